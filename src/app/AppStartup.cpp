@@ -1,0 +1,66 @@
+#include "app/AppStartup.h"
+
+#include "app/AppSdkInitialize.h"
+#include "app/MivoApp.h"
+#include "utils/LogUtils.h"
+
+#include <QCoreApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// 4: the preferences store.
+QCoro::Task<> openPreferences()
+{
+    co_return;
+}
+
+// 5: a stored "apiBaseUrl" replaces the built-in REST base URL.
+void applyApiBaseUrl()
+{
+}
+
+// 6: the audio service, held by AppUtils.
+QCoro::Task<> createAudioService()
+{
+    co_return;
+}
+
+// 7: the download manager; its task-list load is not awaited.
+void createDownloadManager()
+{
+}
+
+// 8: the version lookup, only after the user agreed to the protocol.
+bool agreedToProtocol()
+{
+    return false;
+}
+
+// 9: the tunnel; a failure is logged and start-up goes on.
+QCoro::Task<> initializeTunnel()
+{
+    co_return;
+}
+
+} // namespace
+
+QCoro::Task<MivoApp *> AppStartup::run()
+{
+    co_await openPreferences();
+    applyApiBaseUrl();
+    co_await createAudioService();
+    createDownloadManager();
+    if (agreedToProtocol())
+        AppSdkInitialize::getInstance();
+    co_await initializeTunnel();
+
+    // 10: the root application object.
+    auto *app = new MivoApp(QCoreApplication::instance());
+    if (!app->run()) {
+        delete app;
+        co_return nullptr;
+    }
+    co_return app;
+}

@@ -1,0 +1,5 @@
+#include "app/IntlUtils.h"
+
+void IntlUtils::initializeFromContext(QQmlEngine *)
+{
+}

@@ -1,0 +1,7 @@
+#include "app/LocalePreferences.h"
+
+// Until the preferences store exists the app runs in Chinese.
+LocalePreferences readLocalePreferences()
+{
+    return {};
+}

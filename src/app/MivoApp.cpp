@@ -1,0 +1,98 @@
+#include "app/MivoApp.h"
+
+#include "app/AppError.h"
+#include "app/AppZone.h"
+#include "app/IntlUtils.h"
+#include "app/QmlRegistration.h"
+#include "utils/LogUtils.h"
+#include "vm/app/MivoViewModel.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QJSEngine>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+MivoApp *g_current = nullptr;
+}
+
+MivoApp::MivoApp(QObject *parent) : QObject(parent), m_viewModel(new MivoViewModel(this))
+{
+    g_current = this;
+    // Set-up order: route table (built with the navigation facade), the app
+    // locale, then the lifecycle hook.
+    m_viewModel->initAppLocaleLanguage();
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MivoApp::onDetached);
+}
+
+MivoApp::~MivoApp()
+{
+    shutdown();
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+MivoApp *MivoApp::current()
+{
+    return g_current;
+}
+
+MivoApp *MivoApp::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(g_current, QJSEngine::CppOwnership);
+    return g_current;
+}
+
+QUrl MivoApp::defaultMainQml()
+{
+    return QUrl(u"qrc:/qt/qml/Heyin/qml/Main.qml"_s);
+}
+
+bool MivoApp::run(const QUrl &mainQml)
+{
+    // The app always draws Material in light mode, whatever the desktop uses.
+    QQuickStyle::setStyle(u"Material"_s);
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    registerQmlTypes(*m_engine);
+    m_engine->load(mainQml);
+    QQuickWindow *root = window();
+    if (!root) {
+        logPrint(u"ERROR: cannot load "_s + mainQml.toString());
+        return false;
+    }
+    // Catalogue access without a context is set up once, after the first frame.
+    connect(root, &QQuickWindow::frameSwapped, this, &MivoApp::onFirstFrame, Qt::SingleShotConnection);
+    return true;
+}
+
+QQuickWindow *MivoApp::window() const
+{
+    if (!m_engine || m_engine->rootObjects().isEmpty())
+        return nullptr;
+    return qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+}
+
+void MivoApp::onFirstFrame()
+{
+    try {
+        IntlUtils::initializeFromContext(m_engine.get());
+    } catch (...) {
+        logPrint(u"Localization initialization error: "_s + describeException(std::current_exception()));
+    }
+    m_localizationInitialized = true;
+    Q_EMIT localizationInitializedChanged();
+}
+
+void MivoApp::onDetached()
+{
+    // Only the audio service is torn down when the application is detached.
+}
+
+void MivoApp::shutdown()
+{
+    m_engine.reset();
+}

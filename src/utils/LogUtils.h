@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The one global log function: a single line, no level, no decoration.
+void logPrint(const QString &text);
+
+// Installs the process-wide message hook. Every message, ours and Qt's, passes
+// through it unchanged to the handler that was installed before.
+void setupGlobalDebugPrint();
+
+namespace LogUtils {
+void log(const QString &text);
+void error(const QString &text);   // "ERROR: " + text
+void network(const QString &text); // "NETWORK: " + text
+void quarn(const QString &text);   // "QUARN: " + text
+}

@@ -1,0 +1,12 @@
+#include "vm/app/MivoViewModel.h"
+
+#include "app/LocalePreferences.h"
+
+MivoViewModel::MivoViewModel(QObject *parent) : QObject(parent) {}
+
+void MivoViewModel::initAppLocaleLanguage()
+{
+    const LocalePreferences prefs = readLocalePreferences();
+    m_appLocale = AppLocale::fromPreferences(prefs.intlKey, prefs.intlCountry, prefs.intlCode);
+    Q_EMIT appLocaleChanged();
+}

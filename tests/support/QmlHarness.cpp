@@ -1,0 +1,44 @@
+#include "support/QmlHarness.h"
+
+#include "app/QmlRegistration.h"
+
+#include <QQmlComponent>
+#include <QQuickStyle>
+
+QmlHarness::QmlHarness()
+{
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    m_engine = std::make_unique<QQmlEngine>();
+    registerQmlTypes(*m_engine);
+    QObject::connect(m_engine.get(), &QQmlEngine::warnings, m_engine.get(),
+                     [this](const QList<QQmlError> &list) { m_warnings << list; });
+}
+
+QmlHarness::~QmlHarness() = default;
+
+std::unique_ptr<QObject> QmlHarness::create(const QUrl &url, const QVariantMap &initialProperties)
+{
+    QQmlComponent component(m_engine.get(), url);
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(initialProperties));
+    if (!object)
+        m_warnings << component.errors();
+    return object;
+}
+
+std::unique_ptr<QObject> QmlHarness::createFromSource(const QByteArray &qml, const QVariantMap &initialProperties)
+{
+    QQmlComponent component(m_engine.get());
+    component.setData(qml, QUrl(QStringLiteral("qrc:/test/inline.qml")));
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(initialProperties));
+    if (!object)
+        m_warnings << component.errors();
+    return object;
+}
+
+QString QmlHarness::warningText() const
+{
+    QStringList parts;
+    for (const QQmlError &e : m_warnings)
+        parts << e.toString();
+    return parts.join(u'\n');
+}
