@@ -1,0 +1,231 @@
+#include "net/AppNet.h"
+
+#include "app/AppError.h"
+#include "net/NetHooks.h"
+#include "utils/AppUtils.h"
+#include "utils/LogUtils.h"
+
+#include <QCoro/QCoroTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kNoNetworkMessage = u"网络不可用，请检查连接"_s;
+const QString kRequestFailedMessage = u"网络请求失败"_s;
+const QString kUploadPath = u"/api/podcast-management/resource/create-app-resource"_s;
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+} // namespace
+
+AppNet &AppNet::instance()
+{
+    static AppNet *net = new AppNet(); // lives to the end of the process, never destroyed
+    return *net;
+}
+
+AppNet::AppNet(AppNetOptions options, QObject *parent) : QObject(parent), m_options(std::move(options))
+{
+    if (!m_options.connectivity)
+        m_options.connectivity = systemConnectivity();
+    if (!m_options.preference)
+        m_options.preference = [](const QString &key) { return NetHooks::storedPreference(key); };
+    if (!m_options.currentLocale)
+        m_options.currentLocale = [] { return NetHooks::recordedAppLocale(); };
+    if (!m_options.isLoginPageOpen)
+        m_options.isLoginPageOpen = [] { return NetHooks::isLoginPageOpen(); };
+    if (!m_options.openLoginPage)
+        m_options.openLoginPage = [] { NetHooks::openLoginPage(); };
+    m_baseUrl = m_options.baseUrl;
+    m_plain = std::make_shared<PlainTransport>();
+    m_transport = m_plain;
+    createHeaders();
+}
+
+AppNet::~AppNet() = default;
+
+QString AppNet::languageHeader(const QString &intlKey, const QString &intlCode, const AppLocale &locale)
+{
+    QString language = intlKey;
+    if (language.isEmpty())
+        language = locale.language;
+    if (language.isEmpty())
+        language = u"zh"_s;
+    if (language == u"en"_s)
+        return language;
+    QString script = intlCode;
+    if (script.isEmpty())
+        script = locale.script;
+    if (script.isEmpty())
+        script = u"CN"_s;
+    return language + u'_' + script;
+}
+
+void AppNet::createHeaders()
+{
+    // Read once: later changes of the preferences or the locale do not reach
+    // the headers, except the token through addTokenToHead().
+    const QString token = m_options.preference(u"token"_s);
+    if (!token.isEmpty())
+        m_headers.emplace_back(QByteArray("Authorization"), "Bearer " + token.toUtf8());
+    m_headers.emplace_back(QByteArray("Accept-Language"), "zh-Hans");
+    const QString language = languageHeader(m_options.preference(u"intlKey"_s),
+                                            m_options.preference(u"intlCode"_s), m_options.currentLocale());
+    m_headers.emplace_back(QByteArray("Language"), language.toUtf8());
+}
+
+void AppNet::addTokenToHead(const QString &token)
+{
+    const QByteArray value = token.isEmpty() ? QByteArray() : "Bearer " + token.toUtf8();
+    for (auto &header : m_headers) {
+        if (header.first == "Authorization") {
+            header.second = value;
+            return;
+        }
+    }
+    m_headers.emplaceFront(QByteArray("Authorization"), value);
+}
+
+void AppNet::setBaseUrl(const QString &url)
+{
+    if (url.isEmpty()) {
+        m_baseUrl = QUrl();
+        return;
+    }
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != u"https"_s && scheme != u"http"_s)) {
+        LogUtils::network(u"refused base URL without an http(s) host: "_s + url);
+        throw AppError(u"Invalid argument: base URL needs an http(s) scheme and a host: "_s + url);
+    }
+    if (scheme == u"http"_s && !isLoopbackHost(parsed.host())) {
+        LogUtils::network(u"refused plain-http base URL outside loopback: "_s + url);
+        throw AppError(u"Invalid argument: plain http is only allowed to a loopback host: "_s + url);
+    }
+    m_baseUrl = parsed;
+}
+
+void AppNet::setTransport(std::shared_ptr<Transport> transport)
+{
+    m_transport = transport ? std::move(transport) : m_plain;
+}
+
+QUrl AppNet::urlFor(const QString &path, const QueryParams &params) const
+{
+    QString text = path;
+    if (!path.startsWith(u"http://"_s) && !path.startsWith(u"https://"_s)) {
+        QString base = m_baseUrl.toString(QUrl::FullyEncoded);
+        while (base.endsWith(u'/'))
+            base.chop(1);
+        text = base + (path.startsWith(u'/') ? path : u'/' + path);
+    }
+    QUrl url(text, QUrl::TolerantMode);
+    if (!params.isEmpty())
+        url.setQuery(QString::fromLatin1(params.encoded()), QUrl::StrictMode);
+    return url;
+}
+
+QCoro::Task<NetResult> AppNet::get(QString path, QueryParams params)
+{
+    return request("GET", std::move(path), std::move(params), {}, {});
+}
+
+QCoro::Task<NetResult> AppNet::post(QString path, RequestBody data)
+{
+    return request("POST", std::move(path), {}, std::move(data), {});
+}
+
+QCoro::Task<NetResult> AppNet::deleteRequest(QString path, RequestOptions options)
+{
+    return request("DELETE", std::move(path), {}, {}, std::move(options.headers));
+}
+
+QCoro::Task<NetResult> AppNet::postFile(QString filePath)
+{
+    return uploadFile(std::move(filePath), "*/*");
+}
+
+QCoro::Task<NetResult> AppNet::uploadFile(QString filePath, QByteArray mediaType)
+{
+    MultipartForm form;
+    {
+        QFile file(filePath);
+        if (!file.open(QIODevice::ReadOnly)) {
+            const QString error = filePath + u": "_s + file.errorString();
+            LogUtils::error(u"文件上传失败: "_s + error);
+            throw AppError(error);
+        }
+        form.addFile(u"file"_s, QFileInfo(filePath).fileName(), mediaType, file.readAll());
+    }
+    co_return co_await post(kUploadPath, RequestBody(std::move(form)));
+}
+
+bool AppNet::interceptorAllows()
+{
+    m_hasNetwork = false;
+    m_hasNetwork = m_options.connectivity->isConnected();
+    if (m_hasNetwork)
+        return true;
+    AppUtils::instance().showNetErrMsg(NetError::connection(kNoNetworkMessage));
+    return false;
+}
+
+QCoro::Task<NetResult> AppNet::request(QByteArray method, QString path, QueryParams params, RequestBody body,
+                                       HeaderList extraHeaders)
+{
+    NetError last;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // Options are read per attempt: a token or base-URL change applies to
+        // every request sent after it.
+        TransportRequest req;
+        req.method = method;
+        req.url = urlFor(path, params);
+        req.headers = m_headers;
+        for (const auto &header : std::as_const(extraHeaders))
+            req.headers.append(header);
+        if (!body.isEmpty()) {
+            req.headers.emplace_back(QByteArray("Content-Type"), body.contentType());
+            req.body = body.bytes();
+        }
+        req.connectTimeout = m_options.connectTimeout;
+        req.receiveTimeout = m_options.receiveTimeout;
+
+        if (!interceptorAllows()) {
+            last = NetError::connection(kNoNetworkMessage);
+        } else {
+            const TransportReply reply = co_await m_transport->fetch(std::move(req));
+            if (reply.ok()) {
+                LogUtils::network(QString::fromLatin1(method) + u' ' + path + u" -> "_s
+                                  + QString::number(reply.statusCode));
+                co_return decodeSuccessBody(reply.body, reply.contentType);
+            }
+            last = *reply.error;
+            LogUtils::network(QString::fromLatin1(method) + u' ' + path + u" failed: "_s + last.message);
+        }
+        // Only a request that surely never reached the server is sent again.
+        if (last.kind != NetErrorKind::Connection)
+            break;
+        co_await QCoro::sleepFor(m_options.retryDelay);
+    }
+    handleRequestError(last);
+    NetResponse failure;
+    failure.message = last.message.isEmpty() ? kRequestFailedMessage : last.message;
+    co_return NetResult::failed(std::move(failure), std::move(last));
+}
+
+void AppNet::handleRequestError(const NetError &error)
+{
+    if (error.hasResponse && error.statusCode == 401 && !m_options.isLoginPageOpen()) {
+        m_options.openLoginPage();
+        Q_EMIT loginPageRequested();
+    }
+    AppUtils::instance().showNetErrMsg(error);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "app/AppLocale.h"
+#include "net/NetBody.h"
+#include "net/NetConnectivity.h"
+#include "net/NetResponse.h"
+#include "net/NetTransport.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+// Construction-time settings of the client. The defaults are the app's; tests
+// shorten the times and put doubles in for the connectivity and preferences.
+struct AppNetOptions
+{
+    QUrl baseUrl = QUrl(QStringLiteral("http://127.0.0.1:8765"));
+    std::chrono::milliseconds connectTimeout{15000};
+    std::chrono::milliseconds receiveTimeout{30000}; // 0: none
+    std::chrono::milliseconds retryDelay{3000};
+    std::shared_ptr<ConnectivityProvider> connectivity;  // null: the system's
+    std::function<QString(const QString &key)> preference; // null: the preferences store
+    std::function<AppLocale()> currentLocale;            // null: the catalogue's recorded locale
+    std::function<bool()> isLoginPageOpen;               // null: the navigation facade's registry
+    std::function<void()> openLoginPage;                 // null: push "/login/main"
+};
+
+// The one REST client. Every request goes through the connectivity check,
+// the transport (plain, or the tunnel's adapter once installed), one retry
+// after a connection error, and on failure the 401 redirect and the failure
+// toast; the caller gets the decoded answer or a NetResponse, never an
+// exception for a network failure.
+//
+// Transport seam: setTransport() swaps what carries the bytes. The tunnel
+// adapter wraps plainTransport() (or its own PlainTransport over a
+// QNetworkAccessManager with a SOCKS5 proxy) and must report failures in its
+// TransportReply instead of throwing; AppNet keeps its retry and time-out
+// rules on top of whatever transport is installed.
+class AppNet : public QObject
+{
+    Q_OBJECT
+public:
+    static AppNet &instance();
+    explicit AppNet(AppNetOptions options = {}, QObject *parent = nullptr);
+    ~AppNet() override;
+
+    static QUrl defaultBaseUrl() { return QUrl(QStringLiteral("http://127.0.0.1:8765")); }
+
+    QCoro::Task<NetResult> get(QString path, QueryParams params = {});
+    QCoro::Task<NetResult> post(QString path, RequestBody data = {});
+    QCoro::Task<NetResult> deleteRequest(QString path, RequestOptions options = {});
+    // uploadFile(path, "*/*").
+    QCoro::Task<NetResult> postFile(QString filePath);
+    // One multipart part "file" with the file's bytes. A file that cannot be
+    // read logs "ERROR: 文件上传失败: ..." and throws AppError; nothing is sent.
+    QCoro::Task<NetResult> uploadFile(QString filePath, QByteArray mediaType);
+
+    // "Authorization: Bearer <token>" on every later request; an empty token
+    // keeps the header with an empty value.
+    void addTokenToHead(const QString &token);
+    // Throws AppError for a non-empty value that is not an http(s) URL with a
+    // host, or plain http to a host other than loopback (the bearer token
+    // must not travel in clear). The empty text is accepted.
+    void setBaseUrl(const QString &url);
+    QUrl baseUrl() const { return m_baseUrl; }
+
+    // The outcome of the connectivity check before the latest attempt.
+    bool hasNetwork() const { return m_hasNetwork; }
+
+    // The default headers, in sending order.
+    HeaderList headers() const { return m_headers; }
+
+    void setTransport(std::shared_ptr<Transport> transport);
+    Transport &transport() const { return *m_transport; }
+    PlainTransport &plainTransport() const { return *m_plain; }
+
+    // The "Language" header for the given preferences and app locale.
+    static QString languageHeader(const QString &intlKey, const QString &intlCode, const AppLocale &locale);
+
+Q_SIGNALS:
+    // The client opened the login page after a 401.
+    void loginPageRequested();
+
+private:
+    QCoro::Task<NetResult> request(QByteArray method, QString path, QueryParams params, RequestBody body,
+                                   HeaderList extraHeaders);
+    bool interceptorAllows();
+    void handleRequestError(const NetError &error);
+    QUrl urlFor(const QString &path, const QueryParams &params) const;
+    void createHeaders();
+
+    AppNetOptions m_options;
+    QUrl m_baseUrl;
+    HeaderList m_headers;
+    bool m_hasNetwork = false;
+    std::shared_ptr<PlainTransport> m_plain;
+    std::shared_ptr<Transport> m_transport;
+};

@@ -1,0 +1,151 @@
+#include "net/NetTransport.h"
+
+#include "net/ErrMsgBean.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+PlainTransport::PlainTransport(QNetworkAccessManager *nam) : m_nam(nam)
+{
+    if (!m_nam) {
+        m_ownNam = std::make_unique<QNetworkAccessManager>();
+        m_nam = m_ownNam.get();
+    }
+}
+
+PlainTransport::~PlainTransport() = default;
+
+namespace {
+
+enum class TimerFired { None, Connect, Receive };
+
+NetErrorKind kindOf(QNetworkReply::NetworkError code)
+{
+    switch (code) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return NetErrorKind::Connection;
+    case QNetworkReply::TimeoutError:
+        return NetErrorKind::Timeout;
+    case QNetworkReply::SslHandshakeFailedError:
+        return NetErrorKind::Certificate;
+    case QNetworkReply::OperationCanceledError:
+        return NetErrorKind::Cancelled;
+    default:
+        return NetErrorKind::Unknown;
+    }
+}
+
+// "404 Not Found: 资源不存在": the status line, then the server's own message.
+QString badResponseMessage(int status, const QByteArray &reason, const QByteArray &body)
+{
+    QString text = QString::number(status);
+    if (!reason.isEmpty())
+        text += u' ' + QString::fromLatin1(reason);
+    const ErrMsgBean err = ErrMsgBean::fromBody(body);
+    if (err.error && err.error->message && !err.error->message->isEmpty())
+        text += u": "_s + *err.error->message;
+    return text;
+}
+
+} // namespace
+
+QCoro::Task<TransportReply> PlainTransport::fetch(TransportRequest request)
+{
+    QNetworkRequest req(request.url);
+    for (const auto &[name, value] : std::as_const(request.headers))
+        req.setRawHeader(name, value);
+    // Only our own timers decide time-outs.
+    req.setTransferTimeout(0);
+
+    QNetworkReply *raw = nullptr;
+    if (request.method == "GET")
+        raw = m_nam->get(req);
+    else if (request.method == "DELETE" && request.body.isEmpty())
+        raw = m_nam->deleteResource(req);
+    else
+        raw = m_nam->sendCustomRequest(req, request.method, request.body);
+    std::unique_ptr<QNetworkReply> reply(raw);
+
+    TimerFired fired = TimerFired::None;
+    QTimer connectTimer;
+    connectTimer.setSingleShot(true);
+    QTimer receiveTimer;
+    receiveTimer.setSingleShot(true);
+    QObject::connect(&connectTimer, &QTimer::timeout, raw, [&fired, raw] {
+        fired = TimerFired::Connect;
+        raw->abort();
+    });
+    QObject::connect(&receiveTimer, &QTimer::timeout, raw, [&fired, raw] {
+        fired = TimerFired::Receive;
+        raw->abort();
+    });
+    // The connect timer runs from the send until the request is out; from then
+    // on the receive timer measures silence, restarted by every sign of life.
+    const auto startReceiving = [&connectTimer, &receiveTimer, &request] {
+        connectTimer.stop();
+        if (request.receiveTimeout.count() > 0)
+            receiveTimer.start(request.receiveTimeout);
+    };
+    QObject::connect(raw, &QNetworkReply::requestSent, raw, startReceiving);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, startReceiving);
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, startReceiving);
+    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&connectTimer](qint64 sent, qint64) {
+        if (sent > 0)
+            connectTimer.stop();
+    });
+    if (request.connectTimeout.count() > 0)
+        connectTimer.start(request.connectTimeout);
+
+    if (!reply->isFinished())
+        co_await reply.get();
+    connectTimer.stop();
+    receiveTimer.stop();
+
+    TransportReply out;
+    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError code = reply->error();
+    out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    out.body = reply->readAll();
+
+    if (fired != TimerFired::None) {
+        NetError e;
+        e.kind = NetErrorKind::Timeout;
+        e.message = fired == TimerFired::Connect ? u"Connection timed out"_s : u"Receive timed out"_s;
+        out.error = e;
+        out.body.clear();
+        co_return out;
+    }
+    // Content (2xx-4xx) and server-side (5xx) errors still carry a whole answer.
+    const bool answered = statusAttr.isValid()
+        && (code == QNetworkReply::NoError || int(code) >= int(QNetworkReply::ContentAccessDenied));
+    if (answered) {
+        out.statusCode = statusAttr.toInt();
+        if (out.statusCode >= 200 && out.statusCode <= 299)
+            co_return out;
+        NetError e;
+        e.kind = NetErrorKind::BadResponse;
+        e.hasResponse = true;
+        e.statusCode = out.statusCode;
+        e.body = out.body;
+        e.message = badResponseMessage(out.statusCode,
+                                       reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
+                                       out.body);
+        out.error = e;
+        co_return out;
+    }
+    NetError e;
+    e.kind = kindOf(code);
+    e.message = reply->errorString();
+    out.error = e;
+    out.body.clear();
+    co_return out;
+}

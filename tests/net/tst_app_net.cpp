@@ -1,0 +1,322 @@
+#include "NetTestSupport.h"
+
+#include "app/AppError.h"
+#include "net/AppNet.h"
+#include "net/NetResponse.h"
+#include "support/LogCapture.h"
+#include "support/StandinServer.h"
+#include "support/TempAppDirs.h"
+#include "utils/AppUtils.h"
+#include "utils/LogUtils.h"
+#include "utils/ToastHost.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+// Retry pause used by these tests in place of the 3 s of the app.
+constexpr auto kRetry = 400ms;
+
+AppNetOptions optionsFor(const QUrl &base, std::shared_ptr<FakeConnectivity> connectivity)
+{
+    AppNetOptions o;
+    o.baseUrl = base;
+    o.retryDelay = kRetry;
+    o.connectTimeout = 5s;
+    o.receiveTimeout = 5s;
+    o.connectivity = std::move(connectivity);
+    o.preference = [](const QString &) { return QString(); };
+    o.currentLocale = [] { return AppLocale{}; };
+    o.isLoginPageOpen = [] { return false; };
+    o.openLoginPage = [] {};
+    return o;
+}
+} // namespace
+
+class TstAppNet : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+
+    void languageHeader_data();
+    void languageHeader();
+    void defaultHeaders();
+    void baseUrlRules_data();
+    void baseUrlRules();
+    void decodesBodies_data();
+    void decodesBodies();
+    void netResponseJson();
+
+    void notFoundIsOneToastNoRetry();
+    void refusedTwiceGivesFailureAfterTwoPauses();
+    void refusedThenAcceptedGivesAnswer();
+    void noNetworkRejectsEveryAttempt();
+    void unreadableUploadThrowsAfterLogLine();
+
+private:
+    std::unique_ptr<StandinServer> m_server;
+};
+
+void TstAppNet::initTestCase()
+{
+    setupGlobalDebugPrint();
+    m_server = std::make_unique<StandinServer>(QStringList{u"--test-control"_s});
+    QVERIFY2(m_server->start(), qPrintable(m_server->output()));
+}
+
+void TstAppNet::languageHeader_data()
+{
+    QTest::addColumn<QString>("intlKey");
+    QTest::addColumn<QString>("intlCode");
+    QTest::addColumn<QString>("localeLanguage");
+    QTest::addColumn<QString>("localeScript");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("nothing stored, no locale") << "" << "" << "" << "" << "zh_CN";
+    QTest::addRow("nothing stored, Chinese locale") << "" << "" << "zh" << "" << "zh_CN";
+    QTest::addRow("nothing stored, English locale") << "" << "" << "en" << "" << "en";
+    QTest::addRow("locale with script") << "" << "" << "zh" << "Hant" << "zh_Hant";
+    QTest::addRow("intlKey en wins over intlCode") << "en" << "Hans" << "zh" << "" << "en";
+    QTest::addRow("intlKey and intlCode") << "zh" << "Hans" << "en" << "" << "zh_Hans";
+    QTest::addRow("intlKey without code") << "ja" << "" << "" << "" << "ja_CN";
+}
+
+void TstAppNet::languageHeader()
+{
+    QFETCH(QString, intlKey);
+    QFETCH(QString, intlCode);
+    QFETCH(QString, localeLanguage);
+    QFETCH(QString, localeScript);
+    QFETCH(QString, expected);
+    QCOMPARE(AppNet::languageHeader(intlKey, intlCode, AppLocale{localeLanguage, localeScript, {}}), expected);
+}
+
+void TstAppNet::defaultHeaders()
+{
+    // No token: no Authorization; a stored token: "Bearer <token>" first.
+    auto connectivity = std::make_shared<FakeConnectivity>();
+    AppNet anonymous(optionsFor(m_server->baseUrl(), connectivity));
+    const HeaderList plain{{"Accept-Language", "zh-Hans"}, {"Language", "zh_CN"}};
+    QCOMPARE(anonymous.headers(), plain);
+    anonymous.addTokenToHead(QString());
+    QCOMPARE(anonymous.headers().constFirst(), (std::pair<QByteArray, QByteArray>{"Authorization", ""}));
+    anonymous.addTokenToHead(u"t2"_s);
+    QCOMPARE(anonymous.headers().size(), 3);
+    QCOMPARE(anonymous.headers().constFirst().second, QByteArray("Bearer t2"));
+
+    AppNetOptions o = optionsFor(m_server->baseUrl(), connectivity);
+    o.preference = [](const QString &key) {
+        return key == u"token"_s ? u"tok"_s : key == u"intlKey"_s ? u"en"_s : QString();
+    };
+    AppNet signedIn(o);
+    const HeaderList expected{{"Authorization", "Bearer tok"}, {"Accept-Language", "zh-Hans"}, {"Language", "en"}};
+    QCOMPARE(signedIn.headers(), expected);
+}
+
+void TstAppNet::baseUrlRules_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("accepted");
+    QTest::addRow("empty") << "" << true;
+    QTest::addRow("no host") << "abc" << false;
+    QTest::addRow("scheme only") << "https://" << false;
+    QTest::addRow("https") << "https://api.example.com" << true;
+    QTest::addRow("https with path") << "https://api.example.com/base/" << true;
+    QTest::addRow("http loopback v4") << "http://127.0.0.1:8765" << true;
+    QTest::addRow("http loopback other") << "http://127.0.0.2:80" << true;
+    QTest::addRow("http localhost") << "http://localhost:9000" << true;
+    QTest::addRow("http loopback v6") << "http://[::1]:9000" << true;
+    QTest::addRow("http outside") << "http://api.example.com" << false;
+    QTest::addRow("http private range") << "http://192.168.1.2" << false;
+    QTest::addRow("ftp") << "ftp://api.example.com" << false;
+}
+
+void TstAppNet::baseUrlRules()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, accepted);
+    AppNet net(optionsFor(m_server->baseUrl(), std::make_shared<FakeConnectivity>()));
+    LogCapture log;
+    bool threw = false;
+    try {
+        net.setBaseUrl(url);
+    } catch (const AppError &) {
+        threw = true;
+    }
+    QCOMPARE(!threw, accepted);
+    if (accepted)
+        QCOMPARE(net.baseUrl().toString(), url);
+    else
+        QCOMPARE(net.baseUrl(), m_server->baseUrl()); // unchanged
+    QCOMPARE(log.containsPart(u"NETWORK: refused"_s), !accepted && !url.isEmpty());
+}
+
+void TstAppNet::decodesBodies_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<bool>("absent");
+    QTest::addColumn<bool>("text");
+    QTest::addColumn<QJsonValue>("value");
+    const QByteArray json = "application/json; charset=utf-8";
+    QTest::addRow("empty") << QByteArray() << json << true << false << QJsonValue();
+    QTest::addRow("blank") << QByteArray(" \n") << json << true << false << QJsonValue();
+    QTest::addRow("null") << QByteArray("null") << json << true << false << QJsonValue();
+    QTest::addRow("true") << QByteArray("true") << json << false << false << QJsonValue(true);
+    QTest::addRow("false") << QByteArray("false") << json << false << false << QJsonValue(false);
+    QTest::addRow("number") << QByteArray("12") << json << false << false << QJsonValue(12);
+    QTest::addRow("json string") << QByteArray("\"abc\"") << json << false << false << QJsonValue(u"abc"_s);
+    QTest::addRow("object") << QByteArray(R"({"a":1})") << json << false << false
+                            << QJsonValue(QJsonObject{{u"a"_s, 1}});
+    QTest::addRow("array") << QByteArray("[1,2]") << json << false << false << QJsonValue(QJsonArray{1, 2});
+    QTest::addRow("two values") << QByteArray("1,2") << json << false << true << QJsonValue(u"1,2"_s);
+    QTest::addRow("garbage") << QByteArray("<html>x</html>") << json << false << true
+                             << QJsonValue(u"<html>x</html>"_s);
+    QTest::addRow("text type keeps true as text") << QByteArray("true") << QByteArray("text/plain") << false
+                                                  << true << QJsonValue(u"true"_s);
+    QTest::addRow("no type, JSON") << QByteArray("true") << QByteArray() << false << false << QJsonValue(true);
+}
+
+void TstAppNet::decodesBodies()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentType);
+    QFETCH(bool, absent);
+    QFETCH(bool, text);
+    QFETCH(QJsonValue, value);
+    const NetResult r = decodeSuccessBody(body, contentType);
+    QVERIFY(r.ok());
+    QCOMPARE(r.isAbsent(), absent);
+    QCOMPARE(r.isText(), text);
+    if (!absent)
+        QCOMPARE(r.json(), value);
+    else
+        QVERIFY(r.json().isUndefined());
+}
+
+void TstAppNet::netResponseJson()
+{
+    NetResponse r;
+    r.message = u"网络请求失败"_s;
+    const QJsonObject expected{{u"status"_s, false}, {u"message"_s, u"网络请求失败"_s},
+                               {u"error_code"_s, QJsonValue::Null}, {u"data"_s, QJsonValue::Null}};
+    QCOMPARE(r.toJson(), expected);
+    QCOMPARE(r.toJson().keys().size(), 4);
+}
+
+void TstAppNet::notFoundIsOneToastNoRetry()
+{
+    auto connectivity = std::make_shared<FakeConnectivity>();
+    AppNet net(optionsFor(m_server->baseUrl(), connectivity));
+    CountingTransport counting(net.plainTransport());
+    net.setTransport(std::shared_ptr<Transport>(&counting, [](Transport *) {}));
+    QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
+    QSignalSpy login(&net, &AppNet::loginPageRequested);
+
+    auto result = collect(net.get(u"/api/podcast-management/no-such-route"_s));
+    QTRY_VERIFY(result->done());
+    QVERIFY(!result->error);
+    const NetResult &r = *result->value;
+    QVERIFY(!r.ok());
+    QCOMPARE(r.error().kind, NetErrorKind::BadResponse);
+    QCOMPARE(r.error().statusCode, 404);
+    QCOMPARE(r.failure().status, false);
+    QCOMPARE(r.failure().message.value_or(QString()), u"404 Not Found: 接口不存在"_s);
+    QCOMPARE(counting.started, 1);
+    QCOMPARE(toasts.size(), 1);
+    QCOMPARE(toasts.at(0).at(0).toString(), u"接口不存在"_s);
+    QCOMPARE(login.size(), 0);
+    QVERIFY(net.hasNetwork());
+}
+
+void TstAppNet::refusedTwiceGivesFailureAfterTwoPauses()
+{
+    auto connectivity = std::make_shared<FakeConnectivity>();
+    AppNet net(optionsFor(QUrl(u"http://127.0.0.1:%1"_s.arg(closedLoopbackPort())), connectivity));
+    QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
+    QElapsedTimer clock;
+    clock.start();
+    auto result = collect(net.post(u"/api/podcast-management/device"_s, QJsonObject{}));
+    QTRY_VERIFY_WITH_TIMEOUT(result->done(), 10000);
+    const qint64 elapsed = clock.elapsed();
+    const NetResult &r = *result->value;
+    QVERIFY(!r.ok());
+    QCOMPARE(r.error().kind, NetErrorKind::Connection);
+    QVERIFY(!r.failure().message.value_or(QString()).isEmpty());
+    // Both attempts are followed by the pause.
+    QVERIFY2(elapsed >= 2 * kRetry.count() * 95 / 100, qPrintable(QString::number(elapsed)));
+    QCOMPARE(connectivity->queries, 2);
+    QCOMPARE(toasts.size(), 1);
+    QCOMPARE(toasts.at(0).at(0).toString(), u"网络未连接，请检查 Wi-Fi 或移动数据"_s);
+}
+
+void TstAppNet::refusedThenAcceptedGivesAnswer()
+{
+    const quint16 port = closedLoopbackPort();
+    AppNetOptions o = optionsFor(QUrl(u"http://127.0.0.1:%1"_s.arg(port)), std::make_shared<FakeConnectivity>());
+    o.retryDelay = 3s; // room for the server to come up between the attempts
+    AppNet net(o);
+    CountingTransport counting(net.plainTransport());
+    net.setTransport(std::shared_ptr<Transport>(&counting, [](Transport *) {}));
+    QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
+
+    QElapsedTimer clock;
+    clock.start();
+    auto result = collect(net.get(u"/no-such-thing"_s));
+    QTRY_COMPARE(counting.finished, 1); // the first attempt was refused
+    StandinServer late({u"--port"_s, QString::number(port)});
+    QVERIFY2(late.start(), qPrintable(late.output()));
+    QTRY_VERIFY_WITH_TIMEOUT(result->done(), 10000);
+    // Qt's coarse timers may fire up to 5 % early.
+    QVERIFY(clock.elapsed() >= 2850);
+    QCOMPARE(counting.started, 2);
+    // The second attempt reached the server: its 404 is the answer.
+    QCOMPARE(result->value->error().statusCode, 404);
+    QCOMPARE(toasts.size(), 1);
+    QCOMPARE(toasts.at(0).at(0).toString(), u"接口不存在"_s);
+}
+
+void TstAppNet::noNetworkRejectsEveryAttempt()
+{
+    auto connectivity = std::make_shared<FakeConnectivity>();
+    connectivity->connected = false;
+    AppNet net(optionsFor(m_server->baseUrl(), connectivity));
+    CountingTransport counting(net.plainTransport());
+    net.setTransport(std::shared_ptr<Transport>(&counting, [](Transport *) {}));
+    QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
+    QElapsedTimer clock;
+    clock.start();
+    auto result = collect(net.get(u"/api/podcast-management/flutter-home/get-hot-tags"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(result->done(), 10000);
+    QVERIFY(clock.elapsed() >= 2 * kRetry.count() * 95 / 100);
+    QCOMPARE(counting.started, 0);
+    QVERIFY(!net.hasNetwork());
+    const NetResult &r = *result->value;
+    QCOMPARE(r.failure().message.value_or(QString()), u"网络不可用，请检查连接"_s);
+    // One toast per rejected attempt, then the final one.
+    QCOMPARE(toasts.size(), 3);
+    for (const auto &args : std::as_const(toasts))
+        QCOMPARE(args.at(0).toString(), u"网络未连接，请检查 Wi-Fi 或移动数据"_s);
+}
+
+void TstAppNet::unreadableUploadThrowsAfterLogLine()
+{
+    AppNet net(optionsFor(m_server->baseUrl(), std::make_shared<FakeConnectivity>()));
+    CountingTransport counting(net.plainTransport());
+    net.setTransport(std::shared_ptr<Transport>(&counting, [](Transport *) {}));
+    LogCapture log;
+    QTemporaryDir dir;
+    auto result = collect(net.postFile(dir.filePath(u"missing.png"_s)));
+    QTRY_VERIFY(result->done());
+    QVERIFY(result->error);
+    QVERIFY(log.containsPart(u"ERROR: 文件上传失败: "_s));
+    QCOMPARE(counting.started, 0);
+}
+
+QTEST_MAIN(TstAppNet)
+#include "tst_app_net.moc"
