@@ -2,6 +2,8 @@
 
 #include "app/AppSdkInitialize.h"
 #include "app/MivoApp.h"
+#include "db/PrefKeys.h"
+#include "db/UserData.h"
 #include "utils/LogUtils.h"
 
 #include <QCoreApplication>
@@ -10,9 +12,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// 4: the preferences store.
+// 4: the preferences store; everything after this reads it.
 QCoro::Task<> openPreferences()
 {
+    UserData::getInstance();
     co_return;
 }
 
@@ -35,7 +38,7 @@ void createDownloadManager()
 // 8: the version lookup, only after the user agreed to the protocol.
 bool agreedToProtocol()
 {
-    return false;
+    return UserData::instance().getBoolValue(PrefKeys::agreeProtocol) == true;
 }
 
 // 9: the tunnel; a failure is logged and start-up goes on.

@@ -1,7 +1,11 @@
 #include "app/LocalePreferences.h"
 
-// Until the preferences store exists the app runs in Chinese.
+#include "db/PrefKeys.h"
+#include "db/UserData.h"
+
 LocalePreferences readLocalePreferences()
 {
-    return {};
+    const UserData &prefs = UserData::instance();
+    return {prefs.getStringValue(PrefKeys::intlKey), prefs.getStringValue(PrefKeys::intlCountry),
+            prefs.getStringValue(PrefKeys::intlCode)};
 }

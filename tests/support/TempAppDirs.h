@@ -19,5 +19,5 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QByteArray m_oldConfig, m_oldData, m_oldCache;
+    QByteArray m_oldHome, m_oldConfig, m_oldData, m_oldCache;
 };
