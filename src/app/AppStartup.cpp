@@ -4,6 +4,7 @@
 #include "app/MivoApp.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "service/download_manager_service.h"
 #include "utils/LogUtils.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,7 @@ QCoro::Task<> createAudioService()
 // 7: the download manager; its task-list load is not awaited.
 void createDownloadManager()
 {
+    DownloadManagerService::instance();
 }
 
 // 8: the version lookup, only after the user agreed to the protocol.

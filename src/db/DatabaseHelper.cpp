@@ -1,6 +1,7 @@
 #include "db/DatabaseHelper.h"
 
 #include "app/AppError.h"
+#include "utils/AppPaths.h"
 #include "utils/LogUtils.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -90,7 +90,7 @@ DatabaseHelper &DatabaseHelper::instance()
 
 QString DatabaseHelper::databasePath() const
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u'/' + kFileName;
+    return AppPaths::dataDir() + u'/' + kFileName;
 }
 
 QSqlDatabase DatabaseHelper::database()

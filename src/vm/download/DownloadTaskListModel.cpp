@@ -1,0 +1,100 @@
+#include "vm/download/DownloadTaskListModel.h"
+
+using namespace Qt::StringLiterals;
+
+DownloadTaskListModel::DownloadTaskListModel(QObject *parent) : QAbstractListModel(parent)
+{
+    attach(DownloadManagerService::instance());
+}
+
+DownloadTaskListModel::DownloadTaskListModel(DownloadManagerService &manager, QObject *parent)
+    : QAbstractListModel(parent)
+{
+    attach(manager);
+}
+
+DownloadTaskListModel::~DownloadTaskListModel()
+{
+    m_tasksSub.cancel();
+    m_progressSub.cancel();
+}
+
+void DownloadTaskListModel::attach(DownloadManagerService &manager)
+{
+    m_tasksSub = manager.tasksStream().listen(
+        this, [this](const QList<DownloadManagerService::Task> &tasks) { setTasks(tasks); });
+    m_progressSub = manager.progressStream().listen(
+        this, [this](const DownloadManagerService::Task &task) { refresh(task); });
+}
+
+void DownloadTaskListModel::setTasks(const QList<DownloadManagerService::Task> &tasks)
+{
+    if (tasks == m_rows) {
+        // The same records: only their values may have changed.
+        if (!m_rows.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+        return;
+    }
+    const int before = count();
+    beginResetModel();
+    m_rows = tasks;
+    endResetModel();
+    if (count() != before)
+        Q_EMIT countChanged();
+}
+
+void DownloadTaskListModel::refresh(const DownloadManagerService::Task &task)
+{
+    const qsizetype row = m_rows.indexOf(task);
+    if (row >= 0)
+        Q_EMIT dataChanged(index(int(row)), index(int(row)));
+}
+
+int DownloadTaskListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant DownloadTaskListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const LocalAudioBean &t = *m_rows.at(index.row());
+    switch (role) {
+    case EpisodeIdRole: return t.key();
+    case NameRole: return t.name.value_or(QString());
+    case LogoFullUrlRole: return t.logoFullUrl.value_or(QString());
+    case PodcastNameRole: return t.podcastName.value_or(QString());
+    case FilePathRole: return t.filePath.value_or(QString());
+    case VideoUrlRole: return t.videoUrl.value_or(QString());
+    case PublishDateRole: return t.publishDate.value_or(QString());
+    case TotalSizeRole: return t.totalSize;
+    case DownloadedSizeRole: return t.downloadedSize;
+    case ProgressRole: return t.progress;
+    case StatusRole: return QVariant::fromValue(t.status);
+    case SpeedRole: return t.speed;
+    case IsVideoRole: return t.isVideo();
+    case TaskRole: return QVariant::fromValue(t);
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> DownloadTaskListModel::roleNames() const
+{
+    return {
+        {EpisodeIdRole, "episodeId"},
+        {NameRole, "name"},
+        {LogoFullUrlRole, "logoFullUrl"},
+        {PodcastNameRole, "podcastName"},
+        {FilePathRole, "filePath"},
+        {VideoUrlRole, "videoUrl"},
+        {PublishDateRole, "publishDate"},
+        {TotalSizeRole, "totalSize"},
+        {DownloadedSizeRole, "downloadedSize"},
+        {ProgressRole, "progress"},
+        {StatusRole, "status"},
+        {SpeedRole, "speed"},
+        {IsVideoRole, "isVideo"},
+        {TaskRole, "task"},
+    };
+}
