@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/AppError.h"
+
+// An error of the tunnel library or of its binding. Its text form, the one
+// every log line shows, is "QuarnException: " followed by the message.
+class QuarnException : public AppError
+{
+public:
+    explicit QuarnException(const QString &message);
+
+    QString quarnMessage() const { return m_quarnMessage; }
+
+    // Where the tunnel library does not exist for this platform.
+    static QuarnException unsupported();
+
+private:
+    QString m_quarnMessage;
+};
