@@ -1,39 +1,43 @@
 #pragma once
 
-#include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
-// A stream that holds its latest value. A value is readable at once after
-// add(); listeners receive it later, from the event loop, in the order the
-// values were added, never from inside add() (a publisher is never re-entered
-// by its own listeners). A new listener first receives the current value, if
-// there is one. close() ends the stream: listeners get one closed notice.
-// Deliveries are bound to a context object and dropped once it is destroyed.
+#include "app/AppZone.h"
+
+// A listener's hold on a subject; it also ends when its receiver dies.
+class SubjectSubscription
+{
+public:
+    SubjectSubscription() = default;
+    explicit SubjectSubscription(std::shared_ptr<bool> active) : m_active(std::move(active)) {}
+    void cancel()
+    {
+        if (m_active)
+            *m_active = false;
+    }
+    bool isActive() const { return m_active && *m_active; }
+
+private:
+    std::shared_ptr<bool> m_active;
+};
+
+// A stream that holds its latest value. add() stores the value at once (value()
+// reads it back in the same step) and delivers it to the listeners later, in
+// order, on the event loop: a listener never runs inside the publishing code.
+// A new listener first gets the current value, when there is one. close()
+// tells every listener once that no more values will come.
 template<typename T>
 class ValueSubject
 {
 public:
-    // Cancels one listener; destroying the handle does not.
-    class Subscription
-    {
-    public:
-        Subscription() = default;
-        void cancel()
-        {
-            if (auto alive = m_alive.lock())
-                *alive = false;
-        }
-
-    private:
-        friend class ValueSubject;
-        explicit Subscription(std::weak_ptr<bool> alive) : m_alive(std::move(alive)) {}
-        std::weak_ptr<bool> m_alive;
-    };
+    using ValueFn = std::function<void(const T &)>;
+    using ClosedFn = std::function<void()>;
 
     ValueSubject() = default;
     explicit ValueSubject(T initial) : m_value(std::move(initial)) {}
@@ -41,7 +45,9 @@ public:
     ValueSubject &operator=(const ValueSubject &) = delete;
 
     bool hasValue() const { return m_value.has_value(); }
-    const std::optional<T> &value() const { return m_value; }
+    const std::optional<T> &valueOrNone() const { return m_value; }
+    // Only valid when hasValue().
+    const T &value() const { return *m_value; }
     bool isClosed() const { return m_closed; }
 
     void add(T value)
@@ -49,7 +55,7 @@ public:
         if (m_closed)
             return;
         m_value = std::move(value);
-        prune();
+        pruneDeadListeners();
         for (const auto &listener : m_listeners)
             deliver(listener, *m_value);
     }
@@ -59,77 +65,70 @@ public:
         if (m_closed)
             return;
         m_closed = true;
-        prune();
-        for (const auto &listener : m_listeners) {
-            QMetaObject::invokeMethod(
-                listener->context.data(),
-                [listener] {
-                    if (*listener->alive && listener->onClosed)
-                        listener->onClosed();
-                    *listener->alive = false;
-                },
-                Qt::QueuedConnection);
-        }
+        pruneDeadListeners();
+        for (const auto &listener : m_listeners)
+            deliverClosed(listener);
         m_listeners.clear();
     }
 
-    Subscription listen(QObject *context, std::function<void(const T &)> onValue,
-                        std::function<void()> onClosed = {})
+    // Listening is allowed on a read-only view of the subject.
+    SubjectSubscription listen(QObject *receiver, ValueFn onValue, ClosedFn onClosed = {}) const
     {
-        auto listener = std::make_shared<Listener>();
-        listener->context = context;
-        listener->onValue = std::move(onValue);
-        listener->onClosed = std::move(onClosed);
-        listener->alive = std::make_shared<bool>(true);
-        if (m_value)
-            deliver(listener, *m_value);
+        auto listener = std::make_shared<Listener>(
+            Listener{QPointer<QObject>(receiver), std::make_shared<bool>(true), std::move(onValue),
+                     std::move(onClosed)});
         if (m_closed) {
-            QMetaObject::invokeMethod(
-                context,
-                [listener] {
-                    if (*listener->alive && listener->onClosed)
-                        listener->onClosed();
-                },
-                Qt::QueuedConnection);
+            deliverClosed(listener);
         } else {
-            prune();
-            m_listeners.append(listener);
+            if (m_value)
+                deliver(listener, *m_value);
+            m_listeners.push_back(listener);
         }
-        return Subscription(listener->alive);
-    }
-
-    qsizetype listenerCount()
-    {
-        prune();
-        return m_listeners.size();
+        return SubjectSubscription(listener->active);
     }
 
 private:
     struct Listener
     {
-        QPointer<QObject> context;
-        std::function<void(const T &)> onValue;
-        std::function<void()> onClosed;
-        std::shared_ptr<bool> alive;
+        QPointer<QObject> receiver;
+        std::shared_ptr<bool> active;
+        ValueFn onValue;
+        ClosedFn onClosed;
     };
+    using ListenerPtr = std::shared_ptr<Listener>;
 
-    static void deliver(const std::shared_ptr<Listener> &listener, const T &value)
+    static void deliver(const ListenerPtr &listener, const T &value)
     {
+        if (!listener->receiver)
+            return;
         QMetaObject::invokeMethod(
-            listener->context.data(),
+            listener->receiver.data(),
             [listener, value] {
-                if (*listener->alive && listener->onValue)
-                    listener->onValue(value);
+                if (*listener->active && listener->onValue)
+                    AppZone::guard([&] { listener->onValue(value); });
             },
             Qt::QueuedConnection);
     }
 
-    void prune()
+    static void deliverClosed(const ListenerPtr &listener)
     {
-        m_listeners.removeIf([](const std::shared_ptr<Listener> &l) { return !*l->alive || !l->context; });
+        if (!listener->receiver)
+            return;
+        QMetaObject::invokeMethod(
+            listener->receiver.data(),
+            [listener] {
+                if (*listener->active && listener->onClosed)
+                    AppZone::guard(listener->onClosed);
+            },
+            Qt::QueuedConnection);
+    }
+
+    void pruneDeadListeners() const
+    {
+        std::erase_if(m_listeners, [](const ListenerPtr &l) { return !l->receiver || !*l->active; });
     }
 
     std::optional<T> m_value;
     bool m_closed = false;
-    QList<std::shared_ptr<Listener>> m_listeners;
+    mutable std::vector<ListenerPtr> m_listeners;
 };

@@ -50,6 +50,6 @@ private:
     void refresh(const DownloadManagerService::Task &task);
 
     QList<DownloadManagerService::Task> m_rows;
-    ValueSubject<QList<DownloadManagerService::Task>>::Subscription m_tasksSub;
-    ValueSubject<DownloadManagerService::Task>::Subscription m_progressSub;
+    SubjectSubscription m_tasksSub;
+    SubjectSubscription m_progressSub;
 };

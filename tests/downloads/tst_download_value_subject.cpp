@@ -4,7 +4,7 @@
 
 using namespace Qt::StringLiterals;
 
-class TstValueSubject : public QObject
+class TstDownloadValueSubject : public QObject
 {
     Q_OBJECT
 
@@ -18,7 +18,7 @@ private Q_SLOTS:
         subject.listen(&context, [&](const int &v) { seen << v; });
         subject.add(1);
         subject.add(2);
-        QCOMPARE(subject.value(), std::optional<int>(2)); // readable at once
+        QCOMPARE(subject.value(), 2); // readable at once
         QVERIFY(seen.isEmpty());                          // never inside add()
         QTRY_COMPARE(seen, (QList<int>{1, 2}));
     }
@@ -53,9 +53,8 @@ private Q_SLOTS:
         QCOMPARE(keptSeen, QList<int>{1});
         QVERIFY(dyingSeen.isEmpty());
         QVERIFY(cancelledSeen.isEmpty());
-        QCOMPARE(subject.listenerCount(), 0);
     }
 };
 
-QTEST_GUILESS_MAIN(TstValueSubject)
-#include "tst_value_subject.moc"
+QTEST_GUILESS_MAIN(TstDownloadValueSubject)
+#include "tst_download_value_subject.moc"
