@@ -1,11 +1,17 @@
 #include "utils/AppUtils.h"
 
+#include "app/MyTheme.h"
 #include "net/ErrMsgBean.h"
 #include "utils/LogUtils.h"
 #include "utils/ToastHost.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QJSEngine>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -51,4 +57,91 @@ void AppUtils::printErrByRepository(const QString &repository, const QString &me
 {
     logPrint(repository + u"  ->  "_s + method + u':' + error.message);
     showNetErrMsg(error);
+}
+
+QString AppUtils::convertBytesToMB(qint64 bytes)
+{
+    return QString::number(double(bytes) / 1048576.0, 'f', 1) + u'M';
+}
+
+QString AppUtils::formatDuration(qint64 seconds)
+{
+    const qint64 total = qMax<qint64>(0, seconds);
+    const qint64 hours = total / 3600;
+    const auto two = [](qint64 v) { return QString::number(v).rightJustified(2, u'0'); };
+    const QString minSec = two((total / 60) % 60) + u':' + two(total % 60);
+    return hours > 0 ? two(hours) + u':' + minSec : minSec;
+}
+
+QString AppUtils::convertTimeStrWithT(const QString &text)
+{
+    const qsizetype t = text.indexOf(u'T');
+    return t < 0 ? QString() : text.left(t).trimmed();
+}
+
+QString AppUtils::timeWithTToYMDHS(const QString &text)
+{
+    QString iso = text.trimmed();
+    // A blank between date and time is accepted as ISO 8601 allows by agreement.
+    static const QRegularExpression blankSeparator(u"^(\\d{4}-\\d{2}-\\d{2}) (\\d)"_s);
+    iso.replace(blankSeparator, u"\\1T\\2"_s);
+    QDateTime parsed = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        parsed = QDateTime::fromString(iso, Qt::ISODate);
+    if (!parsed.isValid()) {
+        logPrint(u"timeWithTToYMDHS: not a date-time: "_s + text);
+        return {};
+    }
+    // A zone or offset means UTC fields; without one the fields stand as written.
+    if (parsed.timeSpec() != Qt::LocalTime)
+        parsed = parsed.toUTC();
+    const QDate d = parsed.date();
+    const QTime t = parsed.time();
+    const auto two = [](int v) { return QString::number(v).rightJustified(2, u'0'); };
+    return QString::number(d.year()) + u'年' + two(d.month()) + u'月' + two(d.day()) + u"日 "_s + two(t.hour())
+        + u':' + two(t.minute());
+}
+
+QString AppUtils::platformAppVersion()
+{
+    return QCoreApplication::applicationVersion();
+}
+
+QColor AppUtils::textColor(bool isPrimary)
+{
+    // The app always draws the light theme.
+    if (isPrimary)
+        return MyTheme::getInstance().lightTheme().primary;
+    return QColor(Qt::black);
+}
+
+QColor AppUtils::bgColor()
+{
+    return QColor(Qt::white);
+}
+
+void AppUtils::closeKeyboard(QQuickItem *item)
+{
+    QQuickWindow *window = item ? item->window() : nullptr;
+    if (!window)
+        return;
+    QQuickItem *focused = window->activeFocusItem();
+    if (!focused || focused == window->contentItem())
+        return;
+    // Only a text input holds an on-screen keyboard open.
+    if (!focused->inherits("QQuickTextInput") && !focused->inherits("QQuickTextEdit"))
+        return;
+    focused->setFocus(false);
+    if (focused->hasActiveFocus())
+        window->contentItem()->forceActiveFocus();
+}
+
+QString AppUtils::permissionTipsContentStr()
+{
+    return u"为了更好的体验，需要获取你的相机权限，用于更换头像，发送照片"_s;
+}
+
+QString AppUtils::permissionTypeStr()
+{
+    return u"相机"_s;
 }

@@ -2,12 +2,16 @@
 
 #include "net/NetResponse.h"
 
+#include <QColor>
 #include <QObject>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 class AudioPlayerService;
 class QQmlEngine;
 class QJSEngine;
+class QQuickItem;
 
 // The shared utilities object.
 class AppUtils : public QObject
@@ -33,6 +37,30 @@ public:
 
     // "<repository>  ->  <method>:<error>" in the log, then the failure toast.
     void printErrByRepository(const QString &repository, const QString &method, const NetError &error);
+
+    // 1572864 -> "1.5M".
+    Q_INVOKABLE static QString convertBytesToMB(qint64 bytes);
+    // mm:ss under an hour, hh:mm:ss from one hour on (hours not wrapped).
+    Q_INVOKABLE static QString formatDuration(qint64 seconds);
+    // The trimmed part before the first "T"; "" without one.
+    Q_INVOKABLE static QString convertTimeStrWithT(const QString &text);
+    // "2024年03月05日 08:07"; a text with a zone shows its UTC fields; a text
+    // that is not a date-time gives "" (logged).
+    Q_INVOKABLE static QString timeWithTToYMDHS(const QString &text);
+
+    // A JPEG copy (quality 90, upright, no metadata, scaled down towards
+    // 800 x 600) in "<cache>/mivo_image/<ms>.jpg"; none on failure.
+    static std::optional<QString> compressAppImage(const QString &path);
+    // For QML: the path, or "" for none.
+    Q_INVOKABLE QString compressImage(const QString &path) { return compressAppImage(path).value_or(QString()); }
+
+    Q_INVOKABLE static QString platformAppVersion();
+    Q_INVOKABLE static QString permissionTipsContentStr();
+    Q_INVOKABLE static QString permissionTypeStr();
+    Q_INVOKABLE static QColor textColor(bool isPrimary = false);
+    Q_INVOKABLE static QColor bgColor();
+    // When a text input in the item's window holds the focus, takes it away.
+    Q_INVOKABLE static void closeKeyboard(QQuickItem *item);
 
 private:
     AppUtils() = default;

@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Heyin
+
+// The layer that draws the global loader. It fills the window but takes no
+// input itself: only the box does, so the page below stays usable.
+Item {
+    id: root
+    anchors.fill: parent
+    z: 10000
+
+    Component.onCompleted: GlobalLoader.attachOverlay(root)
+
+    Item {
+        id: box
+        objectName: "globalLoaderBox"
+        width: 150
+        height: 150
+        anchors.centerIn: parent
+        visible: GlobalLoader.inserted
+
+        // Soft shadow: black 20 %, 4 down, spread in a few faint layers.
+        Repeater {
+            model: 4
+            Rectangle {
+                required property int index
+                x: -index * 2
+                y: 4 - index * 2
+                width: box.width + index * 4
+                height: box.height + index * 4
+                radius: 12 + index * 2
+                color: Qt.rgba(0, 0, 0, 0.2 / (index + 2))
+            }
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 12
+            color: Qt.rgba(0, 0, 0, 0.5)
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            hoverEnabled: true
+            preventStealing: true
+            onWheel: wheel => wheel.accepted = true
+        }
+
+        Column {
+            anchors.centerIn: parent
+            spacing: 16
+            width: parent.width - 16
+
+            BusyIndicator {
+                anchors.horizontalCenter: parent.horizontalCenter
+                running: box.visible
+                Material.accent: "white"
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: GlobalLoader.message
+                color: "white"
+                font.pixelSize: 14
+            }
+        }
+    }
+}

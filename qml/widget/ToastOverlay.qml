@@ -1,0 +1,36 @@
+import QtQuick
+import Heyin
+
+// The one toast: centred, dark grey, white 14 px text, about two seconds.
+// Takes no input.
+Item {
+    id: root
+    anchors.fill: parent
+    z: 10001
+
+    Rectangle {
+        id: toast
+        objectName: "toastBox"
+        anchors.centerIn: parent
+        width: Math.min(label.implicitWidth + 32, root.width - 48)
+        height: label.implicitHeight + 20
+        radius: 8
+        color: "#424242"
+        opacity: ToastHost.showing ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+
+        Text {
+            id: label
+            objectName: "toastText"
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, root.width - 80)
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: ToastHost.text
+            color: "white"
+            font.pixelSize: 14
+        }
+    }
+}

@@ -1,0 +1,100 @@
+#include "utils/GlobalLoader.h"
+
+#include "app/AppError.h"
+#include "utils/LogUtils.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+using namespace Qt::StringLiterals;
+
+GlobalLoader::GlobalLoader()
+{
+    m_autoHideTimer.setSingleShot(true);
+}
+
+GlobalLoader &GlobalLoader::instance()
+{
+    static GlobalLoader loader;
+    return loader;
+}
+
+GlobalLoader *GlobalLoader::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
+    return &instance();
+}
+
+void GlobalLoader::attachOverlay(QQuickItem *overlay)
+{
+    m_overlay = overlay;
+}
+
+void GlobalLoader::show(int durationSeconds, const QString &message)
+{
+    if (m_isShowing) {
+        logPrint(u"GlobalLoader is already visible."_s);
+        return;
+    }
+    QQuickWindow *window = m_overlay ? m_overlay->window() : nullptr;
+    if (!window) {
+        logPrint(u"GlobalLoader: no overlay found, nothing shown."_s);
+        return;
+    }
+    m_isShowing = true;
+    m_pendingMessage = message;
+    // Inserted after the next frame, like an overlay entry added during a build.
+    m_pendingFrame = connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [this, durationSeconds] { insertPending(durationSeconds); }, Qt::SingleShotConnection);
+    window->update();
+}
+
+void GlobalLoader::insertPending(int durationSeconds)
+{
+    m_pendingFrame = {};
+    m_message = m_pendingMessage;
+    m_inserted = true;
+    Q_EMIT changed();
+    m_autoHideTimer.stop();
+    m_autoHideTimer.disconnect(this);
+    connect(&m_autoHideTimer, &QTimer::timeout, this, [this, durationSeconds] {
+        logPrint(u"GlobalLoader auto-hide triggered after "_s + QString::number(durationSeconds) + u" seconds."_s);
+        hide();
+    });
+    m_autoHideTimer.start(qMax(0, durationSeconds) * m_secondMs);
+}
+
+void GlobalLoader::cancelPendingInsertion()
+{
+    if (m_pendingFrame) {
+        disconnect(m_pendingFrame);
+        m_pendingFrame = {};
+    }
+}
+
+void GlobalLoader::hide()
+{
+    if (!m_isShowing || m_isHiding) {
+        logPrint(u"GlobalLoader is already hidden or in the process of hiding."_s);
+        return;
+    }
+    m_isHiding = true;
+    try {
+        // A hide before the frame cancels the pending insertion, so no box is
+        // left behind with nobody to hide it.
+        cancelPendingInsertion();
+        if (m_inserted) {
+            m_inserted = false;
+            Q_EMIT changed();
+        }
+        m_isShowing = false;
+        logPrint(u"GlobalLoader hidden."_s);
+    } catch (...) {
+        logPrint(u"Error hiding GlobalLoader: "_s + describeException(std::current_exception()));
+    }
+    m_isHiding = false;
+    m_autoHideTimer.stop();
+}
