@@ -40,4 +40,8 @@ ApplicationWindow {
             }
         }
     }
+
+    // App-wide layers above every page and dialog: the global loader and the toast.
+    GlobalLoaderOverlay { parent: Overlay.overlay }
+    ToastOverlay { parent: Overlay.overlay }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Shapes
 import Heyin
 
 // A dim full-screen layer with a white box and a spinning stroke. It has no
@@ -28,41 +27,14 @@ Popup {
             color: "white"
             anchors.centerIn: parent
 
-            Item {
-                id: spinner
+            StrokeSpinner {
                 width: 100
                 height: 100
                 anchors.centerIn: parent
-
-                Shape {
-                    anchors.fill: parent
-                    ShapePath {
-                        strokeColor: "white"
-                        strokeWidth: 2
-                        fillColor: "transparent"
-                        PathAngleArc {
-                            centerX: 50; centerY: 50; radiusX: 49; radiusY: 49
-                            startAngle: 0; sweepAngle: 360
-                        }
-                    }
-                    ShapePath {
-                        strokeColor: root.strokeColor
-                        strokeWidth: 2
-                        fillColor: "transparent"
-                        capStyle: ShapePath.RoundCap
-                        PathAngleArc {
-                            centerX: 50; centerY: 50; radiusX: 49; radiusY: 49
-                            startAngle: -90; sweepAngle: 270
-                        }
-                    }
-                }
-                RotationAnimator on rotation {
-                    from: 0
-                    to: 360
-                    duration: 1000
-                    loops: Animation.Infinite
-                    running: root.visible
-                }
+                color: root.strokeColor
+                trackColor: "white"
+                strokeWidth: 2
+                running: root.visible
             }
         }
     }

@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
 import Heyin
 
 // The layer that draws the global loader. It fills the window but takes no
@@ -53,10 +51,12 @@ Item {
             spacing: 16
             width: parent.width - 16
 
-            BusyIndicator {
+            StrokeSpinner {
                 anchors.horizontalCenter: parent.horizontalCenter
+                width: 36
+                height: 36
+                strokeWidth: 3
                 running: box.visible
-                Material.accent: "white"
             }
             Text {
                 width: parent.width

@@ -1,9 +1,11 @@
 #include "app/AppStartup.h"
 
+#include "app/AppError.h"
 #include "app/AppSdkInitialize.h"
 #include "app/MivoApp.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "net/AppNet.h"
 #include "service/download_manager_service.h"
 #include "utils/LogUtils.h"
 
@@ -23,6 +25,15 @@ QCoro::Task<> openPreferences()
 // 5: a stored "apiBaseUrl" replaces the built-in REST base URL.
 void applyApiBaseUrl()
 {
+    const QString url = UserData::instance().getStringValue(PrefKeys::apiBaseUrl);
+    if (url.isEmpty())
+        return;
+    try {
+        AppNet::instance().setBaseUrl(url);
+    } catch (const AppError &e) {
+        // A refused address keeps the built-in one; start-up goes on.
+        LogUtils::error(e.message());
+    }
 }
 
 // 6: the audio service, held by AppUtils.

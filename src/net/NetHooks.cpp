@@ -1,10 +1,12 @@
 #include "net/NetHooks.h"
 
+#include "db/UserData.h"
+
 namespace NetHooks {
 
-QString storedPreference(const QString &)
+QString storedPreference(const QString &key)
 {
-    return {};
+    return UserData::instance().getStringValue(key);
 }
 
 AppLocale recordedAppLocale()

@@ -11,7 +11,7 @@
 class AudioPlayerService;
 class QQmlEngine;
 class QJSEngine;
-class QQuickItem;
+#include <QQuickItem>
 
 // The shared utilities object.
 class AppUtils : public QObject

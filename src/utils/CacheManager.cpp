@@ -7,15 +7,30 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// Both folders must lie inside the app's own data or cache folder: an empty
+// standard location would otherwise turn them into "/documents" or "/tmp".
+bool isAppOwned(const QString &folder)
+{
+    for (const auto location : {QStandardPaths::AppDataLocation, QStandardPaths::CacheLocation}) {
+        const QString base = QStandardPaths::writableLocation(location);
+        if (!base.isEmpty() && QDir::cleanPath(folder).startsWith(QDir::cleanPath(base) + u'/'))
+            return true;
+    }
+    return false;
+}
+} // namespace
 
 void CacheManager::clearApplicationCache()
 {
     try {
         for (const QString &folder : {AppPaths::documentsDir(), AppPaths::temporaryDir()}) {
-            if (folder.isEmpty())
-                throw AppError(u"no application folder"_s);
+            if (!isAppOwned(folder))
+                throw AppError(u"not an application folder: "_s + folder);
             if (QFileInfo(folder).isDir())
                 deleteDirectory(folder);
         }

@@ -34,6 +34,7 @@ public:
     bool isShowing() const { return m_isShowing; }
     bool inserted() const { return m_inserted; }
     QString message() const { return m_message; }
+    bool autoHidePending() const { return m_autoHideTimer.isActive(); }
 
     // Tests: a second stands for this many milliseconds.
     void setSecondMs(int ms) { m_secondMs = ms; }
