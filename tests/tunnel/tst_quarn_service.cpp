@@ -1,0 +1,157 @@
+#include "StandinTunnel.h"
+#include "support/LogCapture.h"
+#include "support/TempAppDirs.h"
+
+#include "app/AppError.h"
+#include "service/QuarnService.h"
+#include "tunnel/QuarnDynamicLibrary.h"
+
+#include <QCoro/QCoroTask>
+#include <QSettings>
+#include <QtTest>
+
+#include <signal.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QCoro::Task<QString> captureFailure(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const AppError &e) {
+        co_return e.message();
+    }
+    co_return QString();
+}
+
+// The error text of a finished task, empty when it succeeded. (waitFor
+// itself would never return for a task that raised.)
+QString failureOf(QCoro::Task<> task)
+{
+    return QCoro::waitFor(captureFailure(std::move(task)));
+}
+
+void endProxy(const QuarnService &service)
+{
+    if (service.isStarted())
+        ::kill(StandinTunnel::proxyPid(), SIGTERM);
+}
+
+} // namespace
+
+class TestQuarnService : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Runs first: the library is not configured yet, as on a desktop without one.
+    void withoutLibraryEveryRequestGoesDirect()
+    {
+        TempAppDirs dirs;
+        QuarnDynamicLibrary::instance().setLibraryPath(QString());
+        LogCapture log;
+        QuarnService service;
+        QCOMPARE(failureOf(service.initialize()), u"QuarnException: unsupported platform: iOS/Android only"_s);
+        QVERIFY(log.contains(
+            u"ERROR: Failed to initialize Quarn service: QuarnException: unsupported platform: iOS/Android only"_s));
+        QVERIFY(!service.isInitialized());
+        QVERIFY(!service.isStarted());
+        QCOMPARE(failureOf(service.start()), u"Quarn service not initialized"_s);
+    }
+
+    void useStandinLibrary()
+    {
+        QuarnDynamicLibrary::instance().setLibraryPath(StandinTunnel::libraryPath());
+    }
+
+    void flags_data()
+    {
+        QTest::addColumn<QVariant>("enabled");   // invalid: absent
+        QTest::addColumn<QVariant>("autoStart"); // invalid: absent
+        QTest::addColumn<bool>("expectEnabled");
+        QTest::addColumn<bool>("expectStarted");
+
+        QTest::addRow("both absent") << QVariant() << QVariant() << true << true;
+        QTest::addRow("enabled false") << QVariant(false) << QVariant() << false << false;
+        QTest::addRow("auto start false, enabled absent") << QVariant() << QVariant(false) << true << false;
+        QTest::addRow("both true") << QVariant(true) << QVariant(true) << true << true;
+    }
+
+    void flags()
+    {
+        QFETCH(QVariant, enabled);
+        QFETCH(QVariant, autoStart);
+        QFETCH(bool, expectEnabled);
+        QFETCH(bool, expectStarted);
+        TempAppDirs dirs;
+        {
+            QSettings settings;
+            if (enabled.isValid())
+                settings.setValue(u"quarn_enabled"_s, enabled);
+            if (autoStart.isValid())
+                settings.setValue(u"quarn_auto_start"_s, autoStart);
+        }
+        LogCapture log;
+        QuarnService service;
+        QCOMPARE(failureOf(service.initialize()), QString());
+        QVERIFY(service.isInitialized());
+        QVERIFY(service.quarn());
+        QCOMPARE(service.isEnabled(), expectEnabled);
+        QCOMPARE(service.isStarted(), expectStarted);
+        QCOMPARE(service.proxyAddress().has_value(), expectStarted);
+        QVERIFY(log.contains(u"QUARN: Quarn service initialized successfully"_s));
+        QCOMPARE(log.contains(u"QUARN: Starting Quarn proxy..."_s), expectStarted);
+        if (expectStarted)
+            QVERIFY(log.contains(u"QUARN: Quarn proxy started at "_s + service.proxyAddress()->toString()));
+        endProxy(service);
+    }
+
+    void secondStartChangesNothing()
+    {
+        TempAppDirs dirs;
+        QuarnService service;
+        QCOMPARE(failureOf(service.initialize()), QString());
+        QVERIFY(service.isStarted());
+        const SocketAddress first = *service.proxyAddress();
+        const int pid = StandinTunnel::proxyPid();
+        LogCapture log;
+        QCOMPARE(failureOf(service.start()), QString());
+        QCOMPARE(log.lines(), QStringList{u"QUARN: Quarn proxy is already started"_s});
+        QCOMPARE(service.proxyAddress()->toString(), first.toString());
+        QCOMPARE(StandinTunnel::proxyPid(), pid);
+        endProxy(service);
+    }
+
+    void failedStartLeavesServiceInitialised_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("error reply") << "error:no route"_ba << u"QuarnException: no route"_s;
+        QTest::addRow("microsocks missing") << QByteArray() << u"QuarnException: proxy program not found: /nonexistent/ms"_s;
+    }
+
+    void failedStartLeavesServiceInitialised()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, error);
+        TempAppDirs dirs;
+        qputenv("QUARN_STANDIN_REPLY", reply);
+        qputenv("QUARN_STANDIN_MICROSOCKS", "/nonexistent/ms");
+        LogCapture log;
+        QuarnService service;
+        QCOMPARE(failureOf(service.initialize()), error);
+        qunsetenv("QUARN_STANDIN_REPLY");
+        qunsetenv("QUARN_STANDIN_MICROSOCKS");
+        QVERIFY(log.contains(u"ERROR: Failed to start Quarn proxy: "_s + error));
+        QVERIFY(log.contains(u"ERROR: Failed to initialize Quarn service: "_s + error));
+        QVERIFY(service.isInitialized());
+        QVERIFY(!service.isStarted());
+        QVERIFY(!service.proxyAddress());
+        QTRY_COMPARE(StandinTunnel::unfreedResults(), 0L);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQuarnService)
+#include "tst_quarn_service.moc"
