@@ -6,6 +6,8 @@
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "net/AppNet.h"
+#include "net/QuarnNetworkAdapter.h"
+#include "service/QuarnService.h"
 #include "service/download_manager_service.h"
 #include "utils/LogUtils.h"
 
@@ -57,7 +59,16 @@ bool agreedToProtocol()
 // 9: the tunnel; a failure is logged and start-up goes on.
 QCoro::Task<> initializeTunnel()
 {
-    co_return;
+    // The adapter sends direct until the tunnel has started, so it goes in first.
+    AppNet &net = AppNet::instance();
+    // AppNet lives to the end of the process, so its plain transport is borrowed, not shared.
+    std::shared_ptr<Transport> direct(std::shared_ptr<Transport>(), &net.plainTransport());
+    net.setTransport(std::make_shared<QuarnNetworkAdapter>(std::move(direct), QuarnService::instance()));
+    try {
+        co_await QuarnService::instance().initialize();
+    } catch (...) {
+        logPrint(u"Quarn service initialization failed: "_s + describeException(std::current_exception()));
+    }
 }
 
 } // namespace

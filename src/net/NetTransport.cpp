@@ -96,6 +96,8 @@ QCoro::Task<TransportReply> PlainTransport::fetch(TransportRequest request)
             receiveTimer.start(request.receiveTimeout);
     };
     QObject::connect(raw, &QNetworkReply::requestSent, raw, startReceiving);
+    bool requestSent = false;
+    QObject::connect(raw, &QNetworkReply::requestSent, raw, [&requestSent] { requestSent = true; });
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, startReceiving);
     QObject::connect(raw, &QNetworkReply::downloadProgress, raw, startReceiving);
     QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&connectTimer](qint64 sent, qint64) {
@@ -111,6 +113,7 @@ QCoro::Task<TransportReply> PlainTransport::fetch(TransportRequest request)
     receiveTimer.stop();
 
     TransportReply out;
+    out.requestSent = requestSent;
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError code = reply->error();
     out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();

@@ -33,6 +33,9 @@ struct TransportReply
     QByteArray contentType;
     QByteArray body;
     std::optional<NetError> error; // set for every failure, a non-2xx answer included
+    // The request, body included, was handed to the peer (the server or a
+    // proxy); false when the connection failed before that.
+    bool requestSent = false;
 
     bool ok() const { return !error; }
 };

@@ -1,31 +1,11 @@
 #include "service/QuarnService.h"
 
 #include "app/AppError.h"
+#include "db/PrefKeys.h"
+#include "db/UserData.h"
 #include "utils/LogUtils.h"
 
-#include <QSettings>
-
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// TEMP until the preferences store lands.
-QCoro::Task<std::optional<bool>> preferenceFlag(QString key)
-{
-    QSettings settings;
-    if (!settings.contains(key))
-        co_return std::nullopt;
-    co_return settings.value(key).toBool();
-}
-
-// Both flags count as true when absent.
-QCoro::Task<bool> readFlag(QString key)
-{
-    const std::optional<bool> value = co_await preferenceFlag(key);
-    co_return value.value_or(true);
-}
-
-} // namespace
 
 QuarnService &QuarnService::instance()
 {
@@ -41,9 +21,9 @@ QCoro::Task<> QuarnService::initialize()
         quarn->setStartTimeout(m_startTimeout);
         quarn->startLogging();
         m_quarn = std::move(quarn);
-        const bool enabled = co_await readFlag(QString::fromLatin1(kEnabledKey));
-        const bool autoStart = co_await readFlag(QString::fromLatin1(kAutoStartKey));
-        m_isEnabled = enabled;
+        // Read from the store's file itself, as the flags are not part of UserData's typed keys.
+        m_isEnabled = UserData::readStoreFlag(PrefKeys::quarnEnabled, true);
+        const bool autoStart = UserData::readStoreFlag(PrefKeys::quarnAutoStart, true);
         m_isInitialized = true;
         if (m_isEnabled && autoStart) {
             starting = true;

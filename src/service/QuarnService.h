@@ -18,9 +18,6 @@ public:
     static QuarnService &instance();
     QuarnService() = default; // tests make their own; the app uses instance()
 
-    static constexpr const char *kEnabledKey = "quarn_enabled";
-    static constexpr const char *kAutoStartKey = "quarn_auto_start";
-
     // Creates the client, starts the library's logging, reads the flags and
     // starts the proxy when both allow it. Logs and re-raises any failure.
     QCoro::Task<> initialize();

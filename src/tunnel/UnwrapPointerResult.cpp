@@ -3,16 +3,7 @@
 #include "tunnel/QuarnDynamicLibrary.h"
 #include "tunnel/QuarnException.h"
 
-#include <QMetaEnum>
-
 using namespace Qt::StringLiterals;
-
-namespace ResultUnionDiscriminant {
-QString toString(Value value)
-{
-    return u"ResultUnionDiscriminant."_s + QString::fromLatin1(QMetaEnum::fromType<Value>().valueToKey(value));
-}
-}
 
 namespace UnwrapPointerResult {
 
@@ -35,18 +26,6 @@ SocketAddress socketAddress(const quarn_result *result)
 
 } // namespace
 
-ResultUnionDiscriminant::Value discriminantFromValue(int value)
-{
-    switch (value) {
-    case ResultUnionDiscriminant::error:
-    case ResultUnionDiscriminant::unit:
-    case ResultUnionDiscriminant::socketAddr:
-        return ResultUnionDiscriminant::Value(value);
-    default:
-        throw QuarnException(u"invalid discriminant value"_s);
-    }
-}
-
 void throwOnErr(const quarn_result *result)
 {
     if (result->discriminant == ResultUnionDiscriminant::error)
@@ -56,10 +35,10 @@ void throwOnErr(const quarn_result *result)
 void expectDiscriminant(const quarn_result *result, ResultUnionDiscriminant::Value expected)
 {
     throwOnErr(result);
-    const ResultUnionDiscriminant::Value found = discriminantFromValue(result->discriminant);
+    const ResultUnionDiscriminant::Value found = ResultUnionDiscriminant::fromValue(result->discriminant);
     if (found != expected) {
-        throw QuarnException(u"discriminant invalid: expected = "_s + ResultUnionDiscriminant::toString(expected)
-                             + u", found = "_s + ResultUnionDiscriminant::toString(found));
+        throw QuarnException(u"discriminant invalid: expected = "_s + ResultUnionDiscriminant::toText(expected)
+                             + u", found = "_s + ResultUnionDiscriminant::toText(found));
     }
 }
 

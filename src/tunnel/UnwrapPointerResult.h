@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tunnel/QuarnAbi.h"
-#include "tunnel/ResultUnionDiscriminantTmp.h"
+#include "tunnel/ResultUnionDiscriminant.h"
 #include "tunnel/SocketAddress.h"
 
 // Reading a tunnel library's reply. Every reader takes the reply's ownership:
@@ -17,8 +17,5 @@ void expectDiscriminant(const quarn_result *result, ResultUnionDiscriminant::Val
 
 // Raise the library's own error text for an error reply.
 void throwOnErr(const quarn_result *result);
-
-// The member for a raw discriminant; raises "invalid discriminant value".
-ResultUnionDiscriminant::Value discriminantFromValue(int value);
 
 } // namespace UnwrapPointerResult

@@ -3,11 +3,12 @@
 #include "support/TempAppDirs.h"
 
 #include "app/AppError.h"
+#include "db/PrefKeys.h"
+#include "db/UserData.h"
 #include "service/QuarnService.h"
 #include "tunnel/QuarnDynamicLibrary.h"
 
 #include <QCoro/QCoroTask>
-#include <QSettings>
 #include <QtTest>
 
 #include <signal.h>
@@ -86,13 +87,12 @@ private Q_SLOTS:
         QFETCH(bool, expectEnabled);
         QFETCH(bool, expectStarted);
         TempAppDirs dirs;
-        {
-            QSettings settings;
-            if (enabled.isValid())
-                settings.setValue(u"quarn_enabled"_s, enabled);
-            if (autoStart.isValid())
-                settings.setValue(u"quarn_auto_start"_s, autoStart);
-        }
+        UserData &store = UserData::getInstance();
+        if (enabled.isValid())
+            store.setBoolValue(PrefKeys::quarnEnabled, enabled.toBool());
+        if (autoStart.isValid())
+            store.setBoolValue(PrefKeys::quarnAutoStart, autoStart.toBool());
+        store.unloadForTesting();
         LogCapture log;
         QuarnService service;
         QCOMPARE(failureOf(service.initialize()), QString());

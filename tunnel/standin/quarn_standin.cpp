@@ -55,6 +55,10 @@ void endChildren()
 {
     std::lock_guard<std::mutex> lock(g_childrenMutex);
     for (pid_t pid : g_children) {
+        // Only a child of ours that still runs: one reaped elsewhere may
+        // already carry the number of an unrelated process.
+        if (waitpid(pid, nullptr, WNOHANG) != 0)
+            continue;
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
     }

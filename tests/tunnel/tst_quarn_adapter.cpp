@@ -1,0 +1,269 @@
+#include "StandinTunnel.h"
+#include "support/LogCapture.h"
+#include "support/StandinServer.h"
+#include "support/TempAppDirs.h"
+
+#include "db/PrefKeys.h"
+#include "db/UserData.h"
+#include "net/AppNet.h"
+#include "net/NetConnectivity.h"
+#include "net/QuarnNetworkAdapter.h"
+#include "service/QuarnService.h"
+#include "tunnel/QuarnDynamicLibrary.h"
+#include "utils/LogUtils.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+class AlwaysConnected : public ConnectivityProvider
+{
+public:
+    bool isConnected() override { return true; }
+};
+
+QCoro::Task<NetResult> captureGet(AppNet *net, QString path)
+{
+    co_return co_await net->get(path);
+}
+
+QCoro::Task<NetResult> capturePost(AppNet *net, QString path)
+{
+    co_return co_await net->post(path, QJsonObject{});
+}
+
+} // namespace
+
+// AppNet with the tunnel adapter against the stand-in server. The stand-in's
+// proxy connects out from 127.0.0.2, so the server's request log tells which
+// route each request took.
+class TestQuarnAdapter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        setupGlobalDebugPrint();
+        QuarnDynamicLibrary::instance().setLibraryPath(StandinTunnel::libraryPath());
+        m_dirs = std::make_unique<TempAppDirs>();
+        UserData::instance().unloadForTesting();
+        m_server = std::make_unique<StandinServer>();
+        QVERIFY2(m_server->start(), qPrintable(m_server->output()));
+    }
+
+    void init()
+    {
+        QVERIFY(m_server->reset());
+        m_service = std::make_unique<QuarnService>();
+        AppNetOptions options;
+        options.baseUrl = m_server->baseUrl();
+        options.retryDelay = 100ms;
+        options.connectTimeout = 5s;
+        options.receiveTimeout = 5s;
+        options.connectivity = std::make_shared<AlwaysConnected>();
+        options.preference = [](const QString &) { return QString(); };
+        options.currentLocale = [] { return AppLocale{}; };
+        options.isLoginPageOpen = [] { return false; };
+        options.openLoginPage = [] {};
+        m_net = std::make_unique<AppNet>(options);
+        std::shared_ptr<Transport> direct(std::shared_ptr<Transport>(), &m_net->plainTransport());
+        m_net->setTransport(std::make_shared<QuarnNetworkAdapter>(std::move(direct), *m_service));
+    }
+
+    void cleanup()
+    {
+        m_net.reset();
+        if (m_service && m_service->isStarted())
+            endProxy();
+        m_service.reset();
+    }
+
+    void cleanupTestCase()
+    {
+        m_server.reset();
+        UserData::instance().unloadForTesting();
+    }
+
+    void proxiedUntilTheProxyDiesThenDirect()
+    {
+        startTunnel();
+        const qint64 since = m_server->lastSequence();
+        LogCapture log;
+        const NetResult proxied = get(u"/api/podcast-management/flutter-setting/get"_s);
+        QVERIFY(proxied.ok());
+        QCOMPARE(remoteAddresses(since), QStringList{u"127.0.0.2"_s});
+        QVERIFY(log.contains(u"NETWORK: 代理请求完成: GET "_s
+                             + m_server->apiUrl(u"flutter-setting/get"_s).toString(QUrl::FullyEncoded)));
+        QVERIFY(!log.containsPart(u"代理请求失败"_s));
+
+        endProxy();
+        log.clear();
+        const qint64 later = m_server->lastSequence();
+        const NetResult direct = get(u"/api/podcast-management/flutter-setting/get"_s);
+        QVERIFY(direct.ok());
+        QCOMPARE(direct.json(), proxied.json());
+        QCOMPARE(remoteAddresses(later), QStringList{u"127.0.0.1"_s});
+        QCOMPARE(countStarting(log, u"ERROR: 代理请求失败: "_s), 1);
+        QVERIFY(!log.containsPart(u"代理请求完成"_s));
+    }
+
+    void postGoesDirectWhenTheProxyRefused()
+    {
+        startTunnel();
+        endProxy();
+        const qint64 since = m_server->lastSequence();
+        LogCapture log;
+        const NetResult created = post(u"/api/podcast-management/device"_s);
+        QVERIFY(created.ok());
+        QVERIFY(!created.object().value(u"id"_s).toString().isEmpty());
+        QCOMPARE(remoteAddresses(since), QStringList{u"127.0.0.1"_s});
+        QCOMPARE(countStarting(log, u"ERROR: 代理请求失败: "_s), 1);
+    }
+
+    // The server closes the connection after it read the request: a GET is sent
+    // again directly; a POST is not, as the server may have acted on it.
+    void lostAnswerAfterTheRequestLeft_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("route");
+        QTest::addColumn<bool>("ok");
+        QTest::addRow("GET sent again") << "GET"_ba << u"flutter-setting/get"_s
+                                        << QStringList{u"127.0.0.2"_s, u"127.0.0.1"_s} << true;
+        QTest::addRow("POST not sent again") << "POST"_ba << u"device"_s << QStringList{u"127.0.0.2"_s} << false;
+    }
+
+    void lostAnswerAfterTheRequestLeft()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QStringList, route);
+        QFETCH(bool, ok);
+        startTunnel();
+        QVERIFY(m_server->dropNext(QString::fromLatin1(method), u"/api/podcast-management/"_s + path));
+        const qint64 since = m_server->lastSequence();
+        LogCapture log;
+        const QString fullPath = u"/api/podcast-management/"_s + path;
+        const NetResult result = method == "GET" ? get(fullPath) : post(fullPath);
+        QCOMPARE(result.ok(), ok);
+        QCOMPARE(remoteAddresses(since), route);
+        QCOMPARE(countStarting(log, u"ERROR: 代理请求失败: "_s), 1);
+    }
+
+    void withoutARunningTunnelEverythingGoesDirectSilently_data()
+    {
+        QTest::addColumn<bool>("initialise");
+        QTest::addRow("never initialised") << false;
+        QTest::addRow("tunnel disabled") << true;
+    }
+
+    void withoutARunningTunnelEverythingGoesDirectSilently()
+    {
+        QFETCH(bool, initialise);
+        if (initialise) {
+            UserData::getInstance().setBoolValue(PrefKeys::quarnEnabled, false);
+            UserData::instance().unloadForTesting();
+            QVERIFY(QCoro::waitFor(initializeOk(m_service.get())));
+            QVERIFY(m_service->isInitialized());
+            UserData::getInstance().removerPreferencesAllKey();
+            UserData::instance().unloadForTesting();
+        }
+        QVERIFY(!m_service->isStarted());
+        const qint64 since = m_server->lastSequence();
+        LogCapture log;
+        QVERIFY(get(u"/api/podcast-management/flutter-setting/get"_s).ok());
+        QCOMPARE(remoteAddresses(since), QStringList{u"127.0.0.1"_s});
+        QVERIFY(!log.containsPart(u"代理"_s));
+        QVERIFY(!log.containsPart(u"default adapter"_s));
+    }
+
+    void sendAgainRule_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<bool>("requestSent");
+        QTest::addColumn<bool>("again");
+        for (const QByteArray &m : {"GET"_ba, "HEAD"_ba, "DELETE"_ba, "get"_ba}) {
+            QTest::addRow("%s after sending", m.constData()) << m << true << true;
+            QTest::addRow("%s before sending", m.constData()) << m << false << true;
+        }
+        for (const QByteArray &m : {"POST"_ba, "PUT"_ba, "PATCH"_ba}) {
+            QTest::addRow("%s after sending", m.constData()) << m << true << false;
+            QTest::addRow("%s before sending", m.constData()) << m << false << true;
+        }
+    }
+
+    void sendAgainRule()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(bool, requestSent);
+        QFETCH(bool, again);
+        TransportReply failed;
+        failed.requestSent = requestSent;
+        failed.error = NetError{};
+        QCOMPARE(QuarnNetworkAdapter::maySendAgain(method, failed), again);
+    }
+
+private:
+    static QCoro::Task<bool> initializeOk(QuarnService *service)
+    {
+        try {
+            co_await service->initialize();
+        } catch (...) {
+            co_return false;
+        }
+        co_return true;
+    }
+
+    void startTunnel()
+    {
+        QVERIFY(QCoro::waitFor(initializeOk(m_service.get())));
+        QVERIFY(m_service->isStarted());
+        m_proxyPid = StandinTunnel::proxyPid();
+        QVERIFY(m_proxyPid > 0);
+    }
+
+    void endProxy()
+    {
+        if (m_proxyPid <= 0)
+            return;
+        ::kill(m_proxyPid, SIGKILL);
+        ::waitpid(m_proxyPid, nullptr, 0);
+        m_proxyPid = -1;
+    }
+
+    NetResult get(const QString &path) { return QCoro::waitFor(captureGet(m_net.get(), path)); }
+    NetResult post(const QString &path) { return QCoro::waitFor(capturePost(m_net.get(), path)); }
+
+    QStringList remoteAddresses(qint64 since)
+    {
+        QStringList out;
+        for (const QJsonValue &entry : m_server->requests(since))
+            out << entry.toObject().value(u"remoteAddress"_s).toString();
+        return out;
+    }
+
+    static int countStarting(const LogCapture &log, const QString &prefix)
+    {
+        const QStringList lines = log.lines();
+        return int(std::count_if(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.startsWith(prefix); }));
+    }
+
+    std::unique_ptr<TempAppDirs> m_dirs;
+    std::unique_ptr<StandinServer> m_server;
+    std::unique_ptr<QuarnService> m_service;
+    std::unique_ptr<AppNet> m_net;
+    int m_proxyPid = -1;
+};
+
+QTEST_GUILESS_MAIN(TestQuarnAdapter)
+#include "tst_quarn_adapter.moc"
