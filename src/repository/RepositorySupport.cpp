@@ -1,0 +1,123 @@
+#include "repository/RepositorySupport.h"
+
+#include "net/AppNet.h"
+#include "utils/AppUtils.h"
+#include "utils/GlobalLoader.h"
+#include "utils/LogUtils.h"
+
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+std::optional<QString> RepoPath::segment(const QString &id)
+{
+    // A dot segment cannot be escaped: URL handling decodes %2E back to "."
+    // and dot segments are removed on the way to the route.
+    if (id.isEmpty() || id == u"."_s || id == u".."_s)
+        return std::nullopt;
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+RepoPath RepoPath::join(const QString &stem, const QString &id)
+{
+    return join(stem, id, QString());
+}
+
+RepoPath RepoPath::join(const QString &stem, const QString &id, const QString &suffix)
+{
+    RepoPath path;
+    const std::optional<QString> encoded = segment(id);
+    if (!encoded) {
+        path.m_valid = false;
+        path.m_refusedId = id;
+        path.m_path = stem;
+        return path;
+    }
+    QString base = stem;
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    QString tail = suffix;
+    if (!tail.isEmpty() && !tail.startsWith(u'/'))
+        tail.prepend(u'/');
+    path.m_path = base + u'/' + *encoded + tail;
+    return path;
+}
+
+RepoRequest RepoRequest::get(RepoPath path, QueryParams params)
+{
+    RepoRequest r;
+    r.method = Method::Get;
+    r.path = std::move(path);
+    r.params = std::move(params);
+    return r;
+}
+
+RepoRequest RepoRequest::post(RepoPath path, RequestBody body)
+{
+    RepoRequest r;
+    r.method = Method::Post;
+    r.path = std::move(path);
+    r.body = std::move(body);
+    return r;
+}
+
+RepoRequest RepoRequest::deleteRequest(RepoPath path, RequestOptions options)
+{
+    RepoRequest r;
+    r.method = Method::Delete;
+    r.path = std::move(path);
+    r.options = std::move(options);
+    return r;
+}
+
+namespace Repo {
+
+void showLoader(const std::optional<LoaderSpec> &loader)
+{
+    if (loader)
+        GlobalLoader::instance().show(loader->seconds, loader->message);
+}
+
+void hideLoader(const std::optional<LoaderSpec> &loader)
+{
+    // Only a loader this call showed; a hide while another call's loader is
+    // up removes that one, which is how the one shared loader behaves.
+    if (loader)
+        GlobalLoader::instance().hide();
+}
+
+QCoro::Task<NetResult> send(RepoCall call, RepoRequest request)
+{
+    if (!request.path.isValid()) {
+        const QString message = u"refused identifier \""_s + request.path.refusedId() + u"\" for "_s
+                                + request.path.text();
+        LogUtils::error(call.repository + u"  ->  "_s + call.method + u':' + message);
+        NetError error;
+        error.message = message;
+        co_return NetResult::failed(NetResponse{false, message}, error);
+    }
+    AppNet &net = AppNet::instance();
+    try {
+        switch (request.method) {
+        case RepoRequest::Method::Get:
+            co_return co_await net.get(request.path.text(), std::move(request.params));
+        case RepoRequest::Method::Post:
+            co_return co_await net.post(request.path.text(), std::move(request.body));
+        case RepoRequest::Method::Delete:
+            co_return co_await net.deleteRequest(request.path.text(), std::move(request.options));
+        }
+    } catch (const TransportException &e) {
+        AppUtils::instance().printErrByRepository(call.repository, call.method, e.error());
+        co_return NetResult::failed(NetResponse{false, e.error().message}, e.error());
+    }
+    Q_UNREACHABLE();
+    co_return NetResult();
+}
+
+bool boolean(const NetResult &answer)
+{
+    const QJsonValue value = answer.json();
+    return value.isBool() && value.toBool();
+}
+
+} // namespace Repo

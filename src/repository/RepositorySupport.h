@@ -1,0 +1,186 @@
+#pragma once
+
+#include "app/AppError.h"
+#include "bean/JsonReader.h"
+#include "net/NetBody.h"
+#include "net/NetResponse.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <utility>
+
+// What every repository shares: paths with identifiers, the request of one
+// method, the global loader around it, and the failure path (a failed request
+// becomes the method's empty result; the REST client has already shown its
+// toast).
+
+// A path below the REST base URL. Identifiers are percent-encoded as one path
+// segment, so an id holding "/" or "?" stays inside its segment. An id that
+// would be a dot segment ("." or "..") or empty cannot be sent at all: with
+// dot segments removed on the way, it would reach another route.
+class RepoPath
+{
+public:
+    RepoPath(QString path) : m_path(std::move(path)) {} // a fixed path, sent as it stands
+    RepoPath(const char16_t *path) : m_path(QString::fromUtf16(path)) {}
+
+    // stem + "/" + id, with exactly one "/" between them.
+    static RepoPath join(const QString &stem, const QString &id);
+    // stem + "/" + id + suffix, e.g. ("/notifications/", id, "/read").
+    static RepoPath join(const QString &stem, const QString &id, const QString &suffix);
+    // The id as one percent-encoded segment; nullopt when it cannot be one.
+    static std::optional<QString> segment(const QString &id);
+
+    bool isValid() const { return m_valid; }
+    const QString &text() const { return m_path; }
+    // For the log when a path was refused.
+    const QString &refusedId() const { return m_refusedId; }
+
+private:
+    RepoPath() = default;
+    QString m_path;
+    QString m_refusedId;
+    bool m_valid = true;
+};
+
+// One request of a repository method.
+struct RepoRequest
+{
+    enum class Method { Get, Post, Delete };
+
+    static RepoRequest get(RepoPath path, QueryParams params = {});
+    static RepoRequest post(RepoPath path, RequestBody body = {});
+    static RepoRequest deleteRequest(RepoPath path, RequestOptions options = {});
+
+    Method method = Method::Get;
+    RepoPath path = RepoPath(QString());
+    QueryParams params;
+    RequestBody body;
+    RequestOptions options;
+};
+
+// The global loader of a method: message and duration.
+struct LoaderSpec
+{
+    int seconds = 3;
+    QString message;
+};
+
+namespace RepoLoader {
+inline LoaderSpec standard() { return {3, QStringLiteral("Loading...")}; }
+inline LoaderSpec dataLoading() { return {3, QStringLiteral("数据加载中...")}; }
+inline LoaderSpec loggingIn() { return {10, QStringLiteral("登录中...")}; }
+inline LoaderSpec submittingDeletion() { return {3, QStringLiteral("正在提交删除请求...")}; }
+inline LoaderSpec cancellingDeletion() { return {3, QStringLiteral("正在取消删除请求...")}; }
+inline LoaderSpec processingUpload() { return {120, QStringLiteral("正在处理，请稍候...")}; }
+} // namespace RepoLoader
+
+// Who is calling, for the error log line, and how the call behaves.
+struct RepoCall
+{
+    QString repository;           // the class name, e.g. "HomeRepository"
+    QString method;               // e.g. "queryHomeRecommendHotTags"
+    std::optional<LoaderSpec> loader = std::nullopt;
+    bool raiseOnFailure = false;  // raise AppError(message) instead of the empty result
+};
+
+// An exception of the HTTP transport that reached a repository. The REST
+// client turns every transport failure into a NetResponse, so nothing throws
+// this today; a transport that does is handled like a failed request after the
+// error log line.
+class TransportException : public AppError
+{
+public:
+    explicit TransportException(NetError error) : AppError(error.message), m_error(std::move(error)) {}
+    const NetError &error() const { return m_error; }
+
+private:
+    NetError m_error;
+};
+
+// The outcome of a call for pages that tell "failed" from "empty".
+template<typename T>
+class RepoResult
+{
+public:
+    static RepoResult success(T value)
+    {
+        RepoResult r;
+        r.m_value = std::move(value);
+        return r;
+    }
+    static RepoResult failed(NetResponse failure)
+    {
+        RepoResult r;
+        r.m_failure = std::move(failure);
+        return r;
+    }
+
+    bool ok() const { return m_value.has_value(); }
+    const T &value() const { return *m_value; }
+    T valueOr(T fallback) const { return m_value ? *m_value : std::move(fallback); }
+    // Only meaningful when !ok().
+    const NetResponse &failure() const { return m_failure; }
+
+private:
+    std::optional<T> m_value;
+    NetResponse m_failure;
+};
+
+namespace Repo {
+
+void showLoader(const std::optional<LoaderSpec> &loader);
+void hideLoader(const std::optional<LoaderSpec> &loader);
+
+// Sends the request through AppNet. A refused path gives a failure without a
+// request (logged); a TransportException is logged with printErrByRepository
+// and becomes a failure too.
+QCoro::Task<NetResult> send(RepoCall call, RepoRequest request);
+
+// Converters of an answer into a result.
+template<typename T>
+QList<T> list(const NetResult &answer)
+{
+    return listOf<T>(answer.json());
+}
+template<typename T>
+T object(const NetResult &answer)
+{
+    return objectOf<T>(answer.json());
+}
+// A JSON boolean as it stands; anything else is false.
+bool boolean(const NetResult &answer);
+
+// The steps of every repository method: show the loader, send, on failure
+// hide the loader and give RepoResult::failed (or raise), else convert and
+// hide the loader. An exception from the conversion (an answer of another
+// shape, a member of the wrong type) propagates and leaves the loader to its
+// own timer.
+template<typename T>
+QCoro::Task<RepoResult<T>> fetchResult(RepoCall call, RepoRequest request,
+                                       std::function<T(const NetResult &)> convert)
+{
+    showLoader(call.loader);
+    const NetResult answer = co_await send(call, std::move(request));
+    if (!answer.ok()) {
+        hideLoader(call.loader);
+        if (call.raiseOnFailure)
+            throw AppError(answer.failure().message.value_or(QString()));
+        co_return RepoResult<T>::failed(answer.failure());
+    }
+    T value = convert(answer);
+    hideLoader(call.loader);
+    co_return RepoResult<T>::success(std::move(value));
+}
+
+// As fetchResult, for callers that only want the value: a failure gives empty.
+template<typename T>
+QCoro::Task<T> fetch(RepoCall call, RepoRequest request, std::function<T(const NetResult &)> convert, T empty = T{})
+{
+    const RepoResult<T> result = co_await fetchResult<T>(std::move(call), std::move(request), std::move(convert));
+    co_return result.valueOr(std::move(empty));
+}
+
+} // namespace Repo
