@@ -1,5 +1,56 @@
 #include "app/IntlUtils.h"
 
-void IntlUtils::initializeFromContext(QQmlEngine *)
+#include "app/AppError.h"
+#include "app/intl/LocalizationScope.h"
+#include "app/intl/S.h"
+#include "utils/LogUtils.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+struct Stored
 {
+    S *localizations = nullptr;
+    std::optional<AppLocale> locale;
+};
+
+Stored &stored()
+{
+    static Stored s;
+    return s;
+}
+} // namespace
+
+S *IntlUtils::localizations()
+{
+    Stored &s = stored();
+    if (s.localizations)
+        return s.localizations;
+    if (S *current = S::current()) {
+        s.localizations = current;
+        return current;
+    }
+    // Not stored: a later load must still win.
+    return S::defaultInstance();
+}
+
+void IntlUtils::initializeFromContext(const LocalizationScope *scope)
+{
+    try {
+        stored().localizations = S::of(scope);
+        stored().locale = scope->locale();
+    } catch (...) {
+        logPrint(u"Failed to initialize localizations from context: "_s
+                 + describeException(std::current_exception()));
+    }
+}
+
+std::optional<AppLocale> IntlUtils::currentLocale()
+{
+    return stored().locale;
+}
+
+void IntlUtils::resetForTesting()
+{
+    stored() = Stored{};
 }

@@ -1,11 +1,25 @@
 #pragma once
 
-class QQmlEngine;
+#include "app/AppLocale.h"
 
-// Context-free access to the message catalogue.
+#include <optional>
+
+class LocalizationScope;
+class S;
+
+// Access to the message catalogue without a view context.
 class IntlUtils
 {
 public:
-    // Called once after the first frame with the root's engine.
-    static void initializeFromContext(QQmlEngine *engine);
+    // The instance taken from the scope, else the last loaded one, else the
+    // shared default instance; never nullptr.
+    static S *localizations();
+    // Stores the scope's S and locale. Never raises: a failure is logged and
+    // what was stored before stays.
+    static void initializeFromContext(const LocalizationScope *scope);
+    // The locale stored from the scope; the REST client's "Language" header
+    // reads it.
+    static std::optional<AppLocale> currentLocale();
+
+    static void resetForTesting();
 };

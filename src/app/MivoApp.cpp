@@ -25,6 +25,10 @@ MivoApp::MivoApp(QObject *parent) : QObject(parent), m_viewModel(new MivoViewMod
     g_current = this;
     // Set-up order: route table (built with the navigation facade), the app
     // locale, then the lifecycle hook.
+    // The scope follows the app locale, loading the catalogue for it.
+    m_localizationScope = new LocalizationScope(this);
+    connect(m_viewModel, &MivoViewModel::appLocaleChanged, m_localizationScope,
+            [this] { m_localizationScope->setLocale(m_viewModel->appLocale()); });
     m_viewModel->initAppLocaleLanguage();
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MivoApp::onDetached);
 }
@@ -79,7 +83,7 @@ QQuickWindow *MivoApp::window() const
 void MivoApp::onFirstFrame()
 {
     try {
-        IntlUtils::initializeFromContext(m_engine.get());
+        IntlUtils::initializeFromContext(m_localizationScope);
     } catch (...) {
         logPrint(u"Localization initialization error: "_s + describeException(std::current_exception()));
     }

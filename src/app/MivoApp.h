@@ -2,10 +2,12 @@
 
 #include <QObject>
 #include <QUrl>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
 #include "vm/app/MivoViewModel.h"
+#include "app/intl/LocalizationScope.h"
 class QQmlApplicationEngine;
 class QQmlEngine;
 class QJSEngine;
@@ -16,9 +18,8 @@ class QQuickWindow;
 class MivoApp : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(MivoViewModel *viewModel READ viewModel CONSTANT)
+    Q_PROPERTY(LocalizationScope *localizationScope READ localizationScope CONSTANT)
     Q_PROPERTY(bool localizationInitialized READ localizationInitialized NOTIFY localizationInitializedChanged)
 public:
     explicit MivoApp(QObject *parent = nullptr);
@@ -33,6 +34,7 @@ public:
     static QUrl defaultMainQml();
 
     MivoViewModel *viewModel() const { return m_viewModel; }
+    LocalizationScope *localizationScope() const { return m_localizationScope; }
     bool localizationInitialized() const { return m_localizationInitialized; }
     QQmlApplicationEngine *engine() const { return m_engine.get(); }
     QQuickWindow *window() const;
@@ -49,6 +51,21 @@ private:
     void onDetached();
 
     MivoViewModel *m_viewModel = nullptr;
+    LocalizationScope *m_localizationScope = nullptr;
     bool m_localizationInitialized = false;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+};
+
+// QML's singleton MivoApp is the running root. Qt 6.4 builds a singleton with
+// its default constructor whenever the class has one and ignores create();
+// MivoApp has one, so QML reaches it through this foreign type, whose create()
+// Qt does call.
+struct MivoAppForeign
+{
+    Q_GADGET
+    QML_FOREIGN(MivoApp)
+    QML_NAMED_ELEMENT(MivoApp)
+    QML_SINGLETON
+public:
+    static MivoApp *create(QQmlEngine *engine, QJSEngine *jsEngine) { return MivoApp::create(engine, jsEngine); }
 };

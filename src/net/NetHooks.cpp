@@ -1,5 +1,6 @@
 #include "net/NetHooks.h"
 
+#include "app/IntlUtils.h"
 #include "db/UserData.h"
 
 namespace NetHooks {
@@ -11,7 +12,7 @@ QString storedPreference(const QString &key)
 
 AppLocale recordedAppLocale()
 {
-    return {};
+    return IntlUtils::currentLocale().value_or(AppLocale{});
 }
 
 bool isLoginPageOpen()
