@@ -1,0 +1,549 @@
+#include "service/player/GstMediaPlayer.h"
+
+#include "app/AppZone.h"
+#include "service/player/PlaylistCursor.h"
+#include "utils/LogUtils.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator>
+#include <gst/gst.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::function<GstElement *()> &sinkFactory()
+{
+    static std::function<GstElement *()> factory;
+    return factory;
+}
+
+GstElement *makeAudioSink()
+{
+    if (sinkFactory())
+        return sinkFactory()();
+    const QByteArray description = qgetenv("HEYIN_AUDIO_SINK");
+    if (!description.isEmpty()) {
+        GError *error = nullptr;
+        GstElement *bin = gst_parse_bin_from_description(description.constData(), TRUE, &error);
+        if (error) {
+            logPrint(u"GstMediaPlayer: invalid HEYIN_AUDIO_SINK: "_s + QString::fromUtf8(error->message));
+            g_error_free(error);
+        }
+        if (bin)
+            return bin;
+    }
+    return gst_element_factory_make("autoaudiosink", nullptr);
+}
+
+constexpr qint64 kNsPerMs = 1000000;
+
+bool acceptedScheme(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"http"_s || scheme == u"https"_s || url.isLocalFile();
+}
+
+bool isHttp(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"http"_s || scheme == u"https"_s;
+}
+
+using MessagePtr = std::shared_ptr<GstMessage>;
+
+} // namespace
+
+void GstMediaPlayer::setAudioSinkFactoryForTest(std::function<GstElement *()> factory)
+{
+    sinkFactory() = std::move(factory);
+}
+
+bool GstMediaPlayer::canDecodeMp3()
+{
+    if (!gst_is_initialized())
+        gst_init(nullptr, nullptr);
+    for (const char *name : {"mpg123audiodec", "avdec_mp3", "mad"}) {
+        if (GstElementFactory *factory = gst_element_factory_find(name)) {
+            gst_object_unref(factory);
+            return true;
+        }
+    }
+    return false;
+}
+
+GstMediaPlayer::GstMediaPlayer(QObject *parent) : IMediaPlayer(parent)
+{
+    if (!gst_is_initialized())
+        gst_init(nullptr, nullptr);
+    m_playbin = gst_element_factory_make("playbin", nullptr);
+    if (!m_playbin) {
+        logPrint(u"ERROR: GStreamer playbin is missing"_s);
+        return;
+    }
+    gst_object_ref_sink(m_playbin);
+    if (GstElement *tempo = gst_element_factory_make("scaletempo", nullptr))
+        g_object_set(m_playbin, "audio-filter", tempo, nullptr);
+    else
+        logPrint(u"ERROR: GStreamer scaletempo is missing; speed changes will change the pitch"_s);
+    if (GstElement *sink = makeAudioSink())
+        g_object_set(m_playbin, "audio-sink", sink, nullptr);
+    // Audio only: no video window and no subtitles, even for a video file.
+    guint flags = 0;
+    g_object_get(m_playbin, "flags", &flags, nullptr);
+    flags &= ~(guint(1) | guint(4));
+    g_object_set(m_playbin, "flags", flags, nullptr);
+    g_object_set(m_playbin, "volume", 1.0, nullptr);
+
+    GstBus *bus = gst_element_get_bus(m_playbin);
+    gst_bus_set_sync_handler(bus, reinterpret_cast<GstBusSyncHandler>(&GstMediaPlayer::onBusSync), this, nullptr);
+    gst_object_unref(bus);
+
+    m_positionTimer.setInterval(200);
+    connect(&m_positionTimer, &QTimer::timeout, this, &GstMediaPlayer::pollPosition);
+}
+
+GstMediaPlayer::~GstMediaPlayer()
+{
+    if (!m_playbin)
+        return;
+    GstBus *bus = gst_element_get_bus(m_playbin);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_element_set_state(m_playbin, GST_STATE_NULL);
+    gst_object_unref(m_playbin);
+    m_playbin = nullptr;
+}
+
+int GstMediaPlayer::onBusSync(GstBus *, GstMessage *message, void *self)
+{
+    // Runs on a streaming thread: hand the message to the player's thread.
+    auto *player = static_cast<GstMediaPlayer *>(self);
+    const quint64 generation = player->m_generation.load();
+    MessagePtr held(message, [](GstMessage *m) { gst_message_unref(m); });
+    QPointer<GstMediaPlayer> guard(player);
+    QMetaObject::invokeMethod(
+        player,
+        [guard, held, generation] {
+            if (guard)
+                AppZone::guard([&] { guard->handleMessage(held.get(), generation); });
+        },
+        Qt::QueuedConnection);
+    return GST_BUS_DROP;
+}
+
+void GstMediaPlayer::handleMessage(GstMessage *message, quint64 generation)
+{
+    if (generation != m_generation.load())
+        return; // from a source that was replaced meanwhile
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ASYNC_DONE:
+        if (!m_loaded)
+            onPrerolled();
+        else if (m_seekTargetMs) {
+            m_seekTargetMs.reset();
+            pollPosition();
+        }
+        break;
+    case GST_MESSAGE_EOS:
+        onEndOfStream();
+        break;
+    case GST_MESSAGE_BUFFERING: {
+        gint percent = 100;
+        gst_message_parse_buffering(message, &percent);
+        onBuffering(percent);
+        break;
+    }
+    case GST_MESSAGE_DURATION_CHANGED:
+        if (m_loaded)
+            queryDuration();
+        break;
+    case GST_MESSAGE_ERROR: {
+        GError *error = nullptr;
+        gchar *debug = nullptr;
+        gst_message_parse_error(message, &error, &debug);
+        const QString text = error ? QString::fromUtf8(error->message) : u"Unknown error"_s;
+        if (debug)
+            logPrint(u"GstMediaPlayer: "_s + text + u" | "_s + QString::fromUtf8(debug));
+        if (error)
+            g_error_free(error);
+        g_free(debug);
+        onError(text);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+QCoro::Task<> GstMediaPlayer::setSources(QList<QUrl> sources, int initialIndex)
+{
+    auto ticket = beginLoad();
+    m_sources = std::move(sources);
+    m_stopped = false;
+    m_shuffleOrder.clear();
+    if (m_sources.isEmpty()) {
+        resetPipeline();
+        setIndex(std::nullopt);
+        setProcessing(ProcessingState::Idle);
+        settleLoad(std::nullopt);
+    } else {
+        setIndex(qBound(0, initialIndex, int(m_sources.size()) - 1));
+        loadCurrent(std::nullopt);
+    }
+    co_await waitForLoad(std::move(ticket));
+}
+
+void GstMediaPlayer::resetPipeline()
+{
+    if (m_playbin)
+        gst_element_set_state(m_playbin, GST_STATE_NULL);
+    // Messages still queued from the old source are dropped by generation.
+    ++m_generation;
+    m_loaded = false;
+    m_errorReported = false;
+    m_bufferPercent = 100;
+    m_pendingSeekMs.reset();
+    m_seekTargetMs.reset();
+    m_lastPositionMs = -1;
+    m_positionTimer.stop();
+}
+
+void GstMediaPlayer::loadCurrent(std::optional<qint64> startAtMs)
+{
+    resetPipeline();
+    m_stopped = false;
+    if (m_duration) {
+        m_duration.reset();
+        Q_EMIT durationChanged();
+    }
+    if (startAtMs && *startAtMs > 0)
+        m_pendingSeekMs = startAtMs;
+    const QUrl url = m_sources.value(m_index.value_or(0));
+    setProcessing(ProcessingState::Loading);
+    if (!m_playbin) {
+        failCurrentLoad(u"GStreamer playbin is missing"_s);
+        return;
+    }
+    // Only network addresses and local files: a server-sent address must not
+    // make the player open any other kind of resource.
+    if (!acceptedScheme(url)) {
+        failCurrentLoad(u"unsupported source"_s);
+        return;
+    }
+    const QByteArray uri = url.toEncoded();
+    g_object_set(m_playbin, "uri", uri.constData(), nullptr);
+    if (gst_element_set_state(m_playbin, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+        onError(u"Could not open resource for reading"_s);
+}
+
+void GstMediaPlayer::onPrerolled()
+{
+    m_loaded = true;
+    queryDuration();
+    // A new source starts at rate 1.0: apply the chosen speed again, together
+    // with a seek asked before the media was loaded.
+    if (m_pendingSeekMs || !qFuzzyCompare(m_speed, 1.0))
+        seekInPipeline(m_pendingSeekMs.value_or(0));
+    m_pendingSeekMs.reset();
+    setProcessing(ProcessingState::Ready);
+    settleLoad(std::nullopt);
+    if (m_bufferPercent < 100)
+        setProcessing(ProcessingState::Buffering);
+    applyPlayingState();
+}
+
+void GstMediaPlayer::onEndOfStream()
+{
+    const auto end = PlaylistCursor::endOfItem(m_index.value_or(-1), int(m_sources.size()), m_loopMode);
+    switch (end.action) {
+    case PlaylistCursor::EndAction::Complete:
+        m_positionTimer.stop();
+        setProcessing(ProcessingState::Completed);
+        if (m_duration)
+            Q_EMIT positionChanged(*m_duration);
+        break;
+    case PlaylistCursor::EndAction::Restart:
+        seekInPipeline(0);
+        applyPlayingState();
+        break;
+    case PlaylistCursor::EndAction::Advance:
+        if (end.index == m_index) {
+            seekInPipeline(0);
+            applyPlayingState();
+        } else {
+            setIndex(end.index);
+            loadCurrent(std::nullopt);
+        }
+        break;
+    }
+}
+
+void GstMediaPlayer::onBuffering(int percent)
+{
+    m_bufferPercent = percent;
+    if (!m_loaded)
+        return;
+    if (percent < 100 && m_state == ProcessingState::Ready) {
+        setProcessing(ProcessingState::Buffering);
+        gst_element_set_state(m_playbin, GST_STATE_PAUSED);
+    } else if (percent >= 100 && m_state == ProcessingState::Buffering) {
+        setProcessing(ProcessingState::Ready);
+        applyPlayingState();
+    }
+}
+
+void GstMediaPlayer::onError(QString text)
+{
+    // GStreamer reports one failure from several elements: pass on the first.
+    if (m_errorReported)
+        return;
+    m_errorReported = true;
+    const QUrl url = m_sources.value(m_index.value_or(0));
+    if (isHttp(url))
+        AppZone::spawn(reportErrorWithStatus(std::move(text), url, m_generation.load()));
+    else
+        failCurrentLoad(text);
+}
+
+QCoro::Task<> GstMediaPlayer::reportErrorWithStatus(QString text, QUrl url, quint64 generation)
+{
+    // The decoder's text ("Not Found") does not name the HTTP status that tells
+    // an expired resource from a broken one; one probe request does.
+    QPointer<GstMediaPlayer> self(this);
+    if (!m_probe)
+        m_probe = new QNetworkAccessManager(this);
+    QNetworkRequest request(url);
+    request.setTransferTimeout(5000);
+    QNetworkReply *reply = co_await m_probe->head(request);
+    int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QNetworkReply::NetworkError failure = reply->error();
+    reply->deleteLater();
+    if (!self)
+        co_return;
+    if (status == 405 || status == 501) {
+        request.setRawHeader("Range", "bytes=0-0");
+        reply = co_await m_probe->get(request);
+        status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        failure = reply->error();
+        reply->deleteLater();
+        if (!self)
+            co_return;
+    }
+    if (status > 0)
+        text += u" (HTTP %1)"_s.arg(status);
+    else if (failure != QNetworkReply::NoError)
+        text = u"NetworkError: "_s + text;
+    if (generation != m_generation.load())
+        co_return; // a newer load came first; its own outcome counts
+    failCurrentLoad(text);
+}
+
+void GstMediaPlayer::failCurrentLoad(const QString &text)
+{
+    m_errorReported = true;
+    if (m_playbin)
+        gst_element_set_state(m_playbin, GST_STATE_NULL);
+    ++m_generation;
+    m_loaded = false;
+    m_positionTimer.stop();
+    setProcessing(ProcessingState::Idle);
+    const PlayerError error{PlayerError::Kind::Failed, text};
+    Q_EMIT playbackError(error);
+    settleLoad(error);
+}
+
+void GstMediaPlayer::applyPlayingState()
+{
+    if (!m_playbin || !m_loaded)
+        return;
+    const bool run = m_playing && m_state != ProcessingState::Buffering && m_state != ProcessingState::Completed;
+    gst_element_set_state(m_playbin, run ? GST_STATE_PLAYING : GST_STATE_PAUSED);
+    if (run)
+        m_positionTimer.start();
+    else
+        m_positionTimer.stop();
+}
+
+void GstMediaPlayer::seekInPipeline(qint64 positionMs)
+{
+    positionMs = qMax<qint64>(0, positionMs);
+    const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    if (!gst_element_seek(m_playbin, m_speed, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, positionMs * kNsPerMs,
+                          GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE))
+        logPrint(u"GstMediaPlayer: seek to %1 ms refused"_s.arg(positionMs));
+    m_seekTargetMs = positionMs;
+    Q_EMIT positionChanged(positionMs);
+}
+
+QCoro::Task<> GstMediaPlayer::play()
+{
+    m_playing = true;
+    Q_EMIT playerStateChanged(playerState());
+    if (m_stopped && m_index) {
+        loadCurrent(m_stoppedPositionMs);
+    } else {
+        applyPlayingState();
+    }
+    publishEvent();
+    co_return;
+}
+
+QCoro::Task<> GstMediaPlayer::pause()
+{
+    m_playing = false;
+    Q_EMIT playerStateChanged(playerState());
+    applyPlayingState();
+    publishEvent();
+    co_return;
+}
+
+QCoro::Task<> GstMediaPlayer::stop()
+{
+    // The place is kept: position() answers it and play() resumes there.
+    const qint64 at = position();
+    settleLoad(PlayerError{PlayerError::Kind::Interrupted, u"Loading interrupted"_s});
+    resetPipeline();
+    m_stopped = true;
+    m_stoppedPositionMs = at;
+    m_playing = false;
+    Q_EMIT playerStateChanged(playerState());
+    setProcessing(ProcessingState::Idle);
+    co_return;
+}
+
+QCoro::Task<> GstMediaPlayer::seek(qint64 positionMs, std::optional<int> index)
+{
+    if (index && *index >= 0 && *index < m_sources.size() && index != m_index) {
+        setIndex(index);
+        loadCurrent(positionMs);
+        co_return;
+    }
+    if (m_stopped) {
+        m_stoppedPositionMs = positionMs;
+        Q_EMIT positionChanged(positionMs);
+    } else if (!m_loaded) {
+        m_pendingSeekMs = positionMs;
+    } else {
+        const bool wasCompleted = m_state == ProcessingState::Completed;
+        seekInPipeline(positionMs);
+        if (wasCompleted) {
+            setProcessing(ProcessingState::Ready);
+            applyPlayingState();
+        }
+    }
+    publishEvent();
+}
+
+QCoro::Task<> GstMediaPlayer::seekToNext()
+{
+    if (const auto target = PlaylistCursor::next(m_index.value_or(-1), int(m_sources.size()), m_loopMode))
+        co_await seek(0, *target);
+}
+
+QCoro::Task<> GstMediaPlayer::seekToPrevious()
+{
+    if (const auto target = PlaylistCursor::previous(m_index.value_or(-1), int(m_sources.size()), m_loopMode))
+        co_await seek(0, *target);
+}
+
+QCoro::Task<> GstMediaPlayer::setLoopMode(LoopMode mode)
+{
+    m_loopMode = mode;
+    co_return;
+}
+
+QCoro::Task<> GstMediaPlayer::reshuffle()
+{
+    m_shuffleOrder.clear();
+    for (int i = 0; i < m_sources.size(); ++i)
+        m_shuffleOrder.insert(int(QRandomGenerator::global()->bounded(i + 1)), i);
+    co_return;
+}
+
+QCoro::Task<> GstMediaPlayer::setSpeed(double speed)
+{
+    if (speed <= 0 || qFuzzyCompare(speed, m_speed))
+        co_return;
+    m_speed = speed;
+    if (m_loaded && m_state != ProcessingState::Completed)
+        seekInPipeline(position());
+    publishEvent();
+}
+
+qint64 GstMediaPlayer::position() const
+{
+    if (m_stopped)
+        return m_stoppedPositionMs;
+    if (m_seekTargetMs)
+        return *m_seekTargetMs;
+    if (m_pendingSeekMs)
+        return *m_pendingSeekMs;
+    if (m_state == ProcessingState::Completed && m_duration)
+        return *m_duration;
+    if (!m_loaded || !m_playbin)
+        return 0;
+    gint64 ns = 0;
+    if (!gst_element_query_position(m_playbin, GST_FORMAT_TIME, &ns) || ns < 0)
+        return qMax<qint64>(0, m_lastPositionMs);
+    return ns / kNsPerMs;
+}
+
+qint64 GstMediaPlayer::bufferedPosition() const
+{
+    if (!m_loaded || !m_duration)
+        return position();
+    return m_bufferPercent >= 100 ? *m_duration : position();
+}
+
+void GstMediaPlayer::queryDuration()
+{
+    gint64 ns = 0;
+    std::optional<qint64> found;
+    if (gst_element_query_duration(m_playbin, GST_FORMAT_TIME, &ns) && ns > 0)
+        found = ns / kNsPerMs;
+    if (found != m_duration) {
+        m_duration = found;
+        Q_EMIT durationChanged();
+        publishEvent();
+    }
+}
+
+void GstMediaPlayer::pollPosition()
+{
+    // A stream without a length header learns its duration only while playing.
+    if (!m_duration && m_loaded)
+        queryDuration();
+    const qint64 now = position();
+    if (now == m_lastPositionMs)
+        return;
+    m_lastPositionMs = now;
+    Q_EMIT positionChanged(now);
+}
+
+void GstMediaPlayer::setProcessing(ProcessingState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    Q_EMIT playerStateChanged(playerState());
+    publishEvent();
+}
+
+void GstMediaPlayer::setIndex(std::optional<int> index)
+{
+    if (m_index == index)
+        return;
+    m_index = index;
+    Q_EMIT currentIndexChanged();
+    publishEvent();
+}
+
+void GstMediaPlayer::publishEvent()
+{
+    Q_EMIT playbackEvent(currentEvent());
+}

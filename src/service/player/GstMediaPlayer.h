@@ -1,0 +1,92 @@
+#pragma once
+
+#include "service/player/IMediaPlayer.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+
+typedef struct _GstElement GstElement;
+typedef struct _GstMessage GstMessage;
+typedef struct _GstBus GstBus;
+class QNetworkAccessManager;
+
+// The production player: one GStreamer playbin whose audio filter is
+// scaletempo, so a faster speed keeps the voice's pitch; our own playlist on
+// top; bus messages handled on Qt's event loop.
+class GstMediaPlayer : public IMediaPlayer
+{
+    Q_OBJECT
+public:
+    explicit GstMediaPlayer(QObject *parent = nullptr);
+    ~GstMediaPlayer() override;
+
+    // Tests replace the audio sink (a capture sink, a fake sink). Without a
+    // factory the environment variable HEYIN_AUDIO_SINK (a pipeline
+    // description such as "fakesink sync=true") chooses, else autoaudiosink.
+    static void setAudioSinkFactoryForTest(std::function<GstElement *()> factory);
+    // False when no MP3 decoder is installed.
+    static bool canDecodeMp3();
+
+    QCoro::Task<> setSources(QList<QUrl> sources, int initialIndex) override;
+    QCoro::Task<> play() override;
+    QCoro::Task<> pause() override;
+    QCoro::Task<> stop() override;
+    QCoro::Task<> seek(qint64 positionMs, std::optional<int> index = std::nullopt) override;
+    QCoro::Task<> seekToNext() override;
+    QCoro::Task<> seekToPrevious() override;
+    QCoro::Task<> setLoopMode(LoopMode mode) override;
+    QCoro::Task<> reshuffle() override;
+    QCoro::Task<> setSpeed(double speed) override;
+
+    bool playing() const override { return m_playing; }
+    ProcessingState processingState() const override { return m_state; }
+    qint64 position() const override;
+    std::optional<qint64> duration() const override { return m_duration; }
+    qint64 bufferedPosition() const override;
+    double speed() const override { return m_speed; }
+    std::optional<int> currentIndex() const override { return m_index; }
+    bool hasSource() const override { return !m_sources.isEmpty(); }
+    LoopMode loopMode() const override { return m_loopMode; }
+
+private:
+    static int onBusSync(GstBus *bus, GstMessage *message, void *self);
+    void handleMessage(GstMessage *message, quint64 generation);
+    void loadCurrent(std::optional<qint64> startAtMs);
+    void onPrerolled();
+    void onEndOfStream();
+    void onBuffering(int percent);
+    void onError(QString text);
+    QCoro::Task<> reportErrorWithStatus(QString text, QUrl url, quint64 generation);
+    void failCurrentLoad(const QString &text);
+    void applyPlayingState();
+    void seekInPipeline(qint64 positionMs);
+    void queryDuration();
+    void setProcessing(ProcessingState state);
+    void setIndex(std::optional<int> index);
+    void publishEvent();
+    void pollPosition();
+    void resetPipeline();
+
+    GstElement *m_playbin = nullptr;
+    std::atomic<quint64> m_generation{0};
+    QList<QUrl> m_sources;
+    QList<int> m_shuffleOrder;
+    std::optional<int> m_index;
+    bool m_playing = false;
+    ProcessingState m_state = ProcessingState::Idle;
+    std::optional<qint64> m_duration;
+    double m_speed = 1.0;
+    LoopMode m_loopMode = LoopMode::Off;
+    bool m_loaded = false;       // the current source has prerolled
+    bool m_stopped = false;      // stop() keeps the place; play() reloads there
+    bool m_errorReported = false; // one error per load
+    int m_bufferPercent = 100;
+    qint64 m_stoppedPositionMs = 0;
+    std::optional<qint64> m_pendingSeekMs;
+    std::optional<qint64> m_seekTargetMs; // answered until the seek has settled
+    qint64 m_lastPositionMs = -1;
+    QTimer m_positionTimer;
+    QNetworkAccessManager *m_probe = nullptr;
+};

@@ -1,0 +1,84 @@
+#include "service/player/IMediaPlayer.h"
+
+#include <QCoreApplication>
+#include <coroutine>
+
+using namespace Qt::StringLiterals;
+
+struct IMediaPlayer::LoadSlot
+{
+    bool settled = false;
+    std::optional<PlayerError> error;
+    std::coroutine_handle<> waiter;
+};
+
+namespace {
+struct LoadAwaiter
+{
+    std::shared_ptr<IMediaPlayer::LoadSlot> slot;
+    bool await_ready() const noexcept;
+    void await_suspend(std::coroutine_handle<> waiter) noexcept;
+    void await_resume() const;
+};
+} // namespace
+
+IMediaPlayer::IMediaPlayer(QObject *parent) : QObject(parent) {}
+
+IMediaPlayer::~IMediaPlayer()
+{
+    settleLoad(PlayerError{PlayerError::Kind::Interrupted, u"Player disposed"_s});
+}
+
+PlaybackEvent IMediaPlayer::currentEvent() const
+{
+    return {processingState(), duration(), position(), bufferedPosition(), currentIndex()};
+}
+
+IMediaPlayer::LoadTicket IMediaPlayer::beginLoad()
+{
+    settleLoad(PlayerError{PlayerError::Kind::Interrupted, u"Loading interrupted"_s});
+    m_load = std::make_shared<LoadSlot>();
+    return m_load;
+}
+
+void IMediaPlayer::settleLoad(std::optional<PlayerError> error)
+{
+    if (!m_load)
+        return;
+    LoadTicket slot = std::move(m_load);
+    m_load.reset();
+    slot->settled = true;
+    slot->error = std::move(error);
+    if (auto waiter = std::exchange(slot->waiter, {})) {
+        // Resuming here would run the caller's catch block inside whatever
+        // request settled the load (often a newer setSources).
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); },
+                                  Qt::QueuedConnection);
+    }
+}
+
+bool IMediaPlayer::loadPending() const
+{
+    return m_load != nullptr;
+}
+
+bool LoadAwaiter::await_ready() const noexcept
+{
+    return slot->settled;
+}
+
+void LoadAwaiter::await_suspend(std::coroutine_handle<> waiter) noexcept
+{
+    slot->waiter = waiter;
+}
+
+void LoadAwaiter::await_resume() const
+{
+    if (slot->error)
+        throw PlayerException(*slot->error);
+}
+
+QCoro::Task<> IMediaPlayer::waitForLoad(LoadTicket ticket)
+{
+    co_await LoadAwaiter{std::move(ticket)};
+}

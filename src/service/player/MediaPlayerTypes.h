@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <exception>
+#include <optional>
+
+enum class ProcessingState { Idle, Loading, Buffering, Ready, Completed };
+enum class LoopMode { Off, One, All };
+
+QString processingStateName(ProcessingState state);
+QString loopModeName(LoopMode mode);
+
+struct PlayerState
+{
+    bool playing = false;
+    ProcessingState processingState = ProcessingState::Idle;
+    bool operator==(const PlayerState &) const = default;
+};
+
+struct PlaybackEvent
+{
+    ProcessingState processingState = ProcessingState::Idle;
+    std::optional<qint64> durationMs;
+    qint64 positionMs = 0;
+    qint64 bufferedPositionMs = 0;
+    std::optional<int> currentIndex;
+};
+
+struct PlayerError
+{
+    enum class Kind { Interrupted, Failed };
+    Kind kind = Kind::Failed;
+    QString text;
+    QString toString() const;
+};
+
+// Thrown by a source load that failed or was overtaken.
+class PlayerException : public std::exception
+{
+public:
+    explicit PlayerException(PlayerError error);
+    const PlayerError &error() const { return m_error; }
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    PlayerError m_error;
+    QByteArray m_what;
+};
