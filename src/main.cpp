@@ -1,6 +1,8 @@
 #include "app/AppStartup.h"
 #include "app/AppZone.h"
 #include "app/MivoApp.h"
+#include "service/audio_player_service.h"
+#include "utils/AppUtils.h"
 #include "utils/LogUtils.h"
 
 #include <QGuiApplication>
@@ -31,5 +33,8 @@ int main(int argc, char *argv[])
     // Services that hold native resources end here, before the application object.
     if (MivoApp *app = MivoApp::current())
         delete app;
+    // The audio service and its GStreamer pipeline go before the application.
+    AppUtils::instance().audioService = nullptr;
+    delete AudioPlayerService::instance();
     return code;
 }

@@ -9,6 +9,8 @@
 #include "net/QuarnNetworkAdapter.h"
 #include "service/QuarnService.h"
 #include "service/download_manager_service.h"
+#include "service/audio_player_service.h"
+#include "utils/AppUtils.h"
 #include "utils/LogUtils.h"
 
 #include <QCoreApplication>
@@ -41,7 +43,7 @@ void applyApiBaseUrl()
 // 6: the audio service, held by AppUtils.
 QCoro::Task<> createAudioService()
 {
-    co_return;
+    AppUtils::instance().audioService = co_await AudioPlayerService::getInstance();
 }
 
 // 7: the download manager; its task-list load is not awaited.

@@ -4,6 +4,8 @@
 #include "app/AppZone.h"
 #include "app/IntlUtils.h"
 #include "app/QmlRegistration.h"
+#include "service/audio_player_service.h"
+#include "utils/AppUtils.h"
 #include "utils/LogUtils.h"
 #include "vm/app/MivoViewModel.h"
 
@@ -94,6 +96,8 @@ void MivoApp::onFirstFrame()
 void MivoApp::onDetached()
 {
     // Only the audio service is torn down when the application is detached.
+    if (AudioPlayerService *service = AppUtils::instance().audioService)
+        service->dispose();
 }
 
 void MivoApp::shutdown()

@@ -1,11 +1,20 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
+#include <QtQml/qqmlregistration.h>
 #include <exception>
 #include <optional>
 
+namespace ProcessingStateNs {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(ProcessingState)
 enum class ProcessingState { Idle, Loading, Buffering, Ready, Completed };
+Q_ENUM_NS(ProcessingState)
+} // namespace ProcessingStateNs
+using ProcessingState = ProcessingStateNs::ProcessingState;
+
 enum class LoopMode { Off, One, All };
 
 QString processingStateName(ProcessingState state);

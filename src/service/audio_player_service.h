@@ -1,0 +1,189 @@
+#pragma once
+
+#include "service/LoadingError.h"
+#include "service/PlaybackMode.h"
+#include "service/media_item.h"
+#include "service/player/MediaPlayerTypes.h"
+#include "service/session/MediaSession.h"
+#include "utils/Clock.h"
+#include "utils/ValueSubject.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "service/player/IMediaPlayer.h"
+class QQmlEngine;
+class QJSEngine;
+
+// The single background audio handler: owns the one media player, publishes
+// the queue, the current item, the play order, the speed, the stop-after-
+// current switch and the loading errors, and watches buffering and errors.
+//
+// C++ listeners use the subjects (their values arrive after the publishing
+// step); QML binds to the properties.
+class AudioPlayerService : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QVariantMap currentMediaItem READ currentMediaItemMap NOTIFY currentMediaItemChanged)
+    Q_PROPERTY(QVariantList queue READ queueList NOTIFY queueChanged)
+    Q_PROPERTY(bool playing READ isPlaying NOTIFY playerStateChanged)
+    Q_PROPERTY(ProcessingStateNs::ProcessingState processingState READ processingState NOTIFY playerStateChanged)
+    Q_PROPERTY(qint64 position READ currentPosition NOTIFY positionChanged)
+    Q_PROPERTY(qint64 duration READ durationMs NOTIFY durationChanged)
+    Q_PROPERTY(double speed READ speed NOTIFY speedChanged)
+    Q_PROPERTY(PlaybackModeNs::PlaybackMode playbackMode READ playbackMode NOTIFY playbackModeChanged)
+    Q_PROPERTY(bool stopAfterCurrent READ stopAfterCurrent NOTIFY stopAfterCurrentChanged)
+    Q_PROPERTY(QVariant loadingError READ loadingErrorValue NOTIFY loadingErrorChanged)
+
+public:
+    ~AudioPlayerService() override;
+
+    // Creates the service on the first call (stored before it is initialised);
+    // later calls give the stored instance at once.
+    static QCoro::Task<AudioPlayerService *> getInstance();
+    // The instance, or nullptr before the first getInstance().
+    static AudioPlayerService *instance();
+    static AudioPlayerService *create(QQmlEngine *, QJSEngine *);
+
+    // Tests: the backends the next getInstance() builds the service on; the
+    // service takes ownership of the player and the session. Returns the
+    // initialised instance.
+    static AudioPlayerService *createForTest(IMediaPlayer *player, Clock *clock, MediaSession *session);
+    // Tests: deletes the instance so the next getInstance() builds a new one.
+    static void resetForTest();
+
+    // A play-history report is in progress.
+    static bool isUpdate;
+
+    void dispose();
+
+    // Loading errors.
+    void notifyLoadingError(const QString &title, const QString &message);
+    Q_INVOKABLE void clearLoadingError();
+    std::optional<LoadingError> currentLoadingError() const;
+
+    // Streams (read-only views).
+    const ValueSubject<PlaybackState> &playbackStateStream() const { return m_playbackStateSubject; }
+    const ValueSubject<QList<MediaItem>> &queueStream() const { return m_queueSubject; }
+    const ValueSubject<std::optional<MediaItem>> &mediaItemStream() const { return m_mediaItemSubject; }
+    const ValueSubject<PlaybackMode> &playbackModeStream() const { return m_playbackModeSubject; }
+    const ValueSubject<bool> &stopAfterCurrentStream() const { return m_stopAfterCurrentSubject; }
+    const ValueSubject<double> &playbackSpeedStream() const { return m_playbackSpeedSubject; }
+    const ValueSubject<std::optional<LoadingError>> &loadingErrorStream() const { return m_loadingErrorSubject; }
+    const ValueSubject<PlayerState> &playerStateStream() const { return m_playerStateSubject; }
+    const ValueSubject<qint64> &positionStream() const { return m_positionSubject; }
+    const ValueSubject<std::optional<qint64>> &durationStream() const { return m_durationSubject; }
+
+    // Current values.
+    PlayerState playerState() const;
+    qint64 currentPosition() const;
+    std::optional<MediaItem> currentMediaItem() const { return m_mediaItemSubject.value(); }
+    QList<MediaItem> queue() const { return m_queueSubject.value(); }
+    PlaybackMode playbackMode() const { return m_playbackMode; }
+    bool stopAfterCurrent() const { return m_stopAfterCurrent; }
+    double speed() const { return m_playbackSpeedSubject.value(); }
+    bool isPlaying() const;
+    ProcessingState processingState() const;
+    qint64 durationMs() const;
+    IMediaPlayer *player() const { return m_audioPlayer; }
+    Clock *clock() const { return m_clock; }
+
+    // The network flag of the REST client; tests replace it.
+    void setNetworkProbeForTest(std::function<bool()> probe) { m_networkProbe = std::move(probe); }
+
+    // QML faces of the published values.
+    QVariantMap currentMediaItemMap() const;
+    QVariantList queueList() const;
+    QVariant loadingErrorValue() const;
+
+Q_SIGNALS:
+    void currentMediaItemChanged();
+    void queueChanged();
+    void playerStateChanged();
+    void positionChanged();
+    void durationChanged();
+    void speedChanged();
+    void playbackModeChanged();
+    void stopAfterCurrentChanged();
+    void loadingErrorChanged();
+
+private:
+    friend struct AudioPlayerServiceTestHook; // tests reach the flags and the queue directly
+
+    AudioPlayerService(IMediaPlayer *player, Clock *clock, std::unique_ptr<MediaSession> session, QObject *parent);
+
+    QCoro::Task<> initialize();
+    void setupListeners();
+    QCoro::Task<> registerSession();
+    void onCurrentIndexChanged();
+    void onCompletionCandidate(int kind, qint64 value);
+    PlaybackState transformEvent(const PlaybackEvent &event) const;
+    void handleBufferingState(const PlayerState &state);
+    void onBufferingTimeout();
+    void handleEventError(const PlayerError &error);
+    QCoro::Task<> pausePlayerAfterError();
+    bool hasNetwork() const;
+
+    // Filled by the transport issue: the completion rules.
+    QCoro::Task<> handlePlaybackCompleted();
+    // Filled by the play-history issue: records a playback start.
+    void detectPlaybackStart(const PlayerState &state);
+
+    // Publishing helpers: subject first, then the QML change signal.
+    void publishMediaItem(std::optional<MediaItem> item);
+    void publishQueue(QList<MediaItem> queue);
+
+    static AudioPlayerService *s_instance;
+
+    // The media player and its environment.
+    QPointer<IMediaPlayer> m_audioPlayer;
+    Clock *m_clock;
+    std::unique_ptr<MediaSession> m_session;
+    std::function<bool()> m_networkProbe;
+
+    // Media-session handler state.
+    ValueSubject<PlaybackState> m_playbackStateSubject;
+    ValueSubject<QList<MediaItem>> m_queueSubject{QList<MediaItem>{}};
+    ValueSubject<std::optional<MediaItem>> m_mediaItemSubject{std::optional<MediaItem>{}};
+
+    // Own fields.
+    PlaybackMode m_playbackMode = PlaybackMode::sequential;
+    ValueSubject<PlaybackMode> m_playbackModeSubject;
+    ValueSubject<bool> m_stopAfterCurrentSubject{false};
+    bool m_stopAfterCurrent = false;
+    ValueSubject<double> m_playbackSpeedSubject{1.0};
+    bool m_isSettingAudioSource = false;
+    bool m_isManualMediaItemSetting = false;
+    bool m_forceSavePlayStart = false;
+    bool m_skipPlayStartSaving = false;
+    QString m_lastSavedEpisodeId;
+    qint64 m_lastSavedPositionSeconds = 0;
+    qint64 m_lastSaveTimeMs = 0;
+    ValueSubject<std::optional<LoadingError>> m_loadingErrorSubject;
+    TimerHandle m_bufferingTimer;
+    std::optional<qint64> m_bufferingStartTimeMs;
+    bool m_isInitialLoading = false;
+    TimerHandle m_errorClearTimer;
+    bool m_isHandlingCompletion = false;
+
+    // Views of the player's own streams.
+    ValueSubject<PlayerState> m_playerStateSubject;
+    ValueSubject<qint64> m_positionSubject;
+    ValueSubject<std::optional<qint64>> m_durationSubject;
+
+    // Listener bookkeeping.
+    std::optional<std::optional<int>> m_lastIndex;
+    std::optional<std::pair<int, qint64>> m_lastCompletionValue;
+    // The start detection's own values (set-up step 6).
+    bool m_previousPlaying = false;
+    std::optional<MediaItem> m_lastStartRecordedItem;
+    bool m_disposed = false;
+};

@@ -1,0 +1,34 @@
+#include "service/media_item.h"
+
+using namespace Qt::StringLiterals;
+
+QVariantMap MediaItem::toVariantMap() const
+{
+    return {
+        {u"id"_s, id},
+        {u"title"_s, title},
+        {u"album"_s, album},
+        {u"artist"_s, artist},
+        {u"duration"_s, duration},
+        {u"artUri"_s, artUri.toString()},
+        {u"playable"_s, playable},
+        {u"extras"_s, extras},
+    };
+}
+
+QString episodeIdOf(const MediaItem &item)
+{
+    const QVariant value = item.extras.value(MediaItemKeys::playingEpisodeId);
+    if (!value.isValid() || value.isNull())
+        return {};
+    return value.toString();
+}
+
+bool sameEpisode(const MediaItem &a, const MediaItem &b)
+{
+    const QString left = episodeIdOf(a);
+    const QString right = episodeIdOf(b);
+    if (left.isNull() || right.isNull())
+        return left.isNull() && right.isNull();
+    return left == right;
+}
