@@ -1,6 +1,9 @@
 #pragma once
 
+#include "bean/AudioBean.h"
+#include "bean/PlayHistoryBean.h"
 #include "net/NetResponse.h"
+#include "service/media_item.h"
 
 #include <QColor>
 #include <QObject>
@@ -61,6 +64,15 @@ public:
     Q_INVOKABLE static QColor bgColor();
     // When a text input in the item's window holds the focus, takes it away.
     Q_INVOKABLE static void closeKeyboard(QQuickItem *item);
+
+    // ---- Media items (playback side) ----
+    // An episode as a queue item; an absent episode gives an empty item.
+    static MediaItem convertAudioBeanToMediaItemBean(const std::optional<AudioBean> &episode);
+    // One item per record, in order. Writes the record's position into its own
+    // episode and fills a missing album id from the record.
+    static QList<MediaItem> historyBeanToListMediaItem(QList<PlayHistoryBean> &historyList);
+    // The playable episodes (size at least 1); one toast per skipped episode.
+    QList<MediaItem> convertToListMediaItem(const QList<AudioBean> &episodes);
 
 private:
     AppUtils() = default;
