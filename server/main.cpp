@@ -1,15 +1,24 @@
-#include "Json.h"
 #include "RouteRegistry.h"
 #include "ServerOptions.h"
+#include "control/TestControl.h"
+#include "core/Origin.h"
+#include "core/Pipeline.h"
+#include "store/Store.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QHostAddress>
+#include <QUrl>
 #include <cstdio>
 #include <httplib.h>
 
 using namespace standin;
+
+namespace {
+constexpr size_t kWorkerThreads = 32;
+constexpr size_t kPayloadLimit = 11 * 1024 * 1024; // uploads are limited to 10 MiB
+} // namespace
 
 bool standin::isLoopbackAddress(const QString &address)
 {
@@ -33,12 +42,18 @@ int main(int argc, char *argv[])
                                      QStringLiteral("port"), QStringLiteral("8765"));
     const QCommandLineOption dataOpt(QStringLiteral("data-dir"), QStringLiteral("Folder of the store."),
                                      QStringLiteral("dir"), QStringLiteral(".run/server"));
+    const QCommandLineOption mediaOpt(QStringLiteral("media-dir"), QStringLiteral("Folder of the media files."),
+                                      QStringLiteral("dir"), QStringLiteral(HEYIN_SERVER_SOURCE_DIR "/media"));
     const QCommandLineOption originOpt(QStringLiteral("public-origin"),
                                        QStringLiteral("Origin of absolute addresses in answers."),
                                        QStringLiteral("url"));
     const QCommandLineOption controlOpt(QStringLiteral("test-control"),
                                         QStringLiteral("Serve the /_standin/ test-control routes."));
-    parser.addOptions({bindOpt, portOpt, dataOpt, originOpt, controlOpt});
+    const QCommandLineOption resetOpt(QStringLiteral("reset"), QStringLiteral("Rebuild the store from the seed."));
+    const QCommandLineOption templateOpt(QStringLiteral("make-template"),
+                                         QStringLiteral("Write a seeded store to <file> and exit."),
+                                         QStringLiteral("file"));
+    parser.addOptions({bindOpt, portOpt, dataOpt, mediaOpt, originOpt, controlOpt, resetOpt, templateOpt});
     parser.process(app);
 
     ServerOptions options;
@@ -46,7 +61,14 @@ int main(int argc, char *argv[])
     bool portOk = false;
     options.port = parser.value(portOpt).toInt(&portOk);
     options.dataDir = QDir(parser.value(dataOpt)).absolutePath();
+    options.mediaDir = QDir(parser.value(mediaOpt)).absolutePath();
     options.testControl = parser.isSet(controlOpt);
+    options.reset = parser.isSet(resetOpt);
+    setMediaDir(options.mediaDir);
+
+    if (parser.isSet(templateOpt))
+        return buildTemplate(QDir(parser.value(templateOpt)).absolutePath()) ? 0 : 1;
+
     if (!portOk || options.port < 0 || options.port > 65535) {
         std::fprintf(stderr, "heyin-server: invalid port\n");
         return 2;
@@ -59,8 +81,21 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "heyin-server: cannot create the data folder\n");
         return 2;
     }
+    if (parser.isSet(originOpt)) {
+        const QUrl origin(parser.value(originOpt));
+        if (!origin.isValid() || (origin.scheme() != QStringLiteral("http") && origin.scheme() != QStringLiteral("https"))) {
+            std::fprintf(stderr, "heyin-server: --public-origin must be an http(s) origin\n");
+            return 2;
+        }
+    }
+    setDataDir(options.dataDir);
+    if (!openStore(options.dataDir, options.reset))
+        return 1;
 
     httplib::Server http;
+    http.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    http.set_payload_max_length(kPayloadLimit);
+    http.set_keep_alive_timeout(3);
     const std::string host = options.bind.toStdString();
     int port = options.port;
     if (port == 0) {
@@ -75,22 +110,14 @@ int main(int argc, char *argv[])
     const QString hostPart = options.bind.contains(u':') ? u'[' + options.bind + u']' : options.bind;
     const QString origin = QStringLiteral("http://%1:%2").arg(hostPart).arg(port);
     options.publicOrigin = parser.isSet(originOpt) ? parser.value(originOpt) : origin;
+    setPublicOrigin(options.publicOrigin);
+    control::setEnabled(options.testControl);
 
-    // Anything without a body of its own gets the JSON error shape.
-    http.set_error_handler([](const httplib::Request &, httplib::Response &res) {
-        if (res.body.empty())
-            fillDefaultError(res);
-    });
-    http.set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
-        res.status = 500;
-        res.body.clear();
-        fillDefaultError(res);
-    });
-
+    installPipeline(http);
     RouteContext context{http, options};
     installAllRoutes(context);
 
-    std::printf("heyin-server listening on %s\n", origin.toUtf8().constData());
+    std::printf("LISTENING %s\n", origin.toUtf8().constData());
     std::fflush(stdout);
     return http.listen_after_bind() ? 0 : 1;
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+// Test control (only with --test-control): the request log, injected faults,
+// canned answers and the media throttle. The routes live in
+// routes/ControlRoutes.cpp.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+namespace httplib {
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace standin::control {
+
+void setEnabled(bool on);
+bool enabled();
+
+// True for the test-control paths themselves (never logged or faulted).
+bool isControlPath(const std::string &path);
+
+// Called first for every request (starts the timer, opens the log entry).
+void beginRequest(const httplib::Request &req);
+// A fault or canned answer matching the request, applied to `res`; true when
+// the request is answered (or its connection dropped).
+bool applyInjected(const httplib::Request &req, httplib::Response &res);
+// Inside a route's wrapper, before and after its handler.
+bool beforeRoute(const httplib::Request &req, httplib::Response &res);
+void afterRoute(const httplib::Request &req, httplib::Response &res);
+// Closes the log entry of a request answered before routing.
+void finishRequest(const httplib::Request &req, const httplib::Response &res);
+// Milliseconds since beginRequest on this thread.
+qint64 elapsedMs();
+
+void addFault(const QJsonObject &fault);
+void addCanned(const QJsonObject &canned);
+QJsonArray requestsSince(qint64 sequence);
+void clearAll(); // faults, canned answers, request log, throttle
+
+void setThrottle(qint64 bytesPerSecond);
+qint64 throttle(); // 0: off
+
+// Reduces a raw body for the log: at most 4 KiB, secrets masked.
+QString maskedBody(const std::string &body);
+
+} // namespace standin::control

@@ -1,0 +1,52 @@
+#include "media/Manifest.h"
+
+#include "core/Origin.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <cstdio>
+
+namespace standin {
+
+const QHash<QString, MediaFileInfo> &mediaManifest()
+{
+    static const QHash<QString, MediaFileInfo> manifest = [] {
+        QHash<QString, MediaFileInfo> files;
+        QFile file(mediaDir() + QStringLiteral("/manifest.json"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "heyin-server: no media manifest in %s\n", qPrintable(mediaDir()));
+            return files;
+        }
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+        if (error.error != QJsonParseError::NoError) {
+            std::fprintf(stderr, "heyin-server: unreadable media manifest: %s\n", qPrintable(error.errorString()));
+            return files;
+        }
+        for (const QJsonValue &entry : doc.object().value(QStringLiteral("files")).toArray()) {
+            const QJsonObject o = entry.toObject();
+            files.insert(o.value(QStringLiteral("path")).toString(),
+                         {qint64(o.value(QStringLiteral("bytes")).toDouble()),
+                          o.value(QStringLiteral("duration")).toDouble()});
+        }
+        return files;
+    }();
+    return manifest;
+}
+
+QString mediaFilePath(const QString &relative)
+{
+    // Names come from the store or from a checked path segment; still refuse
+    // anything that is not a plain relative name.
+    static const QRegularExpression safe(QStringLiteral("^[a-z]+/[A-Za-z0-9._-]+$"));
+    if (!safe.match(relative).hasMatch() || relative.contains(QStringLiteral("..")))
+        return {};
+    const QString path = mediaDir() + u'/' + relative;
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+} // namespace standin

@@ -1,0 +1,32 @@
+#pragma once
+
+// The seeded catalogue: deterministic, so tests can name rows by their slug.
+// Slugs (documented in server/README.md): "podcast/<1..24>",
+// "episode/<podcast>/<n>", "album/<podcast>/<1|2>", "category/<key>",
+// "category/<key>/<n>", "tag/<1..30>", "user/demo", "user/listener",
+// "user/newbie", "user/support", "user/host-<1..6>", "device/seeded",
+// "comment/...", "banner/...".
+
+#include <QString>
+
+namespace standin {
+
+// UUIDv5 of the slug in the stand-in's own namespace (lower case).
+QString seedId(const QString &slug);
+
+// Fills an empty store (schema already created) on this thread's connection.
+void seedStore();
+
+// Parts of seedStore, in this order.
+void seedUsers();
+void seedCatalogue();
+void seedActivity(); // subscriptions, favourites, history, comments, notifications
+void seedSettings(); // web addresses and the app version
+
+// The seed's reference time: catalogue dates lie before it.
+constexpr const char *kSeedBaseTime = "2025-03-05T08:07:00";
+
+// The demo accounts' password (local use only; the server binds to loopback).
+constexpr const char *kDemoPassword = "heyin-demo";
+
+} // namespace standin
