@@ -128,7 +128,8 @@ bool dropConnection(const httplib::Request &req)
             inet_ntop(AF_INET6, &in6->sin6_addr, address, sizeof(address));
             localPort = ntohs(reinterpret_cast<const sockaddr_in6 *>(&local)->sin6_port);
         }
-        if (peerPort == req.remote_port && localPort == req.local_port && req.remote_addr == address) {
+        const bool sameLocal = req.local_port <= 0 || localPort == req.local_port;
+        if (peerPort == req.remote_port && sameLocal && req.remote_addr == address) {
             shutdown(fd, SHUT_RDWR);
             dropped = true;
             break;

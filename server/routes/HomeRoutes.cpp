@@ -2,7 +2,11 @@
 
 #include "Json.h"
 #include "RouteRegistry.h"
+#include "auth/Auth.h"
+#include "core/ApiError.h"
+#include "core/Clock.h"
 #include "core/Http.h"
+#include "shapes/Shapes.h"
 #include "store/Db.h"
 
 #include <QSqlQuery>
@@ -37,8 +41,48 @@ void latestVersion(const httplib::Request &req, httplib::Response &res)
                   });
 }
 
+// H07: hot tags by rank.
+void hotTags(const httplib::Request &req, httplib::Response &res)
+{
+    const Paging page = paging(req);
+    QJsonArray items;
+    QSqlQuery q = exec(QStringLiteral("SELECT id FROM tags WHERE is_hot = 1 ORDER BY rank, id LIMIT ? OFFSET ?"),
+                       {page.max, page.skip});
+    while (q.next())
+        items.append(shapes::hotTag(q.value(0).toString()));
+    sendPage(res, items, count(QStringLiteral("SELECT COUNT(*) FROM tags WHERE is_hot = 1")));
+}
+
+// H13: the user's interests; unknown tag ids are skipped.
+void createUserTags(const httplib::Request &req, httplib::Response &res)
+{
+    const QString user = requireUser(req);
+    const QJsonObject body = jsonBody(req);
+    const auto tagIds = memberArray(body, QStringLiteral("tagIds"));
+    if (!tagIds)
+        throwValidation(QStringLiteral("tagIds 必须是数组"));
+    QStringList ids;
+    for (const QJsonValue &value : *tagIds) {
+        if (!value.isString())
+            throwValidation(QStringLiteral("tagIds 必须是文本数组"));
+        const QString id = normalisedUuid(value.toString());
+        if (!id.isEmpty())
+            ids << id;
+    }
+    Transaction transaction;
+    for (const QString &id : ids) {
+        exec(QStringLiteral("INSERT OR IGNORE INTO user_tags (user_id, tag_id, created_at) "
+                            "SELECT ?, id, ? FROM tags WHERE id = ?"),
+             {user, nowIso(), id});
+    }
+    transaction.commit();
+    sendBool(res, true);
+}
+
 void installHomeRoutes(RouteContext &context)
 {
+    addRoute(context, Method::Get, apiPath(QStringLiteral("flutter-home/get-hot-tags")), &hotTags);
+    addRoute(context, Method::Post, apiPath(QStringLiteral("flutter-home/create-podcast-user-tags")), &createUserTags);
     addRoute(context, Method::Get, apiPath(QStringLiteral("flutter-home/get-latest-version")), &latestVersion);
 }
 

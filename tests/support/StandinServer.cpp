@@ -1,7 +1,21 @@
 #include "support/StandinServer.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QUuid>
+#include <memory>
+
+using namespace Qt::StringLiterals;
 
 StandinServer::StandinServer(QStringList extraArgs) : m_extraArgs(std::move(extraArgs)) {}
 
@@ -12,14 +26,26 @@ StandinServer::~StandinServer()
 
 bool StandinServer::start()
 {
-    QStringList args{QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                     QStringLiteral("0"), QStringLiteral("--data-dir"), m_dataDir.path()};
+    // A copy of the template seeded at build time; the server seeds one
+    // itself when it is missing.
+    const QString templatePath = QStringLiteral(HEYIN_SERVER_TEMPLATE);
+    if (QFile::exists(templatePath)) {
+        QFile::copy(templatePath, m_dataDir.path() + u"/standin-template.db"_s);
+        QFile::copy(templatePath, databasePath());
+        QFile::setPermissions(databasePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    QStringList args{u"--bind"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s, u"--data-dir"_s, m_dataDir.path(),
+                     u"--test-control"_s};
     args << m_extraArgs;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(QStringLiteral(HEYIN_SERVER_BIN), args);
+    // The access log goes to stderr; keep it out of the test's own output.
+    m_process.setStandardErrorFile(m_dataDir.path() + u"/server.log"_s);
+    // CI points this at a sanitized build of the server.
+    const QString binary = qEnvironmentVariable("HEYIN_SERVER_BIN", QStringLiteral(HEYIN_SERVER_BIN));
+    m_process.start(binary, args);
     if (!m_process.waitForStarted(10000))
         return false;
-    static const QRegularExpression ready(QStringLiteral("listening on (http://\\S+)"));
+    static const QRegularExpression ready(u"LISTENING (http://\\S+)"_s);
     QDeadlineTimer deadline(30000);
     while (!deadline.hasExpired()) {
         if (!m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
@@ -31,7 +57,9 @@ bool StandinServer::start()
             return true;
         }
     }
-    m_output += QString::fromUtf8(m_process.readAllStandardError());
+    QFile log(m_dataDir.path() + u"/server.log"_s);
+    if (log.open(QIODevice::ReadOnly))
+        m_output += QString::fromUtf8(log.readAll());
     return false;
 }
 
@@ -54,4 +82,184 @@ QUrl StandinServer::url(const QString &path) const
     if (q >= 0)
         u.setQuery(path.mid(q + 1));
     return u;
+}
+
+QUrl StandinServer::apiUrl(const QString &path) const
+{
+    return url(u"/api/podcast-management/"_s + path);
+}
+
+QString StandinServer::seedId(const QString &slug)
+{
+    static const QUuid ns(u"{6f1c1e52-6d3a-4b6a-9c77-0a1f5e3b7c11}"_s);
+    return QUuid::createUuidV5(ns, slug).toString(QUuid::WithoutBraces).toLower();
+}
+
+QString StandinServer::tokenFor(const QString &userSlug)
+{
+    const QString token = QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex())
+                          + QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex());
+    const QString name = u"standin-token-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setDatabaseName(databasePath());
+        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(u"INSERT INTO sessions (token_sha256, user_id, created_at, expires_at) VALUES (?, ?, ?, ?)"_s);
+            q.addBindValue(QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex()));
+            q.addBindValue(seedId(userSlug));
+            q.addBindValue(u"2000-01-01T00:00:00"_s);
+            q.addBindValue(u"2999-01-01T00:00:00"_s);
+            ok = q.exec();
+            if (!ok)
+                qWarning("tokenFor: %s", qPrintable(q.lastError().text()));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok ? token : QString();
+}
+
+QByteArray StandinServer::Reply::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+QJsonValue StandinServer::Reply::json() const
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + body + "]", &error);
+    if (error.error != QJsonParseError::NoError || doc.array().size() != 1)
+        return QJsonValue(QJsonValue::Undefined);
+    return doc.array().first();
+}
+
+StandinServer::Reply StandinServer::send(const QByteArray &method, const QString &path, const QByteArray &body,
+                                         const QList<QPair<QByteArray, QByteArray>> &headers)
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest request(url(path));
+    bool hasType = false;
+    for (const auto &[key, value] : headers) {
+        request.setRawHeader(key, value);
+        hasType = hasType || key.compare("Content-Type", Qt::CaseInsensitive) == 0;
+    }
+    if (!body.isEmpty() && !hasType)
+        request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
+    // A custom "HEAD" would make Qt wait for a body that never comes.
+    std::unique_ptr<QNetworkReply> reply(method == "HEAD" ? nam.head(request)
+                                                          : nam.sendCustomRequest(request, method, body));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    Reply result;
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.body = reply->readAll();
+    for (const auto &pair : reply->rawHeaderPairs())
+        result.headers.append(pair);
+    return result;
+}
+
+StandinServer::Reply StandinServer::get(const QString &path, const QString &token)
+{
+    QList<QPair<QByteArray, QByteArray>> headers;
+    if (!token.isEmpty())
+        headers.append({"Authorization", "Bearer " + token.toUtf8()});
+    return send("GET", path, {}, headers);
+}
+
+bool StandinServer::postControl(const QString &path, const QJsonObject &body)
+{
+    return send("POST", path, QJsonDocument(body).toJson(QJsonDocument::Compact)).status == 200;
+}
+
+bool StandinServer::reset()
+{
+    return send("POST", u"/_standin/reset"_s).status == 200;
+}
+
+QJsonArray StandinServer::requests(qint64 since)
+{
+    return get(u"/_standin/requests?since="_s + QString::number(since)).json().toObject().value(u"items"_s).toArray();
+}
+
+qint64 StandinServer::lastSequence()
+{
+    const QJsonArray all = requests(0);
+    return all.isEmpty() ? 0 : qint64(all.last().toObject().value(u"sequence"_s).toDouble());
+}
+
+bool StandinServer::addFault(const QJsonObject &fault)
+{
+    return postControl(u"/_standin/faults"_s, fault);
+}
+
+bool StandinServer::failNext(const QString &method, const QString &path, int status, int count, const QByteArray &body)
+{
+    QJsonObject fault{{u"method"_s, method}, {u"path"_s, path}, {u"count"_s, count}, {u"mode"_s, u"status"_s},
+                      {u"status"_s, status}};
+    if (!body.isEmpty())
+        fault.insert(u"body"_s, QString::fromUtf8(body));
+    return addFault(fault);
+}
+
+bool StandinServer::dropNext(const QString &method, const QString &path, int count)
+{
+    return addFault({{u"method"_s, method}, {u"path"_s, path}, {u"count"_s, count}, {u"mode"_s, u"close"_s}});
+}
+
+bool StandinServer::delayNext(const QString &method, const QString &path, int delayMs, int count)
+{
+    return addFault({{u"method"_s, method}, {u"path"_s, path}, {u"count"_s, count}, {u"mode"_s, u"delay"_s},
+                     {u"delayMs"_s, delayMs}});
+}
+
+bool StandinServer::garbageNext(const QString &method, const QString &path, int count)
+{
+    return addFault({{u"method"_s, method}, {u"path"_s, path}, {u"count"_s, count}, {u"mode"_s, u"garbage"_s}});
+}
+
+bool StandinServer::canned(const QString &method, const QString &path, int status, const QByteArray &body,
+                           const QString &contentType, int count)
+{
+    return postControl(u"/_standin/canned"_s, {{u"method"_s, method}, {u"path"_s, path}, {u"status"_s, status},
+                                               {u"body"_s, QString::fromUtf8(body)}, {u"contentType"_s, contentType},
+                                               {u"count"_s, count}});
+}
+
+QJsonArray StandinServer::outbox(const QString &email)
+{
+    return get(u"/_standin/outbox?email="_s + QString::fromLatin1(QUrl::toPercentEncoding(email)))
+        .json().toObject().value(u"items"_s).toArray();
+}
+
+QString StandinServer::latestCode(const QString &email)
+{
+    const QJsonArray codes = outbox(email);
+    return codes.isEmpty() ? QString() : codes.first().toObject().value(u"code"_s).toString();
+}
+
+bool StandinServer::setThrottle(qint64 bytesPerSecond)
+{
+    return postControl(u"/_standin/throttle"_s, {{u"bytesPerSecond"_s, bytesPerSecond}});
+}
+
+bool StandinServer::setLatestVersion(const QJsonObject &version)
+{
+    return postControl(u"/_standin/version"_s, version);
+}
+
+bool StandinServer::setClock(const QDateTime &now)
+{
+    if (!now.isValid())
+        return postControl(u"/_standin/clock"_s, {});
+    return postControl(u"/_standin/clock"_s, {{u"now"_s, now.toString(u"yyyy-MM-ddTHH:mm:ss"_s)}});
 }

@@ -1,12 +1,19 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 
-// One heyin-server process on an ephemeral loopback port with a fresh data
-// folder, stopped when this object dies.
+// One heyin-server process on an ephemeral loopback port with a fresh copy of
+// the seeded store and the test-control routes, stopped when this object dies.
+// The helpers below block (with a local event loop) until the server answers.
 class StandinServer
 {
 public:
@@ -18,11 +25,58 @@ public:
     void stop();
 
     QUrl baseUrl() const { return m_baseUrl; }
-    QUrl url(const QString &path) const; // baseUrl + path
+    QUrl url(const QString &path) const; // baseUrl + path (may carry "?query")
+    // baseUrl + "/api/podcast-management/" + path
+    QUrl apiUrl(const QString &path) const;
     QString dataDir() const { return m_dataDir.path(); }
+    QString databasePath() const { return m_dataDir.path() + QStringLiteral("/standin.db"); }
     QString output() const { return m_output; }
 
+    // The id of a seeded row from its slug ("podcast/1", "episode/1/45",
+    // "user/demo", ... see server/README.md).
+    static QString seedId(const QString &slug);
+    static QString demoPassword() { return QStringLiteral("heyin-demo"); }
+
+    // A valid bearer token for a seeded user ("user/demo"), written straight
+    // into the store (no sign-in route needed).
+    QString tokenFor(const QString &userSlug = QStringLiteral("user/demo"));
+
+    struct Reply
+    {
+        int status = 0; // 0: no answer (connection error)
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray header(const QByteArray &name) const;
+        QJsonValue json() const; // bare values too; Undefined when not JSON
+    };
+    // One request; `path` is relative to the origin and may carry "?query".
+    Reply send(const QByteArray &method, const QString &path, const QByteArray &body = {},
+               const QList<QPair<QByteArray, QByteArray>> &headers = {});
+    Reply get(const QString &path, const QString &token = {});
+
+    // ---- test control ----
+    bool reset();
+    QJsonArray requests(qint64 since = 0);  // the recorded requests after `since`
+    qint64 lastSequence();                  // to ask only for later requests
+    // The next `count` requests matching method ("" = any) and path (exact,
+    // or a prefix ending in '*') fail with `status` (and `body` when given).
+    bool failNext(const QString &method, const QString &path, int status, int count = 1, const QByteArray &body = {});
+    bool dropNext(const QString &method, const QString &path, int count = 1);   // connection closed, no answer
+    bool delayNext(const QString &method, const QString &path, int delayMs, int count = 1);
+    bool garbageNext(const QString &method, const QString &path, int count = 1); // 200 with a non-JSON body
+    bool addFault(const QJsonObject &fault);
+    // The next `count` matching requests get exactly this answer.
+    bool canned(const QString &method, const QString &path, int status, const QByteArray &body,
+                const QString &contentType = QStringLiteral("application/json; charset=utf-8"), int count = 1);
+    QJsonArray outbox(const QString &email);      // newest first
+    QString latestCode(const QString &email);     // empty when none
+    bool setThrottle(qint64 bytesPerSecond);      // 0: off
+    bool setLatestVersion(const QJsonObject &version); // {} : no version configured
+    bool setClock(const QDateTime &now);          // invalid: the real clock again
+
 private:
+    bool postControl(const QString &path, const QJsonObject &body);
+
     QStringList m_extraArgs;
     QTemporaryDir m_dataDir;
     QProcess m_process;

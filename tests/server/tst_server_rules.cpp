@@ -1,0 +1,242 @@
+// Common rules of the stand-in server: error shapes, auth levels, case-blind
+// parameter names, slash collapsing, paging, concurrency, the access log.
+
+#include "support/StandinServer.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QUuid>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+class TstServerRules : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void errorShapes_data();
+    void errorShapes();
+    void caseInsensitiveNames();
+    void repeatedSlashesCollapse();
+    void paging();
+    void settingsAndDevice();
+    void latestVersionIsOwnVersion();
+    void concurrentRequestsWithThrottledDownload();
+    void accessLogHasNoSecrets();
+
+private:
+    StandinServer m_server;
+    QString m_token;
+};
+
+void TstServerRules::initTestCase()
+{
+    QVERIFY2(m_server.start(), qPrintable(m_server.output()));
+    m_token = m_server.tokenFor(u"user/demo"_s);
+    QVERIFY(!m_token.isEmpty());
+}
+
+void TstServerRules::errorShapes_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("authorization"); // "-" : no header
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message"); // empty: any non-empty message
+
+    const QString device = u"/api/podcast-management/device"_s;
+    const QString tags = u"/api/podcast-management/flutter-home/create-podcast-user-tags"_s;
+    const QString hot = u"/api/podcast-management/flutter-home/get-hot-tags"_s;
+    const QByteArray valid = "Bearer " + m_token.toUtf8();
+    QTest::addRow("body not JSON") << QByteArray("POST") << device << QByteArray("not json") << QByteArray("-") << 400
+                                   << u"BadRequest"_s << QString();
+    QTest::addRow("body an array") << QByteArray("POST") << device << QByteArray("[]") << QByteArray("-") << 400
+                                   << u"BadRequest"_s << QString();
+    QTest::addRow("member of wrong type") << QByteArray("POST") << tags << QByteArray(R"({"tagIds":"x"})") << valid << 400
+                                          << u"ValidationError"_s << QString();
+    QTest::addRow("array of numbers") << QByteArray("POST") << tags << QByteArray(R"({"tagIds":[1,2]})") << valid << 400
+                                      << u"ValidationError"_s << QString();
+    QTest::addRow("negative SkipCount") << QByteArray("GET") << hot + u"?SkipCount=-1"_s << QByteArray() << QByteArray("-")
+                                        << 400 << u"ValidationError"_s << QString();
+    QTest::addRow("MaxResultCount 0") << QByteArray("GET") << hot + u"?MaxResultCount=0"_s << QByteArray() << QByteArray("-")
+                                      << 400 << u"ValidationError"_s << QString();
+    QTest::addRow("MaxResultCount 1001") << QByteArray("GET") << hot + u"?MaxResultCount=1001"_s << QByteArray()
+                                         << QByteArray("-") << 400 << u"ValidationError"_s << QString();
+    QTest::addRow("paging not numeric") << QByteArray("GET") << hot + u"?SkipCount=abc"_s << QByteArray() << QByteArray("-")
+                                        << 400 << u"ValidationError"_s << QString();
+    QTest::addRow("anonymous on R") << QByteArray("POST") << tags << QByteArray(R"({"tagIds":[]})") << QByteArray("-") << 401
+                                    << u"Unauthorized"_s << u"请先登录"_s;
+    QTest::addRow("empty Authorization on R") << QByteArray("POST") << tags << QByteArray(R"({"tagIds":[]})") << QByteArray("")
+                                              << 401 << u"Unauthorized"_s << u"请先登录"_s;
+    QTest::addRow("bare Bearer on R") << QByteArray("POST") << tags << QByteArray(R"({"tagIds":[]})") << QByteArray("Bearer ")
+                                      << 401 << u"Unauthorized"_s << u"请先登录"_s;
+    QTest::addRow("invalid token on R") << QByteArray("POST") << tags << QByteArray(R"({"tagIds":[]})")
+                                        << QByteArray("Bearer nope") << 401 << u"Unauthorized"_s
+                                        << u"登录已过期，请重新登录"_s;
+    QTest::addRow("unknown path") << QByteArray("GET") << u"/api/podcast-management/nothing/here"_s << QByteArray()
+                                  << QByteArray("-") << 404 << u"NoRoute"_s << QString();
+    QTest::addRow("unknown id") << QByteArray("GET")
+                                << u"/media/audio/"_s + QUuid::createUuid().toString(QUuid::WithoutBraces) + u".mp3"_s
+                                << QByteArray() << QByteArray("-") << 404 << u"NotFound"_s << QString();
+    QTest::addRow("malformed id") << QByteArray("GET") << u"/media/audio/not-a-uuid.mp3"_s << QByteArray() << QByteArray("-")
+                                  << 404 << u"NotFound"_s << QString();
+    QTest::addRow("wrong method") << QByteArray("DELETE") << u"/api/podcast-management/flutter-setting/get"_s << QByteArray()
+                                  << QByteArray("-") << 405 << u"MethodNotAllowed"_s << QString();
+    QTest::addRow("body too large") << QByteArray("POST") << device << QByteArray(12 * 1024 * 1024, 'x') << QByteArray("-")
+                                    << 413 << u"PayloadTooLarge"_s << QString();
+}
+
+void TstServerRules::errorShapes()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, authorization);
+    QFETCH(int, status);
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+
+    Headers headers;
+    if (authorization != "-")
+        headers.append({"Authorization", authorization});
+    const auto reply = m_server.send(method, path, body, headers);
+    QCOMPARE(reply.status, status);
+    QCOMPARE(reply.header("Content-Type"), QByteArray("application/json; charset=utf-8"));
+    const QJsonObject error = reply.json().toObject().value(u"error"_s).toObject();
+    QCOMPARE(error.value(u"code"_s).toString(), code);
+    const QString text = error.value(u"message"_s).toString();
+    QVERIFY(!text.isEmpty());
+    if (!message.isEmpty())
+        QCOMPARE(text, message);
+    if (status == 401)
+        QCOMPARE(reply.header("WWW-Authenticate"), QByteArray("Bearer"));
+    QVERIFY(!reply.body.contains("SQL") && !reply.body.contains("sqlite"));
+}
+
+void TstServerRules::caseInsensitiveNames()
+{
+    const QString hot = u"/api/podcast-management/flutter-home/get-hot-tags"_s;
+    const auto upper = m_server.get(hot + u"?SkipCount=2&MaxResultCount=3"_s);
+    const auto lower = m_server.get(hot + u"?skipcount=2&maxResultCount=3"_s);
+    QCOMPARE(upper.status, 200);
+    QCOMPARE(upper.json(), lower.json());
+    QCOMPARE(upper.json().toObject().value(u"items"_s).toArray().size(), 3);
+
+    // Body keys too: "TagIds" reaches the same member as "tagIds".
+    const QString tags = u"/api/podcast-management/flutter-home/create-podcast-user-tags"_s;
+    const QByteArray body = R"({"TagIds":[")" + StandinServer::seedId(u"tag/1"_s).toUtf8() + R"("]})";
+    const auto created = m_server.send("POST", tags, body, {{"Authorization", "Bearer " + m_token.toUtf8()}});
+    QCOMPARE(created.status, 200);
+    QCOMPARE(created.json(), QJsonValue(true));
+}
+
+void TstServerRules::repeatedSlashesCollapse()
+{
+    const auto single = m_server.get(u"/api/podcast-management/flutter-setting/get"_s);
+    const auto doubled = m_server.get(u"//api//podcast-management/flutter-setting//get"_s);
+    QCOMPARE(single.status, 200);
+    QCOMPARE(doubled.status, 200);
+    QCOMPARE(doubled.json(), single.json());
+}
+
+void TstServerRules::paging()
+{
+    const QString hot = u"/api/podcast-management/flutter-home/get-hot-tags"_s;
+    const QJsonObject first = m_server.get(hot).json().toObject();
+    QCOMPARE(first.value(u"items"_s).toArray().size(), 10); // default page size
+    QCOMPARE(first.value(u"totalCount"_s).toInt(), 30);
+    const QJsonObject beyond = m_server.get(hot + u"?SkipCount=40&MaxResultCount=10"_s).json().toObject();
+    QCOMPARE(beyond.value(u"items"_s).toArray(), QJsonArray());
+    QCOMPARE(beyond.value(u"totalCount"_s).toInt(), 30);
+    const QJsonObject all = m_server.get(hot + u"?MaxResultCount=1000"_s).json().toObject();
+    QCOMPARE(all.value(u"items"_s).toArray().size(), 30);
+}
+
+void TstServerRules::settingsAndDevice()
+{
+    const QJsonObject settings = m_server.get(u"/api/podcast-management/flutter-setting/get"_s).json().toObject();
+    const QStringList keys{u"userAgreementUrl"_s, u"privacyPolicyUrl"_s, u"aboutUsUrl"_s, u"faqUrl"_s,
+                           u"shareAppQrCodeUrl"_s, u"shareAppUrl"_s, u"webAppUrl"_s};
+    QCOMPARE(settings.size(), keys.size());
+    for (const QString &key : keys) {
+        const QString address = settings.value(key).toString();
+        QVERIFY2(address.startsWith(m_server.baseUrl().toString()), qPrintable(key));
+        QCOMPARE(m_server.get(QUrl(address).path()).status, 200);
+    }
+
+    QSet<QString> ids;
+    for (int i = 0; i < 2; ++i) {
+        const auto reply = m_server.send("POST", u"/api/podcast-management/device"_s, "{}");
+        QCOMPARE(reply.status, 200);
+        const QJsonObject device = reply.json().toObject();
+        const QUuid id(device.value(u"id"_s).toString());
+        QVERIFY(!id.isNull());
+        QCOMPARE(id.version(), QUuid::Random);
+        QVERIFY(!device.value(u"creationTime"_s).toString().isEmpty());
+        ids.insert(id.toString());
+    }
+    QCOMPARE(ids.size(), 2);
+}
+
+void TstServerRules::latestVersionIsOwnVersion()
+{
+    const QJsonObject version =
+        m_server.get(u"/api/podcast-management/flutter-home/get-latest-version?platformType=0"_s).json().toObject();
+    QCOMPARE(version.value(u"versionNumber"_s).toString(), QStringLiteral(HEYIN_VERSION));
+    QCOMPARE(version.value(u"versionCode"_s).toInt(), QStringLiteral(HEYIN_VERSION).remove(u'.').toInt());
+    QCOMPARE(version.value(u"forceUpdate"_s).toBool(true), false);
+}
+
+void TstServerRules::concurrentRequestsWithThrottledDownload()
+{
+    QVERIFY(m_server.setThrottle(100000));
+    // Several managers, so requests really run side by side (one manager
+    // keeps at most six connections to a host).
+    std::vector<std::unique_ptr<QNetworkAccessManager>> managers;
+    for (int i = 0; i < 9; ++i)
+        managers.push_back(std::make_unique<QNetworkAccessManager>());
+    std::vector<std::unique_ptr<QNetworkReply>> replies;
+    const QString episode = StandinServer::seedId(u"episode/1/1"_s);
+    replies.emplace_back(managers[0]->get(QNetworkRequest(m_server.url(u"/media/audio/"_s + episode + u".mp3"_s))));
+    for (int i = 0; i < 50; ++i) {
+        const QString path = i % 2 ? u"/api/podcast-management/flutter-home/get-hot-tags?MaxResultCount=30"_s
+                                   : u"/api/podcast-management/flutter-setting/get"_s;
+        replies.emplace_back(managers[1 + i % 8]->get(QNetworkRequest(m_server.url(path))));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(replies.begin(), replies.end(), [](const auto &r) { return r->isFinished(); }),
+                             60000);
+    for (const auto &reply : replies) {
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    }
+    QVERIFY(m_server.setThrottle(0));
+}
+
+void TstServerRules::accessLogHasNoSecrets()
+{
+    const QByteArray secretBody = R"({"password":"hunter2-secret"})";
+    m_server.send("POST", u"/api/podcast-management/device"_s, secretBody, {{"Authorization", "Bearer " + m_token.toUtf8()}});
+    QFile log(m_server.dataDir() + u"/server.log"_s);
+    QTRY_VERIFY([&] {
+        log.close();
+        return log.open(QIODevice::ReadOnly) && log.readAll().contains("POST /api/podcast-management/device 200");
+    }());
+    log.seek(0);
+    const QByteArray text = log.readAll();
+    QVERIFY(!text.contains(m_token.toUtf8()));
+    QVERIFY(!text.contains("hunter2-secret"));
+    QVERIFY(!text.contains("Bearer"));
+}
+
+QTEST_MAIN(TstServerRules)
+#include "tst_server_rules.moc"
