@@ -1,7 +1,7 @@
 #include "bean/AlbumBean.h"
 
 #include "bean/AlbumEpisodesBean.h"
-#include "bean/JsonReader.h"
+#include "bean/JsonSchema.h"
 
 #include "bean/BeanVariant.h"
 
@@ -9,27 +9,35 @@ using namespace Qt::StringLiterals;
 
 AlbumGroupBean AlbumGroupBean::fromJson(const QJsonObject &json)
 {
-    const JsonReader r(json, "AlbumGroupBean"_L1);
-    AlbumGroupBean b;
-    b.id = r.text("id"_L1);
-    // "playerCountStr" is spelt so in this record.
-    r.checkTexts({"podcastId"_L1, "name"_L1, "description"_L1, "logo"_L1, "banner"_L1, "playerCountStr"_L1});
-    r.checkIntegers({"likedCount"_L1, "sharedCount"_L1});
-    r.checkBooleans({"isDefault"_L1, "hidden"_L1});
-    return b;
+    static const JsonSchema<AlbumGroupBean> schema = [] {
+        JsonSchema<AlbumGroupBean> s("AlbumGroupBean"_L1);
+        s.text("id"_L1, &AlbumGroupBean::id);
+        // "playerCountStr" is spelt so in this record.
+        s.ignoredTexts({"podcastId"_L1, "name"_L1, "description"_L1, "logo"_L1, "banner"_L1, "playerCountStr"_L1});
+        s.ignoredIntegers({"likedCount"_L1, "sharedCount"_L1});
+        s.ignoredBooleans({"isDefault"_L1, "hidden"_L1});
+        return s;
+    }();
+    return schema.parse(json);
 }
 
-static QList<AttachmentsBean> albumAttachments(const JsonReader &r)
+// An album's own "attachments": a list (every element an object), a single
+// attachment, or anything else non-null for none. Null and missing are left
+// to ownMaterial().
+static void readAlbumAttachments(AlbumBean &album, QJsonValueConstRef value, QAnyStringView key)
 {
-    const QJsonValue value = r.value("attachments"_L1);
     if (value.isArray())
-        return r.list<AttachmentsBean>("attachments"_L1);
-    if (value.isObject())
-        return {AttachmentsBean::fromJson(value.toObject())};
-    if (!value.isUndefined() && !value.isNull())
-        return {};
-    // No list of its own: an album that carries an address is its own material.
-    if (!r.has("externalUrl"_L1) && !r.has("fullUrl"_L1))
+        album.attachments = JsonRules::listOfObjects<AttachmentsBean>(value, "AlbumBean"_L1, key);
+    else if (value.isObject())
+        album.attachments = {AttachmentsBean::fromJson(value.toObject())};
+}
+
+// Without a list of its own, an album that carries an address is its own
+// material. Its address members are read only in this case.
+static QList<AttachmentsBean> ownMaterial(const QJsonObject &json)
+{
+    const JsonReader r(json, "AlbumBean"_L1);
+    if (r.has("attachments"_L1) || (!r.has("externalUrl"_L1) && !r.has("fullUrl"_L1)))
         return {};
     AttachmentsBean own;
     own.resourceType = 0;
@@ -44,26 +52,31 @@ static QList<AttachmentsBean> albumAttachments(const JsonReader &r)
 
 AlbumBean AlbumBean::fromJson(const QJsonObject &json)
 {
-    const JsonReader r(json, "AlbumBean"_L1);
-    AlbumBean b;
-    b.name = r.text("name"_L1);
-    b.description = r.text("description"_L1);
-    b.logoFullUrl = r.text("logoFullUrl"_L1);
-    b.podcast = r.record<PodcastBean>("podcast"_L1);
-    b.playedCountStr = r.text("playedCountStr"_L1);
-    b.episodeCount = r.integer("episodeCount"_L1);
-    b.attachments = albumAttachments(r);
-    b.id = r.text("id"_L1);
-    r.checkTexts({"logo"_L1, "banner"_L1, "podcastId"_L1, "albumGroupId"_L1, "blockedTime"_L1,
-                  "blockedReason"_L1, "unBlockedReason"_L1, "lastModificationTime"_L1, "lastModifierId"_L1,
-                  "creationTime"_L1, "creatorId"_L1, "likedTime"_L1});
-    r.checkIntegers({"likedCount"_L1, "sharedCount"_L1, "totalLength"_L1, "oldAlbumId"_L1, "blockedType"_L1,
-                     "unBlockedType"_L1});
-    r.checkBooleans({"finished"_L1, "private"_L1, "blocked"_L1});
-    r.checkTextArray("albumTags"_L1);
-    r.checkList<AlbumEpisodesBean>("albumEpisodes"_L1);
-    r.checkRecord<AlbumGroupBean>("albumGroup"_L1);
-    return b;
+    static const JsonSchema<AlbumBean> schema = [] {
+        JsonSchema<AlbumBean> s("AlbumBean"_L1);
+        s.text("name"_L1, &AlbumBean::name);
+        s.text("description"_L1, &AlbumBean::description);
+        s.text("logoFullUrl"_L1, &AlbumBean::logoFullUrl);
+        s.record<PodcastBean>("podcast"_L1, &AlbumBean::podcast);
+        s.text("playedCountStr"_L1, &AlbumBean::playedCountStr);
+        s.integer("episodeCount"_L1, &AlbumBean::episodeCount);
+        s.member("attachments"_L1, &readAlbumAttachments);
+        s.text("id"_L1, &AlbumBean::id);
+        s.ignoredTexts({"logo"_L1, "banner"_L1, "podcastId"_L1, "albumGroupId"_L1, "blockedTime"_L1,
+                        "blockedReason"_L1, "unBlockedReason"_L1, "lastModificationTime"_L1, "lastModifierId"_L1,
+                        "creationTime"_L1, "creatorId"_L1, "likedTime"_L1});
+        s.ignoredIntegers({"likedCount"_L1, "sharedCount"_L1, "totalLength"_L1, "oldAlbumId"_L1, "blockedType"_L1,
+                           "unBlockedType"_L1});
+        s.ignoredBooleans({"finished"_L1, "private"_L1, "blocked"_L1});
+        s.ignoredTextArray("albumTags"_L1);
+        s.ignoredList<AlbumEpisodesBean>("albumEpisodes"_L1);
+        s.ignoredRecord<AlbumGroupBean>("albumGroup"_L1);
+        return s;
+    }();
+    AlbumBean album = schema.parse(json);
+    if (album.attachments.isEmpty())
+        album.attachments = ownMaterial(json);
+    return album;
 }
 
 QVariantList AlbumBean::attachmentsValue() const
@@ -73,14 +86,16 @@ QVariantList AlbumBean::attachmentsValue() const
 
 AlbumEpisodesBean AlbumEpisodesBean::fromJson(const QJsonObject &json)
 {
-    const JsonReader r(json, "AlbumEpisodesBean"_L1);
-    AlbumEpisodesBean b;
-    b.albumId = r.text("albumId"_L1);
-    b.episodeId = r.text("episodeId"_L1);
-    b.podcastName = r.text("podcastName"_L1);
-    b.albumName = r.text("albumName"_L1);
-    b.id = r.text("id"_L1);
-    b.episode = r.record<AudioBean>("episode"_L1);
-    r.checkIntegers({"sort"_L1});
-    return b;
+    static const JsonSchema<AlbumEpisodesBean> schema = [] {
+        JsonSchema<AlbumEpisodesBean> s("AlbumEpisodesBean"_L1);
+        s.text("albumId"_L1, &AlbumEpisodesBean::albumId);
+        s.text("episodeId"_L1, &AlbumEpisodesBean::episodeId);
+        s.text("podcastName"_L1, &AlbumEpisodesBean::podcastName);
+        s.text("albumName"_L1, &AlbumEpisodesBean::albumName);
+        s.text("id"_L1, &AlbumEpisodesBean::id);
+        s.record<AudioBean>("episode"_L1, &AlbumEpisodesBean::episode);
+        s.ignoredIntegers({"sort"_L1});
+        return s;
+    }();
+    return schema.parse(json);
 }

@@ -1,6 +1,6 @@
 #include "bean/AudioBean.h"
 
-#include "bean/JsonReader.h"
+#include "bean/JsonSchema.h"
 
 #include "bean/BeanVariant.h"
 
@@ -10,11 +10,13 @@ using namespace Qt::StringLiterals;
 
 AudioTagBean AudioTagBean::fromJson(const QJsonObject &json)
 {
-    const JsonReader r(json, "AudioTagBean"_L1);
-    AudioTagBean b;
-    b.id = r.text("id"_L1);
-    r.checkTexts({"tagId"_L1, "episodeId"_L1, "tagName"_L1});
-    return b;
+    static const JsonSchema<AudioTagBean> schema = [] {
+        JsonSchema<AudioTagBean> s("AudioTagBean"_L1);
+        s.text("id"_L1, &AudioTagBean::id);
+        s.ignoredTexts({"tagId"_L1, "episodeId"_L1, "tagName"_L1});
+        return s;
+    }();
+    return schema.parse(json);
 }
 
 // fromValue takes an int: a wider number must not wrap onto a member.
@@ -43,7 +45,7 @@ EpisodeTypeEnum::Value episodeTypeFromJson(const QJsonValue &value)
 
 // All or nothing: one attachment of the wrong shape empties the list, and the
 // episode itself still parses. Elements that are not objects are skipped.
-static QList<AttachmentsBean> episodeAttachments(const QJsonValue &value)
+static QList<AttachmentsBean> episodeAttachments(QJsonValueConstRef value)
 {
     QList<AttachmentsBean> out;
     if (!value.isArray())
@@ -62,34 +64,40 @@ static QList<AttachmentsBean> episodeAttachments(const QJsonValue &value)
 
 AudioBean AudioBean::fromJson(const QJsonObject &json)
 {
-    const JsonReader r(json, "AudioBean"_L1);
-    AudioBean b;
-    b.podcastId = r.text("podcastId"_L1);
-    b.name = r.text("name"_L1);
-    b.albumId = r.text("albumId"_L1);
-    b.albumName = r.text("albumName"_L1);
-    b.description = r.text("description"_L1);
-    b.duration = r.integer("duration"_L1);
-    b.size = r.integer64("size"_L1);
-    b.logoFullUrl = r.text("logoFullUrl"_L1);
-    b.playedCountStr = r.text("playedCountStr"_L1);
-    b.url = r.text("url"_L1);
-    b.externalUrl = r.text("externalUrl"_L1);
-    b.fullUrl = r.text("fullUrl"_L1);
-    b.publishDate = r.text("publishDate"_L1);
-    b.attachments = episodeAttachments(r.value("attachments"_L1));
-    b.id = r.text("id"_L1);
-    b.podcast = r.record<PodcastBean>("podcast"_L1);
-    b.currentDuration = r.integer("currentDuration"_L1);
-    b.episodeType = episodeTypeFromJson(r.value("episodeType"_L1));
-    r.checkTexts({"alias"_L1, "logo"_L1, "banner"_L1, "episodeResourceId"_L1, "blockedReason"_L1,
-                  "unBlockedReason"_L1, "unBlockedTime"_L1, "lastModificationTime"_L1, "lastModifierId"_L1,
-                  "creationTime"_L1, "creatorId"_L1, "likedTime"_L1});
-    r.checkIntegers({"rank"_L1, "likedCount"_L1, "sharedCount"_L1, "downloadCount"_L1, "baseUrlType"_L1,
-                     "oldEpisodeId"_L1, "blockedType"_L1, "unBlockedType"_L1});
-    r.checkBooleans({"useExternalUrl"_L1, "blocked"_L1});
-    r.checkList<AudioTagBean>("episodeTags"_L1);
-    return b;
+    static const JsonSchema<AudioBean> schema = [] {
+        JsonSchema<AudioBean> s("AudioBean"_L1);
+        s.text("podcastId"_L1, &AudioBean::podcastId);
+        s.text("name"_L1, &AudioBean::name);
+        s.text("albumId"_L1, &AudioBean::albumId);
+        s.text("albumName"_L1, &AudioBean::albumName);
+        s.text("description"_L1, &AudioBean::description);
+        s.integer("duration"_L1, &AudioBean::duration);
+        s.integer("size"_L1, &AudioBean::size);
+        s.text("logoFullUrl"_L1, &AudioBean::logoFullUrl);
+        s.text("playedCountStr"_L1, &AudioBean::playedCountStr);
+        s.text("url"_L1, &AudioBean::url);
+        s.text("externalUrl"_L1, &AudioBean::externalUrl);
+        s.text("fullUrl"_L1, &AudioBean::fullUrl);
+        s.text("publishDate"_L1, &AudioBean::publishDate);
+        s.member("attachments"_L1, [](AudioBean &b, QJsonValueConstRef v, QAnyStringView) {
+            b.attachments = episodeAttachments(v);
+        });
+        s.text("id"_L1, &AudioBean::id);
+        s.record<PodcastBean>("podcast"_L1, &AudioBean::podcast);
+        s.integer("currentDuration"_L1, &AudioBean::currentDuration);
+        s.member("episodeType"_L1, [](AudioBean &b, QJsonValueConstRef v, QAnyStringView) {
+            b.episodeType = episodeTypeFromJson(v);
+        });
+        s.ignoredTexts({"alias"_L1, "logo"_L1, "banner"_L1, "episodeResourceId"_L1, "blockedReason"_L1,
+                        "unBlockedReason"_L1, "unBlockedTime"_L1, "lastModificationTime"_L1, "lastModifierId"_L1,
+                        "creationTime"_L1, "creatorId"_L1, "likedTime"_L1});
+        s.ignoredIntegers({"rank"_L1, "likedCount"_L1, "sharedCount"_L1, "downloadCount"_L1, "baseUrlType"_L1,
+                           "oldEpisodeId"_L1, "blockedType"_L1, "unBlockedType"_L1});
+        s.ignoredBooleans({"useExternalUrl"_L1, "blocked"_L1});
+        s.ignoredList<AudioTagBean>("episodeTags"_L1);
+        return s;
+    }();
+    return schema.parse(json);
 }
 
 QVariantList AudioBean::attachmentsValue() const

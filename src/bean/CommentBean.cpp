@@ -1,6 +1,6 @@
 #include "bean/CommentBean.h"
 
-#include "bean/JsonReader.h"
+#include "bean/JsonSchema.h"
 
 #include "bean/BeanVariant.h"
 
@@ -8,27 +8,30 @@ using namespace Qt::StringLiterals;
 
 CommentBean CommentBean::fromJson(const QJsonObject &json)
 {
-    const JsonReader r(json, "CommentBean"_L1);
-    CommentBean b;
-    b.text = r.text("text"_L1);
-    b.entityType = r.integer("entityType"_L1);
-    b.episodeId = r.text("episodeId"_L1);
-    b.platformType = r.integer("platformType"_L1);
-    b.repliedCommentId = r.text("repliedCommentId"_L1);
-    b.replyCount = r.integer("replyCount"_L1);
-    b.commenterId = r.text("commenterId"_L1);
-    b.creationTime = r.text("creationTime"_L1);
-    b.id = r.text("id"_L1);
-    b.podcast = r.record<PodcastBean>("podcast"_L1);
-    b.mentionUser = r.record<AuthorBean>("mentionUser"_L1);
-    b.commenter = r.record<AuthorBean>("commenter"_L1);
-    b.attachments = r.list<AttachmentsBean>("attachments"_L1);
-    b.appCommentType = r.integer("appCommentType"_L1);
-    b.podcastCommentType = r.integer("podcastCommentType"_L1);
-    r.checkTexts({"entityId"_L1, "appVersion"_L1, "podcastId"_L1, "mentionUserId"_L1, "creatorId"_L1});
-    r.checkIntegers({"likedCount"_L1});
-    r.checkBooleans({"topped"_L1, "isPrivate"_L1, "approved"_L1, "isRead"_L1});
-    return b;
+    // replyPage, hasMoreReplies, isImage and replies are the pages' own.
+    static const JsonSchema<CommentBean> schema = [] {
+        JsonSchema<CommentBean> s("CommentBean"_L1);
+        s.text("text"_L1, &CommentBean::text);
+        s.integer("entityType"_L1, &CommentBean::entityType);
+        s.text("episodeId"_L1, &CommentBean::episodeId);
+        s.integer("platformType"_L1, &CommentBean::platformType);
+        s.text("repliedCommentId"_L1, &CommentBean::repliedCommentId);
+        s.integer("replyCount"_L1, &CommentBean::replyCount);
+        s.text("commenterId"_L1, &CommentBean::commenterId);
+        s.text("creationTime"_L1, &CommentBean::creationTime);
+        s.text("id"_L1, &CommentBean::id);
+        s.record<PodcastBean>("podcast"_L1, &CommentBean::podcast);
+        s.record<AuthorBean>("mentionUser"_L1, &CommentBean::mentionUser);
+        s.record<AuthorBean>("commenter"_L1, &CommentBean::commenter);
+        s.list<AttachmentsBean>("attachments"_L1, &CommentBean::attachments);
+        s.integer("appCommentType"_L1, &CommentBean::appCommentType);
+        s.integer("podcastCommentType"_L1, &CommentBean::podcastCommentType);
+        s.ignoredTexts({"entityId"_L1, "appVersion"_L1, "podcastId"_L1, "mentionUserId"_L1, "creatorId"_L1});
+        s.ignoredIntegers({"likedCount"_L1});
+        s.ignoredBooleans({"topped"_L1, "isPrivate"_L1, "approved"_L1, "isRead"_L1});
+        return s;
+    }();
+    return schema.parse(json);
 }
 
 QVariantList CommentBean::repliesValue() const

@@ -2,13 +2,12 @@
 
 #include <QDate>
 #include <QRegularExpression>
-#include <limits>
 
 using namespace Qt::StringLiterals;
 
-QLatin1StringView jsonTypeName(const QJsonValue &value)
+QLatin1StringView jsonTypeName(QJsonValue::Type type)
 {
-    switch (value.type()) {
+    switch (type) {
     case QJsonValue::Null:
         return "null"_L1;
     case QJsonValue::Bool:
@@ -27,86 +26,26 @@ QLatin1StringView jsonTypeName(const QJsonValue &value)
     return "nothing"_L1;
 }
 
-JsonTypeError::JsonTypeError(QLatin1StringView record, const QString &key, QLatin1StringView expected,
-                             const QJsonValue &found)
-    : AppError(QString(record) + u": \""_s + key + u"\" must be "_s + expected + u", found "_s
+JsonTypeError::JsonTypeError(QLatin1StringView record, QAnyStringView key, QLatin1StringView expected,
+                             QJsonValue::Type found)
+    : AppError(QString(record) + u": \""_s + key.toString() + u"\" must be "_s + expected + u", found "_s
                + jsonTypeName(found))
     , m_record(record)
-    , m_key(key)
+    , m_key(key.toString())
 {
 }
 
-JsonTypeError::JsonTypeError(QLatin1StringView record, QLatin1StringView expected, const QJsonValue &found)
+JsonTypeError::JsonTypeError(QLatin1StringView record, QLatin1StringView expected, QJsonValue::Type found)
     : AppError(QString(record) + u": the answer must be "_s + expected + u", found "_s + jsonTypeName(found))
     , m_record(record)
 {
 }
 
-bool JsonReader::has(QLatin1StringView key) const
-{
-    const QJsonValue v = m_object.value(key);
-    return !v.isUndefined() && !v.isNull();
-}
+namespace JsonRules {
 
-std::optional<QString> JsonReader::text(QLatin1StringView key) const
+std::optional<QDateTime> parseDate(const QString &text)
 {
-    const QJsonValue v = m_object.value(key);
-    if (v.isString())
-        return v.toString();
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    throw JsonTypeError(m_record, key, "text"_L1, v);
-}
-
-std::optional<qint64> JsonReader::nullableInteger(QLatin1StringView key) const
-{
-    const QJsonValue v = m_object.value(key);
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    if (v.isDouble()) {
-        // toInteger() falls back to its default for a fraction or an
-        // out-of-range number, so a 0 from a non-zero double is not integral.
-        const qint64 n = v.toInteger(0);
-        if (n != 0 || v.toDouble() == 0.0)
-            return n;
-    }
-    throw JsonTypeError(m_record, key, "an integer"_L1, v);
-}
-
-qint64 JsonReader::integer64(QLatin1StringView key) const
-{
-    return nullableInteger(key).value_or(0);
-}
-
-int JsonReader::integer(QLatin1StringView key) const
-{
-    const qint64 n = integer64(key);
-    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-        throw JsonTypeError(m_record, key, "a 32-bit integer"_L1, m_object.value(key));
-    return int(n);
-}
-
-std::optional<bool> JsonReader::nullableBoolean(QLatin1StringView key) const
-{
-    const QJsonValue v = m_object.value(key);
-    if (v.isBool())
-        return v.toBool();
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    throw JsonTypeError(m_record, key, "a boolean"_L1, v);
-}
-
-bool JsonReader::boolean(QLatin1StringView key) const
-{
-    return nullableBoolean(key).value_or(false);
-}
-
-std::optional<QDateTime> JsonReader::date(QLatin1StringView key) const
-{
-    const std::optional<QString> raw = text(key);
-    if (!raw)
-        return std::nullopt;
-    const QString s = raw->trimmed();
+    const QString s = text.trimmed();
     QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
     if (!dt.isValid()) {
         // Servers send up to seven fractional digits; Qt reads at most three.
@@ -125,32 +64,62 @@ std::optional<QDateTime> JsonReader::date(QLatin1StringView key) const
     return dt;
 }
 
+QString elementKey(QAnyStringView key, qsizetype index)
+{
+    return key.toString() + u'[' + QString::number(index) + u']';
+}
+
+} // namespace JsonRules
+
+bool JsonReader::has(QLatin1StringView key) const
+{
+    return !JsonRules::isAbsent(m_object.value(key).type());
+}
+
+std::optional<QString> JsonReader::text(QLatin1StringView key) const
+{
+    return JsonRules::text(m_object.value(key), m_record, key);
+}
+
+std::optional<qint64> JsonReader::nullableInteger(QLatin1StringView key) const
+{
+    return JsonRules::integer(m_object.value(key), m_record, key);
+}
+
+qint64 JsonReader::integer64(QLatin1StringView key) const
+{
+    return nullableInteger(key).value_or(0);
+}
+
+int JsonReader::integer(QLatin1StringView key) const
+{
+    return JsonRules::integer32(m_object.value(key), m_record, key).value_or(0);
+}
+
+std::optional<bool> JsonReader::nullableBoolean(QLatin1StringView key) const
+{
+    return JsonRules::boolean(m_object.value(key), m_record, key);
+}
+
+bool JsonReader::boolean(QLatin1StringView key) const
+{
+    return nullableBoolean(key).value_or(false);
+}
+
+std::optional<QDateTime> JsonReader::date(QLatin1StringView key) const
+{
+    return JsonRules::date(m_object.value(key), m_record, key);
+}
+
 std::optional<QStringList> JsonReader::texts(QLatin1StringView key) const
 {
-    const QJsonValue v = m_object.value(key);
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    if (!v.isArray())
-        throw JsonTypeError(m_record, key, "an array of texts"_L1, v);
-    QStringList out;
-    const QJsonArray array = v.toArray();
-    out.reserve(array.size());
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        const QJsonValue element = array.at(i);
-        if (!element.isString())
-            throw JsonTypeError(m_record, elementKey(key, i), "text"_L1, element);
-        out.append(element.toString());
-    }
-    return out;
+    return JsonRules::texts(m_object.value(key), m_record, key);
 }
 
 void JsonReader::checkTexts(std::initializer_list<QLatin1StringView> keys) const
 {
-    for (QLatin1StringView key : keys) {
-        const QJsonValue v = m_object.value(key);
-        if (!v.isString() && !v.isUndefined() && !v.isNull())
-            throw JsonTypeError(m_record, key, "text"_L1, v);
-    }
+    for (QLatin1StringView key : keys)
+        (void)text(key);
 }
 
 void JsonReader::checkIntegers(std::initializer_list<QLatin1StringView> keys) const
@@ -167,17 +136,5 @@ void JsonReader::checkBooleans(std::initializer_list<QLatin1StringView> keys) co
 
 void JsonReader::checkTextArray(QLatin1StringView key) const
 {
-    const QJsonValue v = m_object.value(key);
-    if (!v.isArray())
-        return;
-    const QJsonArray array = v.toArray();
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        if (!array.at(i).isString())
-            throw JsonTypeError(m_record, elementKey(key, i), "text"_L1, array.at(i));
-    }
-}
-
-QString JsonReader::elementKey(QLatin1StringView key, qsizetype index)
-{
-    return QString(key) + u'[' + QString::number(index) + u']';
+    JsonRules::checkTextArray(m_object.value(key), m_record, key);
 }

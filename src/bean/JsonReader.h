@@ -2,6 +2,7 @@
 
 #include "app/AppError.h"
 
+#include <QAnyStringView>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -10,6 +11,7 @@
 #include <QList>
 #include <QStringList>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 
 // A member of an answer holds a value of another type than the record expects.
@@ -17,10 +19,10 @@
 class JsonTypeError : public AppError
 {
 public:
-    JsonTypeError(QLatin1StringView record, const QString &key, QLatin1StringView expected,
-                  const QJsonValue &found);
+    JsonTypeError(QLatin1StringView record, QAnyStringView key, QLatin1StringView expected,
+                  QJsonValue::Type found);
     // An answer (not a member) of the wrong shape.
-    JsonTypeError(QLatin1StringView record, QLatin1StringView expected, const QJsonValue &found);
+    JsonTypeError(QLatin1StringView record, QLatin1StringView expected, QJsonValue::Type found);
 
     QString record() const { return m_record; }
     QString key() const { return m_key; }
@@ -30,11 +32,166 @@ private:
     QString m_key;
 };
 
-// Name of a JSON value's type, for error texts.
-QLatin1StringView jsonTypeName(const QJsonValue &value);
+// Name of a JSON type, for error texts.
+QLatin1StringView jsonTypeName(QJsonValue::Type type);
 
-// Reads the members of one JSON object for one record, applying the shared
-// rules: missing or null gives the field's default; a present value of another
+// The rules for one member value, shared by JsonReader (look-ups) and
+// JsonSchema (one pass over the members). V is QJsonValue or
+// QJsonValueConstRef. Missing or null gives the default; any other type than
+// the field's throws JsonTypeError naming the record and the key.
+namespace JsonRules {
+
+inline bool isAbsent(QJsonValue::Type type)
+{
+    return type == QJsonValue::Null || type == QJsonValue::Undefined;
+}
+
+template<typename V>
+std::optional<QString> text(const V &v, QLatin1StringView record, QAnyStringView key)
+{
+    const QJsonValue::Type type = v.type();
+    if (type == QJsonValue::String)
+        return v.toString();
+    if (isAbsent(type))
+        return std::nullopt;
+    throw JsonTypeError(record, key, QLatin1StringView("text"), type);
+}
+
+template<typename V>
+std::optional<qint64> integer(const V &v, QLatin1StringView record, QAnyStringView key)
+{
+    const QJsonValue::Type type = v.type();
+    if (type == QJsonValue::Double) {
+        // toInteger() falls back to its default for a fraction or an
+        // out-of-range number, so a 0 from a non-zero double is not integral.
+        const qint64 n = v.toInteger(0);
+        if (n != 0 || v.toDouble() == 0.0)
+            return n;
+    } else if (isAbsent(type)) {
+        return std::nullopt;
+    }
+    throw JsonTypeError(record, key, QLatin1StringView("an integer"), type);
+}
+
+// An integer that must fit an int field.
+template<typename V>
+std::optional<int> integer32(const V &v, QLatin1StringView record, QAnyStringView key)
+{
+    const std::optional<qint64> n = integer(v, record, key);
+    if (n && (*n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max()))
+        throw JsonTypeError(record, key, QLatin1StringView("a 32-bit integer"), QJsonValue::Double);
+    return n ? std::optional<int>(int(*n)) : std::nullopt;
+}
+
+template<typename V>
+std::optional<bool> boolean(const V &v, QLatin1StringView record, QAnyStringView key)
+{
+    const QJsonValue::Type type = v.type();
+    if (type == QJsonValue::Bool)
+        return v.toBool();
+    if (isAbsent(type))
+        return std::nullopt;
+    throw JsonTypeError(record, key, QLatin1StringView("a boolean"), type);
+}
+
+// ISO-8601, leniently: text that does not parse is absent.
+std::optional<QDateTime> parseDate(const QString &text);
+
+template<typename V>
+std::optional<QDateTime> date(const V &v, QLatin1StringView record, QAnyStringView key)
+{
+    const std::optional<QString> raw = text(v, record, key);
+    return raw ? parseDate(*raw) : std::nullopt;
+}
+
+QString elementKey(QAnyStringView key, qsizetype index);
+
+// Missing or null: absent. Otherwise an array whose every element is a text.
+template<typename V>
+std::optional<QStringList> texts(const V &v, QLatin1StringView record, QAnyStringView key)
+{
+    const QJsonValue::Type type = v.type();
+    if (isAbsent(type))
+        return std::nullopt;
+    if (type != QJsonValue::Array)
+        throw JsonTypeError(record, key, QLatin1StringView("an array of texts"), type);
+    const QJsonArray array = v.toArray();
+    QStringList out;
+    out.reserve(array.size());
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const QJsonValue element = array.at(i);
+        if (!element.isString())
+            throw JsonTypeError(record, elementKey(key, i), QLatin1StringView("text"), element.type());
+        out.append(element.toString());
+    }
+    return out;
+}
+
+// When the value is an array, every element must be a text.
+template<typename V>
+void checkTextArray(const V &v, QLatin1StringView record, QAnyStringView key)
+{
+    if (v.type() != QJsonValue::Array)
+        return;
+    const QJsonArray array = v.toArray();
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        if (!array.at(i).isString())
+            throw JsonTypeError(record, elementKey(key, i), QLatin1StringView("text"), array.at(i).type());
+    }
+}
+
+// Built only when present and not null; any other non-object throws.
+template<typename R, typename V>
+std::optional<R> record(const V &v, QLatin1StringView recordName, QAnyStringView key)
+{
+    const QJsonValue::Type type = v.type();
+    if (isAbsent(type))
+        return std::nullopt;
+    if (type != QJsonValue::Object)
+        throw JsonTypeError(recordName, key, QLatin1StringView("object"), type);
+    return R::fromJson(v.toObject());
+}
+
+// Calls fn for every element when the value is an array (anything else is
+// not read); a non-object element throws.
+template<typename V, typename Fn>
+void forEachObject(const V &v, QLatin1StringView record, QAnyStringView key, Fn fn)
+{
+    if (v.type() != QJsonValue::Array)
+        return;
+    const QJsonArray array = v.toArray();
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const QJsonValue element = array.at(i);
+        if (!element.isObject())
+            throw JsonTypeError(record, elementKey(key, i), QLatin1StringView("object"), element.type());
+        fn(element.toObject());
+    }
+}
+
+// One record per element when the value is an array (anything else gives an
+// empty list); a non-object element throws.
+template<typename R, typename V>
+QList<R> listOfObjects(const V &v, QLatin1StringView record, QAnyStringView key)
+{
+    QList<R> out;
+    if (v.type() != QJsonValue::Array)
+        return out;
+    const QJsonArray array = v.toArray();
+    out.reserve(array.size());
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const QJsonValue element = array.at(i);
+        if (!element.isObject())
+            throw JsonTypeError(record, elementKey(key, i), QLatin1StringView("object"), element.type());
+        out.append(R::fromJson(element.toObject()));
+    }
+    return out;
+}
+
+} // namespace JsonRules
+
+// Reads single members of one JSON object by look-up, applying the shared
+// rules (records read all their members in one pass with JsonSchema; this is
+// for the few members read apart, and for answers a method only inspects): missing or null gives the field's default; a present value of another
 // type throws JsonTypeError naming the record and the key. Members the record
 // reads but does not keep go through the check...() functions so that they are
 // type-checked all the same.
@@ -65,12 +222,7 @@ public:
     template<typename T>
     std::optional<T> record(QLatin1StringView key) const
     {
-        const QJsonValue v = m_object.value(key);
-        if (v.isUndefined() || v.isNull())
-            return std::nullopt;
-        if (!v.isObject())
-            throw JsonTypeError(m_record, key, QLatin1StringView("object"), v);
-        return T::fromJson(v.toObject());
+        return JsonRules::record<T>(m_object.value(key), m_record, key);
     }
 
     // Built only when the member is an array (anything else keeps the default,
@@ -78,9 +230,7 @@ public:
     template<typename T>
     QList<T> list(QLatin1StringView key) const
     {
-        QList<T> out;
-        forEachObject(key, [&out](const QJsonObject &o) { out.append(T::fromJson(o)); });
-        return out;
+        return JsonRules::listOfObjects<T>(m_object.value(key), m_record, key);
     }
 
     // Calls fn for every element of the member when it is an array; a
@@ -88,16 +238,7 @@ public:
     template<typename Fn>
     void forEachObject(QLatin1StringView key, Fn fn) const
     {
-        const QJsonValue v = m_object.value(key);
-        if (!v.isArray())
-            return;
-        const QJsonArray array = v.toArray();
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            const QJsonValue element = array.at(i);
-            if (!element.isObject())
-                throw JsonTypeError(m_record, elementKey(key, i), QLatin1StringView("object"), element);
-            fn(element.toObject());
-        }
+        JsonRules::forEachObject(m_object.value(key), m_record, key, fn);
     }
 
     // Read and not kept.
@@ -115,8 +256,6 @@ public:
     }
 
 private:
-    static QString elementKey(QLatin1StringView key, qsizetype index);
-
     QJsonObject m_object;
     QLatin1StringView m_record;
 };
@@ -132,7 +271,7 @@ template<typename T>
 T objectOf(const QJsonValue &answer)
 {
     if (!answer.isObject())
-        throw JsonTypeError(recordName<T>(), QLatin1StringView("object"), answer);
+        throw JsonTypeError(recordName<T>(), QLatin1StringView("object"), answer.type());
     return T::fromJson(answer.toObject());
 }
 
@@ -143,7 +282,7 @@ template<typename T>
 QList<T> listOf(const QJsonValue &answer)
 {
     if (!answer.isObject())
-        throw JsonTypeError(recordName<T>(), QLatin1StringView("object with \"items\""), answer);
+        throw JsonTypeError(recordName<T>(), QLatin1StringView("object with \"items\""), answer.type());
     const QJsonObject object = answer.toObject();
     return JsonReader(object, recordName<T>()).list<T>(QLatin1StringView("items"));
 }

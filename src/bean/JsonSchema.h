@@ -1,0 +1,176 @@
+#pragma once
+
+#include "bean/JsonReader.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLatin1StringView>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+
+// How one record reads its JSON object: every member it knows, kept or only
+// type-checked, declared once. parse() walks the object's members in a single
+// pass, so a record with many read-and-not-kept members costs one look-up per
+// member present rather than one per member declared. Every reader treats null
+// as missing (the field keeps its default); members the schema does not name
+// are ignored.
+//
+//   static const JsonSchema<AuthorBean> schema = [] {
+//       JsonSchema<AuthorBean> s("AuthorBean"_L1);
+//       s.text("name"_L1, &AuthorBean::name);
+//       s.ignoredTexts({"bio"_L1, "avatar"_L1});
+//       return s;
+//   }();
+//   return schema.parse(json);
+template<typename T>
+class JsonSchema
+{
+public:
+    // Reads one present, non-null member into the record; throws JsonTypeError.
+    using Read = std::function<void(T &record, QJsonValueConstRef value, QAnyStringView key)>;
+
+    explicit JsonSchema(QLatin1StringView record) : m_record(record) {}
+
+    QLatin1StringView recordName() const { return m_record; }
+
+    void member(QLatin1StringView key, Read read) { m_members.insert(QString(key), std::move(read)); }
+
+    void text(QLatin1StringView key, std::optional<QString> T::*field)
+    {
+        member(key, [field, r = m_record](T &t, QJsonValueConstRef v, QAnyStringView k) {
+            t.*field = JsonRules::text(v, r, k);
+        });
+    }
+    void integer(QLatin1StringView key, int T::*field)
+    {
+        member(key, [field, r = m_record](T &t, QJsonValueConstRef v, QAnyStringView k) {
+            t.*field = JsonRules::integer32(v, r, k).value_or(0);
+        });
+    }
+    void integer(QLatin1StringView key, qint64 T::*field)
+    {
+        member(key, [field, r = m_record](T &t, QJsonValueConstRef v, QAnyStringView k) {
+            t.*field = JsonRules::integer(v, r, k).value_or(0);
+        });
+    }
+    void nullableInteger(QLatin1StringView key, std::optional<qint64> T::*field)
+    {
+        member(key, [field, r = m_record](T &t, QJsonValueConstRef v, QAnyStringView k) {
+            t.*field = JsonRules::integer(v, r, k);
+        });
+    }
+    void boolean(QLatin1StringView key, bool T::*field)
+    {
+        member(key, [field, r = m_record](T &t, QJsonValueConstRef v, QAnyStringView k) {
+            t.*field = JsonRules::boolean(v, r, k).value_or(false);
+        });
+    }
+    void nullableBoolean(QLatin1StringView key, std::optional<bool> T::*field)
+    {
+        member(key, [field, r = m_record](T &t, QJsonValueConstRef v, QAnyStringView k) {
+            t.*field = JsonRules::boolean(v, r, k);
+        });
+    }
+    void date(QLatin1StringView key, std::optional<QDateTime> T::*field)
+    {
+        member(key, [field, r = m_record](T &t, QJsonValueConstRef v, QAnyStringView k) {
+            t.*field = JsonRules::date(v, r, k);
+        });
+    }
+    void texts(QLatin1StringView key, std::optional<QStringList> T::*field)
+    {
+        member(key, [field, r = m_record](T &t, QJsonValueConstRef v, QAnyStringView k) {
+            t.*field = JsonRules::texts(v, r, k);
+        });
+    }
+    // A nested record, built by R::fromJson.
+    template<typename R>
+    void record(QLatin1StringView key, std::optional<R> T::*field)
+    {
+        member(key, [field, r = m_record](T &t, QJsonValueConstRef v, QAnyStringView k) {
+            t.*field = JsonRules::record<R>(v, r, k);
+        });
+    }
+    // A list of records: read only when an array, every element an object.
+    template<typename R>
+    void list(QLatin1StringView key, QList<R> T::*field)
+    {
+        member(key, [field, r = m_record](T &t, QJsonValueConstRef v, QAnyStringView k) {
+            t.*field = JsonRules::listOfObjects<R>(v, r, k);
+        });
+    }
+
+    // Read and not kept: type-checked all the same.
+    void ignoredTexts(std::initializer_list<QLatin1StringView> keys)
+    {
+        for (QLatin1StringView key : keys) {
+            member(key, [r = m_record](T &, QJsonValueConstRef v, QAnyStringView k) {
+                const QJsonValue::Type type = v.type();
+                if (type != QJsonValue::String && !JsonRules::isAbsent(type))
+                    throw JsonTypeError(r, k, QLatin1StringView("text"), type);
+            });
+        }
+    }
+    void ignoredIntegers(std::initializer_list<QLatin1StringView> keys)
+    {
+        for (QLatin1StringView key : keys) {
+            member(key, [r = m_record](T &, QJsonValueConstRef v, QAnyStringView k) {
+                (void)JsonRules::integer(v, r, k);
+            });
+        }
+    }
+    void ignoredBooleans(std::initializer_list<QLatin1StringView> keys)
+    {
+        for (QLatin1StringView key : keys) {
+            member(key, [r = m_record](T &, QJsonValueConstRef v, QAnyStringView k) {
+                (void)JsonRules::boolean(v, r, k);
+            });
+        }
+    }
+    // When an array, every element must be a text.
+    void ignoredTextArray(QLatin1StringView key)
+    {
+        member(key, [r = m_record](T &, QJsonValueConstRef v, QAnyStringView k) {
+            JsonRules::checkTextArray(v, r, k);
+        });
+    }
+    // A nested object, parsed by parse and dropped.
+    template<typename R>
+    void ignoredRecord(QLatin1StringView key, R (*parse)(const QJsonObject &) = &R::fromJson)
+    {
+        member(key, [parse, r = m_record](T &, QJsonValueConstRef v, QAnyStringView k) {
+            const QJsonValue::Type type = v.type();
+            if (JsonRules::isAbsent(type))
+                return;
+            if (type != QJsonValue::Object)
+                throw JsonTypeError(r, k, QLatin1StringView("object"), type);
+            (void)parse(v.toObject());
+        });
+    }
+    // When an array, every element an object parsed by parse and dropped.
+    template<typename R>
+    void ignoredList(QLatin1StringView key, R (*parse)(const QJsonObject &) = &R::fromJson)
+    {
+        member(key, [parse, r = m_record](T &, QJsonValueConstRef v, QAnyStringView k) {
+            JsonRules::forEachObject(v, r, k, [parse](const QJsonObject &o) { (void)parse(o); });
+        });
+    }
+
+    T parse(const QJsonObject &json) const
+    {
+        T record{};
+        for (auto it = json.constBegin(), end = json.constEnd(); it != end; ++it) {
+            // Null reads as each field's default, so no member needs a pre-check.
+            const auto found = m_members.constFind(it.key());
+            if (found != m_members.cend())
+                found.value()(record, it.value(), found.key());
+        }
+        return record;
+    }
+
+private:
+    QLatin1StringView m_record;
+    QHash<QString, Read> m_members;
+};
