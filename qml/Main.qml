@@ -25,20 +25,49 @@ ApplicationWindow {
     }
     onWidthChanged: recordMetrics()
     onHeightChanged: recordMetrics()
-    Component.onCompleted: recordMetrics()
+
+    // Navigation: the C++ navigator decides, the page stack and the overlay
+    // host below mirror it.
+    Navigator { id: navigator }
+
+    // Opens a location as a page would (used by tools that drive the window).
+    function openRoute(location, args) {
+        NavigatorProxy.pushNamed(location, args)
+    }
 
     StackView {
         id: pageStack
         objectName: "pageStack"
         anchors.fill: parent
-        initialItem: Item {
-            Label {
-                anchors.centerIn: parent
-                text: "禾音"
-                font.pixelSize: 32
-                color: window.theme.primary
-            }
+
+        function show(entry, operation) {
+            const page = push(entry.qmlUrl, {route: entry}, operation)
+            if (page)
+                entry.attachView(page)
         }
+    }
+
+    Connections {
+        target: navigator
+        function onPushed(entry) {
+            pageStack.show(entry, pageStack.depth === 0 ? StackView.Immediate : StackView.PushTransition)
+        }
+        function onPopped(entry) { pageStack.pop() }
+        function onReplaced(entry) {
+            const page = pageStack.replace(null, entry.qmlUrl, {route: entry})
+            if (page)
+                entry.attachView(page)
+        }
+    }
+
+    RouteOverlayHost {
+        anchors.fill: parent
+        navigator: navigator
+    }
+
+    Component.onCompleted: {
+        recordMetrics()
+        navigator.start()
     }
 
     // App-wide layers above every page and dialog: the global loader and the toast.

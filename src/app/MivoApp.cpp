@@ -1,6 +1,7 @@
 #include "app/MivoApp.h"
 
 #include "app/AppError.h"
+#include "app/AppRouter.h"
 #include "app/AppZone.h"
 #include "app/IntlUtils.h"
 #include "app/QmlRegistration.h"
@@ -27,6 +28,9 @@ MivoApp::MivoApp(QObject *parent) : QObject(parent), m_viewModel(new MivoViewMod
     g_current = this;
     // Set-up order: route table (built with the navigation facade), the app
     // locale, then the lifecycle hook.
+    // The table is built once per process; tests make several roots in one.
+    if (!AppRouter::isInitialized())
+        AppRouter::initialize();
     // The scope follows the app locale, loading the catalogue for it.
     m_localizationScope = new LocalizationScope(this);
     connect(m_viewModel, &MivoViewModel::appLocaleChanged, m_localizationScope,

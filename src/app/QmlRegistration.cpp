@@ -1,5 +1,6 @@
 #include "app/QmlRegistration.h"
 
+#include <QCoro/QCoroQml>
 #include <QQmlEngine>
 
 using namespace Qt::StringLiterals;
@@ -14,6 +15,8 @@ void registerQmlTypes(QQmlEngine &engine)
     if (!registered) {
         registered = true;
         qml_register_types_Heyin();
+        // Tasks handed to QML (then(fn)) need QCoro's own value type.
+        QCoro::Qml::registerTypes();
     }
     engine.addImportPath(u"qrc:/qt/qml"_s);
 }
