@@ -1,5 +1,7 @@
+#include "app/AppStartup.h"
 #include "app/MivoApp.h"
 #include "app/NavigateUtils.h"
+#include "net/AppNet.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
 #include "utils/LogUtils.h"
@@ -90,9 +92,13 @@ int main(int argc, char *argv[])
         logPrint(u"heyin-grab: the stand-in server did not start: "_s + server.output());
         return 1;
     }
+    // The fresh preferences hold no "apiBaseUrl", so start-up keeps this address.
+    if (!parser.isSet(noServerOpt))
+        AppNet::instance().setBaseUrl(server.baseUrl().toString());
 
-    auto *root = new MivoApp(&app);
-    if (!root->run())
+    // The app's own start-up: preferences, services, root window.
+    MivoApp *root = QCoro::waitFor(AppStartup::run());
+    if (!root)
         return 1;
     QQuickWindow *window = root->window();
     const QStringList size = parser.value(sizeOpt).split(u'x');
