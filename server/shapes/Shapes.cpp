@@ -385,7 +385,8 @@ QJsonObject banner(const QString &bannerId)
         {QStringLiteral("title"), nullableText(q, "title")},
         {QStringLiteral("contentType"), integer(q, "content_type")},
         {QStringLiteral("contentId"), nullableText(q, "content_id")},
-        {QStringLiteral("link"), nullableText(q, "link")},
+        // Pages of this server are stored by path; outside links as they are.
+        {QStringLiteral("link"), text(q, "link").startsWith(u'/') ? urlValue(text(q, "link")) : nullableText(q, "link")},
         {QStringLiteral("imageFullUrl"), urlValue(imagePath(text(q, "image_file")))},
     };
 }

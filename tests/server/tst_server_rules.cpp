@@ -74,6 +74,10 @@ void TstServerRules::errorShapes_data()
                                          << QByteArray("-") << 400 << u"ValidationError"_s << QString();
     QTest::addRow("paging not numeric") << QByteArray("GET") << hot + u"?SkipCount=abc"_s << QByteArray() << QByteArray("-")
                                         << 400 << u"ValidationError"_s << QString();
+    QTest::addRow("missing CategoryId") << QByteArray("GET") << u"/api/podcast-management/flutter-home/get-top-category-banners"_s
+                                        << QByteArray() << QByteArray("-") << 400 << u"ValidationError"_s << QString();
+    QTest::addRow("blank TagId") << QByteArray("GET") << u"/api/podcast-management/flutter-home/get-home-tag-episodes?TagId="_s
+                                 << QByteArray() << QByteArray("-") << 400 << u"ValidationError"_s << QString();
     QTest::addRow("anonymous on R") << QByteArray("POST") << tags << QByteArray(R"({"tagIds":[]})") << QByteArray("-") << 401
                                     << u"Unauthorized"_s << u"请先登录"_s;
     QTest::addRow("empty Authorization on R") << QByteArray("POST") << tags << QByteArray(R"({"tagIds":[]})") << QByteArray("")

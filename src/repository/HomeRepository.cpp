@@ -1,0 +1,118 @@
+#include "repository/HomeRepository.h"
+
+#include "repository/RepositorySupport.h"
+
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+// The methods hand their request to Repo::fetch and return its task; only
+// commitUserSelectorTags waits itself.
+namespace {
+RepoCall call(const QString &method)
+{
+    return RepoCall{u"HomeRepository"_s, method};
+}
+} // namespace
+
+QCoro::Task<QList<BannerBean>> HomeRepository::queryHomeRecommendBannerData() const
+{
+    return Repo::fetch<QList<BannerBean>>(call(u"queryHomeRecommendBannerData"_s),
+                                                      RepoRequest::get(homeBannerPath), &Repo::list<BannerBean>);
+}
+
+QCoro::Task<QList<BannerBean>> HomeRepository::queryBannerByCategoryTab(QString topTabId) const
+{
+    return Repo::fetch<QList<BannerBean>>(
+        call(u"queryBannerByCategoryTab"_s), RepoRequest::get(topCategoryBannersPath, QueryParams{{u"CategoryId"_s, topTabId}}),
+        &Repo::list<BannerBean>);
+}
+
+QCoro::Task<QList<HomeTopBean>> HomeRepository::queryRecommendTopTabData() const
+{
+    return Repo::fetch<QList<HomeTopBean>>(call(u"queryRecommendTopTabData"_s),
+                                                       RepoRequest::get(topCategoriesPath), &Repo::list<HomeTopBean>);
+}
+
+QCoro::Task<QList<HomeCategoryBean>> HomeRepository::queryHomeRecommendCategoryData() const
+{
+    return Repo::fetch<QList<HomeCategoryBean>>(call(u"queryHomeRecommendCategoryData"_s),
+                                                            RepoRequest::get(homeCategoryAlbumsPath),
+                                                            &Repo::list<HomeCategoryBean>);
+}
+
+QCoro::Task<QList<HomeCategoryBean>> HomeRepository::queryCategoryAndAlbumData(QVariantMap query) const
+{
+    return Repo::fetch<QList<HomeCategoryBean>>(
+        call(u"queryCategoryAndAlbumData"_s), RepoRequest::get(topCategoryAlbumsPath, QueryParams::fromMap(query)),
+        &Repo::list<HomeCategoryBean>);
+}
+
+QCoro::Task<QList<AlbumBean>> HomeRepository::queryAlbumByCategoryListData(QVariantMap query) const
+{
+    return Repo::fetch<QList<AlbumBean>>(
+        call(u"queryAlbumByCategoryListData"_s), RepoRequest::get(categoryAlbumsPath, QueryParams::fromMap(query)),
+        &Repo::list<AlbumBean>);
+}
+
+QCoro::Task<QList<RecommendHotTagBean>> HomeRepository::queryHomeRecommendHotTags(QVariantMap query) const
+{
+    return Repo::fetch<QList<RecommendHotTagBean>>(
+        call(u"queryHomeRecommendHotTags"_s), RepoRequest::get(hotTagsPath, QueryParams::fromMap(query)),
+        &Repo::list<RecommendHotTagBean>);
+}
+
+QCoro::Task<QList<AudioBean>> HomeRepository::queryAudioListWithTag(QVariantMap query) const
+{
+    return Repo::fetch<QList<AudioBean>>(
+        call(u"queryAudioListWithTag"_s), RepoRequest::get(tagEpisodesPath, QueryParams::fromMap(query)),
+        &Repo::list<AudioBean>);
+}
+
+QCoro::Task<QList<AudioBean>> HomeRepository::queryEveryDayEpisodeData(QVariantMap query) const
+{
+    return Repo::fetch<QList<AudioBean>>(
+        call(u"queryEveryDayEpisodeData"_s), RepoRequest::get(todayEpisodesPath, QueryParams::fromMap(query)),
+        &Repo::list<AudioBean>);
+}
+
+QCoro::Task<MsgCountBean> HomeRepository::count(QString method, QString path) const
+{
+    return Repo::fetch<MsgCountBean>(RepoCall{u"HomeRepository"_s, method}, RepoRequest::get(path),
+                                                 &Repo::object<MsgCountBean>);
+}
+
+QCoro::Task<MsgCountBean> HomeRepository::queryHomeUnreadMsgCount() const
+{
+    return count(u"queryHomeUnreadMsgCount"_s, unreadCountPath);
+}
+
+QCoro::Task<MsgCountBean> HomeRepository::queryHomeUnreadMsgCountNoContext() const
+{
+    return count(u"queryHomeUnreadMsgCountNoContext"_s, unreadCountPath);
+}
+
+QCoro::Task<MsgCountBean> HomeRepository::queryMySubscribeCount() const
+{
+    return count(u"queryMySubscribeCount"_s, subscribeCountPath);
+}
+
+QCoro::Task<MsgCountBean> HomeRepository::queryMySubscribeCountNoContext() const
+{
+    return count(u"queryMySubscribeCountNoContext"_s, subscribeCountPath);
+}
+
+QCoro::Task<UpdateVersionBean> HomeRepository::queryNewAppVersion(QVariantMap query) const
+{
+    return Repo::fetch<UpdateVersionBean>(call(u"queryNewAppVersion"_s),
+                                                      RepoRequest::get(latestVersionPath, QueryParams::fromMap(query)),
+                                                      &Repo::object<UpdateVersionBean>);
+}
+
+QCoro::Task<QString> HomeRepository::commitUserSelectorTags(QVariantMap query) const
+{
+    const JsonText body{QJsonDocument(QJsonObject::fromVariantMap(query)).toJson(QJsonDocument::Compact)};
+    // The answer is not read: success and failure both give "".
+    (void)co_await Repo::send(call(u"commitUserSelectorTags"_s), RepoRequest::post(userTagsPath, body));
+    co_return QString();
+}
