@@ -73,21 +73,32 @@ QCoro::Task<TransportReply> PlainTransport::fetch(TransportRequest request)
         raw = m_nam->deleteResource(req);
     else
         raw = m_nam->sendCustomRequest(req, request.method, request.body);
-    std::unique_ptr<QNetworkReply> reply(raw);
+    // Deleted later: the reply may still be inside its own abort() or signal
+    // when this coroutine resumes and ends.
+    const auto deleteLater = [](QNetworkReply *r) { r->deleteLater(); };
+    std::unique_ptr<QNetworkReply, decltype(deleteLater)> reply(raw, deleteLater);
 
     TimerFired fired = TimerFired::None;
     QTimer connectTimer;
     connectTimer.setSingleShot(true);
     QTimer receiveTimer;
     receiveTimer.setSingleShot(true);
-    QObject::connect(&connectTimer, &QTimer::timeout, raw, [&fired, raw] {
-        fired = TimerFired::Connect;
-        raw->abort();
-    });
-    QObject::connect(&receiveTimer, &QTimer::timeout, raw, [&fired, raw] {
-        fired = TimerFired::Receive;
-        raw->abort();
-    });
+    // abort() finishes the reply at once, which resumes this coroutine and can
+    // end it (destroying the timer whose signal is still being delivered), so
+    // the abort waits for the event loop; it is dropped if the reply is gone.
+    const auto abortLater = [&fired, raw](TimerFired which) {
+        QMetaObject::invokeMethod(
+            raw,
+            [&fired, raw, which] {
+                if (raw->isFinished())
+                    return;
+                fired = which;
+                raw->abort();
+            },
+            Qt::QueuedConnection);
+    };
+    QObject::connect(&connectTimer, &QTimer::timeout, raw, [abortLater] { abortLater(TimerFired::Connect); });
+    QObject::connect(&receiveTimer, &QTimer::timeout, raw, [abortLater] { abortLater(TimerFired::Receive); });
     // The connect timer runs from the send until the request is out; from then
     // on the receive timer measures silence, restarted by every sign of life.
     const auto startReceiving = [&connectTimer, &receiveTimer, &request] {
@@ -117,7 +128,8 @@ QCoro::Task<TransportReply> PlainTransport::fetch(TransportRequest request)
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError code = reply->error();
     out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    out.body = reply->readAll();
+    if (reply->isOpen())
+        out.body = reply->readAll();
 
     if (fired != TimerFired::None) {
         NetError e;

@@ -65,19 +65,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_server->reset());
         m_service = std::make_unique<QuarnService>();
-        AppNetOptions options;
-        options.baseUrl = m_server->baseUrl();
-        options.retryDelay = 100ms;
-        options.connectTimeout = 5s;
-        options.receiveTimeout = 5s;
-        options.connectivity = std::make_shared<AlwaysConnected>();
-        options.preference = [](const QString &) { return QString(); };
-        options.currentLocale = [] { return AppLocale{}; };
-        options.isLoginPageOpen = [] { return false; };
-        options.openLoginPage = [] {};
-        m_net = std::make_unique<AppNet>(options);
-        std::shared_ptr<Transport> direct(std::shared_ptr<Transport>(), &m_net->plainTransport());
-        m_net->setTransport(std::make_shared<QuarnNetworkAdapter>(std::move(direct), *m_service));
+        makeNet(5s);
     }
 
     void cleanup()
@@ -130,8 +118,10 @@ private Q_SLOTS:
         QCOMPARE(countStarting(log, u"ERROR: 代理请求失败: "_s), 1);
     }
 
-    // The server closes the connection after it read the request: a GET is sent
-    // again directly; a POST is not, as the server may have acted on it.
+    // The answer never comes back after the request reached the server (the
+    // receive time-out ends the wait): a GET is sent again directly; a POST is
+    // not, as the server may have acted on it. (A connection the server closes
+    // is no use here: Qt itself sends the request again on a new connection.)
     void lostAnswerAfterTheRequestLeft_data()
     {
         QTest::addColumn<QByteArray>("method");
@@ -150,7 +140,8 @@ private Q_SLOTS:
         QFETCH(QStringList, route);
         QFETCH(bool, ok);
         startTunnel();
-        QVERIFY(m_server->dropNext(QString::fromLatin1(method), u"/api/podcast-management/"_s + path));
+        makeNet(300ms);
+        QVERIFY(m_server->delayNext(QString::fromLatin1(method), u"/api/podcast-management/"_s + path, 1500));
         const qint64 since = m_server->lastSequence();
         LogCapture log;
         const QString fullPath = u"/api/podcast-management/"_s + path;
@@ -214,6 +205,24 @@ private Q_SLOTS:
     }
 
 private:
+    void makeNet(std::chrono::milliseconds receiveTimeout)
+    {
+        m_net.reset();
+        AppNetOptions options;
+        options.baseUrl = m_server->baseUrl();
+        options.retryDelay = 100ms;
+        options.connectTimeout = 5s;
+        options.receiveTimeout = receiveTimeout;
+        options.connectivity = std::make_shared<AlwaysConnected>();
+        options.preference = [](const QString &) { return QString(); };
+        options.currentLocale = [] { return AppLocale{}; };
+        options.isLoginPageOpen = [] { return false; };
+        options.openLoginPage = [] {};
+        m_net = std::make_unique<AppNet>(options);
+        std::shared_ptr<Transport> direct(std::shared_ptr<Transport>(), &m_net->plainTransport());
+        m_net->setTransport(std::make_shared<QuarnNetworkAdapter>(std::move(direct), *m_service));
+    }
+
     static QCoro::Task<bool> initializeOk(QuarnService *service)
     {
         try {

@@ -18,6 +18,7 @@
 #include "QuarnAbi.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -190,6 +191,12 @@ pid_t spawnProxy(const std::string &program, int port, std::string *error)
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent)
             _exit(1);
+        // microsocks reports every client on stderr; the app's log is not the place.
+        const int devNull = open("/dev/null", O_RDWR);
+        if (devNull >= 0) {
+            dup2(devNull, STDOUT_FILENO);
+            dup2(devNull, STDERR_FILENO);
+        }
         const char *argv[] = {program.c_str(), "-i", "127.0.0.1", "-p", portText.c_str(), "-b", "127.0.0.2", nullptr};
         execv(program.c_str(), const_cast<char *const *>(argv));
         _exit(127);
