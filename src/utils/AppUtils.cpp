@@ -1,6 +1,8 @@
 #include "utils/AppUtils.h"
 
 #include "app/MyTheme.h"
+#include "db/PrefKeys.h"
+#include "db/UserData.h"
 #include "net/ErrMsgBean.h"
 #include "utils/LogUtils.h"
 #include "utils/ToastHost.h"
@@ -144,4 +146,25 @@ QString AppUtils::permissionTipsContentStr()
 QString AppUtils::permissionTypeStr()
 {
     return u"相机"_s;
+}
+
+void AppUtils::saveUserInfoToLocal(const UserInfoBean &profile)
+{
+    // Each write completes before the next; the order is the store's own.
+    UserData &store = UserData::instance();
+    store.setStringValue(PrefKeys::avatar, profile.avatarFullUrlValue());
+    store.setStringValue(PrefKeys::displayId, profile.nameValue());
+    store.setStringValue(PrefKeys::nickName, profile.displayIdValue());
+    store.setStringValue(PrefKeys::identityUserId, profile.identityUserIdValue());
+    store.setStringValue(PrefKeys::id, profile.idValue());
+    store.setIntValue(PrefKeys::gender, profile.gender);
+    store.setStringValue(PrefKeys::email, profile.emailValue());
+    store.setIntValue(PrefKeys::ageRange, profile.ageRange);
+}
+
+void AppUtils::saveUserDataToLocal(const UserBean &user)
+{
+    UserData::instance().setStringValue(PrefKeys::token, user.accessTokenValue());
+    if (user.podcastUser)
+        saveUserInfoToLocal(*user.podcastUser);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bean/AccountBeans.h"
 #include "bean/AudioBean.h"
 #include "bean/PlayHistoryBean.h"
 #include "net/NetResponse.h"
@@ -73,6 +74,11 @@ public:
     static QList<MediaItem> historyBeanToListMediaItem(QList<PlayHistoryBean> &historyList);
     // The playable episodes (size at least 1); one toast per skipped episode.
     QList<MediaItem> convertToListMediaItem(const QList<AudioBean> &episodes);
+
+    // The profile into the preferences, in the store's fixed order.
+    void saveUserInfoToLocal(const UserInfoBean &profile);
+    // "token" (empty when absent), then the profile when the answer has one.
+    void saveUserDataToLocal(const UserBean &user);
 
 private:
     AppUtils() = default;
