@@ -1,6 +1,7 @@
 #include "net/NetHooks.h"
 
 #include "app/IntlUtils.h"
+#include "app/IntlUtils.h"
 #include "db/UserData.h"
 
 namespace NetHooks {

@@ -1,6 +1,8 @@
 #include "utils/AppUtils.h"
 
+#include "app/IntlUtils.h"
 #include "app/MyTheme.h"
+#include "app/intl/S.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "net/ErrMsgBean.h"
@@ -140,12 +142,12 @@ void AppUtils::closeKeyboard(QQuickItem *item)
 
 QString AppUtils::permissionTipsContentStr()
 {
-    return u"为了更好的体验，需要获取你的相机权限，用于更换头像，发送照片"_s;
+    return IntlUtils::localizations()->cameraPermissionTips();
 }
 
 QString AppUtils::permissionTypeStr()
 {
-    return u"相机"_s;
+    return IntlUtils::localizations()->cameraStr();
 }
 
 void AppUtils::saveUserInfoToLocal(const UserInfoBean &profile)

@@ -1,6 +1,8 @@
 #include "NetTestSupport.h"
 
 #include "app/AppError.h"
+#include "db/PrefKeys.h"
+#include "db/UserData.h"
 #include "net/AppNet.h"
 #include "net/NetResponse.h"
 #include "support/LogCapture.h"
@@ -47,6 +49,7 @@ private Q_SLOTS:
     void languageHeader_data();
     void languageHeader();
     void defaultHeaders();
+    void headersFromThePreferencesStore();
     void baseUrlRules_data();
     void baseUrlRules();
     void decodesBodies_data();
@@ -116,6 +119,26 @@ void TstAppNet::defaultHeaders()
     AppNet signedIn(o);
     const HeaderList expected{{"Authorization", "Bearer tok"}, {"Accept-Language", "zh-Hans"}, {"Language", "en"}};
     QCOMPARE(signedIn.headers(), expected);
+}
+
+void TstAppNet::headersFromThePreferencesStore()
+{
+    TempAppDirs dirs;
+    UserData &store = UserData::getInstance();
+    store.setStringValue(PrefKeys::token, u"stored-token"_s);
+    store.setStringValue(PrefKeys::intlKey, u"zh"_s);
+    store.setStringValue(PrefKeys::intlCode, u"Hant"_s);
+    AppNetOptions o = optionsFor(m_server->baseUrl(), std::make_shared<FakeConnectivity>());
+    o.preference = nullptr; // the real store
+    AppNet net(o);
+    const HeaderList expected{{"Authorization", "Bearer stored-token"}, {"Accept-Language", "zh-Hans"},
+                              {"Language", "zh_Hant"}};
+    QCOMPARE(net.headers(), expected);
+    // Read once: a later change of the store does not reach the headers.
+    store.setStringValue(PrefKeys::token, QString());
+    QCOMPARE(net.headers(), expected);
+    store.removerPreferencesAllKey();
+    store.unloadForTesting();
 }
 
 void TstAppNet::baseUrlRules_data()

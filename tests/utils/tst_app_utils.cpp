@@ -284,6 +284,8 @@ void TstAppUtils::themeColours()
     QCOMPARE(AppUtils::textColor(), QColor(Qt::black));
     QCOMPARE(AppUtils::textColor(true), QColor(0x41, 0x69, 0xE1));
     QCOMPARE(AppUtils::bgColor(), QColor(Qt::white));
+    QCOMPARE(AppUtils::permissionTypeStr(), u"相机"_s);
+    QCOMPARE(AppUtils::permissionTipsContentStr(), u"为了更好的体验，需要获取你的相机权限，用于更换头像，发送照片"_s);
 }
 
 void TstAppUtils::compressUprightsAndScales_data()
