@@ -84,7 +84,9 @@ void AppNet::createHeaders()
 
 void AppNet::addTokenToHead(const QString &token)
 {
-    const QByteArray value = token.isEmpty() ? QByteArray() : "Bearer " + token.toUtf8();
+    // Not a null array: QNetworkRequest drops a header whose value is null,
+    // and the header must stay present with an empty value.
+    const QByteArray value = token.isEmpty() ? QByteArray("", 0) : "Bearer " + token.toUtf8();
     for (auto &header : m_headers) {
         if (header.first == "Authorization") {
             header.second = value;

@@ -1,0 +1,335 @@
+#include "NetTestSupport.h"
+
+#include "net/AppNet.h"
+#include "support/LogCapture.h"
+#include "support/StandinServer.h"
+#include "utils/LogUtils.h"
+#include "utils/ToastHost.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+// What reaches the wire and what comes back, checked in the stand-in's request
+// log and through injected faults and canned answers.
+class TstAppNetWire : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void headersOnTheWire();
+    void queryKeepsOrderAndEncoding();
+    void bodiesAsGiven_data();
+    void bodiesAsGiven();
+    void deleteCarriesCallerHeader();
+    void uploadIsOneFilePart();
+    void scalarAnswers_data();
+    void scalarAnswers();
+    void failureKinds_data();
+    void failureKinds();
+    void unauthorizedOpensLoginOnce_data();
+    void unauthorizedOpensLoginOnce();
+
+private:
+    AppNetOptions options() const;
+    std::unique_ptr<StandinServer> m_server;
+    std::unique_ptr<StandinControl> m_control;
+    std::shared_ptr<FakeConnectivity> m_connectivity = std::make_shared<FakeConnectivity>();
+    bool m_loginOpen = false;
+    int m_loginPushes = 0;
+};
+
+void TstAppNetWire::initTestCase()
+{
+    setupGlobalDebugPrint();
+    m_server = std::make_unique<StandinServer>(QStringList{u"--test-control"_s});
+    QVERIFY2(m_server->start(), qPrintable(m_server->output()));
+    m_control = std::make_unique<StandinControl>(m_server->baseUrl());
+}
+
+void TstAppNetWire::init()
+{
+    QVERIFY(m_control->post(u"/_standin/reset"_s, {}));
+    m_loginOpen = false;
+    m_loginPushes = 0;
+}
+
+AppNetOptions TstAppNetWire::options() const
+{
+    AppNetOptions o;
+    o.baseUrl = m_server->baseUrl();
+    o.retryDelay = 300ms;
+    o.connectTimeout = 5s;
+    o.receiveTimeout = 5s;
+    o.connectivity = m_connectivity;
+    o.preference = [](const QString &) { return QString(); };
+    o.currentLocale = [] { return AppLocale{}; };
+    auto *self = const_cast<TstAppNetWire *>(this);
+    o.isLoginPageOpen = [self] { return self->m_loginOpen; };
+    o.openLoginPage = [self] { ++self->m_loginPushes; };
+    return o;
+}
+
+void TstAppNetWire::headersOnTheWire()
+{
+    const QString path = u"/api/podcast-management/flutter-home/get-hot-tags"_s;
+    AppNet anonymous(options());
+    AppNetOptions english = options();
+    english.preference = [](const QString &key) { return key == u"intlKey"_s ? u"en"_s : QString(); };
+    AppNet englishNet(english);
+
+    const qint64 since = m_control->lastSequence();
+    auto r1 = collect(anonymous.get(path));
+    QTRY_VERIFY(r1->done());
+    anonymous.addTokenToHead(QString());
+    auto r2 = collect(anonymous.get(path));
+    QTRY_VERIFY(r2->done());
+    anonymous.addTokenToHead(u"not-a-session"_s);
+    auto r3 = collect(anonymous.get(path));
+    QTRY_VERIFY(r3->done());
+    auto r4 = collect(englishNet.get(path));
+    QTRY_VERIFY(r4->done());
+
+    const QJsonArray log = m_control->requestsSince(since);
+    QCOMPARE(log.size(), 4);
+    const QStringList auth{u"absent"_s, u"empty"_s, u"bearer(invalid)"_s, u"absent"_s};
+    const QStringList language{u"zh_CN"_s, u"zh_CN"_s, u"zh_CN"_s, u"en"_s};
+    for (int i = 0; i < 4; ++i) {
+        const QJsonObject entry = log.at(i).toObject();
+        QCOMPARE(entry.value(u"authorization"_s).toString(), auth.at(i));
+        QCOMPARE(entry.value(u"acceptLanguage"_s).toString(), u"zh-Hans"_s);
+        QCOMPARE(entry.value(u"language"_s).toString(), language.at(i));
+    }
+}
+
+void TstAppNetWire::queryKeepsOrderAndEncoding()
+{
+    AppNet net(options());
+    const qint64 since = m_control->lastSequence();
+    auto r = collect(net.get(u"/api/podcast-management/podcast/flutter"_s,
+                             {{u"Filter"_s, u"C++ 中文&a=b"_s}, {u"SkipCount"_s, 0}, {u"MaxResultCount"_s, 10},
+                              {u"flag"_s, true}}));
+    QTRY_VERIFY(r->done());
+    const QJsonArray log = m_control->requestsSince(since);
+    QCOMPARE(log.size(), 1);
+    const QUrlQuery query(log.at(0).toObject().value(u"query"_s).toString());
+    const auto items = query.queryItems(QUrl::FullyDecoded);
+    QCOMPARE(items.size(), 4);
+    QCOMPARE(items.at(0), (std::pair<QString, QString>(u"Filter"_s, u"C++ 中文&a=b"_s)));
+    QCOMPARE(items.at(1), (std::pair<QString, QString>(u"SkipCount"_s, u"0"_s)));
+    QCOMPARE(items.at(2), (std::pair<QString, QString>(u"MaxResultCount"_s, u"10"_s)));
+    QCOMPARE(items.at(3), (std::pair<QString, QString>(u"flag"_s, u"true"_s)));
+}
+
+void TstAppNetWire::bodiesAsGiven_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QJsonObject>("expected");
+    const QJsonObject body{{u"episodeId"_s, u"e1"_s}, {u"currentDuration"_s, 12}, {u"nested"_s, QJsonObject{{u"x"_s, true}}}};
+    QTest::addRow("object") << 0 << body;
+    QTest::addRow("json text") << 1 << body;
+    QTest::addRow("variant map") << 2 << body;
+    QTest::addRow("empty object") << 0 << QJsonObject{};
+}
+
+void TstAppNetWire::bodiesAsGiven()
+{
+    QFETCH(int, kind);
+    QFETCH(QJsonObject, expected);
+    AppNet net(options());
+    RequestBody body;
+    if (kind == 0)
+        body = expected;
+    else if (kind == 1)
+        body = JsonText{QJsonDocument(expected).toJson(QJsonDocument::Indented)};
+    else
+        body = expected.toVariantMap();
+    const qint64 since = m_control->lastSequence();
+    auto r = collect(net.post(u"/api/podcast-management/play-record"_s, body));
+    QTRY_VERIFY(r->done());
+    const QJsonArray log = m_control->requestsSince(since);
+    QCOMPARE(log.size(), 1);
+    const QJsonObject entry = log.at(0).toObject();
+    QCOMPARE(entry.value(u"method"_s).toString(), u"POST"_s);
+    QVERIFY(entry.value(u"contentType"_s).toString().startsWith(u"application/json"_s));
+    QCOMPARE(QJsonDocument::fromJson(entry.value(u"body"_s).toString().toUtf8()).object(), expected);
+}
+
+void TstAppNetWire::deleteCarriesCallerHeader()
+{
+    AppNet net(options());
+    const qint64 since = m_control->lastSequence();
+    const QString device = u"0b7c3e4e-1111-4a4a-8888-123456789abc"_s;
+    auto r = collect(net.deleteRequest(u"/api/podcast-management/play-history/device/all"_s,
+                                       RequestOptions{{{"X-Device-Id", device.toUtf8()}}}));
+    QTRY_VERIFY(r->done());
+    const QJsonArray log = m_control->requestsSince(since);
+    QCOMPARE(log.size(), 1);
+    const QJsonObject entry = log.at(0).toObject();
+    QCOMPARE(entry.value(u"method"_s).toString(), u"DELETE"_s);
+    QCOMPARE(entry.value(u"deviceId"_s).toString(), device);
+    QCOMPARE(entry.value(u"acceptLanguage"_s).toString(), u"zh-Hans"_s);
+    QCOMPARE(entry.value(u"language"_s).toString(), u"zh_CN"_s);
+}
+
+void TstAppNetWire::uploadIsOneFilePart()
+{
+    AppNet net(options());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"my \"odd\" name.txt"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("hello upload bytes 0123456789");
+    file.close();
+    const qint64 since = m_control->lastSequence();
+    auto r = collect(net.postFile(path));
+    QTRY_VERIFY(r->done());
+    const QJsonArray log = m_control->requestsSince(since);
+    QCOMPARE(log.size(), 1);
+    const QJsonObject entry = log.at(0).toObject();
+    QCOMPARE(entry.value(u"path"_s).toString(), u"/api/podcast-management/resource/create-app-resource"_s);
+    const QString type = entry.value(u"contentType"_s).toString();
+    QVERIFY2(type.startsWith(u"multipart/form-data; boundary="_s), qPrintable(type));
+    const QString boundary = type.mid(type.indexOf(u'=') + 1);
+    const QString body = entry.value(u"body"_s).toString();
+    const QString expected = u"--"_s + boundary
+        + u"\r\nContent-Disposition: form-data; name=\"file\"; filename=\"my %22odd%22 name.txt\"\r\n"
+          u"Content-Type: */*\r\n\r\nhello upload bytes 0123456789\r\n--"_s
+        + boundary + u"--\r\n"_s;
+    QCOMPARE(body, expected);
+}
+
+void TstAppNetWire::scalarAnswers_data()
+{
+    QTest::addColumn<QString>("contentType");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("absent");
+    QTest::addColumn<QJsonValue>("value");
+    const QString json = u"application/json; charset=utf-8"_s;
+    QTest::addRow("true") << json << u"true"_s << false << QJsonValue(true);
+    QTest::addRow("false") << json << u"false"_s << false << QJsonValue(false);
+    QTest::addRow("null") << json << u"null"_s << true << QJsonValue();
+    QTest::addRow("empty") << json << QString() << true << QJsonValue();
+    QTest::addRow("json string") << json << u"\"abc\""_s << false << QJsonValue(u"abc"_s);
+    QTest::addRow("text true") << u"text/plain"_s << u"true"_s << false << QJsonValue(u"true"_s);
+    QTest::addRow("bare array") << json << u"[1,\"x\"]"_s << false << QJsonValue(QJsonArray{1, u"x"_s});
+}
+
+void TstAppNetWire::scalarAnswers()
+{
+    QFETCH(QString, contentType);
+    QFETCH(QString, body);
+    QFETCH(bool, absent);
+    QFETCH(QJsonValue, value);
+    const QString path = u"/api/podcast-management/episode/x/fav-unfav"_s;
+    QVERIFY(m_control->canned({{u"method"_s, u"POST"_s}, {u"path"_s, path}, {u"status"_s, 200},
+                               {u"contentType"_s, contentType}, {u"body"_s, body}, {u"count"_s, 1}}));
+    AppNet net(options());
+    QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
+    auto r = collect(net.post(path));
+    QTRY_VERIFY(r->done());
+    QVERIFY(r->value->ok());
+    QCOMPARE(r->value->isAbsent(), absent);
+    if (!absent)
+        QCOMPARE(r->value->json(), value);
+    QCOMPARE(toasts.size(), 0);
+}
+
+void TstAppNetWire::failureKinds_data()
+{
+    QTest::addColumn<QJsonObject>("fault");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<int>("attempts");
+    const QString generic = u"网络异常，稍后再试"_s;
+    QTest::addRow("404") << QJsonObject{{u"mode"_s, u"status"_s}, {u"status"_s, 404}}
+                         << int(NetErrorKind::BadResponse) << u"404 Not Found: 接口不存在"_s << u"接口不存在"_s << 1;
+    QTest::addRow("500 with error body")
+        << QJsonObject{{u"mode"_s, u"status"_s}, {u"status"_s, 500}} << int(NetErrorKind::BadResponse)
+        << u"500 Internal Server Error: 服务器内部错误"_s << u"服务器内部错误"_s << 1;
+    QTest::addRow("500 with HTML")
+        << QJsonObject{{u"mode"_s, u"status"_s}, {u"status"_s, 500}, {u"body"_s, u"<html><b>oops</b></html>"_s}}
+        << int(NetErrorKind::BadResponse) << u"500 Internal Server Error"_s << generic << 1;
+    QTest::addRow("400 error without message")
+        << QJsonObject{{u"mode"_s, u"status"_s}, {u"status"_s, 400},
+                       {u"body"_s, QJsonObject{{u"error"_s, QJsonObject{{u"code"_s, u"X"_s}}}}}}
+        << int(NetErrorKind::BadResponse) << u"400 Bad Request"_s << generic << 1;
+    QTest::addRow("dropped connection") << QJsonObject{{u"mode"_s, u"close"_s}} << int(NetErrorKind::Unknown)
+                                        << QString() << generic << 1;
+    QTest::addRow("receive time-out") << QJsonObject{{u"mode"_s, u"delay"_s}, {u"delayMs"_s, 1500}}
+                                      << int(NetErrorKind::Timeout) << u"Receive timed out"_s << generic << 1;
+}
+
+void TstAppNetWire::failureKinds()
+{
+    QFETCH(QJsonObject, fault);
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    QFETCH(QString, toast);
+    QFETCH(int, attempts);
+    const QString path = u"/api/podcast-management/device"_s;
+    fault.insert(u"method"_s, u"POST"_s);
+    fault.insert(u"path"_s, path);
+    fault.insert(u"count"_s, 2);
+    QVERIFY(m_control->fault(fault));
+
+    AppNetOptions o = options();
+    o.receiveTimeout = 500ms;
+    AppNet net(o);
+    CountingTransport counting(net.plainTransport());
+    net.setTransport(std::shared_ptr<Transport>(&counting, [](Transport *) {}));
+    QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
+    auto r = collect(net.post(path, QJsonObject{}));
+    QTRY_VERIFY_WITH_TIMEOUT(r->done(), 10000);
+    const NetResult &result = *r->value;
+    QVERIFY(!result.ok());
+    QCOMPARE(int(result.error().kind), kind);
+    if (!message.isEmpty())
+        QCOMPARE(result.failure().message.value_or(QString()), message);
+    else
+        QVERIFY(!result.failure().message.value_or(QString()).isEmpty());
+    QCOMPARE(counting.started, attempts);
+    QCOMPARE(toasts.size(), 1);
+    QCOMPARE(toasts.at(0).at(0).toString(), toast);
+    QCOMPARE(m_loginPushes, 0);
+}
+
+void TstAppNetWire::unauthorizedOpensLoginOnce_data()
+{
+    QTest::addColumn<bool>("loginOpen");
+    QTest::addRow("no login page") << false;
+    QTest::addRow("login page open") << true;
+}
+
+void TstAppNetWire::unauthorizedOpensLoginOnce()
+{
+    QFETCH(bool, loginOpen);
+    m_loginOpen = loginOpen;
+    AppNet net(options());
+    net.addTokenToHead(u"stale"_s);
+    QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
+    QSignalSpy opened(&net, &AppNet::loginPageRequested);
+    // A route that needs a signed-in listener: the stale token gets 401.
+    QVERIFY(m_control->fault({{u"method"_s, u"GET"_s}, {u"path"_s, u"/api/podcast-management/account/get-mine-info"_s},
+                              {u"mode"_s, u"status"_s}, {u"status"_s, 401},
+                              {u"body"_s, QJsonObject{{u"error"_s, QJsonObject{{u"code"_s, u"Unauthorized"_s},
+                                                                               {u"message"_s, u"登录已过期，请重新登录"_s}}}}}}));
+    auto r = collect(net.get(u"/api/podcast-management/account/get-mine-info"_s));
+    QTRY_VERIFY(r->done());
+    QCOMPARE(r->value->error().statusCode, 401);
+    QCOMPARE(m_loginPushes, loginOpen ? 0 : 1);
+    QCOMPARE(opened.size(), loginOpen ? 0 : 1);
+    QCOMPARE(toasts.size(), 1);
+    QCOMPARE(toasts.at(0).at(0).toString(), u"登录已过期，请重新登录"_s);
+}
+
+QTEST_MAIN(TstAppNetWire)
+#include "tst_app_net_wire.moc"
