@@ -69,7 +69,7 @@ private:
 void TstAppNet::initTestCase()
 {
     setupGlobalDebugPrint();
-    m_server = std::make_unique<StandinServer>(QStringList{u"--test-control"_s});
+    m_server = std::make_unique<StandinServer>();
     QVERIFY2(m_server->start(), qPrintable(m_server->output()));
 }
 

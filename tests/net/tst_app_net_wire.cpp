@@ -8,6 +8,8 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
@@ -25,6 +27,7 @@ private Q_SLOTS:
     void init();
 
     void headersOnTheWire();
+    void emptyTokenKeepsAnEmptyHeader();
     void queryKeepsOrderAndEncoding();
     void bodiesAsGiven_data();
     void bodiesAsGiven();
@@ -40,7 +43,6 @@ private Q_SLOTS:
 private:
     AppNetOptions options() const;
     std::unique_ptr<StandinServer> m_server;
-    std::unique_ptr<StandinControl> m_control;
     std::shared_ptr<FakeConnectivity> m_connectivity = std::make_shared<FakeConnectivity>();
     bool m_loginOpen = false;
     int m_loginPushes = 0;
@@ -49,14 +51,13 @@ private:
 void TstAppNetWire::initTestCase()
 {
     setupGlobalDebugPrint();
-    m_server = std::make_unique<StandinServer>(QStringList{u"--test-control"_s});
+    m_server = std::make_unique<StandinServer>();
     QVERIFY2(m_server->start(), qPrintable(m_server->output()));
-    m_control = std::make_unique<StandinControl>(m_server->baseUrl());
 }
 
 void TstAppNetWire::init()
 {
-    QVERIFY(m_control->post(u"/_standin/reset"_s, {}));
+    QVERIFY(m_server->reset());
     m_loginOpen = false;
     m_loginPushes = 0;
 }
@@ -85,21 +86,21 @@ void TstAppNetWire::headersOnTheWire()
     english.preference = [](const QString &key) { return key == u"intlKey"_s ? u"en"_s : QString(); };
     AppNet englishNet(english);
 
-    const qint64 since = m_control->lastSequence();
+    const qint64 since = m_server->lastSequence();
     auto r1 = collect(anonymous.get(path));
     QTRY_VERIFY(r1->done());
-    anonymous.addTokenToHead(QString());
+    anonymous.addTokenToHead(u"not-a-session"_s);
     auto r2 = collect(anonymous.get(path));
     QTRY_VERIFY(r2->done());
-    anonymous.addTokenToHead(u"not-a-session"_s);
+    anonymous.addTokenToHead(m_server->tokenFor());
     auto r3 = collect(anonymous.get(path));
     QTRY_VERIFY(r3->done());
     auto r4 = collect(englishNet.get(path));
     QTRY_VERIFY(r4->done());
 
-    const QJsonArray log = m_control->requestsSince(since);
+    const QJsonArray log = m_server->requests(since);
     QCOMPARE(log.size(), 4);
-    const QStringList auth{u"absent"_s, u"empty"_s, u"bearer(invalid)"_s, u"absent"_s};
+    const QStringList auth{u"absent"_s, u"bearer(invalid)"_s, u"bearer(valid)"_s, u"absent"_s};
     const QStringList language{u"zh_CN"_s, u"zh_CN"_s, u"zh_CN"_s, u"en"_s};
     for (int i = 0; i < 4; ++i) {
         const QJsonObject entry = log.at(i).toObject();
@@ -109,15 +110,42 @@ void TstAppNetWire::headersOnTheWire()
     }
 }
 
+void TstAppNetWire::emptyTokenKeepsAnEmptyHeader()
+{
+    // The stand-in's HTTP parser drops headers with empty values, so the raw
+    // request head is read from a socket of the test's own.
+    QTcpServer raw;
+    QVERIFY(raw.listen(QHostAddress::LocalHost, 0));
+    QByteArray head;
+    connect(&raw, &QTcpServer::newConnection, &raw, [&raw, &head] {
+        QTcpSocket *socket = raw.nextPendingConnection();
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, &head] {
+            head += socket->readAll();
+            if (head.contains("\r\n\r\n"))
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        });
+    });
+    AppNetOptions o = options();
+    o.baseUrl = QUrl(u"http://127.0.0.1:%1"_s.arg(raw.serverPort()));
+    AppNet net(o);
+    net.addTokenToHead(QString());
+    auto r = collect(net.get(u"/x"_s));
+    QTRY_VERIFY(r->done());
+    QVERIFY(r->value->ok());
+    QVERIFY2(head.contains("\r\nAuthorization: \r\n"), head.constData());
+    QVERIFY(head.contains("\r\nAccept-Language: zh-Hans\r\n"));
+    QVERIFY(head.contains("\r\nLanguage: zh_CN\r\n"));
+}
+
 void TstAppNetWire::queryKeepsOrderAndEncoding()
 {
     AppNet net(options());
-    const qint64 since = m_control->lastSequence();
+    const qint64 since = m_server->lastSequence();
     auto r = collect(net.get(u"/api/podcast-management/podcast/flutter"_s,
                              {{u"Filter"_s, u"C++ 中文&a=b"_s}, {u"SkipCount"_s, 0}, {u"MaxResultCount"_s, 10},
                               {u"flag"_s, true}}));
     QTRY_VERIFY(r->done());
-    const QJsonArray log = m_control->requestsSince(since);
+    const QJsonArray log = m_server->requests(since);
     QCOMPARE(log.size(), 1);
     const QUrlQuery query(log.at(0).toObject().value(u"query"_s).toString());
     const auto items = query.queryItems(QUrl::FullyDecoded);
@@ -151,10 +179,10 @@ void TstAppNetWire::bodiesAsGiven()
         body = JsonText{QJsonDocument(expected).toJson(QJsonDocument::Indented)};
     else
         body = expected.toVariantMap();
-    const qint64 since = m_control->lastSequence();
-    auto r = collect(net.post(u"/api/podcast-management/play-record"_s, body));
+    const qint64 since = m_server->lastSequence();
+    auto r = collect(net.post(u"/api/podcast-management/device"_s, body));
     QTRY_VERIFY(r->done());
-    const QJsonArray log = m_control->requestsSince(since);
+    const QJsonArray log = m_server->requests(since);
     QCOMPARE(log.size(), 1);
     const QJsonObject entry = log.at(0).toObject();
     QCOMPARE(entry.value(u"method"_s).toString(), u"POST"_s);
@@ -165,12 +193,12 @@ void TstAppNetWire::bodiesAsGiven()
 void TstAppNetWire::deleteCarriesCallerHeader()
 {
     AppNet net(options());
-    const qint64 since = m_control->lastSequence();
+    const qint64 since = m_server->lastSequence();
     const QString device = u"0b7c3e4e-1111-4a4a-8888-123456789abc"_s;
     auto r = collect(net.deleteRequest(u"/api/podcast-management/play-history/device/all"_s,
                                        RequestOptions{{{"X-Device-Id", device.toUtf8()}}}));
     QTRY_VERIFY(r->done());
-    const QJsonArray log = m_control->requestsSince(since);
+    const QJsonArray log = m_server->requests(since);
     QCOMPARE(log.size(), 1);
     const QJsonObject entry = log.at(0).toObject();
     QCOMPARE(entry.value(u"method"_s).toString(), u"DELETE"_s);
@@ -182,23 +210,28 @@ void TstAppNetWire::deleteCarriesCallerHeader()
 void TstAppNetWire::uploadIsOneFilePart()
 {
     AppNet net(options());
+    CapturingTransport capture(net.plainTransport());
+    net.setTransport(std::shared_ptr<Transport>(&capture, [](Transport *) {}));
     QTemporaryDir dir;
     const QString path = dir.filePath(u"my \"odd\" name.txt"_s);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("hello upload bytes 0123456789");
     file.close();
-    const qint64 since = m_control->lastSequence();
     auto r = collect(net.postFile(path));
     QTRY_VERIFY(r->done());
-    const QJsonArray log = m_control->requestsSince(since);
-    QCOMPARE(log.size(), 1);
-    const QJsonObject entry = log.at(0).toObject();
-    QCOMPARE(entry.value(u"path"_s).toString(), u"/api/podcast-management/resource/create-app-resource"_s);
-    const QString type = entry.value(u"contentType"_s).toString();
+    QCOMPARE(capture.requests.size(), 1);
+    const TransportRequest &sent = capture.requests.constFirst();
+    QCOMPARE(sent.method, QByteArray("POST"));
+    QCOMPARE(sent.url.path(), u"/api/podcast-management/resource/create-app-resource"_s);
+    QString type;
+    for (const auto &[name, value] : sent.headers) {
+        if (name == "Content-Type")
+            type = QString::fromLatin1(value);
+    }
     QVERIFY2(type.startsWith(u"multipart/form-data; boundary="_s), qPrintable(type));
     const QString boundary = type.mid(type.indexOf(u'=') + 1);
-    const QString body = entry.value(u"body"_s).toString();
+    const QString body = QString::fromUtf8(sent.body);
     const QString expected = u"--"_s + boundary
         + u"\r\nContent-Disposition: form-data; name=\"file\"; filename=\"my %22odd%22 name.txt\"\r\n"
           u"Content-Type: */*\r\n\r\nhello upload bytes 0123456789\r\n--"_s
@@ -229,8 +262,7 @@ void TstAppNetWire::scalarAnswers()
     QFETCH(bool, absent);
     QFETCH(QJsonValue, value);
     const QString path = u"/api/podcast-management/episode/x/fav-unfav"_s;
-    QVERIFY(m_control->canned({{u"method"_s, u"POST"_s}, {u"path"_s, path}, {u"status"_s, 200},
-                               {u"contentType"_s, contentType}, {u"body"_s, body}, {u"count"_s, 1}}));
+    QVERIFY(m_server->canned(u"POST"_s, path, 200, body.toUtf8(), contentType));
     AppNet net(options());
     QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
     auto r = collect(net.post(path));
@@ -279,7 +311,7 @@ void TstAppNetWire::failureKinds()
     fault.insert(u"method"_s, u"POST"_s);
     fault.insert(u"path"_s, path);
     fault.insert(u"count"_s, 2);
-    QVERIFY(m_control->fault(fault));
+    QVERIFY(m_server->addFault(fault));
 
     AppNetOptions o = options();
     o.receiveTimeout = 500ms;
@@ -318,7 +350,7 @@ void TstAppNetWire::unauthorizedOpensLoginOnce()
     QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
     QSignalSpy opened(&net, &AppNet::loginPageRequested);
     // A route that needs a signed-in listener: the stale token gets 401.
-    QVERIFY(m_control->fault({{u"method"_s, u"GET"_s}, {u"path"_s, u"/api/podcast-management/account/get-mine-info"_s},
+    QVERIFY(m_server->addFault({{u"method"_s, u"GET"_s}, {u"path"_s, u"/api/podcast-management/account/get-mine-info"_s},
                               {u"mode"_s, u"status"_s}, {u"status"_s, 401},
                               {u"body"_s, QJsonObject{{u"error"_s, QJsonObject{{u"code"_s, u"Unauthorized"_s},
                                                                                {u"message"_s, u"登录已过期，请重新登录"_s}}}}}}));
