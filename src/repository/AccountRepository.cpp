@@ -141,10 +141,10 @@ QCoro::Task<bool> AccountRepository::changeEmailAddress(QVariantMap params)
         [](const NetResult &answer) {
             const QJsonValue value = answer.json();
             if (!value.isObject())
-                throw JsonTypeError("ResultBean"_L1, "object"_L1, value);
+                throw JsonTypeError("ResultBean"_L1, "object"_L1, value.type());
             const QJsonValue succeed = value.toObject().value(u"succeed"_s);
             if (!succeed.isBool())
-                throw JsonTypeError("ResultBean"_L1, u"succeed"_s, "a boolean"_L1, succeed);
+                throw JsonTypeError("ResultBean"_L1, u"succeed", "a boolean"_L1, succeed.type());
             return succeed.toBool();
         });
 }
