@@ -73,4 +73,5 @@ ApplicationWindow {
     // App-wide layers above every page and dialog: the global loader and the toast.
     GlobalLoaderOverlay { parent: Overlay.overlay }
     ToastOverlay { parent: Overlay.overlay }
+    SnackBarOverlay { parent: Overlay.overlay }
 }
