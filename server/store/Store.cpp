@@ -72,7 +72,10 @@ bool seedInto(const QString &path)
     if (!ok)
         return false;
     removeStoreFiles(path);
-    return QFile::rename(building, path);
+    if (!QFile::rename(building, path))
+        return false;
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
 }
 
 } // namespace
