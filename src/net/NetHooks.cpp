@@ -1,8 +1,19 @@
 #include "net/NetHooks.h"
 
+#include "app/AppError.h"
+#include "app/AppZone.h"
 #include "app/IntlUtils.h"
+#include "app/NavigateUtils.h"
+#include "app/StateHelper.h"
+#include "app/AppError.h"
+#include "app/AppZone.h"
 #include "app/IntlUtils.h"
+#include "app/NavigateUtils.h"
+#include "app/StateHelper.h"
 #include "db/UserData.h"
+#include "utils/LogUtils.h"
+
+using namespace Qt::StringLiterals;
 
 namespace NetHooks {
 
@@ -18,11 +29,26 @@ AppLocale recordedAppLocale()
 
 bool isLoginPageOpen()
 {
-    return false;
+    return StateHelper::has(u"LoginPage"_s);
 }
+
+namespace {
+// The push completes only when the login page closes; a missing navigator is
+// logged like any failed navigation.
+QCoro::Task<> pushLoginPage()
+{
+    QCoro::Task<QVariant> push = NavigateUtils::instance().pushNamed(u"/login/main"_s);
+    try {
+        co_await std::move(push);
+    } catch (...) {
+        logPrint(describeException(std::current_exception()));
+    }
+}
+} // namespace
 
 void openLoginPage()
 {
+    AppZone::spawn(pushLoginPage());
 }
 
 } // namespace NetHooks

@@ -1,5 +1,7 @@
 #include "NetTestSupport.h"
 
+#include "app/NavigateUtils.h"
+#include "app/StateHelper.h"
 #include "net/AppNet.h"
 #include "support/LogCapture.h"
 #include "support/StandinServer.h"
@@ -39,6 +41,8 @@ private Q_SLOTS:
     void failureKinds();
     void unauthorizedOpensLoginOnce_data();
     void unauthorizedOpensLoginOnce();
+    void unauthorizedGoesThroughTheFacade_data();
+    void unauthorizedGoesThroughTheFacade();
 
 private:
     AppNetOptions options() const;
@@ -361,6 +365,37 @@ void TstAppNetWire::unauthorizedOpensLoginOnce()
     QCOMPARE(opened.size(), loginOpen ? 0 : 1);
     QCOMPARE(toasts.size(), 1);
     QCOMPARE(toasts.at(0).at(0).toString(), u"登录已过期，请重新登录"_s);
+}
+
+void TstAppNetWire::unauthorizedGoesThroughTheFacade_data()
+{
+    QTest::addColumn<bool>("loginOpen");
+    QTest::addRow("no login page") << false;
+    QTest::addRow("login page registered") << true;
+}
+
+void TstAppNetWire::unauthorizedGoesThroughTheFacade()
+{
+    // The app's own hooks: the page registry and the navigation facade (no
+    // navigator is attached here, so the push ends in its log line).
+    QFETCH(bool, loginOpen);
+    std::optional<StateEx> loginPage;
+    if (loginOpen)
+        loginPage.emplace(u"LoginPage"_s);
+    AppNetOptions o = options();
+    o.isLoginPageOpen = nullptr;
+    o.openLoginPage = nullptr;
+    AppNet net(o);
+    LogCapture log;
+    QSignalSpy opened(&net, &AppNet::loginPageRequested);
+    auto r = collect(net.get(u"/api/podcast-management/account/get-mine-info"_s));
+    QTRY_VERIFY(r->done());
+    QCOMPARE(r->value->error().statusCode, 401);
+    QCOMPARE(opened.size(), loginOpen ? 0 : 1);
+    if (!loginOpen)
+        QTRY_VERIFY(log.contains(NavigateUtils::kNoContext));
+    else
+        QVERIFY(!log.containsPart(NavigateUtils::kNoContext));
 }
 
 QTEST_MAIN(TstAppNetWire)
