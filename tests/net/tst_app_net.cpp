@@ -290,7 +290,7 @@ void TstAppNet::refusedThenAcceptedGivesAnswer()
 
     QElapsedTimer clock;
     clock.start();
-    auto result = collect(net.get(u"/no-such-thing"_s));
+    auto result = collect(net.get(u"/api/podcast-management/flutter-setting/get"_s));
     QTRY_COMPARE(counting.finished, 1); // the first attempt was refused
     StandinServer late({u"--port"_s, QString::number(port)});
     QVERIFY2(late.start(), qPrintable(late.output()));
@@ -298,10 +298,10 @@ void TstAppNet::refusedThenAcceptedGivesAnswer()
     // Qt's coarse timers may fire up to 5 % early.
     QVERIFY(clock.elapsed() >= 2850);
     QCOMPARE(counting.started, 2);
-    // The second attempt reached the server: its 404 is the answer.
-    QCOMPARE(result->value->error().statusCode, 404);
-    QCOMPARE(toasts.size(), 1);
-    QCOMPARE(toasts.at(0).at(0).toString(), u"接口不存在"_s);
+    // The second attempt reached the server: its answer, and no toast.
+    QVERIFY(result->value->ok());
+    QVERIFY(result->value->json().toObject().contains(u"userAgreementUrl"_s));
+    QCOMPARE(toasts.size(), 0);
 }
 
 void TstAppNet::noNetworkRejectsEveryAttempt()
