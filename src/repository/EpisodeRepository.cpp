@@ -1,0 +1,76 @@
+#include "repository/EpisodeRepository.h"
+
+#include "repository/RepositorySupport.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+RepoCall call(const char *method)
+{
+    return {u"EpisodeRepository"_s, QString::fromLatin1(method)};
+}
+
+// The favourite toggle's answer: null false, a boolean itself, anything else
+// true exactly when its text in lower case is "true".
+bool favouriteToggleAnswer(const NetResult &answer)
+{
+    const QJsonValue value = answer.json();
+    if (value.isBool())
+        return value.toBool();
+    // Only a text can read "true"; numbers, objects and arrays never do.
+    return value.isString() && value.toString().toLower() == u"true"_s;
+}
+} // namespace
+
+QCoro::Task<QList<AudioBean>> EpisodeRepository::queryPodcastAllEpisodeList(QVariantMap params) const
+{
+    return Repo::fetch<QList<AudioBean>>(call("queryPodcastAllEpisodeList"),
+                                         RepoRequest::get(m_listPath, QueryParams::fromMap(params)),
+                                         &Repo::list<AudioBean>);
+}
+
+QCoro::Task<QList<AudioBean>> EpisodeRepository::searchAllEpisodeByPlatform(QVariantMap params) const
+{
+    return Repo::fetch<QList<AudioBean>>(call("searchAllEpisodeByPlatform"),
+                                         RepoRequest::get(m_listPath, QueryParams::fromMap(params)),
+                                         &Repo::list<AudioBean>);
+}
+
+QCoro::Task<QList<AudioBean>> EpisodeRepository::queryMyCollectEpisodeList(QVariantMap params) const
+{
+    return Repo::fetch<QList<AudioBean>>(call("queryMyCollectEpisodeList"),
+                                         RepoRequest::get(m_favoritePath, QueryParams::fromMap(params)),
+                                         &Repo::list<AudioBean>);
+}
+
+QCoro::Task<AudioBean> EpisodeRepository::queryEpisodeByEpisodeId(QString episodeId) const
+{
+    return Repo::fetch<AudioBean>(call("queryEpisodeByEpisodeId"),
+                                  RepoRequest::get(RepoPath::join(m_listPath, episodeId)), &Repo::object<AudioBean>);
+}
+
+QCoro::Task<std::optional<AudioBean>> EpisodeRepository::getEpisodeById(QString episodeId) const
+{
+    return Repo::fetch<std::optional<AudioBean>>(
+        call("getEpisodeById"), RepoRequest::get(RepoPath::join(m_stem, episodeId)),
+        [](const NetResult &answer) -> std::optional<AudioBean> {
+            if (answer.isAbsent())
+                return std::nullopt;
+            return objectOf<AudioBean>(answer.json());
+        },
+        std::nullopt);
+}
+
+QCoro::Task<bool> EpisodeRepository::queryEpisodeIsFavorite(QString episodeId) const
+{
+    return Repo::fetch<bool>(call("queryEpisodeIsFavorite"),
+                             RepoRequest::get(RepoPath::join(m_stem, episodeId, m_isFavoritedSuffix)),
+                             &Repo::boolean);
+}
+
+QCoro::Task<bool> EpisodeRepository::addOrCancelEpisodeFavorite(QString episodeId) const
+{
+    return Repo::fetch<bool>(call("addOrCancelEpisodeFavorite"),
+                             RepoRequest::post(RepoPath::join(m_stem, episodeId, m_favUnfavSuffix)),
+                             &favouriteToggleAnswer);
+}

@@ -1,0 +1,59 @@
+#include "repository/PodcastRepository.h"
+
+#include "repository/RepositorySupport.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+RepoCall call(const char *method)
+{
+    return {u"PodcastRepository"_s, QString::fromLatin1(method)};
+}
+} // namespace
+
+QCoro::Task<QList<PodcastBean>> PodcastRepository::queryRegisterHotTags() const
+{
+    RepoCall c = call("queryRegisterHotTags");
+    c.loader = RepoLoader::standard();
+    return Repo::fetch<QList<PodcastBean>>(std::move(c), RepoRequest::get(m_topsPath), &Repo::list<PodcastBean>);
+}
+
+QCoro::Task<QList<PodcastBean>> PodcastRepository::searchPodcastListByInput(QVariantMap params) const
+{
+    return Repo::fetch<QList<PodcastBean>>(call("searchPodcastListByInput"),
+                                           RepoRequest::get(m_searchPath, QueryParams::fromMap(params)),
+                                           &Repo::list<PodcastBean>);
+}
+
+QCoro::Task<std::optional<PodcastBean>> PodcastRepository::podcastDetailsData(QString podcastId,
+                                                                              bool showLoader) const
+{
+    RepoCall c = call("podcastDetailsData");
+    if (showLoader)
+        c.loader = RepoLoader::standard();
+    return Repo::fetch<std::optional<PodcastBean>>(
+        std::move(c), RepoRequest::get(RepoPath::join(m_flutterStem, podcastId)),
+        [](const NetResult &answer) -> std::optional<PodcastBean> { return objectOf<PodcastBean>(answer.json()); },
+        std::nullopt);
+}
+
+QCoro::Task<bool> PodcastRepository::queryPodcastSubscribeState(QString podcastId) const
+{
+    return Repo::fetch<bool>(call("queryPodcastSubscribeState"),
+                             RepoRequest::get(RepoPath::join(m_podcastStem, podcastId, m_isSubscribedSuffix)),
+                             &Repo::boolean);
+}
+
+QCoro::Task<bool> PodcastRepository::addSubscribePodcast(QString podcastId) const
+{
+    return Repo::fetch<bool>(call("addSubscribePodcast"),
+                             RepoRequest::post(RepoPath::join(m_podcastStem, podcastId, m_subscribeSuffix)),
+                             &Repo::boolean);
+}
+
+QCoro::Task<bool> PodcastRepository::cancelSubscribePodcast(QString podcastId) const
+{
+    return Repo::fetch<bool>(call("cancelSubscribePodcast"),
+                             RepoRequest::post(RepoPath::join(m_podcastStem, podcastId, m_unsubscribeSuffix)),
+                             &Repo::boolean);
+}
