@@ -29,15 +29,7 @@ QCoro::Task<> openPreferences()
 // 5: a stored "apiBaseUrl" replaces the built-in REST base URL.
 void applyApiBaseUrl()
 {
-    const QString url = UserData::instance().getStringValue(PrefKeys::apiBaseUrl);
-    if (url.isEmpty())
-        return;
-    try {
-        AppNet::instance().setBaseUrl(url);
-    } catch (const AppError &e) {
-        // A refused address keeps the built-in one; start-up goes on.
-        LogUtils::error(e.message());
-    }
+    AppNet::instance().applyStoredBaseUrl(UserData::instance().getStringValue(PrefKeys::apiBaseUrl));
 }
 
 // 6: the audio service, held by AppUtils.

@@ -115,6 +115,19 @@ void AppNet::setBaseUrl(const QString &url)
     m_baseUrl = parsed;
 }
 
+bool AppNet::applyStoredBaseUrl(const QString &url)
+{
+    if (url.isEmpty())
+        return false;
+    try {
+        setBaseUrl(url);
+        return true;
+    } catch (const AppError &e) {
+        LogUtils::error(e.message());
+        return false;
+    }
+}
+
 void AppNet::setTransport(std::shared_ptr<Transport> transport)
 {
     m_transport = transport ? std::move(transport) : m_plain;

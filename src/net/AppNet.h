@@ -66,6 +66,9 @@ public:
     // must not travel in clear). The empty text is accepted.
     void setBaseUrl(const QString &url);
     QUrl baseUrl() const { return m_baseUrl; }
+    // Start-up: a non-empty stored base URL replaces the current one; a
+    // refused one is logged and the current one stays. True when applied.
+    bool applyStoredBaseUrl(const QString &url);
 
     // The outcome of the connectivity check before the latest attempt.
     bool hasNetwork() const { return m_hasNetwork; }

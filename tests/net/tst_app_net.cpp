@@ -52,6 +52,8 @@ private Q_SLOTS:
     void headersFromThePreferencesStore();
     void baseUrlRules_data();
     void baseUrlRules();
+    void storedBaseUrlAtStartUp_data();
+    void storedBaseUrlAtStartUp();
     void decodesBodies_data();
     void decodesBodies();
     void netResponseJson();
@@ -177,6 +179,29 @@ void TstAppNet::baseUrlRules()
     else
         QCOMPARE(net.baseUrl(), m_server->baseUrl()); // unchanged
     QCOMPARE(log.containsPart(u"NETWORK: refused"_s), !accepted && !url.isEmpty());
+}
+
+void TstAppNet::storedBaseUrlAtStartUp_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+    const QString builtIn = u"http://127.0.0.1:8765"_s;
+    QTest::addRow("nothing stored") << QString() << builtIn;
+    QTest::addRow("https") << u"https://api.example.com"_s << u"https://api.example.com"_s;
+    QTest::addRow("plain http outside loopback") << u"http://api.example.com"_s << builtIn;
+    QTest::addRow("no host") << u"abc"_s << builtIn;
+}
+
+void TstAppNet::storedBaseUrlAtStartUp()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    AppNetOptions o = optionsFor(AppNet::defaultBaseUrl(), std::make_shared<FakeConnectivity>());
+    AppNet net(o);
+    LogCapture log;
+    QCOMPARE(net.applyStoredBaseUrl(stored), expected != u"http://127.0.0.1:8765"_s);
+    QCOMPARE(net.baseUrl().toString(), expected);
+    QCOMPARE(log.containsPart(u"ERROR: Invalid argument"_s), !stored.isEmpty() && expected != stored);
 }
 
 void TstAppNet::decodesBodies_data()
