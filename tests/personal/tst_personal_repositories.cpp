@@ -1,0 +1,628 @@
+// The notification, setting, device, resource, search-history and
+// subscription repositories against the stand-in server: real answers, the
+// result rules, the loader, failures through faults and canned answers, and
+// the server's own checks of uploads and ownership.
+
+#include "app/AppError.h"
+#include "app/MivoApp.h"
+#include "bean/JsonReader.h"
+#include "net/AppNet.h"
+#include "net/NetTestSupport.h"
+#include "repository/HomeRepository.h"
+#include "repository/MeRepository.h"
+#include "repository/NotificationRepository.h"
+#include "repository/ResourceRepository.h"
+#include "repository/SearchRepository.h"
+#include "repository/SettingRepository.h"
+#include "repository/SubscriptionRepository.h"
+#include "support/LogCapture.h"
+#include "support/StandinServer.h"
+#include "support/TempAppDirs.h"
+#include "utils/GlobalLoader.h"
+#include "utils/LogUtils.h"
+#include "utils/ToastHost.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template<typename T>
+T await(QCoro::Task<T> task)
+{
+    auto collected = collect(std::move(task));
+    if (!QTest::qWaitFor([&] { return collected->done(); }, 30000))
+        throw std::runtime_error("no answer");
+    if (collected->error)
+        std::rethrow_exception(collected->error);
+    return *collected->value;
+}
+
+QueryParams page(int skip, int max)
+{
+    return {{u"SkipCount"_s, skip}, {u"MaxResultCount"_s, max}};
+}
+
+QByteArray pngBytes()
+{
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(QColor(0x41, 0x69, 0xE1));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString uuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+}
+
+} // namespace
+
+class TstPersonalRepositories : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void contract_data();
+    void contract();
+    void readNotificationLowersUnreadCount();
+    void notificationsOfAnotherUser();
+    void deleteAllEmptiesBothLists();
+    void notificationResultRules_data();
+    void notificationResultRules();
+    void searchHistory();
+    void searchHistoryResultRules_data();
+    void searchHistoryResultRules();
+    void subscriptionListWithBadges();
+    void subscriptionListRaises_data();
+    void subscriptionListRaises();
+    void settingsAndDevice();
+    void uploadPictureAndFetchIt();
+    void badUploads_data();
+    void badUploads();
+    void uploadNameIsSanitisedAndNotLogged();
+    void unreadableFileRaisesAndLeavesTheLoader();
+
+private:
+    void signIn(const QString &slug);
+    void signOut();
+    qint64 execSql(const QString &sql, const QVariantList &values = {});
+    QString writeFile(const QString &name, const QByteArray &bytes);
+
+    std::unique_ptr<TempAppDirs> m_dirs;
+    std::unique_ptr<StandinServer> m_server;
+    std::unique_ptr<MivoApp> m_app;
+    QTemporaryDir m_files;
+};
+
+void TstPersonalRepositories::initTestCase()
+{
+    setupGlobalDebugPrint();
+    m_dirs = std::make_unique<TempAppDirs>();
+    m_server = std::make_unique<StandinServer>();
+    QVERIFY2(m_server->start(), qPrintable(m_server->output()));
+    AppNet::instance().setBaseUrl(m_server->baseUrl().toString());
+    // The loader needs the root window; a loader second lasts 20 ms here.
+    GlobalLoader::instance().setSecondMs(20);
+    m_app = std::make_unique<MivoApp>();
+    QVERIFY(m_app->run());
+    m_app->window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+}
+
+void TstPersonalRepositories::init()
+{
+    QVERIFY(m_server->reset());
+    signIn(u"user/demo"_s);
+}
+
+void TstPersonalRepositories::cleanup()
+{
+    if (GlobalLoader::instance().isShowing())
+        GlobalLoader::instance().hide();
+    QTRY_VERIFY(!GlobalLoader::instance().isShowing());
+}
+
+void TstPersonalRepositories::signIn(const QString &slug)
+{
+    const QString token = m_server->tokenFor(slug);
+    QVERIFY(!token.isEmpty());
+    AppNet::instance().addTokenToHead(token);
+}
+
+void TstPersonalRepositories::signOut()
+{
+    AppNet::instance().addTokenToHead(QString());
+}
+
+qint64 TstPersonalRepositories::execSql(const QString &sql, const QVariantList &values)
+{
+    qint64 affected = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"personal-test"_s);
+        db.setDatabaseName(m_server->databasePath());
+        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(sql);
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            if (q.exec())
+                affected = q.isSelect() ? (q.next() ? q.value(0).toLongLong() : 0) : q.numRowsAffected();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"personal-test"_s);
+    return affected;
+}
+
+QString TstPersonalRepositories::writeFile(const QString &name, const QByteArray &bytes)
+{
+    const QString path = m_files.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(bytes);
+    return path;
+}
+
+// Every list and settings route parses with the client's records against the
+// seeded server; each gives the entries the seed holds for the demo user.
+void TstPersonalRepositories::contract_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addRow("N01") << u"N01"_s;
+    QTest::addRow("N02") << u"N02"_s;
+    QTest::addRow("Q01") << u"Q01"_s;
+    QTest::addRow("U01") << u"U01"_s;
+    QTest::addRow("S01") << u"S01"_s;
+}
+
+void TstPersonalRepositories::contract()
+{
+    QFETCH(QString, route);
+    if (route == u"N01"_s) {
+        const QList<FeedbackBean> items = await(NotificationRepository().queryMeEpisodeCommentNotificationList(page(0, 100)));
+        QCOMPARE(items.size(), 7); // replies to the hot comment by others
+        for (const FeedbackBean &item : items) {
+            QVERIFY(item.id && item.creationTime);
+            QVERIFY(item.relatedComment && item.relatedComment->commenter);
+        }
+        QVERIFY(items.first().creationTime > items.last().creationTime);
+        QCOMPARE(std::count_if(items.begin(), items.end(), [](const FeedbackBean &b) { return !b.isRead; }), 3);
+    } else if (route == u"N02"_s) {
+        const QList<FeedbackBean> items =
+            await(NotificationRepository().queryMeFeedbackAndPodcastPlatformNotificationList(page(0, 10)));
+        QCOMPARE(items.size(), 2);
+        QVERIFY(items.at(0).relatedComment);
+    } else if (route == u"Q01"_s) {
+        const QString me = StandinServer::seedId(u"user/demo"_s);
+        execSql(u"INSERT INTO search_history (id, owner_id, keyword, search_count, created_at, updated_at) "
+                "VALUES (?, ?, ?, 2, '2025-01-01T08:00:00', '2025-01-02T08:00:00')"_s,
+                {uuid(), me, u"诗词"_s});
+        execSql(u"INSERT INTO search_history (id, owner_id, keyword, search_count, created_at, updated_at) "
+                "VALUES (?, ?, ?, 1, '2025-01-03T08:00:00', '2025-01-03T08:00:00')"_s,
+                {uuid(), me, u"C++"_s});
+        const QList<SearchResultBean> items = await(SearchRepository().querySearchHistoryListData(page(0, 10)));
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0).keyword, std::optional(u"C++"_s)); // newest first
+        QCOMPARE(items.at(1).keyword, std::optional(u"诗词"_s));
+    } else if (route == u"U01"_s) {
+        const QList<SubPodcastBean> items = await(SubscriptionRepository().queryMySubscriptionList(page(0, 20)));
+        QCOMPARE(items.size(), 4); // the fifth seeded subscription has ended
+        for (const SubPodcastBean &item : items) {
+            QVERIFY(item.podcast && item.podcast->name);
+            QCOMPARE(item.podcastId, item.podcast->id);
+            QVERIFY(!item.unSubscribed);
+        }
+    } else {
+        const SettingWebBean web = await(SettingRepository().querySettingWebUrlBean());
+        for (const auto &address : {web.userAgreementUrl, web.privacyPolicyUrl, web.aboutUsUrl, web.faqUrl,
+                                    web.shareAppQrCodeUrl, web.shareAppUrl, web.webAppUrl})
+            QVERIFY(address && address->startsWith(m_server->baseUrl().toString()));
+    }
+}
+
+void TstPersonalRepositories::readNotificationLowersUnreadCount()
+{
+    const int before = await(HomeRepository().queryHomeUnreadMsgCount()).count;
+    QVERIFY(before > 0);
+    const QList<FeedbackBean> items = await(NotificationRepository().queryMeEpisodeCommentNotificationList(page(0, 100)));
+    const auto unread = std::find_if(items.begin(), items.end(), [](const FeedbackBean &b) { return !b.isRead; });
+    QVERIFY(unread != items.end());
+
+    QSignalSpy loader(&GlobalLoader::instance(), &GlobalLoader::changed);
+    QVERIFY(await(NotificationRepository().readCommentNotification(*unread->id)));
+    QVERIFY(!GlobalLoader::instance().isShowing()); // shown during the call, hidden at its end
+    QCOMPARE(await(HomeRepository().queryHomeUnreadMsgCount()).count, before - 1);
+
+    // Reading it again changes nothing and still answers true.
+    QVERIFY(await(NotificationRepository().readCommentNotification(*unread->id)));
+    QCOMPARE(await(HomeRepository().queryHomeUnreadMsgCount()).count, before - 1);
+    const QList<FeedbackBean> after = await(NotificationRepository().queryMeEpisodeCommentNotificationList(page(0, 100)));
+    QVERIFY(std::find_if(after.begin(), after.end(), [&](const FeedbackBean &b) { return b.id == unread->id; })->isRead);
+}
+
+void TstPersonalRepositories::notificationsOfAnotherUser()
+{
+    const QString demosNotification = StandinServer::seedId(u"notification/hot/5"_s);
+    signIn(u"user/listener"_s);
+    QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
+    QVERIFY(!await(NotificationRepository().deleteSingleNotification(demosNotification)));
+    QVERIFY(!await(NotificationRepository().readCommentNotification(demosNotification)));
+    QCOMPARE(toasts.size(), 2);
+    QCOMPARE(toasts.at(0).at(0).toString(), u"消息不存在"_s);
+    QVERIFY(!GlobalLoader::instance().isShowing());
+    QVERIFY(await(NotificationRepository().queryMeEpisodeCommentNotificationList(page(0, 10))).isEmpty());
+
+    signIn(u"user/demo"_s);
+    QCOMPARE(await(NotificationRepository().queryMeEpisodeCommentNotificationList(page(0, 100))).size(), 7);
+    // A malformed id is a 404 as well, and an id with a "/" stays one segment.
+    QVERIFY(!await(NotificationRepository().deleteSingleNotification(u"x/../../all"_s)));
+    QCOMPARE(await(NotificationRepository().queryMeEpisodeCommentNotificationList(page(0, 100))).size(), 7);
+
+    // Anonymous: 401 on every notification route.
+    signOut();
+    const StandinServer::Reply reply =
+        m_server->get(u"/api/podcast-management/notifications/flutter/mine-episode-comment-related"_s);
+    QCOMPARE(reply.status, 401);
+}
+
+void TstPersonalRepositories::deleteAllEmptiesBothLists()
+{
+    signIn(u"user/listener"_s);
+    const int listenersBefore = await(HomeRepository().queryHomeUnreadMsgCount()).count;
+    signIn(u"user/demo"_s);
+    QVERIFY(await(NotificationRepository().deleteAllNotification()));
+    QVERIFY(await(NotificationRepository().queryMeEpisodeCommentNotificationList(page(0, 100))).isEmpty());
+    QVERIFY(await(NotificationRepository().queryMeFeedbackAndPodcastPlatformNotificationList(page(0, 100))).isEmpty());
+    QCOMPARE(await(HomeRepository().queryHomeUnreadMsgCount()).count, 0);
+    signIn(u"user/listener"_s); // nobody else's
+    QCOMPARE(await(HomeRepository().queryHomeUnreadMsgCount()).count, listenersBefore);
+}
+
+void TstPersonalRepositories::notificationResultRules_data()
+{
+    QTest::addColumn<QString>("method"); // read, delete, deleteAll
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("expected");
+    QTest::addRow("delete: true") << u"delete"_s << 200 << QByteArray("true") << true;
+    QTest::addRow("delete: false") << u"delete"_s << 200 << QByteArray("false") << false;
+    QTest::addRow("delete: empty") << u"delete"_s << 200 << QByteArray() << true;
+    QTest::addRow("delete: object") << u"delete"_s << 200 << QByteArray("{\"succeed\":false}") << true;
+    QTest::addRow("delete: 500") << u"delete"_s << 500 << QByteArray() << false;
+    QTest::addRow("delete all: false") << u"deleteAll"_s << 200 << QByteArray("false") << false;
+    QTest::addRow("delete all: {}") << u"deleteAll"_s << 200 << QByteArray("{}") << true;
+    QTest::addRow("delete all: 500") << u"deleteAll"_s << 500 << QByteArray() << false;
+    QTest::addRow("read: false") << u"read"_s << 200 << QByteArray("false") << true;
+    QTest::addRow("read: empty") << u"read"_s << 200 << QByteArray() << true;
+    QTest::addRow("read: 500") << u"read"_s << 500 << QByteArray() << false;
+}
+
+void TstPersonalRepositories::notificationResultRules()
+{
+    QFETCH(QString, method);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, expected);
+    const QString id = StandinServer::seedId(u"notification/hot/1"_s);
+    const QString base = u"/api/podcast-management/notifications"_s;
+    const QString path = method == u"read"_s ? base + u'/' + id + u"/read"_s
+                         : method == u"delete"_s ? base + u'/' + id
+                                                 : base;
+    const QString verb = method == u"read"_s ? u"POST"_s : u"DELETE"_s;
+    if (status == 200)
+        QVERIFY(m_server->canned(verb, path, 200, body));
+    else
+        QVERIFY(m_server->failNext(verb, path, status));
+    NotificationRepository repo;
+    const bool result = method == u"read"_s     ? await(repo.readCommentNotification(id))
+                        : method == u"delete"_s ? await(repo.deleteSingleNotification(id))
+                                                : await(repo.deleteAllNotification());
+    QCOMPARE(result, expected);
+    QVERIFY(!GlobalLoader::instance().isShowing());
+}
+
+void TstPersonalRepositories::searchHistory()
+{
+    const QString me = StandinServer::seedId(u"user/demo"_s);
+    const QString mine = uuid();
+    const QString theirs = uuid();
+    execSql(u"INSERT INTO search_history (id, owner_id, keyword, search_count, created_at, updated_at) "
+            "VALUES (?, ?, '晨读', 1, '2025-01-01T08:00:00', '2025-01-01T08:00:00')"_s, {mine, me});
+    execSql(u"INSERT INTO search_history (id, owner_id, keyword, search_count, created_at, updated_at) "
+            "VALUES (?, ?, '历史', 1, '2025-01-01T08:00:00', '2025-01-01T08:00:00')"_s,
+            {theirs, StandinServer::seedId(u"user/listener"_s)});
+
+    // Anonymous listeners get an empty page, not the login page.
+    signOut();
+    QSignalSpy loginPage(&AppNet::instance(), &AppNet::loginPageRequested);
+    QVERIFY(await(SearchRepository().querySearchHistoryListData(page(0, 10))).isEmpty());
+    QCOMPARE(loginPage.size(), 0);
+    QVERIFY(!GlobalLoader::instance().isShowing());
+
+    signIn(u"user/demo"_s);
+    QCOMPARE(await(SearchRepository().querySearchHistoryListData(page(0, 10))).size(), 1);
+    QVERIFY(!await(SearchRepository().deleteSearchHistory(theirs))); // someone else's: false, kept
+    QCOMPARE(execSql(u"SELECT COUNT(*) FROM search_history WHERE id = ?"_s, {theirs}), 1);
+    QVERIFY(await(SearchRepository().deleteSearchHistory(mine)));
+    QVERIFY(await(SearchRepository().querySearchHistoryListData(page(0, 10))).isEmpty());
+    QVERIFY(!await(SearchRepository().deleteSearchHistory(mine))); // already gone
+}
+
+void TstPersonalRepositories::searchHistoryResultRules_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("expected");
+    QTest::addRow("true") << 200 << QByteArray("true") << true;
+    QTest::addRow("{}") << 200 << QByteArray("{}") << false;
+    QTest::addRow("empty") << 200 << QByteArray() << false;
+    QTest::addRow("text true") << 200 << QByteArray("\"true\"") << false;
+    QTest::addRow("500") << 500 << QByteArray() << false;
+}
+
+void TstPersonalRepositories::searchHistoryResultRules()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, expected);
+    const QString id = uuid();
+    const QString path = u"/api/podcast-management/search-history/"_s + id;
+    if (status == 200)
+        QVERIFY(m_server->canned(u"DELETE"_s, path, 200, body));
+    else
+        QVERIFY(m_server->failNext(u"DELETE"_s, path, status));
+    QCOMPARE(await(SearchRepository().deleteSearchHistory(id)), expected);
+    QVERIFY(!GlobalLoader::instance().isShowing());
+}
+
+void TstPersonalRepositories::subscriptionListWithBadges()
+{
+    const QList<SubPodcastBean> before = await(SubscriptionRepository().queryMySubscriptionList(page(0, 20)));
+    QCOMPARE(before.size(), 4);
+    // Programme 3 was looked at last at the seed's base time: nothing new.
+    const QString third = StandinServer::seedId(u"podcast/3"_s);
+    const auto entry = std::find_if(before.begin(), before.end(), [&](const SubPodcastBean &b) { return b.podcastId == third; });
+    QVERIFY(entry != before.end());
+    QCOMPARE(entry->episodeRecentUpdatedCount, 0);
+
+    // A new subscription (as the subscribe route stores it), never looked
+    // at since an old subscription date: every episode counts as new.
+    const QString programme = StandinServer::seedId(u"podcast/9"_s);
+    QCOMPARE(execSql(u"INSERT INTO subscriptions (id, user_id, podcast_id, subscribed_at, unsubscribed) "
+                     "VALUES (?, ?, ?, '2000-01-01T00:00:00', 0)"_s,
+                     {uuid(), StandinServer::seedId(u"user/demo"_s), programme}),
+             1);
+    const qint64 episodes = execSql(u"SELECT COUNT(*) FROM episodes WHERE podcast_id = ?"_s, {programme});
+    QVERIFY(episodes > 0);
+    const QList<SubPodcastBean> after = await(SubscriptionRepository().queryMySubscriptionList(page(0, 20)));
+    QCOMPARE(after.size(), 5);
+    const auto added = std::find_if(after.begin(), after.end(), [&](const SubPodcastBean &b) { return b.podcastId == programme; });
+    QVERIFY(added != after.end());
+    QCOMPARE(added->episodeRecentUpdatedCount, int(episodes));
+
+    // Paging: 2 + 2 + 1.
+    QCOMPARE(await(SubscriptionRepository().queryMySubscriptionList(page(0, 2))).size(), 2);
+    QCOMPARE(await(SubscriptionRepository().queryMySubscriptionList(page(4, 2))).size(), 1);
+
+    // An element whose programme is null is still listed.
+    QVERIFY(m_server->canned(u"GET"_s, u"/api/subscription/flutter/mine"_s, 200,
+                             "{\"items\":[{\"id\":\"s1\",\"podcastId\":\"p1\",\"podcast\":null,\"episodeRecentUpdatedCount\":3},{\"id\":\"s2\",\"podcastId\":\"p2\"}],\"totalCount\":2}"));
+    const QList<SubPodcastBean> canned = await(SubscriptionRepository().queryMySubscriptionList(page(0, 20)));
+    QCOMPARE(canned.size(), 2);
+    QVERIFY(!canned.at(0).podcast);
+    QCOMPARE(canned.at(0).episodeRecentUpdatedCount, 3);
+    QCOMPARE(canned.at(1).episodeRecentUpdatedCount, 0);
+}
+
+void TstPersonalRepositories::subscriptionListRaises_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("500") << u"500"_s;
+    QTest::addRow("anonymous 401") << u"401"_s;
+    QTest::addRow("wrong member type") << u"type"_s;
+}
+
+void TstPersonalRepositories::subscriptionListRaises()
+{
+    QFETCH(QString, kind);
+    const QString path = u"/api/subscription/flutter/mine"_s;
+    if (kind == u"500"_s)
+        QVERIFY(m_server->failNext(u"GET"_s, path, 500));
+    else if (kind == u"401"_s)
+        signOut();
+    else
+        QVERIFY(m_server->canned(u"GET"_s, path, 200, "{\"items\":[{\"podcastId\":7}]}"));
+    LogCapture log;
+    QString message;
+    try {
+        await(SubscriptionRepository().queryMySubscriptionList(page(0, 20)));
+        QFAIL("no exception");
+    } catch (const AppError &e) {
+        message = e.message();
+    }
+    QVERIFY(!message.isEmpty());
+    QVERIFY2(log.contains(u"SubscriptionRepository queryMySubscriptionList error: "_s + message),
+             qPrintable(log.lines().join(u'\n')));
+}
+
+void TstPersonalRepositories::settingsAndDevice()
+{
+    // Without "webAppUrl" the field stays absent (the caller fills in its own).
+    QVERIFY(m_server->canned(u"GET"_s, u"/api/podcast-management/flutter-setting/get"_s, 200,
+                             "{\"userAgreementUrl\":\"https://a.example/u\",\"faqUrl\":null}"));
+    const SettingWebBean partial = await(SettingRepository().querySettingWebUrlBean());
+    QCOMPARE(partial.userAgreementUrl, std::optional(u"https://a.example/u"_s));
+    QVERIFY(!partial.faqUrl && !partial.webAppUrl);
+    QVERIFY(m_server->failNext(u"GET"_s, u"/api/podcast-management/flutter-setting/get"_s, 500));
+    QCOMPARE(await(SettingRepository().querySettingWebUrlBean()), SettingWebBean{});
+
+    signOut();
+    const qint64 since = m_server->lastSequence();
+    const DefUserBean device = await(MeRepository().createDefUserIdByNoLogin({}));
+    QVERIFY(device.id && !QUuid::fromString(*device.id).isNull());
+    const QJsonArray requests = m_server->requests(since);
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.at(0)[u"body"_s].toString(), u"{}"_s);
+    QVERIFY(requests.at(0)[u"contentType"_s].toString().startsWith(u"application/json"_s));
+    QVERIFY(m_server->failNext(u"POST"_s, u"/api/podcast-management/device"_s, 500));
+    QVERIFY(!await(MeRepository().createDefUserIdByNoLogin({})).id);
+}
+
+void TstPersonalRepositories::uploadPictureAndFetchIt()
+{
+    const QByteArray png = pngBytes();
+    const QString path = writeFile(u"cover.png"_s, png);
+    QSignalSpy loader(&GlobalLoader::instance(), &GlobalLoader::changed);
+    const SourceResultBean uploaded = await(ResourceRepository().uploadFileToService(path));
+    QVERIFY(uploaded.id && uploaded.fullUrl);
+    QVERIFY(loader.size() > 0); // shown for the call
+    QVERIFY(!GlobalLoader::instance().isShowing()); // and hidden at its end
+
+    const QUrl url(*uploaded.fullUrl);
+    QCOMPARE(url.host(), m_server->baseUrl().host());
+    QVERIFY(url.path().startsWith(u"/media/upload/"_s));
+    QVERIFY(!url.path().contains(u"cover"_s)); // stored under a generated name
+    const StandinServer::Reply file = m_server->get(url.path());
+    QCOMPARE(file.status, 200);
+    QCOMPARE(file.body, png);
+    QCOMPARE(file.header("Content-Type"), QByteArray("image/png"));
+    QCOMPARE(file.header("X-Content-Type-Options"), QByteArray("nosniff"));
+
+    // Without the loader: nothing shown, the same kind of record.
+    loader.clear();
+    const SourceResultBean quiet = await(ResourceRepository().uploadFileToService(path, false));
+    QVERIFY(quiet.id && quiet.id != uploaded.id);
+    QCOMPARE(loader.size(), 0);
+
+    // Only the uploader's own resources are known to it; anonymous uploads are refused.
+    signOut();
+    QVERIFY(!await(ResourceRepository().uploadFileToService(path)).id);
+}
+
+void TstPersonalRepositories::badUploads_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QByteArray jpegHeader("\xFF\xD8\xFF\xE0", 4);
+    QTest::addRow("empty file") << QByteArray() << u"empty.png"_s << 400 << u"文件为空"_s;
+    QTest::addRow("text renamed .jpg") << QByteArray("just some text\n") << u"notes.jpg"_s << 415 << u"仅支持图片文件"_s;
+    QTest::addRow("html renamed .png") << QByteArray("<html><script>x</script></html>") << u"page.png"_s << 415
+                                       << u"仅支持图片文件"_s;
+    QTest::addRow("just over 10 MiB") << jpegHeader + QByteArray(10 * 1024 * 1024 - 3, 'x') << u"big.jpg"_s << 413
+                                      << u"文件过大"_s;
+    // Beyond the server's payload limit the HTTP layer refuses it first.
+    QTest::addRow("11 MiB") << jpegHeader + QByteArray(11 * 1024 * 1024, 'x') << u"huge.jpg"_s << 413 << QString();
+}
+
+void TstPersonalRepositories::badUploads()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const QString path = writeFile(name, bytes);
+    QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
+    const NetResult answer = await(AppNet::instance().postFile(path));
+    QVERIFY(!answer.ok());
+    QCOMPARE(answer.error().statusCode, status);
+    QCOMPARE(toasts.size(), 1);
+    if (!message.isEmpty())
+        QCOMPARE(toasts.at(0).at(0).toString(), message);
+    // The large bodies take seconds to send; the repository's empty record
+    // is checked on the small ones.
+    if (bytes.size() < 1024 * 1024) {
+        QVERIFY(!await(ResourceRepository().uploadFileToService(path)).id);
+        QVERIFY(!GlobalLoader::instance().isShowing());
+    }
+    QCOMPARE(execSql(u"SELECT COUNT(*) FROM resources"_s), 0);
+}
+
+void TstPersonalRepositories::uploadNameIsSanitisedAndNotLogged()
+{
+    const QByteArray png = pngBytes();
+    const QByteArray boundary("----heyin-test-boundary");
+    QByteArray body = "--" + boundary + "\r\n"
+                      "Content-Disposition: form-data; name=\"file\"; filename=\"../../secret-name.png\"\r\n"
+                      "Content-Type: text/html\r\n\r\n"
+                      + png + "\r\n--" + boundary + "--\r\n";
+    const StandinServer::Reply reply =
+        m_server->send("POST", u"/api/podcast-management/resource/create-app-resource"_s, body,
+                       {{"Content-Type", "multipart/form-data; boundary=" + boundary},
+                        {"Authorization", "Bearer " + m_server->tokenFor(u"user/demo"_s).toUtf8()}});
+    QCOMPARE(reply.status, 200);
+    const QJsonObject json = reply.json().toObject();
+    QCOMPARE(json[u"name"_s].toString(), u"secret-name.png"_s);
+    QCOMPARE(json[u"mimeType"_s].toString(), u"image/png"_s); // the bytes decide, not the part's type
+    QCOMPARE(json[u"resourceType"_s].toInt(), 3);
+    QCOMPARE(json[u"size"_s].toInt(), png.size());
+
+    // Nothing was written outside the upload folder under the given name.
+    QDir data(m_server->dataDir());
+    QVERIFY(!QFileInfo::exists(data.filePath(u"../secret-name.png"_s)));
+    QVERIFY(!QFileInfo::exists(data.filePath(u"../../secret-name.png"_s)));
+    const QString stored = QUrl(json[u"fullUrl"_s].toString()).path().section(u'/', -1);
+    QVERIFY(stored.endsWith(u".png"_s) && !QUuid::fromString(stored.chopped(4)).isNull());
+
+    // Wrong field name: no file.
+    QByteArray other = body;
+    other.replace("name=\"file\"", "name=\"picture\"");
+    const StandinServer::Reply missing =
+        m_server->send("POST", u"/api/podcast-management/resource/create-app-resource"_s, other,
+                       {{"Content-Type", "multipart/form-data; boundary=" + boundary},
+                        {"Authorization", "Bearer " + m_server->tokenFor(u"user/demo"_s).toUtf8()}});
+    QCOMPARE(missing.status, 400);
+    QCOMPARE(missing.json()[u"error"_s][u"message"_s].toString(), u"缺少文件"_s);
+
+    // The server's own log never carries the uploaded name.
+    const auto serverLog = [this] {
+        QFile file(m_server->dataDir() + u"/server.log"_s);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QTRY_VERIFY(serverLog().contains(u"create-app-resource"_s));
+    QVERIFY(!serverLog().contains(u"secret-name"_s));
+    for (const QJsonValue &request : m_server->requests())
+        QVERIFY(!request[u"body"_s].toString().contains(u"secret-name"_s));
+}
+
+void TstPersonalRepositories::unreadableFileRaisesAndLeavesTheLoader()
+{
+    LogCapture log;
+    const QString missing = m_files.filePath(u"does-not-exist.png"_s);
+    const qint64 since = m_server->lastSequence();
+    bool raised = false;
+    try {
+        await(ResourceRepository().uploadFileToService(missing));
+    } catch (const AppError &) {
+        raised = true;
+    }
+    QVERIFY(raised);
+    QVERIFY(log.containsPart(u"ERROR: 文件上传失败: "_s));
+    QVERIFY(m_server->requests(since).isEmpty()); // nothing was sent
+    // The loader stays until its own 120 "seconds" (20 ms each here) run out.
+    QVERIFY(GlobalLoader::instance().isShowing());
+    QTRY_COMPARE_WITH_TIMEOUT(GlobalLoader::instance().message(), u"正在处理，请稍候..."_s, 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(!GlobalLoader::instance().isShowing(), 10000);
+}
+
+QTEST_MAIN(TstPersonalRepositories)
+#include "tst_personal_repositories.moc"
