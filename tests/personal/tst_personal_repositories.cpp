@@ -6,6 +6,7 @@
 #include "app/AppError.h"
 #include "app/MivoApp.h"
 #include "bean/JsonReader.h"
+#include "bean/NotificationBean.h"
 #include "net/AppNet.h"
 #include "net/NetTestSupport.h"
 #include "repository/HomeRepository.h"
@@ -78,6 +79,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    void recordTypeRules_data();
+    void recordTypeRules();
     void contract_data();
     void contract();
     void readNotificationLowersUnreadCount();
@@ -179,6 +182,66 @@ QString TstPersonalRepositories::writeFile(const QString &name, const QByteArray
         qFatal("cannot write %s", qPrintable(path));
     file.write(bytes);
     return path;
+}
+
+// Each record reads its kept members with their defaults and type-checks the
+// members it reads without keeping: a wrong type anywhere fails the parse.
+void TstPersonalRepositories::recordTypeRules_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("parses");
+    QTest::addRow("feedback, empty") << u"FeedbackBean"_s << QByteArray("{}") << true;
+    QTest::addRow("feedback, isRead text") << u"FeedbackBean"_s << QByteArray(R"({"isRead":"yes"})") << false;
+    QTest::addRow("feedback, notificationType text") << u"FeedbackBean"_s
+                                                     << QByteArray(R"({"notificationType":"1"})") << false;
+    QTest::addRow("feedback, relatedComment null") << u"FeedbackBean"_s << QByteArray(R"({"relatedComment":null})")
+                                                   << true;
+    QTest::addRow("source, podcaster not object") << u"SourceResultBean"_s << QByteArray(R"({"podcaster":[]})")
+                                                  << false;
+    QTest::addRow("source, size text") << u"SourceResultBean"_s << QByteArray(R"({"size":"12"})") << false;
+    QTest::addRow("search, searchCount") << u"SearchResultBean"_s << QByteArray(R"({"searchCount":2})") << true;
+    QTest::addRow("search, keyword number") << u"SearchResultBean"_s << QByteArray(R"({"keyword":5})") << false;
+    QTest::addRow("subscription, subscriber text") << u"SubPodcastBean"_s << QByteArray(R"({"subscriber":"x"})")
+                                                   << false;
+    QTest::addRow("notification, commenter profile") << u"NotificationBean"_s
+                                                     << QByteArray(R"({"id":"n","commenter":{"gender":1}})") << true;
+    QTest::addRow("notification, commenter gender text")
+        << u"NotificationBean"_s << QByteArray(R"({"commenter":{"gender":"f"}})") << false;
+    QTest::addRow("notification, attachments any") << u"NotificationBean"_s
+                                                   << QByteArray(R"({"attachments":"none"})") << true;
+    QTest::addRow("settings, number") << u"SettingWebBean"_s << QByteArray(R"({"faqUrl":1})") << false;
+    QTest::addRow("device, id") << u"DefUserBean"_s << QByteArray(R"({"id":"d"})") << true;
+}
+
+void TstPersonalRepositories::recordTypeRules()
+{
+    QFETCH(QString, record);
+    QFETCH(QByteArray, json);
+    QFETCH(bool, parses);
+    const QJsonObject object = QJsonDocument::fromJson(json).object();
+    bool ok = true;
+    try {
+        if (record == u"FeedbackBean"_s) {
+            const FeedbackBean b = FeedbackBean::fromJson(object);
+            QVERIFY(!b.isRead && !b.relatedComment);
+        } else if (record == u"SourceResultBean"_s) {
+            QVERIFY(!SourceResultBean::fromJson(object).id);
+        } else if (record == u"SearchResultBean"_s) {
+            QVERIFY(!SearchResultBean::fromJson(object).keyword);
+        } else if (record == u"SubPodcastBean"_s) {
+            QCOMPARE(SubPodcastBean::fromJson(object).episodeRecentUpdatedCount, 0);
+        } else if (record == u"NotificationBean"_s) {
+            (void)NotificationBean::fromJson(object);
+        } else if (record == u"SettingWebBean"_s) {
+            (void)SettingWebBean::fromJson(object);
+        } else {
+            QCOMPARE(DefUserBean::fromJson(object).id, std::optional(u"d"_s));
+        }
+    } catch (const JsonTypeError &) {
+        ok = false;
+    }
+    QCOMPARE(ok, parses);
 }
 
 // Every list and settings route parses with the client's records against the
