@@ -4,7 +4,7 @@
 #include "bean/AuthorBean.h"
 #include "bean/DefUserBean.h"
 #include "bean/FeedbackBean.h"
-#include "bean/JsonReader.h"
+#include "bean/JsonSchema.h"
 #include "bean/PodcastBean.h"
 #include "bean/SearchResultBean.h"
 #include "bean/SettingWebBean.h"
@@ -15,78 +15,92 @@ using namespace Qt::StringLiterals;
 
 FeedbackBean FeedbackBean::fromJson(const QJsonObject &json)
 {
-    const JsonReader r(json, "FeedbackBean"_L1);
-    FeedbackBean b;
-    b.creationTime = r.text("creationTime"_L1);
-    b.id = r.text("id"_L1);
-    b.isRead = r.boolean("isRead"_L1);
-    b.relatedComment = r.record<CommentBean>("relatedComment"_L1);
-    r.checkTexts({"name"_L1, "description"_L1, "receiverId"_L1, "relatedCommentId"_L1, "relatedEntityId"_L1,
-                  "readTime"_L1, "lastModificationTime"_L1, "lastModifierId"_L1, "creatorId"_L1});
-    r.checkIntegers({"notificationType"_L1, "relatedEntityType"_L1});
-    return b;
+    static const JsonSchema<FeedbackBean> schema = [] {
+        JsonSchema<FeedbackBean> s("FeedbackBean"_L1);
+        s.text("creationTime"_L1, &FeedbackBean::creationTime);
+        s.text("id"_L1, &FeedbackBean::id);
+        s.boolean("isRead"_L1, &FeedbackBean::isRead);
+        s.record<CommentBean>("relatedComment"_L1, &FeedbackBean::relatedComment);
+        s.ignoredTexts({"name"_L1, "description"_L1, "receiverId"_L1, "relatedCommentId"_L1, "relatedEntityId"_L1,
+                        "readTime"_L1, "lastModificationTime"_L1, "lastModifierId"_L1, "creatorId"_L1});
+        s.ignoredIntegers({"notificationType"_L1, "relatedEntityType"_L1});
+        return s;
+    }();
+    return schema.parse(json);
 }
 
 SettingWebBean SettingWebBean::fromJson(const QJsonObject &json)
 {
-    const JsonReader r(json, "SettingWebBean"_L1);
-    SettingWebBean b;
-    b.userAgreementUrl = r.text("userAgreementUrl"_L1);
-    b.privacyPolicyUrl = r.text("privacyPolicyUrl"_L1);
-    b.aboutUsUrl = r.text("aboutUsUrl"_L1);
-    b.faqUrl = r.text("faqUrl"_L1);
-    b.shareAppQrCodeUrl = r.text("shareAppQrCodeUrl"_L1);
-    b.shareAppUrl = r.text("shareAppUrl"_L1);
-    b.webAppUrl = r.text("webAppUrl"_L1);
-    return b;
+    static const JsonSchema<SettingWebBean> schema = [] {
+        JsonSchema<SettingWebBean> s("SettingWebBean"_L1);
+        s.text("userAgreementUrl"_L1, &SettingWebBean::userAgreementUrl);
+        s.text("privacyPolicyUrl"_L1, &SettingWebBean::privacyPolicyUrl);
+        s.text("aboutUsUrl"_L1, &SettingWebBean::aboutUsUrl);
+        s.text("faqUrl"_L1, &SettingWebBean::faqUrl);
+        s.text("shareAppQrCodeUrl"_L1, &SettingWebBean::shareAppQrCodeUrl);
+        s.text("shareAppUrl"_L1, &SettingWebBean::shareAppUrl);
+        s.text("webAppUrl"_L1, &SettingWebBean::webAppUrl);
+        return s;
+    }();
+    return schema.parse(json);
 }
 
 DefUserBean DefUserBean::fromJson(const QJsonObject &json)
 {
-    const JsonReader r(json, "DefUserBean"_L1);
-    DefUserBean b;
-    b.id = r.text("id"_L1);
-    return b;
+    static const JsonSchema<DefUserBean> schema = [] {
+        JsonSchema<DefUserBean> s("DefUserBean"_L1);
+        s.text("id"_L1, &DefUserBean::id);
+        return s;
+    }();
+    return schema.parse(json);
 }
 
 SourceResultBean SourceResultBean::fromJson(const QJsonObject &json)
 {
-    const JsonReader r(json, "SourceResultBean"_L1);
-    SourceResultBean b;
-    b.fullUrl = r.text("fullUrl"_L1);
-    b.id = r.text("id"_L1);
-    r.checkTexts({"podcasterId"_L1, "name"_L1, "blobName"_L1, "description"_L1, "url"_L1, "externalUrl"_L1,
-                  "mimeType"_L1, "blockedTime"_L1, "blockedReason"_L1, "unBlockedReason"_L1, "unBlockedTime"_L1,
-                  "lastModificationTime"_L1, "lastModifierId"_L1, "creationTime"_L1, "creatorId"_L1});
-    r.checkIntegers({"resourceType"_L1, "baseUrlType"_L1, "size"_L1, "duration"_L1, "usageCount"_L1,
-                     "unBlockedType"_L1});
-    r.checkBooleans({"isComment"_L1, "blocked"_L1});
-    r.checkRecord<AuthorBean>("podcaster"_L1);
-    return b;
+    static const JsonSchema<SourceResultBean> schema = [] {
+        JsonSchema<SourceResultBean> s("SourceResultBean"_L1);
+        s.text("fullUrl"_L1, &SourceResultBean::fullUrl);
+        s.text("id"_L1, &SourceResultBean::id);
+        s.ignoredTexts({"podcasterId"_L1, "name"_L1, "blobName"_L1, "description"_L1, "url"_L1, "externalUrl"_L1,
+                        "mimeType"_L1, "blockedTime"_L1, "blockedReason"_L1, "unBlockedReason"_L1,
+                        "unBlockedTime"_L1, "lastModificationTime"_L1, "lastModifierId"_L1, "creationTime"_L1,
+                        "creatorId"_L1});
+        s.ignoredIntegers({"resourceType"_L1, "baseUrlType"_L1, "size"_L1, "duration"_L1, "usageCount"_L1,
+                           "unBlockedType"_L1});
+        s.ignoredBooleans({"isComment"_L1, "blocked"_L1});
+        s.ignoredRecord<AuthorBean>("podcaster"_L1);
+        return s;
+    }();
+    return schema.parse(json);
 }
 
 SearchResultBean SearchResultBean::fromJson(const QJsonObject &json)
 {
-    const JsonReader r(json, "SearchResultBean"_L1);
-    SearchResultBean b;
-    b.keyword = r.text("keyword"_L1);
-    b.id = r.text("id"_L1);
-    r.checkTexts({"ownerId"_L1, "lastModificationTime"_L1, "lastModifierId"_L1, "creationTime"_L1, "creatorId"_L1});
-    r.checkIntegers({"searchCount"_L1});
-    return b;
+    static const JsonSchema<SearchResultBean> schema = [] {
+        JsonSchema<SearchResultBean> s("SearchResultBean"_L1);
+        s.text("keyword"_L1, &SearchResultBean::keyword);
+        s.text("id"_L1, &SearchResultBean::id);
+        s.ignoredTexts({"ownerId"_L1, "lastModificationTime"_L1, "lastModifierId"_L1, "creationTime"_L1,
+                        "creatorId"_L1});
+        s.ignoredIntegers({"searchCount"_L1});
+        return s;
+    }();
+    return schema.parse(json);
 }
 
 SubPodcastBean SubPodcastBean::fromJson(const QJsonObject &json)
 {
-    const JsonReader r(json, "SubPodcastBean"_L1);
-    SubPodcastBean b;
-    b.podcastId = r.text("podcastId"_L1);
-    b.podcast = r.record<PodcastBean>("podcast"_L1);
-    b.unSubscribed = r.boolean("unSubscribed"_L1);
-    b.episodeRecentUpdatedCount = r.integer("episodeRecentUpdatedCount"_L1);
-    b.id = r.text("id"_L1);
-    r.checkTexts({"subscriberId"_L1, "subscribedTime"_L1, "unSubscribedTime"_L1, "podcastLastViewedTime"_L1,
-                  "name"_L1, "description"_L1});
-    r.checkRecord<AuthorBean>("subscriber"_L1);
-    return b;
+    static const JsonSchema<SubPodcastBean> schema = [] {
+        JsonSchema<SubPodcastBean> s("SubPodcastBean"_L1);
+        s.text("podcastId"_L1, &SubPodcastBean::podcastId);
+        s.record<PodcastBean>("podcast"_L1, &SubPodcastBean::podcast);
+        s.boolean("unSubscribed"_L1, &SubPodcastBean::unSubscribed);
+        s.integer("episodeRecentUpdatedCount"_L1, &SubPodcastBean::episodeRecentUpdatedCount);
+        s.text("id"_L1, &SubPodcastBean::id);
+        s.ignoredTexts({"subscriberId"_L1, "subscribedTime"_L1, "unSubscribedTime"_L1, "podcastLastViewedTime"_L1,
+                        "name"_L1, "description"_L1});
+        s.ignoredRecord<AuthorBean>("subscriber"_L1);
+        return s;
+    }();
+    return schema.parse(json);
 }

@@ -9,6 +9,7 @@
 #include "bean/NotificationBean.h"
 #include "net/AppNet.h"
 #include "net/NetTestSupport.h"
+#include "repository/AccountRepository.h"
 #include "repository/HomeRepository.h"
 #include "repository/MeRepository.h"
 #include "repository/NotificationRepository.h"
@@ -568,6 +569,16 @@ void TstPersonalRepositories::uploadPictureAndFetchIt()
     QCOMPARE(file.body, png);
     QCOMPARE(file.header("Content-Type"), QByteArray("image/png"));
     QCOMPARE(file.header("X-Content-Type-Options"), QByteArray("nosniff"));
+
+    // The resource becomes the avatar; the profile points at the same bytes.
+    const UserInfoBean profile =
+        await(AccountRepository().editUserIcon({{u"avatarResourceId"_s, *uploaded.id}}));
+    QCOMPARE(profile.avatarFullUrl, uploaded.fullUrl);
+    QCOMPARE(m_server->get(QUrl(*profile.avatarFullUrl).path()).body, png);
+    // Someone else cannot use it.
+    signIn(u"user/listener"_s);
+    QVERIFY(!await(AccountRepository().editUserIcon({{u"avatarResourceId"_s, *uploaded.id}})).id);
+    signIn(u"user/demo"_s);
 
     // Without the loader: nothing shown, the same kind of record.
     loader.clear();
