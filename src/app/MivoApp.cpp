@@ -7,6 +7,7 @@
 #include "app/QmlRegistration.h"
 #include "service/audio_player_service.h"
 #include "utils/AppUtils.h"
+#include "utils/ImageUtils.h"
 #include "utils/LogUtils.h"
 #include "vm/app/MivoViewModel.h"
 
@@ -67,6 +68,8 @@ bool MivoApp::run(const QUrl &mainQml)
     // The app always draws Material in light mode, whatever the desktop uses.
     QQuickStyle::setStyle(u"Material"_s);
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    // Network pictures keep a disk copy under the app's cache folder.
+    m_engine->setNetworkAccessManagerFactory(&ImageCacheFactory::instance());
     registerQmlTypes(*m_engine);
     m_engine->load(mainQml);
     QQuickWindow *root = window();

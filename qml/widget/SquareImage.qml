@@ -1,0 +1,34 @@
+import QtQuick
+import Heyin
+
+// A side × side network picture, cover-filled, corners rounded by imageRadius.
+Item {
+    id: root
+    property string url
+    property real side: 64
+    property real imageRadius: 0
+    readonly property bool blank: ImageUtils.isBlank(url)
+    readonly property bool failed: blank || picture.status === RoundedNetworkImage.Error
+    readonly property bool loaded: !blank && picture.status === RoundedNetworkImage.Ready
+
+    width: side
+    height: side
+    implicitWidth: side
+    implicitHeight: side
+
+    RoundedNetworkImage {
+        id: picture
+        anchors.fill: parent
+        visible: !root.blank
+        source: ImageUtils.imageSource(root.url)
+        decodeSize: ImageUtils.squareDecodeSize
+        radius: root.imageRadius
+    }
+
+    PictureFallback {
+        anchors.fill: parent
+        visible: root.failed
+        radius: root.imageRadius
+        asset: ImageUtils.fallbackAsset(root.imageRadius, root.side)
+    }
+}

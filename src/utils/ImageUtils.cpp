@@ -1,0 +1,71 @@
+#include "utils/ImageUtils.h"
+
+#include "utils/AppPaths.h"
+
+#include <QJSEngine>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QtMath>
+
+using namespace Qt::StringLiterals;
+
+ImageUtils &ImageUtils::getInstance()
+{
+    static ImageUtils utils;
+    return utils;
+}
+
+ImageUtils *ImageUtils::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(&getInstance(), QJSEngine::CppOwnership);
+    return &getInstance();
+}
+
+bool ImageUtils::isBlank(const QString &address)
+{
+    return address.trimmed().isEmpty();
+}
+
+QString ImageUtils::fallbackAsset(qreal radius, qreal width)
+{
+    return qFuzzyCompare(radius + 1, width + 1) ? u"images/support/bg_image_failed.webp"_s
+                                                : u"images/support/bg_image_loading_failed.webp"_s;
+}
+
+QString ImageUtils::bannerFallbackAsset()
+{
+    return u"images/support/bg_big_image_loading_failed.webp"_s;
+}
+
+QUrl ImageUtils::assetUrl(const QString &asset)
+{
+    return QUrl(u"qrc:/qt/qml/Heyin/assets/"_s + asset);
+}
+
+QUrl ImageUtils::imageSource(const QString &address)
+{
+    if (isBlank(address))
+        return {};
+    return QUrl(address.trimmed(), QUrl::TolerantMode);
+}
+
+ImageCacheFactory &ImageCacheFactory::instance()
+{
+    static ImageCacheFactory factory;
+    return factory;
+}
+
+QString ImageCacheFactory::cacheDir()
+{
+    return AppPaths::cacheDir() + u"/images"_s;
+}
+
+QNetworkAccessManager *ImageCacheFactory::create(QObject *parent)
+{
+    auto *manager = new QNetworkAccessManager(parent);
+    auto *cache = new QNetworkDiskCache(manager);
+    cache->setCacheDirectory(cacheDir());
+    cache->setMaximumCacheSize(kMaxCacheBytes);
+    manager->setCache(cache);
+    return manager;
+}

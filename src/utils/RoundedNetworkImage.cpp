@@ -1,0 +1,215 @@
+#include "utils/RoundedNetworkImage.h"
+
+#include <QBuffer>
+#include <QCache>
+#include <QFile>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQmlEngine>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Decoded pictures, bounded by total pixel bytes.
+QCache<QString, QImage> &memoryCache()
+{
+    static QCache<QString, QImage> cache(48 * 1024 * 1024);
+    return cache;
+}
+
+// Decodes no larger than the box (proportions kept, never enlarged).
+QImage decode(QIODevice *device, const QSize &box)
+{
+    QImageReader reader(device);
+    reader.setAutoTransform(true);
+    const QSize natural = reader.size();
+    if (box.isValid() && natural.isValid()
+        && (natural.width() > box.width() || natural.height() > box.height()))
+        reader.setScaledSize(natural.scaled(box, Qt::KeepAspectRatio));
+    return reader.read();
+}
+
+} // namespace
+
+RoundedNetworkImage::RoundedNetworkImage(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+RoundedNetworkImage::~RoundedNetworkImage()
+{
+    cancel();
+}
+
+void RoundedNetworkImage::setSource(const QUrl &source)
+{
+    if (m_source == source)
+        return;
+    m_source = source;
+    Q_EMIT sourceChanged();
+    if (isComponentComplete())
+        load();
+}
+
+void RoundedNetworkImage::setDecodeSize(const QSize &size)
+{
+    if (m_decodeSize == size)
+        return;
+    m_decodeSize = size;
+    Q_EMIT decodeSizeChanged();
+    if (isComponentComplete())
+        load();
+}
+
+void RoundedNetworkImage::setRadius(qreal radius)
+{
+    if (qFuzzyCompare(m_radius + 1, radius + 1))
+        return;
+    m_radius = radius;
+    Q_EMIT radiusChanged();
+    update();
+}
+
+void RoundedNetworkImage::setFit(const QString &fit)
+{
+    if (m_fit == fit)
+        return;
+    m_fit = fit;
+    Q_EMIT fitChanged();
+    update();
+}
+
+void RoundedNetworkImage::componentComplete()
+{
+    QQuickPaintedItem::componentComplete();
+    load();
+}
+
+void RoundedNetworkImage::setStatus(Status status)
+{
+    if (m_status == status)
+        return;
+    m_status = status;
+    Q_EMIT statusChanged();
+}
+
+void RoundedNetworkImage::cancel()
+{
+    ++m_generation; // an answer still on its way is dropped
+    if (m_reply) {
+        QNetworkReply *reply = m_reply;
+        m_reply = nullptr;
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+QString RoundedNetworkImage::cacheKey() const
+{
+    return m_source.toString() + u'@' + QString::number(m_decodeSize.width()) + u'x'
+        + QString::number(m_decodeSize.height());
+}
+
+void RoundedNetworkImage::load()
+{
+    cancel();
+    m_image = QImage();
+    update();
+    if (m_source.isEmpty()) {
+        setStatus(Null);
+        return;
+    }
+    if (const QImage *cached = memoryCache().object(cacheKey())) {
+        m_image = *cached;
+        setStatus(Ready);
+        update();
+        return;
+    }
+    if (m_source.isLocalFile() || m_source.scheme() == u"qrc") {
+        const QString path = m_source.isLocalFile() ? m_source.toLocalFile() : u':' + m_source.path();
+        QFile file(path);
+        m_image = file.open(QIODevice::ReadOnly) ? decode(&file, m_decodeSize) : QImage();
+        setStatus(m_image.isNull() ? Error : Ready);
+        update();
+        return;
+    }
+    QQmlEngine *engine = qmlEngine(this);
+    QNetworkAccessManager *manager = engine ? engine->networkAccessManager() : nullptr;
+    if (!manager) {
+        setStatus(Error);
+        return;
+    }
+    setStatus(Loading);
+    QNetworkRequest request(m_source);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    m_reply = manager->get(request);
+    const quint64 generation = m_generation;
+    QNetworkReply *reply = m_reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, generation] { finish(reply, generation); });
+}
+
+void RoundedNetworkImage::finish(QNetworkReply *reply, quint64 generation)
+{
+    reply->deleteLater();
+    if (generation != m_generation)
+        return;
+    m_reply = nullptr;
+    if (reply->error() != QNetworkReply::NoError) {
+        setStatus(Error);
+        return;
+    }
+    QImage image = decode(reply, m_decodeSize);
+    if (image.isNull()) {
+        setStatus(Error); // not a picture
+        return;
+    }
+    memoryCache().insert(cacheKey(), new QImage(image), int(qMin<qsizetype>(image.sizeInBytes(), INT_MAX)));
+    m_image = std::move(image);
+    setStatus(Ready);
+    update();
+}
+
+QRectF RoundedNetworkImage::fittedRect(const QSizeF &image, const QSizeF &box, const QString &fit)
+{
+    if (image.isEmpty() || box.isEmpty())
+        return {};
+    QSizeF size = image;
+    const qreal sx = box.width() / image.width();
+    const qreal sy = box.height() / image.height();
+    if (fit == u"fill")
+        size = box;
+    else if (fit == u"contain")
+        size = image * qMin(sx, sy);
+    else if (fit == u"fitWidth")
+        size = image * sx;
+    else if (fit == u"fitHeight")
+        size = image * sy;
+    else if (fit == u"scaleDown")
+        size = image * qMin<qreal>(1.0, qMin(sx, sy));
+    else if (fit != u"none")
+        size = image * qMax(sx, sy); // cover
+    return QRectF(QPointF((box.width() - size.width()) / 2, (box.height() - size.height()) / 2), size);
+}
+
+void RoundedNetworkImage::paint(QPainter *painter)
+{
+    if (m_image.isNull() || width() <= 0 || height() <= 0)
+        return;
+    const QRectF box(0, 0, width(), height());
+    const qreal r = qMin(m_radius, qMin(width(), height()) / 2);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(box, r, r);
+    painter->setClipPath(clip);
+    painter->drawImage(fittedRect(m_image.size(), box.size(), m_fit), m_image);
+}
+
+void RoundedNetworkImage::clearMemoryCache()
+{
+    memoryCache().clear();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QSize>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+class QNetworkReply;
+
+// A picture from the network (or a local/qrc file) decoded no larger than
+// decodeSize, drawn with rounded corners and a box fit. Loads through the QML
+// engine's network access manager, so the engine's disk cache applies; decoded
+// pictures are kept in a memory cache keyed by address and decode size.
+class RoundedNetworkImage : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(QSize decodeSize READ decodeSize WRITE setDecodeSize NOTIFY decodeSizeChanged)
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
+    Q_PROPERTY(QString fit READ fit WRITE setFit NOTIFY fitChanged)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+public:
+    // Same values as Image.status.
+    enum Status { Null = 0, Ready = 1, Loading = 2, Error = 3 };
+    Q_ENUM(Status)
+
+    explicit RoundedNetworkImage(QQuickItem *parent = nullptr);
+    ~RoundedNetworkImage() override;
+
+    QUrl source() const { return m_source; }
+    void setSource(const QUrl &source);
+    QSize decodeSize() const { return m_decodeSize; }
+    void setDecodeSize(const QSize &size);
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal radius);
+    // "cover" (default), "contain", "fill", "fitWidth", "fitHeight", "none", "scaleDown".
+    QString fit() const { return m_fit; }
+    void setFit(const QString &fit);
+    Status status() const { return m_status; }
+
+    void paint(QPainter *painter) override;
+
+    // The rectangle a picture of imageSize takes in a box of boxSize.
+    static QRectF fittedRect(const QSizeF &imageSize, const QSizeF &boxSize, const QString &fit);
+    static void clearMemoryCache();
+
+Q_SIGNALS:
+    void sourceChanged();
+    void decodeSizeChanged();
+    void radiusChanged();
+    void fitChanged();
+    void statusChanged();
+
+protected:
+    void componentComplete() override;
+
+private:
+    void load();
+    void finish(QNetworkReply *reply, quint64 generation);
+    void setStatus(Status status);
+    void cancel();
+    QString cacheKey() const;
+
+    QUrl m_source;
+    QSize m_decodeSize;
+    qreal m_radius = 0;
+    QString m_fit = QStringLiteral("cover");
+    Status m_status = Null;
+    QImage m_image;
+    QPointer<QNetworkReply> m_reply;
+    quint64 m_generation = 0;
+};
