@@ -3,18 +3,31 @@
 #include "app/AppError.h"
 #include "app/AppZone.h"
 #include "db/DatabaseHelper.h"
+#include "net/AppNet.h"
 #include "service/download_paths.h"
+#include "service/download_transfer.h"
 #include "utils/LogUtils.h"
 
 #include <QCoro/QCoroSignal>
+#include <QDir>
+#include <QFileInfo>
 #include <QJSEngine>
+#include <QNetworkAccessManager>
 #include <QQmlEngine>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 DownloadManagerService *g_instance = nullptr;
+
+const QString kPlayRecordPath = u"/api/podcast-management/play-record"_s;
+
+QCoro::Task<> postPlayRecord(QVariantMap body)
+{
+    // The answer is not read; a failure has had the client's toast.
+    co_await AppNet::instance().post(kPlayRecordPath, RequestBody(body));
 }
+} // namespace
 
 DownloadManagerService &DownloadManagerService::instance()
 {
@@ -35,7 +48,8 @@ void DownloadManagerService::resetInstanceForTests()
     g_instance = nullptr;
 }
 
-DownloadManagerService::DownloadManagerService(QObject *parent) : QObject(parent)
+DownloadManagerService::DownloadManagerService(QObject *parent)
+    : QObject(parent), m_network(new QNetworkAccessManager(this)), m_playRecordSender(&postPlayRecord)
 {
     // Not awaited: a database failure ends in the guarded zone's log.
     AppZone::spawn(fetchTasks());
@@ -43,6 +57,8 @@ DownloadManagerService::DownloadManagerService(QObject *parent) : QObject(parent
 
 DownloadManagerService::~DownloadManagerService()
 {
+    if (m_transfer)
+        m_transfer->cancel();
     m_tasksSubject.close();
     m_progressSubject.close();
     if (g_instance == this)
@@ -159,4 +175,191 @@ bool DownloadManagerService::removeDownloadedId(const QString &episodeId)
     m_downloadedIds.removeAt(index);
     Q_EMIT downloadedEpisodeIdsChanged();
     return true;
+}
+
+QCoro::Task<> DownloadManagerService::ensureDirectoryExists(QString path)
+{
+    if (!QDir().mkpath(path))
+        throw AppError(u"cannot create folder "_s + path);
+    co_return;
+}
+
+QCoro::Task<> DownloadManagerService::addTask(LocalAudioBean record)
+{
+    co_await waitUntilRestored();
+    const QString key = record.key();
+    if (co_await isTaskDownloaded(key)) {
+        logPrint(u"Task already downloaded: "_s + key);
+        co_return;
+    }
+    if (m_tasks.contains(key)) {
+        logPrint(u"任务已存在: "_s + key);
+        co_return;
+    }
+    auto &db = DatabaseHelper::instance();
+    // GCC 12 mishandles temporaries inside a co_await expression: name them.
+    const QString folder = record.isVideo() ? DownloadPaths::videoDir() : DownloadPaths::audioDir();
+    co_await ensureDirectoryExists(folder);
+    QList<LocalAudioBean> rows = db.fetchIncompleteTasks();
+    rows << db.fetchCompletedTasks();
+    record.filePath = DownloadPaths::pathForTask(record, rows);
+    record.status = DownloadStatus::waiting;
+    db.insertAudio(record);
+
+    enterTask(std::make_shared<LocalAudioBean>(std::move(record)));
+    m_queue << key;
+    m_fresh.insert(key);
+    emitTasks();
+    if (!m_current)
+        startNextDownload();
+}
+
+void DownloadManagerService::startNextDownload()
+{
+    if (m_current || m_queue.isEmpty()) {
+        logPrint(u"No download started. Current task or queue empty."_s);
+        return;
+    }
+    while (!m_queue.isEmpty()) {
+        const QString id = m_queue.takeFirst();
+        const Task task = m_tasks.value(id);
+        // A head whose task is gone would otherwise stall the queue.
+        if (!task || task->status == DownloadStatus::completed)
+            continue;
+        task->status = DownloadStatus::downloading;
+        logPrint(u"Starting download for task: "_s + task->name.value_or(QString()));
+        m_current = task;
+        AppZone::spawn(startDownload(task));
+        emitTasks();
+        return;
+    }
+    logPrint(u"No download started. Current task or queue empty."_s);
+}
+
+void DownloadManagerService::pauseCurrentTask()
+{
+    if (!m_current || m_current->status != DownloadStatus::downloading)
+        return;
+    if (m_transfer && m_transfer->task == m_current)
+        m_transfer->paused = true;
+    m_current->status = DownloadStatus::paused;
+    publishProgress(m_current);
+    emitTasks();
+}
+
+void DownloadManagerService::resumeTask(const QString &episodeId)
+{
+    const Task task = m_tasks.value(episodeId);
+    if (!task)
+        return;
+    switch (task->status) {
+    case DownloadStatus::paused:
+        task->status = DownloadStatus::downloading;
+        if (m_transfer && m_transfer->task == task) {
+            m_transfer->paused = false;
+            m_transfer->poke();
+        } else if (!m_current) {
+            m_queue.removeAll(episodeId);
+            m_queue.prepend(episodeId);
+            startNextDownload();
+        }
+        break;
+    case DownloadStatus::waiting:
+        // A restored task would otherwise wait for the next added download.
+        if (!m_current) {
+            m_queue.removeAll(episodeId);
+            m_queue.prepend(episodeId);
+            startNextDownload();
+        }
+        break;
+    case DownloadStatus::failed:
+        task->status = DownloadStatus::waiting;
+        if (!m_queue.contains(episodeId))
+            m_queue << episodeId;
+        publishProgress(task);
+        if (!m_current)
+            startNextDownload();
+        break;
+    case DownloadStatus::downloading:
+    case DownloadStatus::completed:
+        break;
+    }
+}
+
+QCoro::Task<> DownloadManagerService::deleteTask(QString episodeId)
+{
+    const Task task = m_tasks.value(episodeId);
+    if (!task)
+        co_return;
+    const bool wasCurrent = m_current == task;
+    if (wasCurrent && m_transfer) {
+        m_transfer->cancel();
+        m_transfer.reset();
+    }
+    const QString path = task->filePath.value_or(QString());
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
+        if (DownloadPaths::isInsideDownloadFolders(path))
+            QFile::remove(path);
+        else
+            logPrint(u"Download file outside the app folders left alone: "_s + path);
+    }
+    DatabaseHelper::instance().deleteAudioByEpisodeId(episodeId);
+    removeTask(episodeId);
+    removeDownloadedId(episodeId);
+    emitTasks();
+    if (wasCurrent) {
+        m_current.reset();
+        startNextDownload();
+    }
+}
+
+void DownloadManagerService::deleteTaskLater(const QString &episodeId)
+{
+    AppZone::spawn(deleteTask(episodeId));
+}
+
+void DownloadManagerService::removeTask(const QString &episodeId)
+{
+    m_tasks.remove(episodeId);
+    m_order.removeAll(episodeId);
+    m_queue.removeAll(episodeId);
+    m_fresh.remove(episodeId);
+}
+
+QCoro::Task<> DownloadManagerService::addPlayRecordToServer(LocalAudioBean record)
+{
+    QVariantMap body{
+        {u"EpisodeId"_s, record.episodeId.value_or(QString())},
+        {u"albumId"_s, record.albumId.value_or(QString())},
+        {u"playType"_s, 2},
+    };
+    if (m_playRecordSender)
+        co_await m_playRecordSender(std::move(body));
+}
+
+int DownloadManagerService::progressPercent(qint64 downloaded, qint64 total)
+{
+    if (total <= 0)
+        return 0;
+    return static_cast<int>(double(downloaded) / double(total) * 100.0);
+}
+
+qint64 DownloadManagerService::currentReplyBufferedBytes() const
+{
+    return m_transfer && m_transfer->reply ? m_transfer->reply->bytesAvailable() : 0;
+}
+
+void DownloadManagerService::publishProgress(const Task &task)
+{
+    m_progressSubject.add(task);
+}
+
+void DownloadManagerService::updateRowQuietly(const LocalAudioBean &task)
+{
+    // The queue must move on even when the table cannot be written.
+    try {
+        DatabaseHelper::instance().updateAudio(task);
+    } catch (...) {
+        LogUtils::error(u"下载异常: "_s + describeException(std::current_exception()));
+    }
 }

@@ -8,9 +8,14 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <memory>
 
+class DownloadTransfer;
+class QNetworkAccessManager;
 class QQmlEngine;
 class QJSEngine;
 
@@ -61,6 +66,39 @@ public:
     // Removes the first occurrence; false when the id is not there.
     bool removeDownloadedId(const QString &episodeId);
 
+    // Accepts a new download: refused (log only) when the episode is already
+    // downloaded or already a task; otherwise the row is written, the task
+    // queued and the queue head started when nothing is current. Waits for
+    // the restore first, so a new row is never restored a second time.
+    QCoro::Task<> addTask(LocalAudioBean record);
+    // Pauses the current task when it is downloading; it stays current.
+    Q_INVOKABLE void pauseCurrentTask();
+    // A paused task goes on; a waiting one starts when nothing is current; a
+    // failed one is queued again.
+    Q_INVOKABLE void resumeTask(const QString &episodeId);
+    // Ends the task's transfer, deletes its file (inside the app's folders
+    // only) and its rows; the next task starts when it was current.
+    QCoro::Task<> deleteTask(QString episodeId);
+    Q_INVOKABLE void deleteTaskLater(const QString &episodeId);
+    static QCoro::Task<> ensureDirectoryExists(QString path);
+
+    // The play record of a download: {"EpisodeId", "albumId", "playType": 2}.
+    QCoro::Task<> addPlayRecordToServer(LocalAudioBean record);
+    using PlayRecordSender = std::function<QCoro::Task<>(QVariantMap body)>;
+    // Tests put a recorder in.
+    void setPlayRecordSender(PlayRecordSender sender) { m_playRecordSender = std::move(sender); }
+
+    // percent = downloaded / total * 100 in floating point, truncated; 0 while
+    // the total is unknown.
+    static int progressPercent(qint64 downloaded, qint64 total);
+
+    // A paused transfer stops reading once this many bytes wait in the reply,
+    // and TCP then holds the server back.
+    void setReadBufferSize(qint64 bytes) { m_readBufferSize = bytes; }
+    qint64 readBufferSize() const { return m_readBufferSize; }
+    // Bytes waiting in the current reply (0 without one).
+    qint64 currentReplyBufferedBytes() const;
+
 Q_SIGNALS:
     void restored();
     void downloadedEpisodeIdsChanged();
@@ -73,6 +111,18 @@ private:
     void enterTask(const Task &task);
     // A restored path outside the app's own folders is derived again.
     void confineRestoredPath(LocalAudioBean &row, const QList<LocalAudioBean> &rows);
+    void removeTask(const QString &episodeId);
+
+    // The queue head, when nothing is current; heads without a task are skipped.
+    void startNextDownload();
+    QCoro::Task<> startDownload(Task task);
+    // Throws on failure; returns normally when the body ended or the
+    // transfer was cancelled.
+    QCoro::Task<> runTransfer(std::shared_ptr<DownloadTransfer> transfer);
+    QCoro::Task<> sendRequest(std::shared_ptr<DownloadTransfer> transfer, QUrl url, qint64 existing);
+    void finishCompleted(const Task &task);
+    void publishProgress(const Task &task);
+    void updateRowQuietly(const LocalAudioBean &task);
 
     QHash<QString, Task> m_tasks;
     QStringList m_order; // insertion order of m_tasks
@@ -82,4 +132,12 @@ private:
     ValueSubject<Task> m_progressSubject;
     QStringList m_downloadedIds;
     bool m_restoreDone = false;
+
+    QNetworkAccessManager *m_network = nullptr;
+    std::shared_ptr<DownloadTransfer> m_transfer;
+    // Tasks added in this run whose first transfer has not begun: that one
+    // rewrites any file already at the path instead of resuming it.
+    QSet<QString> m_fresh;
+    qint64 m_readBufferSize = 256 * 1024;
+    PlayRecordSender m_playRecordSender;
 };

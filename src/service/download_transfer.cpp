@@ -1,0 +1,267 @@
+// The transfer of one download task: a plain streaming GET (no token, no app
+// headers), a Range request that continues a partial file only when the server
+// answers 206 from exactly the file's length, a pause gate consulted before
+// every chunk, and a completion that checks the file on disk.
+#include "service/download_transfer.h"
+
+#include "app/AppError.h"
+#include "app/AppZone.h"
+#include "db/DatabaseHelper.h"
+#include "service/download_paths.h"
+#include "utils/LogUtils.h"
+
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kChunkSize = 64 * 1024;
+constexpr int kStallTimeoutMs = 60 * 1000;
+
+QUrl downloadUrl(const LocalAudioBean &task)
+{
+    const QString video = task.videoUrl.value_or(QString());
+    const QString text = video.isEmpty() ? task.pathUrl.value_or(QString()) : video;
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    // Never a local file or another scheme: an item playing from a download
+    // carries a local path as its address.
+    if (!url.isValid() || (scheme != u"http"_s && scheme != u"https"_s) || url.host().isEmpty())
+        throw AppError(u"不支持的下载地址"_s);
+    return url;
+}
+
+struct ContentRange
+{
+    qint64 start = -1;
+    qint64 end = -1;
+    qint64 total = -1; // -1 for "*"
+};
+
+std::optional<ContentRange> parseContentRange(const QByteArray &header)
+{
+    static const QRegularExpression pattern(uR"(^\s*bytes\s+(\d+)-(\d+)/(\d+|\*)\s*$)"_s,
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto match = pattern.match(QString::fromLatin1(header));
+    if (!match.hasMatch())
+        return std::nullopt;
+    ContentRange range;
+    bool ok1 = false, ok2 = false;
+    range.start = match.captured(1).toLongLong(&ok1);
+    range.end = match.captured(2).toLongLong(&ok2);
+    if (!ok1 || !ok2 || range.end < range.start)
+        return std::nullopt;
+    if (match.captured(3) != u"*"_s)
+        range.total = match.captured(3).toLongLong();
+    return range;
+}
+
+qint64 contentLength(QNetworkReply *reply)
+{
+    if (!reply->hasRawHeader("Content-Length"))
+        return -1;
+    bool ok = false;
+    const qint64 length = reply->rawHeader("Content-Length").trimmed().toLongLong(&ok);
+    return ok && length >= 0 ? length : -1;
+}
+
+void openFile(QFile &file, const QString &path, bool append)
+{
+    file.close();
+    file.setFileName(path);
+    const QIODevice::OpenMode mode = append ? (QIODevice::WriteOnly | QIODevice::Append)
+                                            : (QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!file.open(mode))
+        throw AppError(u"无法写入文件 "_s + path + u": "_s + file.errorString());
+}
+
+} // namespace
+
+QCoro::Task<> DownloadManagerService::startDownload(Task task)
+{
+    auto transfer = DownloadTransfer::make(task);
+    m_transfer = transfer;
+    task->status = DownloadStatus::downloading;
+    task->downloadedSize = 0;
+    task->progress = 0;
+    publishProgress(task);
+    // Every start of a transfer is counted on the server; not awaited.
+    AppZone::spawn(addPlayRecordToServer(*task));
+
+    std::optional<QString> failure;
+    try {
+        co_await runTransfer(transfer);
+    } catch (...) {
+        failure = describeException(std::current_exception());
+    }
+    // Whatever happened, the file and the connection end here.
+    transfer->file.close();
+    transfer->releaseReply();
+    if (transfer->cancelled)
+        co_return; // deleted meanwhile: its state and row are gone already
+
+    if (failure) {
+        LogUtils::error(u"下载异常: "_s + *failure);
+        task->status = DownloadStatus::failed;
+        publishProgress(task);
+        updateRowQuietly(*task);
+    }
+    if (m_transfer == transfer)
+        m_transfer.reset();
+    if (m_current == task)
+        m_current.reset();
+    startNextDownload();
+}
+
+QCoro::Task<> DownloadManagerService::sendRequest(std::shared_ptr<DownloadTransfer> transfer, QUrl url,
+                                                  qint64 existing)
+{
+    QNetworkRequest request(url);
+    // Identity, so that Content-Length counts the bytes written to disk.
+    request.setRawHeader("Accept-Encoding", "identity");
+    // A server that stops sending would otherwise hold the queue for ever; a
+    // pause that outlasts it is picked up again by the resume.
+    request.setTransferTimeout(kStallTimeoutMs);
+    if (existing > 0)
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(existing) + '-');
+    transfer->releaseReply();
+    QNetworkReply *reply = m_network->get(request);
+    reply->setReadBufferSize(m_readBufferSize);
+    transfer->reply = reply;
+    transfer->droppedWhilePaused = false;
+    DownloadTransfer *t = transfer.get();
+    connect(reply, &QNetworkReply::metaDataChanged, t, &DownloadTransfer::poke);
+    connect(reply, &QNetworkReply::readyRead, t, &DownloadTransfer::poke);
+    connect(reply, &QNetworkReply::finished, t, [t, reply] {
+        if (t->paused && reply->error() != QNetworkReply::NoError)
+            t->droppedWhilePaused = true;
+        t->poke();
+    });
+    while (!transfer->cancelled && transfer->reply
+           && !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && !reply->isFinished())
+        co_await t->nextWake();
+}
+
+QCoro::Task<> DownloadManagerService::runTransfer(std::shared_ptr<DownloadTransfer> transfer)
+{
+    LocalAudioBean &task = *transfer->task;
+    const QUrl url = downloadUrl(task);
+    const QString path = task.filePath.value_or(QString());
+    const QString folder = QFileInfo(path).absolutePath();
+    co_await ensureDirectoryExists(folder);
+    if (!DownloadPaths::isInsideDownloadFolders(path))
+        throw AppError(u"下载路径不在应用目录内: "_s + path);
+
+    // A task added in this run never adopts a file someone else left there.
+    const bool fresh = m_fresh.remove(task.key());
+    qint64 existing = fresh ? 0 : QFileInfo(path).size();
+    bool reopened = false; // asking again after the connection dropped during a pause
+    qint64 expected = -1;  // -1: unknown length
+
+    for (;;) {
+        co_await sendRequest(transfer, url, existing);
+        QNetworkReply *reply = transfer->reply;
+        if (transfer->cancelled || !reply)
+            co_return;
+        const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!statusAttr.isValid())
+            throw AppError(reply->errorString());
+        const int status = statusAttr.toInt();
+        const qint64 length = contentLength(reply);
+
+        if (status == 206) {
+            const auto range = parseContentRange(reply->rawHeader("Content-Range"));
+            // Appending bytes from another offset would corrupt the file.
+            if (!range || range->start != existing)
+                throw AppError(u"续传位置不符: Content-Range "_s
+                               + QString::fromLatin1(reply->rawHeader("Content-Range")) + u", 文件长度 "_s
+                               + QString::number(existing));
+            if (!reopened)
+                openFile(transfer->file, path, existing > 0);
+            expected = length >= 0 ? existing + length : range->end + 1;
+            task.downloadedSize = existing;
+        } else if (status == 200) {
+            openFile(transfer->file, path, false);
+            expected = length;
+            task.downloadedSize = 0;
+        } else {
+            throw AppError(u"下载失败，状态码: "_s + QString::number(status));
+        }
+        task.totalSize = qMax<qint64>(expected, 0);
+        task.progress = progressPercent(task.downloadedSize, expected);
+
+        // The body, chunk by chunk, behind the pause gate.
+        for (;;) {
+            if (transfer->cancelled || !transfer->reply)
+                co_return;
+            if (transfer->paused) {
+                co_await transfer->nextWake();
+                continue;
+            }
+            if (reply->bytesAvailable() > 0) {
+                const QByteArray chunk = reply->read(kChunkSize);
+                if (transfer->file.write(chunk) != chunk.size())
+                    throw AppError(u"写入文件失败: "_s + transfer->file.errorString());
+                task.downloadedSize += chunk.size();
+                task.progress = progressPercent(task.downloadedSize, expected);
+                publishProgress(transfer->task);
+                continue;
+            }
+            if (reply->isFinished())
+                break;
+            co_await transfer->nextWake();
+        }
+
+        if (reply->error() != QNetworkReply::NoError && transfer->droppedWhilePaused) {
+            // The server gave up on the idle connection during the pause:
+            // continue from what is on disk.
+            if (!transfer->file.flush())
+                throw AppError(u"写入文件失败: "_s + transfer->file.errorString());
+            existing = transfer->file.size();
+            reopened = true;
+            continue;
+        }
+        if (reply->error() != QNetworkReply::NoError)
+            throw AppError(reply->errorString());
+        break;
+    }
+
+    if (!transfer->file.flush())
+        throw AppError(u"写入文件失败: "_s + transfer->file.errorString());
+    transfer->file.close();
+    if (expected < 0) {
+        // No length announced: a clean end of the body is the end.
+        task.totalSize = task.downloadedSize;
+        task.progress = progressPercent(task.downloadedSize, task.totalSize);
+    }
+
+    // Done only when the bytes are really on disk under that name: the cache
+    // clearing may have unlinked the file while it was written.
+    const QFileInfo info(path);
+    if (task.downloadedSize == task.totalSize && info.exists() && info.size() == task.totalSize) {
+        finishCompleted(transfer->task);
+    } else {
+        task.status = DownloadStatus::failed;
+        updateRowQuietly(task);
+        publishProgress(transfer->task);
+    }
+}
+
+void DownloadManagerService::finishCompleted(const Task &task)
+{
+    task->status = DownloadStatus::completed;
+    task->isDownloaded = 1;
+    task->progress = 100;
+    const QString id = task->key();
+    appendDownloadedId(id);
+    logPrint(u"Audio download completed: "_s + task->name.value_or(QString()) + u", path: "_s
+             + task->filePath.value_or(QString()));
+    updateRowQuietly(*task);
+    removeTask(id);
+    publishProgress(task);
+    emitTasks();
+}

@@ -1,0 +1,222 @@
+#include "DownloadTestSupport.h"
+
+#include "support/LogCapture.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Canned = MediaTestServer::Canned;
+
+// Seeds an unfinished row whose partial file is already on disk, as a run
+// before this one left it.
+void seedRestored(const LocalAudioBean &record, const QByteArray &partial)
+{
+    LocalAudioBean row = record;
+    row.filePath = DownloadPaths::audioDir() + u'/' + *row.name + u".mp3"_s;
+    row.downloadedSize = partial.size();
+    DatabaseHelper::instance().insertAudio(row);
+    writeFile(*row.filePath, partial);
+}
+
+} // namespace
+
+class TstDownloadTransfer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void transfer_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("completes");
+        QTest::addRow("fresh 200") << u"fresh"_s << true;
+        QTest::addRow("partial 1000 + 206 of 500") << u"resume"_s << true;
+        QTest::addRow("200 to a Range request") << u"range ignored"_s << true;
+        QTest::addRow("416") << u"416"_s << false;
+        QTest::addRow("404") << u"404"_s << false;
+        QTest::addRow("dropped at 40 percent") << u"drop"_s << false;
+        QTest::addRow("206 from another offset") << u"wrong range"_s << false;
+        QTest::addRow("file address") << u"file"_s << false;
+        QTest::addRow("200 without length") << u"no length 200"_s << true;
+        QTest::addRow("206 without length") << u"no length 206"_s << true;
+    }
+    void transfer()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, completes);
+        DownloadTestEnv env;
+        MediaTestServer server;
+        QVERIFY(server.start());
+        LogCapture log;
+
+        const QString id = u"ep-1"_s;
+        const QByteArray path = "/media/audio/ep-1.mp3";
+        LocalAudioBean record = mediaRecord(server, id, u"第一集"_s);
+        const qsizetype size = kind == u"drop"_s ? 200'000 : 1500;
+        const QByteArray content = testContent(size);
+        server.addFile(path, content);
+        const bool restored = kind == u"resume"_s || kind == u"range ignored"_s || kind == u"416"_s
+            || kind == u"wrong range"_s || kind == u"no length 206"_s;
+        QByteArray partial;
+        if (kind == u"resume"_s || kind == u"no length 206"_s)
+            partial = content.left(1000);
+        else if (kind == u"range ignored"_s || kind == u"wrong range"_s)
+            partial = QByteArray(1000, 'g');
+        else if (kind == u"416"_s)
+            partial = testContent(2000);
+        if (kind == u"file"_s) {
+            record.pathUrl = u"file:///etc/hostname"_s;
+        } else if (kind == u"404"_s) {
+            server.failWithStatus(path, 404);
+        } else if (kind == u"drop"_s) {
+            server.dropAfter(path, 0.4);
+        } else if (kind == u"range ignored"_s) {
+            server.addCanned(path, Canned{200, {{"Content-Length", "1500"}}, content});
+        } else if (kind == u"wrong range"_s) {
+            server.addCanned(path, Canned{206, {{"Content-Range", "bytes 500-1499/1500"}, {"Content-Length", "1000"}},
+                                          content.mid(500)});
+        } else if (kind == u"no length 200"_s) {
+            server.addCanned(path, Canned{200, {}, content});
+        } else if (kind == u"no length 206"_s) {
+            server.addCanned(path, Canned{206, {{"Content-Range", "bytes 1000-1499/1500"}}, content.mid(1000)});
+        }
+        if (restored)
+            seedRestored(record, partial);
+
+        auto &manager = DownloadManagerService::instance();
+        ManagerProbe probe(manager);
+        if (restored)
+            manager.resumeTask(id);
+        else
+            QCoro::waitFor(manager.addTask(record));
+        QTRY_VERIFY(!manager.currentTask());
+
+        const auto row = DatabaseHelper::instance().queryAudioByEpisodeId(id);
+        QVERIFY(row);
+        const QString filePath = row->filePath.value();
+        QVERIFY(filePath.startsWith(DownloadPaths::audioDir() + u'/'));
+        if (completes) {
+            QCOMPARE(readFile(filePath), content);
+            QCOMPARE(row->isDownloaded, 1);
+            QCOMPARE(row->totalSize, content.size());
+            QCOMPARE(row->progress, 100);
+            QVERIFY(!manager.task(id));
+            QVERIFY(manager.isInDownloadedIds(id));
+            QTRY_VERIFY(!probe.statuses.isEmpty() && probe.statuses.last() == DownloadStatus::completed);
+            QTRY_COMPARE(probe.progress.last(), 100);
+            QVERIFY(log.containsPart(u"Audio download completed: 第一集, path: "_s + filePath));
+        } else {
+            QCOMPARE(row->isDownloaded, 0);
+            QVERIFY(manager.task(id));
+            QVERIFY(manager.task(id)->status == DownloadStatus::failed);
+            QVERIFY(!manager.isInDownloadedIds(id));
+            QTRY_VERIFY(!probe.statuses.isEmpty() && probe.statuses.last() == DownloadStatus::failed);
+            QVERIFY(log.containsPart(u"下载异常: "_s));
+        }
+
+        const auto requests = server.requests();
+        if (kind == u"file"_s) {
+            QVERIFY(requests.isEmpty());
+            QVERIFY(log.containsPart(u"下载异常: 不支持的下载地址"_s));
+            QVERIFY(!QFileInfo::exists(filePath));
+        } else {
+            QCOMPARE(requests.size(), 1);
+            // A plain client: no token, no app headers.
+            QVERIFY(!requests.first().headers.contains("authorization"));
+            QCOMPARE(requests.first().headers.value("range"),
+                     partial.isEmpty() ? QByteArray() : "bytes=" + QByteArray::number(partial.size()) + '-');
+        }
+        if (kind == u"404"_s)
+            QVERIFY(log.containsPart(u"下载失败，状态码: 404"_s));
+        if (kind == u"drop"_s) {
+            const qint64 kept = QFileInfo(filePath).size();
+            QVERIFY2(kept > 0 && kept < size, qPrintable(QString::number(kept)));
+            QCOMPARE(readFile(filePath), content.left(kept));
+        }
+        if (kind == u"wrong range"_s || kind == u"416"_s)
+            QCOMPARE(readFile(filePath), partial); // never a blind append
+
+        // Every start of a transfer is one play record of type 2, album included.
+        QCOMPARE(probe.playRecords.size(), 1);
+        QCOMPARE(probe.playRecords.first(),
+                 (QVariantMap{{u"EpisodeId"_s, id}, {u"albumId"_s, u"album-ep-1"_s}, {u"playType"_s, 2}}));
+    }
+
+    void unlinkedWhileDownloading()
+    {
+        DownloadTestEnv env;
+        MediaTestServer server;
+        QVERIFY(server.start());
+        server.addGeneratedFile("/media/audio/u.mp3", 400'000);
+        server.setThrottle(200'000);
+        auto &manager = DownloadManagerService::instance();
+        ManagerProbe probe(manager);
+        QCoro::waitFor(manager.addTask(mediaRecord(server, u"u"_s, u"会被删掉"_s)));
+        QTRY_VERIFY(manager.currentTask() && manager.currentTask()->downloadedSize > 0);
+        QVERIFY(QFile::remove(*manager.task(u"u"_s)->filePath));
+        QTRY_VERIFY_WITH_TIMEOUT(!manager.currentTask(), 10000);
+        QVERIFY(manager.task(u"u"_s)->status == DownloadStatus::failed);
+        QCOMPARE(DatabaseHelper::instance().queryAudioByEpisodeId(u"u"_s)->isDownloaded, 0);
+        QVERIFY(!manager.isInDownloadedIds(u"u"_s));
+    }
+
+    void progressArithmetic_data()
+    {
+        QTest::addColumn<qint64>("downloaded");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<int>("percent");
+        QTest::addRow("1/3") << qint64(1) << qint64(3) << 33;
+        QTest::addRow("29/100") << qint64(29) << qint64(100) << 28;
+        QTest::addRow("100/100") << qint64(100) << qint64(100) << 100;
+        QTest::addRow("unknown total") << qint64(5) << qint64(-1) << 0;
+        QTest::addRow("above 2 GiB") << qint64(3'000'000'000LL) << qint64(6'000'000'000LL) << 50;
+    }
+    void progressArithmetic()
+    {
+        QFETCH(qint64, downloaded);
+        QFETCH(qint64, total);
+        QFETCH(int, percent);
+        QCOMPARE(DownloadManagerService::progressPercent(downloaded, total), percent);
+    }
+
+    void pausedTransferBuffersLittle()
+    {
+        DownloadTestEnv env;
+        MediaTestServer server;
+        QVERIFY(server.start());
+        server.addGeneratedFile("/media/audio/big.mp3", 50LL * 1024 * 1024);
+        server.setThrottle(8 * 1024 * 1024);
+        auto &manager = DownloadManagerService::instance();
+        ManagerProbe probe(manager);
+        QCoro::waitFor(manager.addTask(mediaRecord(server, u"big"_s, u"大文件"_s)));
+        QTRY_VERIFY(manager.currentTask() && manager.currentTask()->downloadedSize > 512 * 1024);
+        manager.pauseCurrentTask();
+        QVERIFY(manager.currentTask()->status == DownloadStatus::paused);
+        const qint64 onDiskAtPause = QFileInfo(*manager.currentTask()->filePath).size();
+        qint64 maxBuffered = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 2000) {
+            QTest::qWait(50); // sampling the paused reply, not waiting for a result
+            maxBuffered = qMax(maxBuffered, manager.currentReplyBufferedBytes());
+        }
+        QVERIFY2(maxBuffered <= manager.readBufferSize(), qPrintable(QString::number(maxBuffered)));
+        // Nothing was written while paused.
+        QCOMPARE(QFileInfo(*manager.currentTask()->filePath).size(), onDiskAtPause);
+        QVERIFY(manager.currentTask()->status == DownloadStatus::paused);
+        deleteBig(manager);
+    }
+
+private:
+    static void deleteBig(DownloadManagerService &manager)
+    {
+        QCoro::waitFor(manager.deleteTask(u"big"_s));
+        QVERIFY(!manager.currentTask());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDownloadTransfer)
+#include "tst_download_transfer.moc"
