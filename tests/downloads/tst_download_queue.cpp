@@ -1,6 +1,11 @@
 #include "DownloadTestSupport.h"
 
 #include "support/LogCapture.h"
+#include "service/download_helper.h"
+#include "utils/Haptics.h"
+#include "utils/ToastHost.h"
+
+#include <QSignalSpy>
 
 #include <QTest>
 
@@ -11,6 +16,60 @@ class TstDownloadQueue : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void downloadHelper()
+    {
+        DownloadTestEnv env;
+        MediaTestServer server;
+        QVERIFY(server.start());
+        server.addFile("/media/audio/h.mp3", testContent(1500));
+        auto &manager = DownloadManagerService::instance();
+        ManagerProbe probe(manager);
+        auto &helper = DownloadHelper::instance();
+        QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
+
+        MediaItem item;
+        item.id = server.url("/media/audio/h.mp3").toString();
+        item.title = u"助手"_s;
+        item.album = u"专辑"_s;
+        item.artist = u"节目"_s;
+        item.duration = 30;
+        item.extras = {{MediaItemKeys::playingEpisodeId, u"h"_s}, {MediaItemKeys::playingAlbumId, u"alb"_s},
+                       {MediaItemKeys::playingFileSize, 1500}};
+
+        QCOMPARE(helper.getPlayerDownloadIconPath(u"h"_s), u"images/support/ic_playing_download.webp"_s);
+        QVERIFY(!helper.isEpisodeDownloaded(u"h"_s));
+        const int pulses = Haptics::mediumImpactCount();
+        helper.downloadFromMediaItem(item);
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.at(0).at(0).toString(), u"已加入下载列表"_s);
+        QCOMPARE(Haptics::mediumImpactCount(), pulses + 1);
+        // At once, before the transfer has even started.
+        QCOMPARE(helper.getPlayerDownloadIconPath(u"h"_s), u"images/recommend/ic_download_checked.webp"_s);
+        QVERIFY(helper.isEpisodeDownloaded(u"h"_s, true));
+        QVERIFY(!helper.isEpisodeDownloaded(u"h"_s)); // without the flag
+        QVERIFY(!DownloadHelper::isEpisodeDownloaded(std::nullopt, true));
+        helper.downloadFromMediaItem(item.toVariantMap());
+        QCOMPARE(toasts.size(), 2);
+        QCOMPARE(toasts.at(1).at(0).toString(), u"已在下载列表中"_s);
+
+        QTRY_VERIFY(DatabaseHelper::instance().queryAudioByEpisodeId(u"h"_s)
+                    && DatabaseHelper::instance().queryAudioByEpisodeId(u"h"_s)->isDownloaded == 1);
+        const auto row = *DatabaseHelper::instance().queryAudioByEpisodeId(u"h"_s);
+        QCOMPARE(row.albumName, std::optional<QString>(u"专辑"_s));
+        QCOMPARE(row.podcastName, std::optional<QString>(u"节目"_s));
+        QCOMPARE(row.albumId, std::optional<QString>(u"alb"_s));
+        QCOMPARE(row.playedCountStr, std::nullopt);
+        QCOMPARE(readFile(*row.filePath), testContent(1500));
+        QCOMPARE(manager.downloadedEpisodeIds(), QStringList{u"h"_s}); // once, not twice
+        QCOMPARE(helper.getPlayerDownloadIconPath(u"h"_s), u"images/recommend/ic_download_checked.webp"_s);
+
+        helper.downloadEpisode();
+        QCOMPARE(toasts.size(), 3);
+        QCOMPARE(toasts.at(2).at(0).toString(), u"下载功能仅在网页版支持"_s);
+        QCOMPARE(DatabaseHelper::instance().fetchIncompleteTasks().size(), 0);
+        QCOMPARE(DatabaseHelper::instance().fetchCompletedTasks().size(), 1);
+    }
+
     void fileNames_data()
     {
         QTest::addColumn<QString>("title");

@@ -1,6 +1,9 @@
 #include "DownloadTestSupport.h"
 
 #include "support/LogCapture.h"
+#include "support/StandinServer.h"
+
+#include <QJsonObject>
 
 #include <QTest>
 
@@ -143,6 +146,48 @@ private Q_SLOTS:
         QCOMPARE(probe.playRecords.size(), 1);
         QCOMPARE(probe.playRecords.first(),
                  (QVariantMap{{u"EpisodeId"_s, id}, {u"albumId"_s, u"album-ep-1"_s}, {u"playType"_s, 2}}));
+    }
+
+    // The same paths against the real stand-in's media routes.
+    void againstTheStandin()
+    {
+        DownloadTestEnv env;
+        StandinServer standin;
+        QVERIFY2(standin.start(), qPrintable(standin.output()));
+        const QString fresh = StandinServer::seedId(u"episode/1/1"_s);
+        const QString resumed = StandinServer::seedId(u"episode/1/2"_s);
+        const QString freshPath = u"/media/audio/"_s + fresh + u".mp3"_s;
+        const QString resumedPath = u"/media/audio/"_s + resumed + u".mp3"_s;
+        const QByteArray freshBytes = standin.get(freshPath).body;
+        const QByteArray resumedBytes = standin.get(resumedPath).body;
+        QVERIFY(freshBytes.size() > 2000);
+        QVERIFY(resumedBytes.size() > 2000);
+        const qint64 since = standin.lastSequence();
+
+        LocalAudioBean restoredRow;
+        restoredRow.episodeId = resumed;
+        restoredRow.name = u"续传"_s;
+        restoredRow.pathUrl = standin.url(resumedPath).toString();
+        seedRestored(restoredRow, resumedBytes.left(1000));
+
+        auto &manager = DownloadManagerService::instance();
+        ManagerProbe probe(manager);
+        LocalAudioBean record;
+        record.episodeId = fresh;
+        record.name = u"新下载"_s;
+        record.albumId = u"album"_s;
+        record.pathUrl = standin.url(freshPath).toString();
+        QCoro::waitFor(manager.addTask(record)); // starts the restored task first
+        QTRY_VERIFY_WITH_TIMEOUT(manager.isInDownloadedIds(fresh) && manager.isInDownloadedIds(resumed), 10000);
+        QCOMPARE(readFile(DownloadPaths::audioDir() + u"/续传.mp3"_s), resumedBytes);
+        QCOMPARE(readFile(DownloadPaths::audioDir() + u"/新下载.mp3"_s), freshBytes);
+
+        QStringList paths;
+        for (const QJsonValue &r : standin.requests(since)) {
+            paths << r.toObject().value(u"path"_s).toString();
+            QCOMPARE(r.toObject().value(u"authorization"_s).toString(u"absent"_s), u"absent"_s);
+        }
+        QCOMPARE(paths, (QStringList{resumedPath, freshPath}));
     }
 
     void unlinkedWhileDownloading()
