@@ -1,0 +1,250 @@
+#include "repository/PlayHistoryRepository.h"
+
+#include "db/PrefKeys.h"
+#include "db/UserData.h"
+#include "repository/RepositorySupport.h"
+#include "utils/LogUtils.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kRepository = u"PlayHistoryRepository"_s;
+
+bool signedIn()
+{
+    return !UserData::instance().getStringValue(PrefKeys::id).isEmpty();
+}
+
+QString typeName(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Object:
+        return u"Map"_s;
+    case QJsonValue::Array:
+        return u"List"_s;
+    case QJsonValue::String:
+        return u"String"_s;
+    case QJsonValue::Bool:
+        return u"bool"_s;
+    case QJsonValue::Double:
+        return u"num"_s;
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return u"Null"_s;
+}
+
+QString textForm(const QJsonValue &value)
+{
+    if (value.isObject())
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    if (value.isArray())
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    if (value.isString())
+        return value.toString();
+    if (value.isBool())
+        return value.toBool() ? u"true"_s : u"false"_s;
+    if (value.isDouble())
+        return QString::number(value.toDouble());
+    return u"null"_s;
+}
+
+// The device id acts as the secret of an anonymous history: it never reaches
+// the log, also not inside an answer (an entry's "ownerId").
+QString withoutDeviceId(QString text)
+{
+    const QString device = UserData::instance().getStringValue(PrefKeys::myDefId);
+    if (!device.isEmpty())
+        text.replace(device, u"***"_s);
+    return text;
+}
+
+void logUnexpected(const QString &method)
+{
+    logPrint(u"Unexpected response type or null data in "_s + method);
+}
+
+void logError(const QString &method, std::exception_ptr error)
+{
+    logPrint(u"Error in "_s + method + u": "_s + withoutDeviceId(describeException(error)));
+}
+
+[[noreturn]] void unexpectedShape(const QString &expected, const QJsonValue &found)
+{
+    throw AppError(u"expected "_s + expected + u", got "_s + typeName(found));
+}
+
+// The answer itself, or its "data" object where the server wraps it.
+QJsonObject payload(const QJsonObject &answer, QLatin1StringView ownMember)
+{
+    const QJsonValue own = answer.value(ownMember);
+    const QJsonValue data = answer.value("data"_L1);
+    if ((own.isUndefined() || own.isNull()) && data.isObject())
+        return data.toObject();
+    return answer;
+}
+
+QCoro::Task<QList<PlayHistoryBean>> historyList(QString path, QVariantMap params)
+{
+    const QString method = u"queryUsePlayEpisodeHistoryList"_s;
+    try {
+        const NetResult answer = co_await Repo::send({kRepository, method}, RepoRequest::get(path, QueryParams::fromMap(params)));
+        if (!answer.ok() || answer.isAbsent()) {
+            logUnexpected(method);
+            co_return {};
+        }
+        if (!answer.json().isObject())
+            unexpectedShape(u"a JSON object"_s, answer.json());
+        co_return listOf<PlayHistoryBean>(payload(answer.json().toObject(), "items"_L1));
+    } catch (...) {
+        logError(method, std::current_exception());
+    }
+    co_return {};
+}
+
+QCoro::Task<PlayHistoryBean> savePosition(QString path, QVariantMap params)
+{
+    const QString method = u"addOneAudioPlayHistory"_s;
+    try {
+        const NetResult answer = co_await Repo::send({kRepository, method},
+                                                     RepoRequest::post(path, RequestBody(params)));
+        if (!answer.ok() || answer.isAbsent()) {
+            logUnexpected(method);
+            co_return {};
+        }
+        if (!answer.json().isObject())
+            unexpectedShape(u"a JSON object"_s, answer.json());
+        co_return PlayHistoryBean::fromJson(payload(answer.json().toObject(), "episodeId"_L1));
+    } catch (...) {
+        logError(method, std::current_exception());
+    }
+    co_return {};
+}
+
+QCoro::Task<std::optional<PlayHistoryBean>> latestOfAlbum(QString path, QString albumId, QString deviceId)
+{
+    const QString method = u"getLatestAlbumPlayHistory"_s;
+    QueryParams query;
+    query.add(u"albumId"_s, albumId);
+    query.add(u"deviceId"_s, deviceId);
+    // The query's id is the user id or the device id: neither goes to the log.
+    logPrint(u"🎵 Fetching album play history with params: {albumId: "_s + albumId + u", deviceId: ***}"_s);
+    try {
+        const NetResult answer = co_await Repo::send({kRepository, method},
+                                                     RepoRequest::get(path, std::move(query)));
+        if (answer.ok()) {
+            logPrint(u"🎵 Raw API response type: "_s + typeName(answer.json()));
+            logPrint(u"🎵 Raw API response: "_s + withoutDeviceId(textForm(answer.json())));
+        }
+        const QJsonValue json = answer.json();
+        if (!answer.ok() || answer.isAbsent() || (json.isObject() && json.toObject().isEmpty())) {
+            logPrint(u"🎵 No play history data returned (null or empty)"_s);
+            co_return std::nullopt;
+        }
+        if (!json.isObject())
+            unexpectedShape(u"a JSON object"_s, json);
+        logPrint(u"🎵 Parsed JSON data: "_s + withoutDeviceId(textForm(json)));
+        PlayHistoryBean entry = PlayHistoryBean::fromJson(json.toObject());
+        logPrint(u"🎵 Created PlayHistoryBean with episodeId: "_s + entry.episodeIdValue());
+        co_return entry;
+    } catch (...) {
+        logError(method, std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
+// A deletion's answer: a boolean, or a boolean "data" member.
+QCoro::Task<bool> deletion(QString method, RepoPath path, RequestOptions options)
+{
+    try {
+        const NetResult answer = co_await Repo::send({kRepository, method},
+                                                     RepoRequest::deleteRequest(std::move(path), std::move(options)));
+        if (!answer.ok() || answer.isAbsent()) {
+            logUnexpected(method);
+            co_return false;
+        }
+        const QJsonValue json = answer.json();
+        if (json.isBool())
+            co_return json.toBool();
+        if (json.isObject() && json.toObject().value("data"_L1).isBool())
+            co_return json.toObject().value("data"_L1).toBool();
+        unexpectedShape(u"a boolean"_s, json);
+    } catch (...) {
+        logError(method, std::current_exception());
+    }
+    co_return false;
+}
+
+RequestOptions deviceHeader()
+{
+    // The empty text when no device id is stored; the server answers that
+    // with "缺少设备标识".
+    const QString device = UserData::instance().getStringValue(PrefKeys::myDefId);
+    return RequestOptions{{{QByteArray("X-Device-Id"), device.toUtf8()}}};
+}
+
+} // namespace
+
+std::optional<QString> PlayHistoryRepository::requestDeviceId()
+{
+    if (signedIn())
+        return std::nullopt;
+    const QString device = UserData::instance().getStringValue(PrefKeys::myDefId);
+    if (device.isEmpty())
+        return std::nullopt;
+    return device;
+}
+
+QVariantMap PlayHistoryRepository::positionParams(const QString &episodeId, qint64 currentDuration,
+                                                  const QString &albumId)
+{
+    QVariantMap params{{u"episodeId"_s, episodeId}, {u"currentDuration"_s, currentDuration}};
+    if (!albumId.isEmpty())
+        params.insert(u"albumId"_s, albumId);
+    if (const std::optional<QString> device = requestDeviceId())
+        params.insert(u"deviceId"_s, *device);
+    return params;
+}
+
+QVariantMap PlayHistoryRepository::pageParams(int maxResultCount, int skipCount)
+{
+    QVariantMap params{{u"MaxResultCount"_s, maxResultCount}, {u"SkipCount"_s, skipCount}};
+    if (const std::optional<QString> device = requestDeviceId())
+        params.insert(u"deviceId"_s, *device);
+    return params;
+}
+
+QCoro::Task<QList<PlayHistoryBean>> PlayHistoryRepository::queryUsePlayEpisodeHistoryList(QVariantMap params) const
+{
+    return historyList(m_listPath, std::move(params));
+}
+
+QCoro::Task<PlayHistoryBean> PlayHistoryRepository::addOneAudioPlayHistory(QVariantMap params) const
+{
+    return savePosition(m_path, std::move(params));
+}
+
+QCoro::Task<std::optional<PlayHistoryBean>> PlayHistoryRepository::getLatestAlbumPlayHistory(QString albumId,
+                                                                                             QString deviceId) const
+{
+    return latestOfAlbum(m_latestPath, std::move(albumId), std::move(deviceId));
+}
+
+QCoro::Task<bool> PlayHistoryRepository::deleteOnePlayHistory(QString historyId) const
+{
+    if (signedIn())
+        return deletion(u"deleteOnePlayHistory"_s, RepoPath::join(m_path, historyId), {});
+    return deletion(u"deleteOnePlayHistory"_s, RepoPath::join(m_path + u"/device"_s, historyId), deviceHeader());
+}
+
+QCoro::Task<bool> PlayHistoryRepository::deleteUserAllPlayHistory() const
+{
+    if (signedIn())
+        return deletion(u"deleteUserAllPlayHistory"_s, m_path, {});
+    return deletion(u"deleteUserAllPlayHistory"_s, QString(m_path + u"/device/all"_s), deviceHeader());
+}
