@@ -13,6 +13,7 @@
 #include "repository/HomeRepository.h"
 #include "repository/MeRepository.h"
 #include "repository/NotificationRepository.h"
+#include "repository/PodcastRepository.h"
 #include "repository/ResourceRepository.h"
 #include "repository/SearchRepository.h"
 #include "repository/SettingRepository.h"
@@ -275,13 +276,15 @@ void TstPersonalRepositories::contract()
         QCOMPARE(items.size(), 2);
         QVERIFY(items.at(0).relatedComment);
     } else if (route == u"Q01"_s) {
-        const QString me = StandinServer::seedId(u"user/demo"_s);
-        execSql(u"INSERT INTO search_history (id, owner_id, keyword, search_count, created_at, updated_at) "
-                "VALUES (?, ?, ?, 2, '2025-01-01T08:00:00', '2025-01-02T08:00:00')"_s,
-                {uuid(), me, u"诗词"_s});
-        execSql(u"INSERT INTO search_history (id, owner_id, keyword, search_count, created_at, updated_at) "
-                "VALUES (?, ?, ?, 1, '2025-01-03T08:00:00', '2025-01-03T08:00:00')"_s,
-                {uuid(), me, u"C++"_s});
+        // Searches of the signed-in user are recorded by the server.
+        const QDateTime base = QDateTime::fromString(u"2025-03-05T08:07:00"_s, Qt::ISODate);
+        QVERIFY(m_server->setClock(base));
+        await(PodcastRepository().searchPodcastListByInput({{u"Filter"_s, u"诗词"_s}, {u"MaxResultCount"_s, 10},
+                                                           {u"SkipCount"_s, 0}}));
+        QVERIFY(m_server->setClock(base.addSecs(60)));
+        await(PodcastRepository().searchPodcastListByInput({{u"Filter"_s, u"C++"_s}, {u"MaxResultCount"_s, 10},
+                                                           {u"SkipCount"_s, 0}}));
+        QVERIFY(m_server->setClock(QDateTime()));
         const QList<SearchResultBean> items = await(SearchRepository().querySearchHistoryListData(page(0, 10)));
         QCOMPARE(items.size(), 2);
         QCOMPARE(items.at(0).keyword, std::optional(u"C++"_s)); // newest first
@@ -467,14 +470,15 @@ void TstPersonalRepositories::subscriptionListWithBadges()
     QVERIFY(entry != before.end());
     QCOMPARE(entry->episodeRecentUpdatedCount, 0);
 
-    // A new subscription (as the subscribe route stores it), never looked
-    // at since an old subscription date: every episode counts as new.
+    // Subscribing on a day in the past (server clock): every episode of the
+    // programme published since then counts as new.
     const QString programme = StandinServer::seedId(u"podcast/9"_s);
-    QCOMPARE(execSql(u"INSERT INTO subscriptions (id, user_id, podcast_id, subscribed_at, unsubscribed) "
-                     "VALUES (?, ?, ?, '2000-01-01T00:00:00', 0)"_s,
-                     {uuid(), StandinServer::seedId(u"user/demo"_s), programme}),
-             1);
-    const qint64 episodes = execSql(u"SELECT COUNT(*) FROM episodes WHERE podcast_id = ?"_s, {programme});
+    const QDateTime then = QDateTime::fromString(u"2025-02-01T00:00:00"_s, Qt::ISODate);
+    QVERIFY(m_server->setClock(then));
+    QVERIFY(await(PodcastRepository().addSubscribePodcast(programme)));
+    QVERIFY(m_server->setClock(QDateTime()));
+    const qint64 episodes = execSql(u"SELECT COUNT(*) FROM episodes WHERE podcast_id = ? AND publish_date > ?"_s,
+                                    {programme, then.toString(Qt::ISODate)});
     QVERIFY(episodes > 0);
     const QList<SubPodcastBean> after = await(SubscriptionRepository().queryMySubscriptionList(page(0, 20)));
     QCOMPARE(after.size(), 5);
