@@ -3,6 +3,7 @@
 #include "app/AppError.h"
 #include "app/AppZone.h"
 #include "net/AppNet.h"
+#include "service/mpris/MprisMediaSession.h"
 #include "service/player/GstMediaPlayer.h"
 #include "utils/LogUtils.h"
 
@@ -75,7 +76,9 @@ QCoro::Task<AudioPlayerService *> AudioPlayerService::getInstance()
     TestBackends backends = std::exchange(testBackends(), {});
     IMediaPlayer *player = backends.player ? backends.player : new GstMediaPlayer();
     Clock *clock = backends.clock ? backends.clock : &QtClock::instance();
-    std::unique_ptr<MediaSession> session(backends.session ? backends.session : new NullMediaSession());
+    // The desktop's media controls over D-Bus; without a session bus its
+    // registration fails and the service plays on without it.
+    std::unique_ptr<MediaSession> session(backends.session ? backends.session : new MprisMediaSession());
     // Parented to the application object so that, at the latest, it goes
     // before the application does: GStreamer must not outlive it.
     s_instance = new AudioPlayerService(player, clock, std::move(session), QCoreApplication::instance());
