@@ -7,6 +7,7 @@
 #include "repository/AlbumRepository.h"
 #include "repository/EpisodeRepository.h"
 #include "repository/PodcastRepository.h"
+#include "repository/SubscriptionRepository.h"
 #include "support/LogCapture.h"
 #include "utils/LogUtils.h"
 #include "utils/ToastHost.h"
@@ -202,14 +203,24 @@ void TstCatalogueRepositories::subscriptionFollowsRequests()
     QVERIFY(!wait(repo.queryPodcastSubscribeState(id)));
     QCOMPARE(wait(repo.cancelSubscribePodcast(id)), false); // nothing to end
 
+    auto subscribedIds = [] {
+        QStringList ids;
+        SubscriptionRepository subscriptions;
+        for (const SubPodcastBean &s :
+             wait(subscriptions.queryMySubscriptionList({{u"SkipCount"_s, 0}, {u"MaxResultCount"_s, 100}})))
+            ids << s.podcastIdValue();
+        return ids;
+    };
     QCOMPARE(wait(repo.addSubscribePodcast(id)), true);
     QCOMPARE(wait(repo.addSubscribePodcast(id)), true); // also when already subscribed
     QVERIFY(wait(repo.queryPodcastSubscribeState(id)));
     QCOMPARE(m_fx.dbValue(state, {user, id}).toInt(), 0);
+    QCOMPARE(subscribedIds().count(id), 1);
 
     QCOMPARE(wait(repo.cancelSubscribePodcast(id)), true);
     QVERIFY(!wait(repo.queryPodcastSubscribeState(id)));
     QCOMPARE(m_fx.dbValue(state, {user, id}).toInt(), 1); // the row stays, marked
+    QVERIFY(!subscribedIds().contains(id));
 
     // Opening the programme marks it viewed, for subscribers only.
     QVERIFY(wait(repo.addSubscribePodcast(id)));
