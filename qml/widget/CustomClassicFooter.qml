@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Heyin
+
+// The load footer of pull-up lists (a ListView's footer). Pulling the list
+// past its end by `threshold` makes it "ready"; releasing then loads (state
+// "loading", `load()` is called). The page reports the outcome with
+// finishLoad("idle" | "noMore" | "failed"). It takes space in the list only
+// while loading; while the list is pulled, it shows in the pulled area.
+Item {
+    id: root
+    property Flickable list                 // read once, when created
+    property var load                       // function, or undefined
+    property string loadState: "idle"       // idle, ready, loading, noMore, failed
+    property real threshold: 60
+    property int completionMs: 300
+    property Flickable watched: null
+    readonly property real pulled: watched ? Math.max(0, watched.verticalOvershoot) : 0
+    readonly property var texts: textSource.footerTexts()
+
+    width: watched ? watched.width : implicitWidth
+    implicitHeight: loadState === "loading" || completion.running ? 60 : 0
+    height: implicitHeight
+
+    function finishLoad(result) {
+        if (loadState !== "loading")
+            return
+        pendingState = result === "noMore" || result === "failed" ? result : "idle"
+        completion.restart()
+    }
+    property string pendingState: "idle"
+
+    function textFor(state) {
+        switch (state) {
+        case "loading": return texts.loading
+        case "noMore": return texts.noMore
+        case "failed": return texts.failed
+        case "ready": return texts.readyToLoad
+        default: return texts.idle
+        }
+    }
+
+    LoadMoreGuard { id: textSource }
+
+    Timer {
+        id: completion
+        interval: root.completionMs
+        onTriggered: root.loadState = root.pendingState
+    }
+
+    Connections {
+        target: root.watched
+        function onVerticalOvershootChanged() {
+            if (root.loadState !== "idle" && root.loadState !== "ready" && root.loadState !== "failed")
+                return
+            if (!root.watched.dragging)
+                return
+            root.loadState = root.pulled >= root.threshold ? "ready" : (root.loadState === "ready" ? "idle" : root.loadState)
+        }
+        function onDraggingChanged() {
+            if (root.watched.dragging || root.loadState !== "ready")
+                return
+            root.loadState = "loading"
+            if (typeof root.load === "function")
+                root.load()
+        }
+    }
+
+    RowLayout {
+        id: row
+        objectName: "footerContent"
+        y: 0
+        height: 60
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(implicitWidth, root.width)
+        spacing: 15
+        visible: root.height > 0 || root.pulled > 0 || !root.watched
+
+        Item {
+            Layout.preferredWidth: root.loadState === "noMore" ? 0 : 20
+            Layout.preferredHeight: 20
+            visible: root.loadState !== "noMore"
+            StrokeSpinner {
+                anchors.fill: parent
+                visible: root.loadState === "loading"
+                running: visible
+                strokeWidth: 2
+                color: "#9E9E9E"
+            }
+            Rectangle {
+                visible: root.loadState === "failed"
+                anchors.fill: parent
+                radius: 10
+                color: "transparent"
+                border.color: "#9E9E9E"
+                border.width: 2
+                Label { anchors.centerIn: parent; text: "!"; color: "#9E9E9E"; font.pixelSize: 13; font.bold: true }
+            }
+            Label {
+                visible: root.loadState === "ready" || root.loadState === "idle"
+                anchors.centerIn: parent
+                text: root.loadState === "ready" ? "⟳" : "↑"
+                color: "#9E9E9E"
+                font.pixelSize: 18
+            }
+        }
+        Label {
+            objectName: "footerText"
+            Layout.fillWidth: true
+            text: root.textFor(root.loadState)
+            color: "#9E9E9E"
+            font.pixelSize: 14
+            wrapMode: Text.Wrap
+        }
+    }
+
+    Component.onCompleted: watched = list
+}
