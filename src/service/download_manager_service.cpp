@@ -3,7 +3,7 @@
 #include "app/AppError.h"
 #include "app/AppZone.h"
 #include "db/DatabaseHelper.h"
-#include "net/AppNet.h"
+#include "repository/PlayRecordRepository.h"
 #include "service/download_paths.h"
 #include "service/download_transfer.h"
 #include "utils/LogUtils.h"
@@ -20,12 +20,11 @@ using namespace Qt::StringLiterals;
 namespace {
 DownloadManagerService *g_instance = nullptr;
 
-const QString kPlayRecordPath = u"/api/podcast-management/play-record"_s;
-
 QCoro::Task<> postPlayRecord(QVariantMap body)
 {
     // The answer is not read; a failure has had the client's toast.
-    co_await AppNet::instance().post(kPlayRecordPath, RequestBody(body));
+    const PlayRecordRepository repository;
+    co_await repository.addEpisodeRecord(body);
 }
 } // namespace
 
@@ -335,6 +334,11 @@ QCoro::Task<> DownloadManagerService::addPlayRecordToServer(LocalAudioBean recor
     };
     if (m_playRecordSender)
         co_await m_playRecordSender(std::move(body));
+}
+
+void DownloadManagerService::setPlayRecordSender(PlayRecordSender sender)
+{
+    m_playRecordSender = sender ? std::move(sender) : PlayRecordSender(&postPlayRecord);
 }
 
 int DownloadManagerService::progressPercent(qint64 downloaded, qint64 total)

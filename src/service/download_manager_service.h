@@ -85,8 +85,8 @@ public:
     // The play record of a download: {"EpisodeId", "albumId", "playType": 2}.
     QCoro::Task<> addPlayRecordToServer(LocalAudioBean record);
     using PlayRecordSender = std::function<QCoro::Task<>(QVariantMap body)>;
-    // Tests put a recorder in.
-    void setPlayRecordSender(PlayRecordSender sender) { m_playRecordSender = std::move(sender); }
+    // Tests put a recorder in; an empty one restores the play record repository.
+    void setPlayRecordSender(PlayRecordSender sender);
 
     // percent = downloaded / total * 100 in floating point, truncated; 0 while
     // the total is unknown.

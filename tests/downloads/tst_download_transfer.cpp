@@ -3,6 +3,9 @@
 #include "support/LogCapture.h"
 #include "support/StandinServer.h"
 
+#include "net/AppNet.h"
+
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <QTest>
@@ -172,6 +175,8 @@ private Q_SLOTS:
 
         auto &manager = DownloadManagerService::instance();
         ManagerProbe probe(manager);
+        manager.setPlayRecordSender({}); // the real play records, to the stand-in
+        AppNet::instance().setBaseUrl(standin.baseUrl().toString());
         LocalAudioBean record;
         record.episodeId = fresh;
         record.name = u"新下载"_s;
@@ -183,11 +188,24 @@ private Q_SLOTS:
         QCOMPARE(readFile(DownloadPaths::audioDir() + u"/新下载.mp3"_s), freshBytes);
 
         QStringList paths;
+        QList<QJsonObject> playRecords;
+        QTRY_COMPARE(standin.requests(since).size(), 4);
         for (const QJsonValue &r : standin.requests(since)) {
-            paths << r.toObject().value(u"path"_s).toString();
-            QCOMPARE(r.toObject().value(u"authorization"_s).toString(u"absent"_s), u"absent"_s);
+            const QJsonObject entry = r.toObject();
+            if (entry.value(u"path"_s).toString().endsWith(u"/play-record"_s)) {
+                QJsonParseError error;
+                playRecords << QJsonDocument::fromJson(entry.value(u"body"_s).toString().toUtf8(), &error).object();
+                QCOMPARE(error.error, QJsonParseError::NoError);
+                continue;
+            }
+            paths << entry.value(u"path"_s).toString();
+            QCOMPARE(entry.value(u"authorization"_s).toString(u"absent"_s), u"absent"_s);
         }
         QCOMPARE(paths, (QStringList{resumedPath, freshPath}));
+        QCOMPARE(playRecords.size(), 2);
+        QCOMPARE(playRecords.at(0), (QJsonObject{{u"EpisodeId"_s, resumed}, {u"albumId"_s, u""_s}, {u"playType"_s, 2}}));
+        QCOMPARE(playRecords.at(1), (QJsonObject{{u"EpisodeId"_s, fresh}, {u"albumId"_s, u"album"_s}, {u"playType"_s, 2}}));
+        AppNet::instance().setBaseUrl(AppNet::defaultBaseUrl().toString());
     }
 
     void unlinkedWhileDownloading()
