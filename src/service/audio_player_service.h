@@ -65,6 +65,32 @@ public:
 
     void dispose();
 
+    // ---- Queue and item switching ----
+    // Starts a switch to the item from its start and returns at once.
+    void playMediaItem(MediaItem item);
+    // Plays the item from the position; inserts it at tagIndex when it is not
+    // queued. Never raises: failures end in toasts.
+    QCoro::Task<> playMediaItemWithCurrentDuration(MediaItem item, qint64 currentDurationMs = 0, int tagIndex = 0);
+    // Makes items the queue and plays the one at index. Never raises.
+    QCoro::Task<> playNewQueue(QList<MediaItem> items, int index, std::optional<qint64> initialPositionMs = {});
+    // Reports and stops a playing item, then empties the queue in place.
+    QCoro::Task<> cleanPlayOldList();
+    int findPlayTagInQueue(const QString &episodeId) const;
+    QCoro::Task<> addNewPlayingMediaItem();
+    // A random queue index; throws AppError for an empty queue.
+    int getRandomIndex() const;
+    // Tests: the random source (bound → value in [0, bound)).
+    void setRandomSourceForTest(std::function<int(int)> source) { m_randomSource = std::move(source); }
+
+    // The player source of an item in an item switch: a network address for
+    // an http(s) id, a local file only for a file inside the download folders,
+    // and an empty (refused) source for anything else.
+    static QUrl switchSourceFor(const QString &id);
+    static bool isNetworkId(const QString &id);
+
+    // ---- Transport ----
+    QCoro::Task<> play();
+
     // Loading errors.
     void notifyLoadingError(const QString &title, const QString &message);
     Q_INVOKABLE void clearLoadingError();
@@ -132,6 +158,23 @@ private:
     QCoro::Task<> pausePlayerAfterError();
     bool hasNetwork() const;
 
+    // The serialised loader and its helpers.
+    class Completer;
+    QCoro::Task<> safeSetAudioSource(QList<QUrl> sources, int initialIndex, std::optional<qint64> initialPositionMs);
+    QCoro::Task<> loadSource(QList<QUrl> sources, int initialIndex, std::optional<qint64> initialPositionMs);
+    QCoro::Task<> completeStopAndWait();
+    QCoro::Task<> applyInitialPosition(qint64 targetMs);
+    QCoro::Task<> stopPlayerQuietly();
+    // Sets the skip flag; the returned generation lets a delayed clear act only
+    // when no newer operation has set the flag since.
+    quint64 setSkipPlayStartSaving();
+    void clearSkipPlayStartSavingLater(quint64 generation, const QString &logLine);
+    void clearSwitchFlags();
+    void setQueueInPlace(QList<MediaItem> items);
+
+    // Filled by the play-history issue: reports the position and stops the player.
+    QCoro::Task<> stopCurrentAndSaveProgress();
+
     // Filled by the transport issue: the completion rules.
     QCoro::Task<> handlePlaybackCompleted();
     // Filled by the play-history issue: records a playback start.
@@ -161,6 +204,9 @@ private:
     bool m_stopAfterCurrent = false;
     ValueSubject<double> m_playbackSpeedSubject{1.0};
     bool m_isSettingAudioSource = false;
+    std::shared_ptr<Completer> m_audioSourceCompleter;
+    quint64 m_skipFlagGeneration = 0;
+    std::function<int(int)> m_randomSource;
     bool m_isManualMediaItemSetting = false;
     bool m_forceSavePlayStart = false;
     bool m_skipPlayStartSaving = false;

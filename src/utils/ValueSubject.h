@@ -60,6 +60,14 @@ public:
             deliver(listener, *m_value);
     }
 
+    // Changes the held value without telling the listeners: a change made in
+    // place, which readers of value() see and listeners do not.
+    void replaceSilently(T value)
+    {
+        if (!m_closed)
+            m_value = std::move(value);
+    }
+
     void close()
     {
         if (m_closed)

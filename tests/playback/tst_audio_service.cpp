@@ -1,5 +1,6 @@
 // The audio service's model, listeners and loading errors, on the fake player
 // and a manual clock.
+#include "AudioServiceRig.h"
 #include "service/audio_player_service.h"
 #include "support/FakeMediaPlayer.h"
 #include "support/LogCapture.h"
@@ -11,34 +12,9 @@
 
 using namespace Qt::StringLiterals;
 
-struct AudioPlayerServiceTestHook
-{
-    static void setQueue(AudioPlayerService *s, QList<MediaItem> items) { s->publishQueue(std::move(items)); }
-    static void setCurrent(AudioPlayerService *s, MediaItem item) { s->publishMediaItem(std::move(item)); }
-    static void setManual(AudioPlayerService *s, bool on) { s->m_isManualMediaItemSetting = on; }
-    static void setInitialLoading(AudioPlayerService *s, bool on) { s->m_isInitialLoading = on; }
-};
-using Hook = AudioPlayerServiceTestHook;
+
 
 namespace {
-
-class CountingSession : public MediaSession
-{
-public:
-    int registrations = 0;
-    bool fail = false;
-    QList<PlaybackState> states;
-    QCoro::Task<> registerHandler(AudioPlayerService *, MediaSessionConfig) override
-    {
-        ++registrations;
-        if (fail)
-            throw std::runtime_error("no session bus");
-        co_return;
-    }
-    void setPlaybackState(const PlaybackState &state) override { states << state; }
-    void setMediaItem(const std::optional<MediaItem> &) override {}
-    void setQueue(const QList<MediaItem> &) override {}
-};
 
 MediaItem item(const QString &episodeId, const QString &title)
 {

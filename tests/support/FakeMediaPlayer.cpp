@@ -72,8 +72,15 @@ QCoro::Task<> FakeMediaPlayer::seek(qint64 positionMs, std::optional<int> index)
         startLoadOfCurrent();
         co_return;
     }
-    m_position = positionMs;
+    m_position = positionMs + m_seekOffset;
     Q_EMIT positionChanged(m_position);
+    publishEvent();
+}
+
+void FakeMediaPlayer::setDuration(std::optional<qint64> durationMs)
+{
+    m_duration = durationMs;
+    Q_EMIT durationChanged();
     publishEvent();
 }
 

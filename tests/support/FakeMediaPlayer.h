@@ -46,6 +46,10 @@ public:
     void setPosition(qint64 ms);
     void finishItem();
     void emitError(const QString &text, PlayerError::Kind kind = PlayerError::Kind::Failed);
+    // The duration becomes known (or unknown) later.
+    void setDuration(std::optional<qint64> durationMs);
+    // Every seek in the current item lands this far from its target.
+    void setSeekOffset(qint64 ms) { m_seekOffset = ms; }
 
     QStringList calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
@@ -72,4 +76,5 @@ private:
     double m_speed = 1.0;
     LoopMode m_loopMode = LoopMode::Off;
     std::optional<qint64> m_autoDuration;
+    qint64 m_seekOffset = 0;
 };
