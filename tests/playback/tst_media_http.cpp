@@ -1,0 +1,208 @@
+// The production player and the audio service against the stand-in server's
+// generated MP3s over loopback HTTP (with Range), through real GStreamer.
+#include "AudioServiceRig.h"
+#include "service/download_paths.h"
+#include "service/player/GstMediaPlayer.h"
+#include "support/StandinServer.h"
+#include "utils/LogUtils.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonObject>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+class TestMediaHttp : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void loadsSeeksAndMovesOn();
+    void endOfItem_data();
+    void endOfItem();
+    void speedCarriesOverSwitch();
+    void notFoundGivesOneErrorWithStatus();
+    void newerLoadInterrupts();
+    void serviceSwitchesToSavedPosition();
+    void serviceSwitchPlaysDownloadedCopy();
+
+private:
+    QUrl episodeUrl(int n) const;
+    QList<QUrl> three() const { return {episodeUrl(41), episodeUrl(42), episodeUrl(43)}; }
+    MediaItem episodeItem(int n) const;
+    bool load(IMediaPlayer &player, QList<QUrl> sources, int index);
+    StandinServer m_server;
+};
+
+void TestMediaHttp::initTestCase()
+{
+    setupGlobalDebugPrint();
+    if (!GstMediaPlayer::canDecodeMp3())
+        QSKIP("no GStreamer MP3 decoder installed");
+    qputenv("HEYIN_AUDIO_SINK", "fakesink sync=true");
+    QVERIFY2(m_server.start(), qPrintable(m_server.output()));
+}
+
+QUrl TestMediaHttp::episodeUrl(int n) const
+{
+    return m_server.url(u"/media/audio/"_s + StandinServer::seedId(u"episode/1/%1"_s.arg(n)) + u".mp3"_s);
+}
+
+MediaItem TestMediaHttp::episodeItem(int n) const
+{
+    MediaItem item = testItem(StandinServer::seedId(u"episode/1/%1"_s.arg(n)), u"第%1集"_s.arg(n));
+    item.id = episodeUrl(n).toString();
+    return item;
+}
+
+bool TestMediaHttp::load(IMediaPlayer &player, QList<QUrl> sources, int index)
+{
+    auto outcome = startTask(player.setSources(std::move(sources), index));
+    if (!QTest::qWaitFor([&] { return outcome->done; }, 15000))
+        return false;
+    return outcome->error.isEmpty();
+}
+
+void TestMediaHttp::loadsSeeksAndMovesOn()
+{
+    GstMediaPlayer player;
+    QVERIFY(load(player, three(), 1));
+    QCOMPARE(player.currentIndex(), std::optional<int>(1));
+    QCOMPARE(player.processingState(), ProcessingState::Ready);
+    QVERIFY(player.duration().has_value());
+    QVERIFY(*player.duration() > 30000);
+    player.seek(20000);
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(player.position() > 20000 && player.processingState() == ProcessingState::Ready, 8000);
+    QVERIFY2(player.position() < 20500 + 300, qPrintable(QString::number(player.position())));
+}
+
+void TestMediaHttp::endOfItem_data()
+{
+    QTest::addColumn<LoopMode>("mode");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("expected"); // -1: Completed
+    QTest::addRow("off moves on") << LoopMode::Off << 1 << 2;
+    QTest::addRow("one restarts") << LoopMode::One << 1 << 1;
+    QTest::addRow("all wraps") << LoopMode::All << 2 << 0;
+    QTest::addRow("off completes after the last") << LoopMode::Off << 2 << -1;
+}
+
+void TestMediaHttp::endOfItem()
+{
+    QFETCH(LoopMode, mode);
+    QFETCH(int, start);
+    QFETCH(int, expected);
+    GstMediaPlayer player;
+    player.setLoopMode(mode);
+    QVERIFY(load(player, three(), start));
+    QSignalSpy indexChanges(&player, &IMediaPlayer::currentIndexChanged);
+    player.seek(*player.duration() - 1200);
+    player.play();
+    if (expected < 0) {
+        QTRY_COMPARE_WITH_TIMEOUT(player.processingState(), ProcessingState::Completed, 10000);
+        QVERIFY(player.playing());
+        QCOMPARE(indexChanges.count(), 0);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(player.currentIndex() == expected && player.processingState() == ProcessingState::Ready
+                                 && player.position() > 200 && player.position() < 5000,
+                             10000);
+    QCOMPARE(indexChanges.count(), expected == start ? 0 : 1);
+    QVERIFY(player.playing());
+}
+
+void TestMediaHttp::speedCarriesOverSwitch()
+{
+    GstMediaPlayer player;
+    QVERIFY(load(player, three(), 0));
+    player.setSpeed(1.5);
+    player.seek(0, 1);
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(player.currentIndex() == 1 && player.processingState() == ProcessingState::Ready
+                                 && player.position() > 300,
+                             8000);
+    const qint64 from = player.position();
+    QElapsedTimer wall;
+    wall.start();
+    QTest::qWait(1500);
+    const double ratio = double(player.position() - from) / double(wall.elapsed());
+    QVERIFY2(ratio > 1.3 && ratio < 1.7, qPrintable(QString::number(ratio)));
+}
+
+void TestMediaHttp::notFoundGivesOneErrorWithStatus()
+{
+    GstMediaPlayer player;
+    QSignalSpy errors(&player, &IMediaPlayer::playbackError);
+    auto outcome = startTask(player.setSources({m_server.url(u"/media/audio/no-such-episode.mp3"_s)}, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 10000);
+    QVERIFY2(outcome->error.contains(u"404"_s), qPrintable(outcome->error));
+    QTest::qWait(300);
+    QCOMPARE(errors.count(), 1);
+    QVERIFY(errors.at(0).at(0).value<PlayerError>().text.contains(u"(HTTP 404)"_s));
+    QCOMPARE(player.processingState(), ProcessingState::Idle);
+}
+
+void TestMediaHttp::newerLoadInterrupts()
+{
+    GstMediaPlayer player;
+    auto first = startTask(player.setSources(three(), 0));
+    auto second = startTask(player.setSources(three(), 2));
+    QTRY_VERIFY_WITH_TIMEOUT(first->done && second->done, 15000);
+    QCOMPARE(first->error, u"Loading interrupted"_s);
+    QVERIFY(second->error.isEmpty());
+    QCOMPARE(player.currentIndex(), std::optional<int>(2));
+}
+
+void TestMediaHttp::serviceSwitchesToSavedPosition()
+{
+    auto *player = new GstMediaPlayer;
+    AudioPlayerService *service = AudioPlayerService::createForTest(player, &QtClock::instance(), new NullMediaSession);
+    const QList<MediaItem> queue{episodeItem(41), episodeItem(42), episodeItem(43)};
+    auto start = startTask(service->playNewQueue(queue, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(start->done, 15000);
+    auto sw = startTask(service->playMediaItemWithCurrentDuration(queue.at(2), 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(sw->done, 15000);
+    QCOMPARE(player->currentIndex(), std::optional<int>(2));
+    QVERIFY(player->playing());
+    QVERIFY2(qAbs(player->position() - 20000) < 3000, qPrintable(QString::number(player->position())));
+    QCOMPARE(episodeIdOf(*service->currentMediaItem()), episodeIdOf(queue.at(2)));
+    AudioPlayerService::resetForTest();
+}
+
+void TestMediaHttp::serviceSwitchPlaysDownloadedCopy()
+{
+    // Test-mode folders only: changing the environment while GStreamer's
+    // threads read it would race inside the C library.
+    QStandardPaths::setTestModeEnabled(true);
+    const QString path = DownloadPaths::audioDir() + u"/第43集.mp3"_s;
+    auto removeCopy = qScopeGuard([&] { QFile::remove(path); });
+    {
+        const StandinServer::Reply body = m_server.get(episodeUrl(43).path());
+        QCOMPARE(body.status, 200);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(body.body);
+    }
+    auto *player = new GstMediaPlayer;
+    AudioPlayerService *service = AudioPlayerService::createForTest(player, &QtClock::instance(), new NullMediaSession);
+    const qint64 since = m_server.lastSequence();
+    MediaItem local = episodeItem(43);
+    local.id = path;
+    auto sw = startTask(service->playMediaItemWithCurrentDuration(local, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(sw->done, 15000);
+    QVERIFY(player->playing());
+    QCOMPARE(player->processingState(), ProcessingState::Ready);
+    QVERIFY2(qAbs(player->position() - 20000) < 3000, qPrintable(QString::number(player->position())));
+    QTest::qWait(300);
+    for (const QJsonValue &request : m_server.requests(since))
+        QVERIFY2(!request.toObject().value(u"path"_s).toString().contains(u"/media/"_s),
+                 qPrintable(request.toObject().value(u"path"_s).toString()));
+    AudioPlayerService::resetForTest();
+}
+
+QTEST_GUILESS_MAIN(TestMediaHttp)
+#include "tst_media_http.moc"
