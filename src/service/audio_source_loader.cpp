@@ -72,9 +72,11 @@ struct LoadRace
     }
 };
 
+// Holds a plain pointer: GCC 12 destroys a co_await operand's non-trivial
+// members twice (a shared_ptr here would be released one time too many).
 struct RaceAwaiter
 {
-    std::shared_ptr<LoadRace> race;
+    LoadRace *race;
     bool await_ready() const noexcept { return race->settled; }
     void await_suspend(std::coroutine_handle<> waiter) noexcept { race->waiter = waiter; }
     void await_resume() const noexcept {}
@@ -156,7 +158,7 @@ QCoro::Task<> AudioPlayerService::loadSource(QList<QUrl> sources, int initialInd
         race->settle();
     });
     runHandOver(m_audioPlayer->setSources(std::move(sources), initialIndex), race);
-    co_await RaceAwaiter{race};
+    co_await RaceAwaiter{race.get()};
     limit.cancel();
 
     if (race->timedOut) {

@@ -117,9 +117,9 @@ private:
 
 void TestGstPlayer::initTestCase()
 {
+    qputenv("HEYIN_AUDIO_SINK", "fakesink sync=true"); // before GStreamer starts its threads
     if (!GstMediaPlayer::canDecodeMp3())
         QSKIP("no GStreamer MP3 decoder installed");
-    qputenv("HEYIN_AUDIO_SINK", "fakesink sync=true");
     QVERIFY(m_dir.isValid());
     const double freqs[] = {330, 440, 550};
     for (int i = 0; i < 3; ++i)

@@ -40,9 +40,9 @@ private:
 void TestMediaHttp::initTestCase()
 {
     setupGlobalDebugPrint();
+    qputenv("HEYIN_AUDIO_SINK", "fakesink sync=true"); // before GStreamer starts its threads
     if (!GstMediaPlayer::canDecodeMp3())
         QSKIP("no GStreamer MP3 decoder installed");
-    qputenv("HEYIN_AUDIO_SINK", "fakesink sync=true");
     QVERIFY2(m_server.start(), qPrintable(m_server.output()));
 }
 

@@ -21,6 +21,7 @@ QCoro::Task<> FakeMediaPlayer::setSources(QList<QUrl> sources, int initialIndex)
     setIndex(sources.isEmpty() ? std::nullopt : std::optional<int>(initialIndex));
     startLoadOfCurrent();
     co_await waitForLoad(ticket);
+    throwIfFailed(ticket);
 }
 
 void FakeMediaPlayer::startLoadOfCurrent()

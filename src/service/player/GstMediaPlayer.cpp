@@ -195,7 +195,8 @@ QCoro::Task<> GstMediaPlayer::setSources(QList<QUrl> sources, int initialIndex)
         setIndex(qBound(0, initialIndex, int(m_sources.size()) - 1));
         loadCurrent(std::nullopt);
     }
-    co_await waitForLoad(std::move(ticket));
+    co_await waitForLoad(ticket);
+    throwIfFailed(ticket);
 }
 
 void GstMediaPlayer::resetPipeline()

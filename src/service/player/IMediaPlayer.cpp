@@ -12,15 +12,6 @@ struct IMediaPlayer::LoadSlot
     std::coroutine_handle<> waiter;
 };
 
-namespace {
-struct LoadAwaiter
-{
-    std::shared_ptr<IMediaPlayer::LoadSlot> slot;
-    bool await_ready() const noexcept;
-    void await_suspend(std::coroutine_handle<> waiter) noexcept;
-    void await_resume() const;
-};
-} // namespace
 
 IMediaPlayer::IMediaPlayer(QObject *parent) : QObject(parent) {}
 
@@ -62,23 +53,18 @@ bool IMediaPlayer::loadPending() const
     return m_load != nullptr;
 }
 
-bool LoadAwaiter::await_ready() const noexcept
+bool IMediaPlayer::LoadWait::await_ready() const noexcept
 {
     return slot->settled;
 }
 
-void LoadAwaiter::await_suspend(std::coroutine_handle<> waiter) noexcept
+void IMediaPlayer::LoadWait::await_suspend(std::coroutine_handle<> waiter) noexcept
 {
     slot->waiter = waiter;
 }
 
-void LoadAwaiter::await_resume() const
+void IMediaPlayer::throwIfFailed(const LoadTicket &ticket)
 {
-    if (slot->error)
-        throw PlayerException(*slot->error);
-}
-
-QCoro::Task<> IMediaPlayer::waitForLoad(LoadTicket ticket)
-{
-    co_await LoadAwaiter{std::move(ticket)};
+    if (ticket->error)
+        throw PlayerException(*ticket->error);
 }

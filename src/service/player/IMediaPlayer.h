@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QUrl>
+#include <coroutine>
 #include <memory>
 #include <optional>
 
@@ -67,7 +68,18 @@ protected:
     // resume in a later turn of the event loop, never inside this call.
     void settleLoad(std::optional<PlayerError> error);
     bool loadPending() const;
-    static QCoro::Task<> waitForLoad(LoadTicket ticket);
+    // co_await waitForLoad(ticket); then throwIfFailed(ticket). The awaiter
+    // holds a plain pointer and never throws: GCC 12 destroys the temporaries
+    // of a co_await expression twice when await_resume throws.
+    struct LoadWait
+    {
+        LoadSlot *slot;
+        bool await_ready() const noexcept;
+        void await_suspend(std::coroutine_handle<> waiter) noexcept;
+        void await_resume() const noexcept {}
+    };
+    static LoadWait waitForLoad(const LoadTicket &ticket) { return LoadWait{ticket.get()}; }
+    static void throwIfFailed(const LoadTicket &ticket);
 
 private:
     LoadTicket m_load;
