@@ -74,6 +74,9 @@ public:
     static QList<MediaItem> historyBeanToListMediaItem(QList<PlayHistoryBean> &historyList);
     // The playable episodes (size at least 1); one toast per skipped episode.
     QList<MediaItem> convertToListMediaItem(const QList<AudioBean> &episodes);
+    // Plays one episode within the current queue (not awaited) and opens the
+    // audio player page; without an audio service only the page opens.
+    void jumpAndPlayAudio(const std::optional<AudioBean> &episode);
 
     // The profile into the preferences, in the store's fixed order.
     void saveUserInfoToLocal(const UserInfoBean &profile);

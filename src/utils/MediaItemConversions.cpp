@@ -1,4 +1,7 @@
 // The media-item conversions of AppUtils.
+#include "app/AppZone.h"
+#include "app/NavigateUtils.h"
+#include "service/audio_player_service.h"
 #include "utils/AppUtils.h"
 #include "utils/LogUtils.h"
 
@@ -129,4 +132,12 @@ QList<MediaItem> AppUtils::convertToListMediaItem(const QList<AudioBean> &episod
         items.append(convertAudioBeanToMediaItemBean(episode));
     }
     return items;
+}
+
+void AppUtils::jumpAndPlayAudio(const std::optional<AudioBean> &episode)
+{
+    const MediaItem item = convertAudioBeanToMediaItemBean(episode);
+    if (audioService)
+        audioService->playMediaItem(item);
+    AppZone::spawn(NavigateUtils::instance().pushNamed(u"/play/audio"_s));
 }

@@ -3,10 +3,14 @@
 #include "service/download_paths.h"
 #include "support/LogCapture.h"
 #include "support/TempAppDirs.h"
+#include "app/AppRouter.h"
+#include "app/Navigator.h"
+#include "utils/AppUtils.h"
 #include "utils/LogUtils.h"
 #include "utils/ToastHost.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -67,6 +71,8 @@ private Q_SLOTS:
     void failedSwitchToasts();
     void lookupsAndCleaning();
     void skipFlagClearKeepsNewerSwitch();
+    void jumpAndPlayAudio_data();
+    void jumpAndPlayAudio();
 };
 
 void TestAudioQueue::loadsAreSerialised()
@@ -509,6 +515,48 @@ void TestAudioQueue::skipFlagClearKeepsNewerSwitch()
     rig.clock.advance(600);
     QVERIFY(Hook::skipStart(rig.service)); // the older delayed clear left it alone
     QVERIFY(rig.runUntil(sw, 3000));
+}
+
+void TestAudioQueue::jumpAndPlayAudio_data()
+{
+    QTest::addColumn<bool>("withService");
+    QTest::addRow("with the audio service") << true;
+    QTest::addRow("without an audio service") << false;
+}
+
+void TestAudioQueue::jumpAndPlayAudio()
+{
+    QFETCH(bool, withService);
+    AudioServiceRig rig;
+    rig.player->setAutoCompleteLoads(600000);
+    Hook::setQueue(rig.service, items(2));
+    if (!AppRouter::isInitialized())
+        AppRouter::initialize();
+    Navigator navigator;
+    navigator.attach();
+    navigator.start();
+    AppUtils::instance().audioService = withService ? rig.service : nullptr;
+    auto resetService = qScopeGuard([] { AppUtils::instance().audioService = nullptr; });
+
+    AudioBean episode;
+    episode.id = u"ep9"_s;
+    episode.name = u"第九集"_s;
+    episode.fullUrl = u"http://h/media/audio/ep9.mp3"_s;
+    episode.size = 100;
+    AppUtils::instance().jumpAndPlayAudio(episode);
+    // The page opens at once; the switch runs on its own.
+    QTRY_VERIFY(navigator.locations().contains(u"/play/audio"_s));
+    for (int i = 0; i < 200 && !rig.player->playing(); ++i)
+        rig.clock.advance(10);
+    if (!withService) {
+        QVERIFY(rig.player->calls().isEmpty());
+        return;
+    }
+    QVERIFY(rig.player->playing());
+    QCOMPARE(rig.service->queue().size(), 3);
+    QCOMPARE(rig.service->findPlayTagInQueue(u"ep9"_s), 0);
+    QCOMPARE(rig.player->calls().filter(u"setSources"_s), QStringList{u"setSources(3,@0)"_s});
+    QCOMPARE(rig.service->currentMediaItem()->title, u"第九集"_s);
 }
 
 QTEST_MAIN(TestAudioQueue)
