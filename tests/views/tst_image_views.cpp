@@ -82,6 +82,12 @@ void TstImageViews::blankAddressesRequestNothing()
     QVERIFY(avatar->property("failed").toBool());
     QTest::qWait(200);
     QCOMPARE(m_server->requests(since).size(), 0);
+
+    // Without a bottom inset the safe area is only its child on its colour.
+    QQuickItem *safeArea = item(window, u"safeArea"_s);
+    QVERIFY(safeArea);
+    QCOMPARE(safeArea->height(), 30.0);
+    QCOMPARE(item(window, u"safeAreaFiller"_s)->isVisible(), false);
 }
 
 void TstImageViews::picturesLoadFailAndFallBack()
