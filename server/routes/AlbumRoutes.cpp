@@ -4,7 +4,6 @@
 #include "RouteRegistry.h"
 #include "auth/Auth.h"
 #include "core/ApiError.h"
-#include "core/Clock.h"
 #include "core/Http.h"
 #include "routes/CatalogueSupport.h"
 #include "shapes/Shapes.h"
@@ -64,18 +63,17 @@ void albumList(const httplib::Request &req, httplib::Response &res)
     sendPage(res, items, total);
 }
 
+const FavouriteKind kFavourites{"album_favorites", "album_id", "albums", kNoAlbum};
+
+QJsonObject favouriteShape(const QString &id, const QString &)
+{
+    return shapes::album(id);
+}
+
 // L05: the user's favourite albums, latest favourite first.
 void favouriteAlbums(const httplib::Request &req, httplib::Response &res)
 {
-    const QString user = requireUser(req);
-    const Paging page = paging(req);
-    QJsonArray items;
-    QSqlQuery q = exec(QStringLiteral("SELECT album_id FROM album_favorites WHERE user_id = ? "
-                                      "ORDER BY created_at DESC, rowid DESC LIMIT ? OFFSET ?"),
-                       {user, page.max, page.skip});
-    while (q.next())
-        items.append(shapes::album(q.value(0).toString()));
-    sendPage(res, items, count(QStringLiteral("SELECT COUNT(*) FROM album_favorites WHERE user_id = ?"), {user}));
+    sendFavouritePage(kFavourites, req, res, &favouriteShape);
 }
 
 // L02
@@ -90,31 +88,13 @@ void oneAlbum(const httplib::Request &req, httplib::Response &res)
 // L03: anonymous listeners have no favourites.
 void isFavourite(const httplib::Request &req, httplib::Response &res)
 {
-    const QString id = pathId(req, 1, kNoAlbum);
-    requireRow("albums", id, kNoAlbum);
-    const QString user = optionalUser(req);
-    sendBool(res, !user.isEmpty()
-                      && count(QStringLiteral("SELECT COUNT(*) FROM album_favorites WHERE user_id = ? AND album_id = ?"),
-                               {user, id}) > 0);
+    sendIsFavourite(kFavourites, req, res);
 }
 
 // L04: toggles and answers the new state.
 void toggleFavourite(const httplib::Request &req, httplib::Response &res)
 {
-    const QString user = requireUser(req);
-    const QString id = pathId(req, 1, kNoAlbum);
-    requireRow("albums", id, kNoAlbum);
-    Transaction transaction;
-    const bool was = count(QStringLiteral("SELECT COUNT(*) FROM album_favorites WHERE user_id = ? AND album_id = ?"),
-                           {user, id}) > 0;
-    if (was) {
-        exec(QStringLiteral("DELETE FROM album_favorites WHERE user_id = ? AND album_id = ?"), {user, id});
-    } else {
-        exec(QStringLiteral("INSERT INTO album_favorites (user_id, album_id, created_at) VALUES (?, ?, ?)"),
-             {user, id, nowIso()});
-    }
-    transaction.commit();
-    sendBool(res, !was);
+    sendToggledFavourite(kFavourites, req, res);
 }
 
 void installAlbumRoutes(RouteContext &context)

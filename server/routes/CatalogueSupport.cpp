@@ -1,10 +1,14 @@
 #include "routes/CatalogueSupport.h"
 
+#include "Json.h"
+#include "auth/Auth.h"
 #include "core/ApiError.h"
 #include "core/Clock.h"
 #include "core/Http.h"
 #include "store/Db.h"
 
+#include <QJsonArray>
+#include <QSqlQuery>
 #include <QUuid>
 #include <httplib.h>
 
@@ -33,6 +37,61 @@ void requireRow(const char *table, const QString &id, const QString &message)
 {
     if (count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?").arg(QLatin1StringView(table)), {id}) == 0)
         throwNotFound(message);
+}
+
+namespace {
+
+bool isFavourite(const FavouriteKind &kind, const QString &user, const QString &id)
+{
+    return count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE user_id = ? AND %2 = ?")
+                     .arg(QLatin1StringView(kind.favourites), QLatin1StringView(kind.column)),
+                 {user, id})
+           > 0;
+}
+
+} // namespace
+
+void sendFavouritePage(const FavouriteKind &kind, const httplib::Request &req, httplib::Response &res,
+                       QJsonObject (*shape)(const QString &id, const QString &user))
+{
+    const QString user = requireUser(req);
+    const Paging page = paging(req);
+    const QLatin1StringView table(kind.favourites);
+    QJsonArray items;
+    QSqlQuery q = exec(QStringLiteral("SELECT %1 FROM %2 WHERE user_id = ? "
+                                      "ORDER BY created_at DESC, rowid DESC LIMIT ? OFFSET ?")
+                           .arg(QLatin1StringView(kind.column), table),
+                       {user, page.max, page.skip});
+    while (q.next())
+        items.append(shape(q.value(0).toString(), user));
+    sendPage(res, items, count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE user_id = ?").arg(table), {user}));
+}
+
+void sendIsFavourite(const FavouriteKind &kind, const httplib::Request &req, httplib::Response &res)
+{
+    const QString id = pathId(req, 1, kind.missing);
+    requireRow(kind.rows, id, kind.missing);
+    const QString user = optionalUser(req);
+    sendBool(res, !user.isEmpty() && isFavourite(kind, user, id));
+}
+
+void sendToggledFavourite(const FavouriteKind &kind, const httplib::Request &req, httplib::Response &res)
+{
+    const QString user = requireUser(req);
+    const QString id = pathId(req, 1, kind.missing);
+    requireRow(kind.rows, id, kind.missing);
+    const QLatin1StringView table(kind.favourites);
+    const QLatin1StringView column(kind.column);
+    Transaction transaction;
+    const bool was = isFavourite(kind, user, id);
+    if (was) {
+        exec(QStringLiteral("DELETE FROM %1 WHERE user_id = ? AND %2 = ?").arg(table, column), {user, id});
+    } else {
+        exec(QStringLiteral("INSERT INTO %1 (user_id, %2, created_at) VALUES (?, ?, ?)").arg(table, column),
+             {user, id, nowIso()});
+    }
+    transaction.commit();
+    sendBool(res, !was);
 }
 
 } // namespace standin

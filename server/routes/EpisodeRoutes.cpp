@@ -4,7 +4,6 @@
 #include "RouteRegistry.h"
 #include "auth/Auth.h"
 #include "core/ApiError.h"
-#include "core/Clock.h"
 #include "core/Http.h"
 #include "routes/CatalogueSupport.h"
 #include "shapes/Shapes.h"
@@ -51,19 +50,17 @@ void episodeList(const httplib::Request &req, httplib::Response &res)
     sendPage(res, items, total);
 }
 
+const FavouriteKind kFavourites{"episode_favorites", "episode_id", "episodes", kNoEpisode};
+
+QJsonObject favouriteShape(const QString &id, const QString &user)
+{
+    return shapes::audio(id, {user, {}});
+}
+
 // E02: the user's favourites, latest favourite first.
 void favouriteEpisodes(const httplib::Request &req, httplib::Response &res)
 {
-    const QString user = requireUser(req);
-    const Paging page = paging(req);
-    QJsonArray items;
-    QSqlQuery q = exec(QStringLiteral("SELECT episode_id FROM episode_favorites WHERE user_id = ? "
-                                      "ORDER BY created_at DESC, rowid DESC LIMIT ? OFFSET ?"),
-                       {user, page.max, page.skip});
-    while (q.next())
-        items.append(shapes::audio(q.value(0).toString(), {user, {}}));
-    sendPage(res, items,
-             count(QStringLiteral("SELECT COUNT(*) FROM episode_favorites WHERE user_id = ?"), {user}));
+    sendFavouritePage(kFavourites, req, res, &favouriteShape);
 }
 
 // E03, E04: one episode.
@@ -79,31 +76,13 @@ void oneEpisode(const httplib::Request &req, httplib::Response &res)
 // E05: anonymous listeners have no favourites.
 void isFavourite(const httplib::Request &req, httplib::Response &res)
 {
-    const QString id = pathId(req, 1, kNoEpisode);
-    requireRow("episodes", id, kNoEpisode);
-    const QString user = optionalUser(req);
-    sendBool(res, !user.isEmpty()
-                      && count(QStringLiteral("SELECT COUNT(*) FROM episode_favorites WHERE user_id = ? AND episode_id = ?"),
-                               {user, id}) > 0);
+    sendIsFavourite(kFavourites, req, res);
 }
 
 // E06: toggles and answers the new state.
 void toggleFavourite(const httplib::Request &req, httplib::Response &res)
 {
-    const QString user = requireUser(req);
-    const QString id = pathId(req, 1, kNoEpisode);
-    requireRow("episodes", id, kNoEpisode);
-    Transaction transaction;
-    const bool was = count(QStringLiteral("SELECT COUNT(*) FROM episode_favorites WHERE user_id = ? AND episode_id = ?"),
-                           {user, id}) > 0;
-    if (was) {
-        exec(QStringLiteral("DELETE FROM episode_favorites WHERE user_id = ? AND episode_id = ?"), {user, id});
-    } else {
-        exec(QStringLiteral("INSERT INTO episode_favorites (user_id, episode_id, created_at) VALUES (?, ?, ?)"),
-             {user, id, nowIso()});
-    }
-    transaction.commit();
-    sendBool(res, !was);
+    sendToggledFavourite(kFavourites, req, res);
 }
 
 void installEpisodeRoutes(RouteContext &context)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMetaEnum>
 #include <QString>
 #include <QStringView>
@@ -37,6 +38,29 @@ const Row<E> &rowOf(std::span<const Row<E>> rows, E member)
             return row;
     }
     return rows.front(); // unreachable: every member has its row
+}
+
+// The members in declaration order.
+template<typename E>
+QList<E> members(std::span<const Row<E>> rows)
+{
+    QList<E> out;
+    for (const Row<E> &row : rows)
+        out.append(row.member);
+    return out;
+}
+
+template<typename E>
+QString label(std::span<const Row<E>> rows, E member)
+{
+    return rowOf<E>(rows, member).label.toString();
+}
+
+// The member of an optional wire value; `fallback` when absent or unknown.
+template<typename E>
+E fromValue(std::span<const Row<E>> rows, std::optional<int> value, E fallback)
+{
+    return value ? byValue<E>(rows, *value).value_or(fallback) : fallback;
 }
 
 // The member's name as declared ("video").

@@ -11,15 +11,6 @@
 
 using namespace Qt::StringLiterals;
 
-template<typename E, std::size_t N>
-static QList<E> membersOf(const std::array<EnumTable::Row<E>, N> &rows)
-{
-    QList<E> members;
-    for (const auto &row : rows)
-        members.append(row.member);
-    return members;
-}
-
 // ---- EpisodeTypeEnum ----
 
 namespace EpisodeTypeEnum {
@@ -31,7 +22,7 @@ constexpr std::array kRows{
 };
 } // namespace
 
-QList<Value> values() { return membersOf(kRows); }
+QList<Value> values() { return EnumTable::members<Value>(kRows); }
 int value(Value member) { return EnumTable::rowOf<Value>(kRows, member).value; }
 Value fromValue(int number) { return EnumTable::byValue<Value>(kRows, number).value_or(unknown); }
 std::optional<Value> fromName(QStringView text) { return EnumTable::byName<Value>(text); }
@@ -59,13 +50,10 @@ constexpr std::array kRows{
 };
 } // namespace
 
-QList<Value> values() { return membersOf(kRows); }
+QList<Value> values() { return EnumTable::members<Value>(kRows); }
 int value(Value member) { return EnumTable::rowOf<Value>(kRows, member).value; }
-QString label(Value member) { return EnumTable::rowOf<Value>(kRows, member).label.toString(); }
-Value fromValue(std::optional<int> number)
-{
-    return number ? EnumTable::byValue<Value>(kRows, *number).value_or(unknown) : unknown;
-}
+QString label(Value member) { return EnumTable::label<Value>(kRows, member); }
+Value fromValue(std::optional<int> number) { return EnumTable::fromValue<Value>(kRows, number, unknown); }
 QString name(Value member) { return EnumTable::name(member); }
 QString toText(Value member) { return EnumTable::toText(u"PlatformEnumType", member); }
 } // namespace PlatformEnumType
@@ -86,13 +74,10 @@ constexpr std::array kRows{
 };
 } // namespace
 
-QList<Value> values() { return membersOf(kRows); }
+QList<Value> values() { return EnumTable::members<Value>(kRows); }
 int value(Value member) { return EnumTable::rowOf<Value>(kRows, member).value; }
-QString label(Value member) { return EnumTable::rowOf<Value>(kRows, member).label.toString(); }
-Value fromValue(std::optional<int> number)
-{
-    return number ? EnumTable::byValue<Value>(kRows, *number).value_or(unknown) : unknown;
-}
+QString label(Value member) { return EnumTable::label<Value>(kRows, member); }
+Value fromValue(std::optional<int> number) { return EnumTable::fromValue<Value>(kRows, number, unknown); }
 QString name(Value member) { return EnumTable::name(member); }
 QString toText(Value member) { return EnumTable::toText(u"AppCommentTypeEnumType", member); }
 } // namespace AppCommentTypeEnumType
@@ -109,13 +94,10 @@ constexpr std::array kRows{
 };
 } // namespace
 
-QList<Value> values() { return membersOf(kRows); }
+QList<Value> values() { return EnumTable::members<Value>(kRows); }
 int value(Value member) { return EnumTable::rowOf<Value>(kRows, member).value; }
-QString label(Value member) { return EnumTable::rowOf<Value>(kRows, member).label.toString(); }
-Value fromValue(std::optional<int> number)
-{
-    return number ? EnumTable::byValue<Value>(kRows, *number).value_or(unknown) : unknown;
-}
+QString label(Value member) { return EnumTable::label<Value>(kRows, member); }
+Value fromValue(std::optional<int> number) { return EnumTable::fromValue<Value>(kRows, number, unknown); }
 QString name(Value member) { return EnumTable::name(member); }
 QString toText(Value member) { return EnumTable::toText(u"PodcastCommentTypeEnumType", member); }
 } // namespace PodcastCommentTypeEnumType

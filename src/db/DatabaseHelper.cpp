@@ -59,6 +59,25 @@ void execStatement(QSqlDatabase &db, const QString &sql)
         fail(sql, query.lastError());
 }
 
+// The statements and the new user_version in one transaction: a failure
+// leaves the old version, so the next start tries again instead of finding a
+// versioned file without its table or columns.
+void migrate(QSqlDatabase &db, const QStringList &statements, int version)
+{
+    if (!db.transaction())
+        fail(u"BEGIN"_s, db.lastError());
+    try {
+        for (const QString &statement : statements)
+            execStatement(db, statement);
+        execStatement(db, u"PRAGMA user_version = "_s + QString::number(version));
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit())
+        fail(u"COMMIT"_s, db.lastError());
+}
+
 QVariantMap rowOf(const QSqlQuery &query)
 {
     const QSqlRecord record = query.record();
@@ -140,35 +159,15 @@ void DatabaseHelper::open()
 
 void DatabaseHelper::createTable(QSqlDatabase &db)
 {
-    // In one transaction: a failed creation leaves version 0, so the next
-    // start tries again instead of finding a versioned file without a table.
-    if (!db.transaction())
-        fail(u"BEGIN"_s, db.lastError());
-    try {
-        execStatement(db, kCreateTable);
-        execStatement(db, u"PRAGMA user_version = "_s + QString::number(kVersion));
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-    if (!db.commit())
-        fail(u"COMMIT"_s, db.lastError());
+    migrate(db, {kCreateTable}, kVersion);
 }
 
 void DatabaseHelper::upgrade(QSqlDatabase &db, int from)
 {
-    if (!db.transaction())
-        fail(u"BEGIN"_s, db.lastError());
-    try {
-        if (from < 2)
-            execStatement(db, u"ALTER TABLE local_audio ADD COLUMN albumName TEXT"_s);
-        execStatement(db, u"PRAGMA user_version = "_s + QString::number(kVersion));
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-    if (!db.commit())
-        fail(u"COMMIT"_s, db.lastError());
+    QStringList statements;
+    if (from < 2)
+        statements << u"ALTER TABLE local_audio ADD COLUMN albumName TEXT"_s;
+    migrate(db, statements, kVersion);
 }
 
 void DatabaseHelper::close()

@@ -4,7 +4,6 @@
 #include "utils/LogUtils.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -18,41 +17,6 @@ RepoCall call(const char *method)
 void albumLog(const QString &text)
 {
     logPrint(u"📚 AlbumRepository: "_s + text);
-}
-
-QString typeName(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::Object:
-        return u"Map"_s;
-    case QJsonValue::Array:
-        return u"List"_s;
-    case QJsonValue::String:
-        return u"String"_s;
-    case QJsonValue::Bool:
-        return u"bool"_s;
-    case QJsonValue::Double:
-        return u"num"_s;
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
-    }
-    return u"Null"_s;
-}
-
-QString textForm(const QJsonValue &value)
-{
-    if (value.isObject())
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    if (value.isArray())
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    if (value.isString())
-        return value.toString();
-    if (value.isBool())
-        return value.toBool() ? u"true"_s : u"false"_s;
-    if (value.isDouble())
-        return QString::number(value.toDouble());
-    return u"null"_s;
 }
 
 // "{PodcastId: p1, MaxResultCount: 30}"
@@ -83,8 +47,8 @@ QList<AlbumBean> readElements(const QJsonArray &array)
 QList<AlbumBean> AlbumRepository::albumsFromAnyShape(const NetResult &answer)
 {
     const QJsonValue value = answer.json();
-    albumLog(u"响应数据类型 - "_s + typeName(value));
-    albumLog(u"响应数据 - "_s + textForm(value).left(500) + u"..."_s);
+    albumLog(u"响应数据类型 - "_s + Repo::jsonTypeName(value));
+    albumLog(u"响应数据 - "_s + Repo::jsonText(value).left(500) + u"..."_s);
     QJsonValue data(QJsonValue::Undefined);
     if (value.isObject()) {
         const QJsonObject object = value.toObject();
@@ -104,7 +68,7 @@ QList<AlbumBean> AlbumRepository::albumsFromAnyShape(const NetResult &answer)
         albumLog(u"响应本身是List，长度 - "_s + QString::number(value.toArray().size()));
         return readElements(value.toArray());
     }
-    albumLog(u"找到数据字段，类型 - "_s + typeName(data));
+    albumLog(u"找到数据字段，类型 - "_s + Repo::jsonTypeName(data));
     if (!data.isArray()) {
         albumLog(u"数据不是List类型"_s);
         return {};

@@ -6,7 +6,6 @@
 #include "utils/LogUtils.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -17,41 +16,6 @@ const QString kRepository = u"PlayHistoryRepository"_s;
 bool signedIn()
 {
     return !UserData::instance().getStringValue(PrefKeys::id).isEmpty();
-}
-
-QString typeName(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::Object:
-        return u"Map"_s;
-    case QJsonValue::Array:
-        return u"List"_s;
-    case QJsonValue::String:
-        return u"String"_s;
-    case QJsonValue::Bool:
-        return u"bool"_s;
-    case QJsonValue::Double:
-        return u"num"_s;
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
-    }
-    return u"Null"_s;
-}
-
-QString textForm(const QJsonValue &value)
-{
-    if (value.isObject())
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    if (value.isArray())
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    if (value.isString())
-        return value.toString();
-    if (value.isBool())
-        return value.toBool() ? u"true"_s : u"false"_s;
-    if (value.isDouble())
-        return QString::number(value.toDouble());
-    return u"null"_s;
 }
 
 // The device id acts as the secret of an anonymous history: it never reaches
@@ -76,7 +40,7 @@ void logError(const QString &method, std::exception_ptr error)
 
 [[noreturn]] void unexpectedShape(const QString &expected, const QJsonValue &found)
 {
-    throw AppError(u"expected "_s + expected + u", got "_s + typeName(found));
+    throw AppError(u"expected "_s + expected + u", got "_s + Repo::jsonTypeName(found));
 }
 
 // The answer itself, or its "data" object where the server wraps it.
@@ -138,8 +102,8 @@ QCoro::Task<std::optional<PlayHistoryBean>> latestOfAlbum(QString path, QString 
         const NetResult answer = co_await Repo::send({kRepository, method},
                                                      RepoRequest::get(path, std::move(query)));
         if (answer.ok()) {
-            logPrint(u"🎵 Raw API response type: "_s + typeName(answer.json()));
-            logPrint(u"🎵 Raw API response: "_s + withoutDeviceId(textForm(answer.json())));
+            logPrint(u"🎵 Raw API response type: "_s + Repo::jsonTypeName(answer.json()));
+            logPrint(u"🎵 Raw API response: "_s + withoutDeviceId(Repo::jsonText(answer.json())));
         }
         const QJsonValue json = answer.json();
         if (!answer.ok() || answer.isAbsent() || (json.isObject() && json.toObject().isEmpty())) {
@@ -148,7 +112,7 @@ QCoro::Task<std::optional<PlayHistoryBean>> latestOfAlbum(QString path, QString 
         }
         if (!json.isObject())
             unexpectedShape(u"a JSON object"_s, json);
-        logPrint(u"🎵 Parsed JSON data: "_s + withoutDeviceId(textForm(json)));
+        logPrint(u"🎵 Parsed JSON data: "_s + withoutDeviceId(Repo::jsonText(json)));
         PlayHistoryBean entry = PlayHistoryBean::fromJson(json.toObject());
         logPrint(u"🎵 Created PlayHistoryBean with episodeId: "_s + entry.episodeIdValue());
         co_return entry;

@@ -153,6 +153,12 @@ T object(const NetResult &answer)
 // A JSON boolean as it stands; anything else is false.
 bool boolean(const NetResult &answer);
 
+// For log lines about an answer: the kind of a JSON value as the other
+// clients name it ("Map", "List", "String", "bool", "num", "Null") and its
+// text (compact JSON for objects and arrays, the bare value otherwise).
+QString jsonTypeName(const QJsonValue &value);
+QString jsonText(const QJsonValue &value);
+
 // The steps of every repository method: show the loader, send, on failure
 // hide the loader and give RepoResult::failed (or raise), else convert and
 // hide the loader. An exception from the conversion (an answer of another
