@@ -1,4 +1,5 @@
 #include "../net/NetTestSupport.h"
+#include "AccountTestSupport.h"
 
 #include "bean/JsonReader.h"
 #include "db/PrefKeys.h"
@@ -6,6 +7,7 @@
 #include "net/AppNet.h"
 #include "repository/AccountRepository.h"
 #include "support/LogCapture.h"
+#include "support/AppSignIn.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
 #include "utils/AppUtils.h"
@@ -13,9 +15,6 @@
 #include "utils/ToastHost.h"
 
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QUuid>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -41,18 +40,6 @@ private Q_SLOTS:
     void staleTokenAfterServerReset();
 
 private:
-    template<typename T>
-    T await(QCoro::Task<T> task)
-    {
-        auto result = collect(std::move(task));
-        if (!QTest::qWaitFor([&] { return result->done(); }, 20000))
-            throw std::runtime_error("timed out");
-        if (result->error)
-            std::rethrow_exception(result->error);
-        return std::move(*result->value);
-    }
-    QString insertResource(const QString &ownerId);
-
     std::unique_ptr<TempAppDirs> m_dirs;
     std::unique_ptr<StandinServer> m_server;
     AccountRepository m_repo;
@@ -71,35 +58,12 @@ void TstAccountFlow::initTestCase()
 void TstAccountFlow::init()
 {
     QVERIFY(m_server->reset());
-    AppNet::instance().addTokenToHead(QString());
+    signOutApp();
 }
 
 void TstAccountFlow::cleanupTestCase()
 {
     UserData::instance().unloadForTesting();
-}
-
-QString TstAccountFlow::insertResource(const QString &ownerId)
-{
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QString name = u"res-"_s + id;
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-        db.setDatabaseName(m_server->databasePath());
-        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.prepare(u"INSERT INTO resources (id, owner_id, stored_name, mime, size, original_name, created_at) "
-                      "VALUES (?, ?, ?, 'image/png', 10, 'a.png', '2025-01-01T00:00:00')"_s);
-            q.addBindValue(id);
-            q.addBindValue(ownerId);
-            q.addBindValue(QString(id + u".png"_s));
-            ok = q.exec();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok ? id : QString();
 }
 
 void TstAccountFlow::registerToDeletionFlow()
@@ -118,70 +82,70 @@ void TstAccountFlow::registerToDeletionFlow()
     };
 
     // Register with a code from the outbox.
-    QVERIFY(await(m_repo.sendRegisterVerificationCodeToEmail(email)).succeed);
-    QCOMPARE(await(m_repo.checkUserAccountExist(name)).exist, false);
-    const UserBean registered = await(m_repo.registerAccount(name, email, password, m_server->latestCode(email)));
+    QVERIFY(waitTask(m_repo.sendRegisterVerificationCodeToEmail(email)).succeed);
+    QCOMPARE(waitTask(m_repo.checkUserAccountExist(name)).exist, false);
+    const UserBean registered = waitTask(m_repo.registerAccount(name, email, password, m_server->latestCode(email)));
     QVERIFY(registered.hasUser());
     const QString firstToken = registered.accessTokenValue();
     QVERIFY(!firstToken.isEmpty());
     QCOMPARE(registered.podcastUser->nameValue(), name);
-    QCOMPARE(await(m_repo.checkUserAccountExist(name)).exist, true);
+    QCOMPARE(waitTask(m_repo.checkUserAccountExist(name)).exist, true);
     AppUtils::instance().saveUserDataToLocal(registered);
     AppNet::instance().addTokenToHead(firstToken);
     QCOMPARE(UserData::instance().getStringValue(PrefKeys::token), firstToken);
     QCOMPARE(UserData::instance().getStringValue(PrefKeys::displayId), name);
 
     // Profile and its edits.
-    const UserInfoBean me = await(m_repo.queryMeInfo());
+    const UserInfoBean me = waitTask(m_repo.queryMeInfo());
     QCOMPARE(me.idValue(), registered.podcastUser->idValue());
     QCOMPARE(me.emailValue(), email);
     QVERIFY(log.containsPart(u"Response from /api/podcast-management/account/get-mine-info: "_s));
-    QCOMPARE(await(m_repo.changeUserGender({{u"gender"_s, 1}})).gender, 1);
-    QCOMPARE(await(m_repo.editUserAgeRange({{u"ageRange"_s, 4}})).ageRange, 4);
+    QCOMPARE(waitTask(m_repo.changeUserGender({{u"gender"_s, 1}})).gender, 1);
+    QCOMPARE(waitTask(m_repo.editUserAgeRange({{u"ageRange"_s, 4}})).ageRange, 4);
 
     // E-mail change with a code.
     QVERIFY(later());
-    QVERIFY(await(m_repo.sendVerificationCodeByChangeEmailAddress(newEmail)));
-    QVERIFY(await(m_repo.changeEmailAddress({{u"email"_s, newEmail}, {u"code"_s, m_server->latestCode(newEmail)}})));
-    QCOMPARE(await(m_repo.queryMeInfo()).emailValue(), newEmail);
+    QVERIFY(waitTask(m_repo.sendVerificationCodeByChangeEmailAddress(newEmail)));
+    QVERIFY(waitTask(m_repo.changeEmailAddress({{u"email"_s, newEmail}, {u"code"_s, m_server->latestCode(newEmail)}})));
+    QCOMPARE(waitTask(m_repo.queryMeInfo()).emailValue(), newEmail);
 
     // Password reset with a code; the old sign-in ends.
     QVERIFY(later());
-    QVERIFY(await(m_repo.findPwdSendVerificationToEmail(name, newEmail)).succeed);
-    QVERIFY(await(m_repo.resetPwdForAccount(name, newEmail, m_server->latestCode(newEmail), newPassword)).succeed);
+    QVERIFY(waitTask(m_repo.findPwdSendVerificationToEmail(name, newEmail)).succeed);
+    QVERIFY(waitTask(m_repo.resetPwdForAccount(name, newEmail, m_server->latestCode(newEmail), newPassword)).succeed);
     QSignalSpy loginPage(&AppNet::instance(), &AppNet::loginPageRequested);
     QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
-    const UserInfoBean stale = await(m_repo.queryMeInfo());
+    const UserInfoBean stale = waitTask(m_repo.queryMeInfo());
     QVERIFY(!stale.id);
     QCOMPARE(loginPage.size(), 1);
     QCOMPARE(toasts.size(), 1);
     QCOMPARE(toasts.at(0).at(0).toString(), u"登录已过期，请重新登录"_s);
 
     // The old password no longer works, the new one does.
-    QVERIFY(!await(m_repo.loginApp({{u"name"_s, name}, {u"password"_s, password}})).hasUser());
-    const UserBean signedIn = await(m_repo.loginApp({{u"name"_s, name}, {u"password"_s, newPassword}}));
+    QVERIFY(!waitTask(m_repo.loginApp({{u"name"_s, name}, {u"password"_s, password}})).hasUser());
+    const UserBean signedIn = waitTask(m_repo.loginApp({{u"name"_s, name}, {u"password"_s, newPassword}}));
     QVERIFY(signedIn.hasUser());
     const QString secondToken = signedIn.accessTokenValue();
     AppNet::instance().addTokenToHead(secondToken);
 
     // Deletion: request, the day count on the server clock, cancel.
-    QVERIFY(!await(m_repo.getDeletionStatus()));
-    const AccountDeletionRequestBean request = await(m_repo.requestAccountDeletion(newPassword, u"不再使用"_s));
+    QVERIFY(!waitTask(m_repo.getDeletionStatus()));
+    const AccountDeletionRequestBean request = waitTask(m_repo.requestAccountDeletion(newPassword, u"不再使用"_s));
     QVERIFY(!request.idValue().isEmpty());
     QCOMPARE(request.status, std::optional(AccountDeletionStatus::pending));
     QCOMPARE(request.remainingDays, std::optional<qint64>(90));
     QVERIFY(request.requestedAt);
     QVERIFY(m_server->setClock(request.requestedAt->addDays(10)));
-    const auto status = await(m_repo.getDeletionStatus());
+    const auto status = waitTask(m_repo.getDeletionStatus());
     QVERIFY(status);
     QCOMPARE(status->idValue(), request.idValue());
     QCOMPARE(status->remainingDays, std::optional<qint64>(80));
-    const auto preview = await(m_repo.getDeletionPreview());
+    const auto preview = waitTask(m_repo.getDeletionPreview());
     QVERIFY(preview && preview->deletionWarnings);
-    const AccountDeletionRequestBean cancelled = await(m_repo.cancelAccountDeletion(newPassword, u"还想用"_s));
+    const AccountDeletionRequestBean cancelled = waitTask(m_repo.cancelAccountDeletion(newPassword, u"还想用"_s));
     QCOMPARE(cancelled.status, std::optional(AccountDeletionStatus::cancelled));
     QCOMPARE(cancelled.canCancel, std::optional<bool>(false));
-    QVERIFY(!await(m_repo.getDeletionStatus()));
+    QVERIFY(!waitTask(m_repo.getDeletionStatus()));
 
     // Nothing secret reached the log.
     for (const QString &line : log.lines()) {
@@ -207,7 +171,7 @@ void TstAccountFlow::signInFailures()
     QFETCH(QString, toast);
     QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
     const qint64 since = m_server->lastSequence();
-    const UserBean user = await(m_repo.loginApp({{u"name"_s, name}, {u"password"_s, password}}));
+    const UserBean user = waitTask(m_repo.loginApp({{u"name"_s, name}, {u"password"_s, password}}));
     QCOMPARE(user, UserBean{});
     QCOMPARE(toasts.size(), 1);
     QCOMPARE(toasts.at(0).at(0).toString(), toast);
@@ -238,16 +202,16 @@ void TstAccountFlow::changeEmailCodeTruthiness()
     QFETCH(QString, contentType);
     QFETCH(bool, expected);
     QVERIFY(m_server->canned(u"GET"_s, AccountRepository::kChangeEmailCodePath, 200, body.toUtf8(), contentType));
-    QCOMPARE(await(m_repo.sendVerificationCodeByChangeEmailAddress(u"x@example.com"_s)), expected);
+    QCOMPARE(waitTask(m_repo.sendVerificationCodeByChangeEmailAddress(u"x@example.com"_s)), expected);
 }
 
 void TstAccountFlow::changeEmailNeedsSucceed()
 {
     QVERIFY(m_server->canned(u"POST"_s, AccountRepository::kChangeEmailPath, 200, "{}"));
     QVERIFY_THROWS_EXCEPTION(JsonTypeError,
-                             await(m_repo.changeEmailAddress({{u"email"_s, u"a@b.cn"_s}, {u"code"_s, u"1"_s}})));
+                             waitTask(m_repo.changeEmailAddress({{u"email"_s, u"a@b.cn"_s}, {u"code"_s, u"1"_s}})));
     // A failed request is false, not an exception.
-    QCOMPARE(await(m_repo.changeEmailAddress({{u"email"_s, u"a@b.cn"_s}, {u"code"_s, u"1"_s}})), false);
+    QCOMPARE(waitTask(m_repo.changeEmailAddress({{u"email"_s, u"a@b.cn"_s}, {u"code"_s, u"1"_s}})), false);
 }
 
 void TstAccountFlow::deletionRaises_data()
@@ -265,12 +229,12 @@ void TstAccountFlow::deletionRaises()
     QFETCH(bool, cancel);
     QFETCH(QString, password);
     QFETCH(QString, contains);
-    AppNet::instance().addTokenToHead(m_server->tokenFor(u"user/listener"_s));
+    signInAs(*m_server, u"user/listener"_s);
     try {
         if (cancel)
-            (void)await(m_repo.cancelAccountDeletion(password, u"r"_s));
+            (void)waitTask(m_repo.cancelAccountDeletion(password, u"r"_s));
         else
-            (void)await(m_repo.requestAccountDeletion(password, u"r"_s));
+            (void)waitTask(m_repo.requestAccountDeletion(password, u"r"_s));
         QFAIL("expected an exception");
     } catch (const AppError &e) {
         QVERIFY2(e.message().contains(contains), qPrintable(e.message()));
@@ -283,15 +247,15 @@ void TstAccountFlow::avatarIsStoredOnlyOnSuccess()
     UserData &store = UserData::instance();
     store.setStringValue(PrefKeys::avatar, u"old"_s);
     store.setStringValue(PrefKeys::id, u"kept-id"_s);
-    AppNet::instance().addTokenToHead(m_server->tokenFor(u"user/newbie"_s));
+    signInAs(*m_server, u"user/newbie"_s);
     // Someone else's picture: refused, nothing stored.
-    const QString foreign = insertResource(StandinServer::seedId(u"user/demo"_s));
-    QVERIFY(!await(m_repo.editUserIcon({{u"avatarResourceId"_s, foreign}})).id);
+    const QString foreign = insertResource(*m_server, StandinServer::seedId(u"user/demo"_s));
+    QVERIFY(!waitTask(m_repo.editUserIcon({{u"avatarResourceId"_s, foreign}})).id);
     QCOMPARE(store.getStringValue(PrefKeys::avatar), u"old"_s);
     QCOMPARE(store.getStringValue(PrefKeys::id), u"kept-id"_s);
 
-    const QString own = insertResource(StandinServer::seedId(u"user/newbie"_s));
-    const UserInfoBean updated = await(m_repo.editUserIcon({{u"avatarResourceId"_s, own}}));
+    const QString own = insertResource(*m_server, StandinServer::seedId(u"user/newbie"_s));
+    const UserInfoBean updated = waitTask(m_repo.editUserIcon({{u"avatarResourceId"_s, own}}));
     QVERIFY(updated.avatarFullUrlValue().endsWith(own + u".png"_s));
     QCOMPARE(store.getStringValue(PrefKeys::avatar), updated.avatarFullUrlValue());
     QCOMPARE(store.getStringValue(PrefKeys::id), StandinServer::seedId(u"user/newbie"_s));
@@ -300,13 +264,13 @@ void TstAccountFlow::avatarIsStoredOnlyOnSuccess()
 
 void TstAccountFlow::staleTokenAfterServerReset()
 {
-    const UserBean user = await(m_repo.loginApp({{u"name"_s, u"demo"_s}, {u"password"_s, StandinServer::demoPassword()}}));
+    const UserBean user = waitTask(m_repo.loginApp({{u"name"_s, u"demo"_s}, {u"password"_s, StandinServer::demoPassword()}}));
     QVERIFY(user.hasUser());
     AppNet::instance().addTokenToHead(user.accessTokenValue());
-    QVERIFY(await(m_repo.queryMeInfo()).id);
+    QVERIFY(waitTask(m_repo.queryMeInfo()).id);
     QVERIFY(m_server->reset());
     QSignalSpy loginPage(&AppNet::instance(), &AppNet::loginPageRequested);
-    QVERIFY(!await(m_repo.queryMeInfo()).id);
+    QVERIFY(!waitTask(m_repo.queryMeInfo()).id);
     QCOMPARE(loginPage.size(), 1);
 }
 

@@ -1,11 +1,10 @@
+#include "AccountTestSupport.h"
+
 #include "support/StandinServer.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QUuid>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -38,7 +37,6 @@ private:
     static QString errorCode(const Reply &r) { return r.json()[u"error"_s][u"code"_s].toString(); }
     static QString errorMessage(const Reply &r) { return r.json()[u"error"_s][u"message"_s].toString(); }
     QString registerUser(const QString &name, const QString &email, const QString &password);
-    QString insertResource(const QString &ownerId);
 
     std::unique_ptr<StandinServer> m_server;
 };
@@ -75,29 +73,6 @@ QString TstAccountRoutes::registerUser(const QString &name, const QString &email
     const Reply r = post(u"account/register"_s, {{u"name"_s, name}, {u"email"_s, email}, {u"password"_s, password},
                                                   {u"code"_s, m_server->latestCode(email)}});
     return r.status == 200 ? r.json()[u"accessToken"_s].toString() : QString();
-}
-
-QString TstAccountRoutes::insertResource(const QString &ownerId)
-{
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QString name = u"res-"_s + id;
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-        db.setDatabaseName(m_server->databasePath());
-        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.prepare(u"INSERT INTO resources (id, owner_id, stored_name, mime, size, original_name, created_at) "
-                      "VALUES (?, ?, ?, 'image/png', 10, 'a.png', '2025-01-01T00:00:00')"_s);
-            q.addBindValue(id);
-            q.addBindValue(ownerId);
-            q.addBindValue(QString(id + u".png"_s));
-            ok = q.exec();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok ? id : QString();
 }
 
 void TstAccountRoutes::signIn_data()
@@ -300,8 +275,8 @@ void TstAccountRoutes::profileEdits()
 void TstAccountRoutes::avatarOnlyFromOwnResource()
 {
     const QString token = m_server->tokenFor(u"user/newbie"_s);
-    const QString own = insertResource(StandinServer::seedId(u"user/newbie"_s));
-    const QString foreign = insertResource(StandinServer::seedId(u"user/demo"_s));
+    const QString own = insertResource(*m_server, StandinServer::seedId(u"user/newbie"_s));
+    const QString foreign = insertResource(*m_server, StandinServer::seedId(u"user/demo"_s));
     QVERIFY(!own.isEmpty() && !foreign.isEmpty());
     const Reply theirs = post(u"account/change-avatar"_s, {{u"avatarResourceId"_s, foreign}}, token);
     QCOMPARE(theirs.status, 400);

@@ -6,12 +6,11 @@
 #include "net/AppNet.h"
 #include "net/NetTestSupport.h"
 #include "repository/HomeRepository.h"
+#include "support/AppSignIn.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
 
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -20,16 +19,6 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString kStem = u"/api/podcast-management/flutter-home/"_s;
 
-template<typename T>
-T await(QCoro::Task<T> task)
-{
-    auto collected = collect(std::move(task));
-    if (!QTest::qWaitFor([&] { return collected->done(); }, 30000))
-        throw std::runtime_error("no answer");
-    if (collected->error)
-        std::rethrow_exception(collected->error);
-    return *collected->value;
-}
 } // namespace
 
 class TstHomeRepository : public QObject
@@ -52,10 +41,6 @@ private Q_SLOTS:
     void wrongTypeFailsWholeList();
 
 private:
-    void signIn(const QString &slug);
-    void signOut();
-    qint64 execSql(const QString &sql, const QVariantList &values = {});
-
     std::unique_ptr<TempAppDirs> m_dirs;
     std::unique_ptr<StandinServer> m_server;
     HomeRepository m_repo;
@@ -72,40 +57,7 @@ void TstHomeRepository::initTestCase()
 void TstHomeRepository::init()
 {
     QVERIFY(m_server->reset());
-    signOut();
-}
-
-void TstHomeRepository::signIn(const QString &slug)
-{
-    const QString token = m_server->tokenFor(slug);
-    QVERIFY(!token.isEmpty());
-    AppNet::instance().addTokenToHead(token);
-}
-
-void TstHomeRepository::signOut()
-{
-    AppNet::instance().addTokenToHead(QString());
-}
-
-qint64 TstHomeRepository::execSql(const QString &sql, const QVariantList &values)
-{
-    qint64 affected = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"home-test"_s);
-        db.setDatabaseName(m_server->databasePath());
-        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.prepare(sql);
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            if (q.exec())
-                affected = q.isSelect() ? (q.next() ? q.value(0).toLongLong() : 0) : q.numRowsAffected();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(u"home-test"_s);
-    return affected;
+    signOutApp();
 }
 
 void TstHomeRepository::requests_data()
@@ -145,24 +97,24 @@ void TstHomeRepository::requests()
     const QString tag = StandinServer::seedId(u"tag/3"_s);
     const qint64 since = m_server->lastSequence();
     switch (call) {
-    case 0: QVERIFY(!await(m_repo.queryHomeRecommendBannerData()).isEmpty()); break;
-    case 1: QVERIFY(!await(m_repo.queryBannerByCategoryTab(top)).isEmpty()); break;
-    case 2: QCOMPARE(await(m_repo.queryRecommendTopTabData()).size(), 8); break;
-    case 3: QVERIFY(!await(m_repo.queryHomeRecommendCategoryData()).isEmpty()); break;
-    case 4: QVERIFY(!await(m_repo.queryCategoryAndAlbumData({{u"CategoryId"_s, top}})).isEmpty()); break;
+    case 0: QVERIFY(!waitTask(m_repo.queryHomeRecommendBannerData()).isEmpty()); break;
+    case 1: QVERIFY(!waitTask(m_repo.queryBannerByCategoryTab(top)).isEmpty()); break;
+    case 2: QCOMPARE(waitTask(m_repo.queryRecommendTopTabData()).size(), 8); break;
+    case 3: QVERIFY(!waitTask(m_repo.queryHomeRecommendCategoryData()).isEmpty()); break;
+    case 4: QVERIFY(!waitTask(m_repo.queryCategoryAndAlbumData({{u"CategoryId"_s, top}})).isEmpty()); break;
     case 5:
-        QVERIFY(!await(m_repo.queryAlbumByCategoryListData(
+        QVERIFY(!waitTask(m_repo.queryAlbumByCategoryListData(
                            {{u"CategoryId"_s, sub}, {u"SkipCount"_s, 0}, {u"MaxResultCount"_s, 10}}))
                      .isEmpty());
         break;
-    case 6: QCOMPARE(await(m_repo.queryHomeRecommendHotTags({{u"SkipCount"_s, 0}, {u"MaxResultCount"_s, 10}})).size(), 10); break;
-    case 7: QVERIFY(!await(m_repo.queryAudioListWithTag({{u"TagId"_s, tag}})).isEmpty()); break;
-    case 8: QCOMPARE(await(m_repo.queryEveryDayEpisodeData({{u"SkipCount"_s, 0}, {u"MaxResultCount"_s, 4}})).size(), 4); break;
-    case 9: QCOMPARE(await(m_repo.queryHomeUnreadMsgCount()).count, 0); break;
-    case 10: QCOMPARE(await(m_repo.queryHomeUnreadMsgCountNoContext()).count, 0); break;
-    case 11: QCOMPARE(await(m_repo.queryMySubscribeCount()).count, 0); break;
-    case 12: QCOMPARE(await(m_repo.queryMySubscribeCountNoContext()).count, 0); break;
-    case 13: QVERIFY(await(m_repo.queryNewAppVersion({{u"platformType"_s, 0}})).versionCode > 0); break;
+    case 6: QCOMPARE(waitTask(m_repo.queryHomeRecommendHotTags({{u"SkipCount"_s, 0}, {u"MaxResultCount"_s, 10}})).size(), 10); break;
+    case 7: QVERIFY(!waitTask(m_repo.queryAudioListWithTag({{u"TagId"_s, tag}})).isEmpty()); break;
+    case 8: QCOMPARE(waitTask(m_repo.queryEveryDayEpisodeData({{u"SkipCount"_s, 0}, {u"MaxResultCount"_s, 4}})).size(), 4); break;
+    case 9: QCOMPARE(waitTask(m_repo.queryHomeUnreadMsgCount()).count, 0); break;
+    case 10: QCOMPARE(waitTask(m_repo.queryHomeUnreadMsgCountNoContext()).count, 0); break;
+    case 11: QCOMPARE(waitTask(m_repo.queryMySubscribeCount()).count, 0); break;
+    case 12: QCOMPARE(waitTask(m_repo.queryMySubscribeCountNoContext()).count, 0); break;
+    case 13: QVERIFY(waitTask(m_repo.queryNewAppVersion({{u"platformType"_s, 0}})).versionCode > 0); break;
     }
     const QJsonArray log = m_server->requests(since);
     QCOMPARE(log.size(), 1);
@@ -175,11 +127,11 @@ void TstHomeRepository::requests()
 
 void TstHomeRepository::commitSendsJsonTextAndStoresTags()
 {
-    signIn(u"user/newbie"_s);
+    signInAs(*m_server, u"user/newbie"_s);
     const QStringList tags{StandinServer::seedId(u"tag/2"_s), StandinServer::seedId(u"tag/5"_s),
                            StandinServer::seedId(u"unknown/tag"_s)};
     const qint64 since = m_server->lastSequence();
-    QCOMPARE(await(m_repo.commitUserSelectorTags({{u"tagIds"_s, tags}})), QString());
+    QCOMPARE(waitTask(m_repo.commitUserSelectorTags({{u"tagIds"_s, tags}})), QString());
     const QJsonObject entry = m_server->requests(since).first().toObject();
     QCOMPARE(entry.value(u"method"_s).toString(), u"POST"_s);
     QCOMPARE(entry.value(u"path"_s).toString(), kStem + u"create-podcast-user-tags"_s);
@@ -189,16 +141,16 @@ void TstHomeRepository::commitSendsJsonTextAndStoresTags()
     const QJsonObject body = QJsonDocument::fromJson(entry.value(u"body"_s).toString().toUtf8(), &error).object();
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(body.value(u"tagIds"_s).toArray().size(), 3);
-    QCOMPARE(execSql(u"SELECT COUNT(*) FROM user_tags WHERE user_id = ?"_s, {StandinServer::seedId(u"user/newbie"_s)}), 2);
+    QCOMPARE(m_server->execSql(u"SELECT COUNT(*) FROM user_tags WHERE user_id = ?"_s, {StandinServer::seedId(u"user/newbie"_s)}), 2);
 
     // Signed out the server answers 401; the result is "" all the same.
-    signOut();
-    QCOMPARE(await(m_repo.commitUserSelectorTags({{u"tagIds"_s, tags}})), QString());
+    signOutApp();
+    QCOMPARE(waitTask(m_repo.commitUserSelectorTags({{u"tagIds"_s, tags}})), QString());
 }
 
 void TstHomeRepository::catalogueAnswersParse()
 {
-    const QList<BannerBean> banners = await(m_repo.queryHomeRecommendBannerData());
+    const QList<BannerBean> banners = waitTask(m_repo.queryHomeRecommendBannerData());
     QSet<int> kinds;
     for (const BannerBean &banner : banners) {
         kinds.insert(banner.contentType);
@@ -209,36 +161,36 @@ void TstHomeRepository::catalogueAnswersParse()
             QVERIFY(!banner.contentIdValue().isEmpty());
     }
     QCOMPARE(kinds, (QSet<int>{1, 2, 5, 8, 9}));
-    QCOMPARE(await(m_repo.queryBannerByCategoryTab(StandinServer::seedId(u"category/keji"_s))).last().contentType, 3);
+    QCOMPARE(waitTask(m_repo.queryBannerByCategoryTab(StandinServer::seedId(u"category/keji"_s))).last().contentType, 3);
 
-    const QList<HomeTopBean> tabs = await(m_repo.queryRecommendTopTabData());
+    const QList<HomeTopBean> tabs = waitTask(m_repo.queryRecommendTopTabData());
     QCOMPARE(tabs.first().nameValue(), u"人文"_s);
 
-    const QList<HomeCategoryBean> home = await(m_repo.queryHomeRecommendCategoryData());
+    const QList<HomeCategoryBean> home = waitTask(m_repo.queryHomeRecommendCategoryData());
     QCOMPARE(home.size(), 9); // the featured block, then the eight top categories
     QVERIFY(home.first().hasCategory());
     QCOMPARE(home.first().albums.size(), 6);
     QVERIFY(home.first().albums.first().podcast.has_value());
 
-    const QList<HomeCategoryBean> tab = await(m_repo.queryCategoryAndAlbumData({{u"CategoryId"_s, tabs.at(2).idValue()}}));
+    const QList<HomeCategoryBean> tab = waitTask(m_repo.queryCategoryAndAlbumData({{u"CategoryId"_s, tabs.at(2).idValue()}}));
     QCOMPARE(tab.size(), 3); // 科技 has three sub-categories
     for (const HomeCategoryBean &block : tab)
         QVERIFY(block.albums.size() <= 6);
 
     // The sub-category with twelve albums pages as 10 + 2.
     const QString crowded = StandinServer::seedId(u"category/renwen/1"_s);
-    QCOMPARE(await(m_repo.queryAlbumByCategoryListData(
+    QCOMPARE(waitTask(m_repo.queryAlbumByCategoryListData(
                        {{u"CategoryId"_s, crowded}, {u"SkipCount"_s, 0}, {u"MaxResultCount"_s, 10}}))
                  .size(),
              10);
-    QCOMPARE(await(m_repo.queryAlbumByCategoryListData(
+    QCOMPARE(waitTask(m_repo.queryAlbumByCategoryListData(
                        {{u"CategoryId"_s, crowded}, {u"SkipCount"_s, 10}, {u"MaxResultCount"_s, 10}}))
                  .size(),
              2);
 
     const QString tag = StandinServer::seedId(u"tag/3"_s);
-    const QList<AudioBean> all = await(m_repo.queryAudioListWithTag({{u"TagId"_s, tag}}));
-    const QList<AudioBean> first = await(
+    const QList<AudioBean> all = waitTask(m_repo.queryAudioListWithTag({{u"TagId"_s, tag}}));
+    const QList<AudioBean> first = waitTask(
         m_repo.queryAudioListWithTag({{u"TagId"_s, tag}, {u"SkipCount"_s, 0}, {u"MaxResultCount"_s, 10}}));
     QVERIFY(all.size() > 10);
     QCOMPARE(first.size(), 10);
@@ -251,7 +203,7 @@ void TstHomeRepository::hotTagsPageThroughThirty()
     int page = 0;
     for (;; ++page) {
         const QList<RecommendHotTagBean> tags =
-            await(m_repo.queryHomeRecommendHotTags({{u"SkipCount"_s, page * 10}, {u"MaxResultCount"_s, 10}}));
+            waitTask(m_repo.queryHomeRecommendHotTags({{u"SkipCount"_s, page * 10}, {u"MaxResultCount"_s, 10}}));
         for (const RecommendHotTagBean &tag : tags)
             seen.insert(tag.idValue());
         if (tags.size() < 10)
@@ -260,14 +212,14 @@ void TstHomeRepository::hotTagsPageThroughThirty()
     }
     QCOMPARE(page, 3);
     QCOMPARE(seen.size(), 30);
-    QCOMPARE(await(m_repo.queryHomeRecommendHotTags({{u"SkipCount"_s, 0}, {u"MaxResultCount"_s, 100}})).size(), 30);
+    QCOMPARE(waitTask(m_repo.queryHomeRecommendHotTags({{u"SkipCount"_s, 0}, {u"MaxResultCount"_s, 100}})).size(), 30);
 }
 
 void TstHomeRepository::todayEpisodesFollowServerClock()
 {
     const auto datesOf = [this] {
         QSet<QDate> dates;
-        for (const AudioBean &episode : await(m_repo.queryEveryDayEpisodeData({{u"SkipCount"_s, 0}, {u"MaxResultCount"_s, 20}})))
+        for (const AudioBean &episode : waitTask(m_repo.queryEveryDayEpisodeData({{u"SkipCount"_s, 0}, {u"MaxResultCount"_s, 20}})))
             dates.insert(QDateTime::fromString(episode.publishDate.value_or(QString()), Qt::ISODate).date());
         return dates;
     };
@@ -275,7 +227,7 @@ void TstHomeRepository::todayEpisodesFollowServerClock()
     QCOMPARE(datesOf(), QSet<QDate>{QDate(2031, 5, 6)});
     QVERIFY(m_server->setClock(QDateTime(QDate(2031, 5, 7), QTime(9, 30))));
     QCOMPARE(datesOf(), QSet<QDate>{QDate(2031, 5, 7)});
-    const QList<AudioBean> today = await(m_repo.queryEveryDayEpisodeData({{u"SkipCount"_s, 0}, {u"MaxResultCount"_s, 20}}));
+    const QList<AudioBean> today = waitTask(m_repo.queryEveryDayEpisodeData({{u"SkipCount"_s, 0}, {u"MaxResultCount"_s, 20}}));
     QCOMPARE(today.size(), 12);
     QVERIFY(today.first().publishDate > today.last().publishDate); // newest first
 }
@@ -283,68 +235,68 @@ void TstHomeRepository::todayEpisodesFollowServerClock()
 void TstHomeRepository::countersPerUser()
 {
     QSignalSpy login(&AppNet::instance(), &AppNet::loginPageRequested);
-    QCOMPARE(await(m_repo.queryHomeUnreadMsgCount()).count, 0);
-    QCOMPARE(await(m_repo.queryMySubscribeCount()).count, 0);
+    QCOMPARE(waitTask(m_repo.queryHomeUnreadMsgCount()).count, 0);
+    QCOMPARE(waitTask(m_repo.queryMySubscribeCount()).count, 0);
     QCOMPARE(login.size(), 0);
 
-    signIn(u"user/demo"_s);
+    signInAs(*m_server, u"user/demo"_s);
     const QString demo = StandinServer::seedId(u"user/demo"_s);
-    const qint64 unread = execSql(u"SELECT COUNT(*) FROM notifications WHERE receiver_id = ? AND is_read = 0"_s, {demo});
+    const qint64 unread = m_server->execSql(u"SELECT COUNT(*) FROM notifications WHERE receiver_id = ? AND is_read = 0"_s, {demo});
     QVERIFY(unread > 0);
-    QCOMPARE(await(m_repo.queryHomeUnreadMsgCount()).count, unread);
-    QCOMPARE(await(m_repo.queryHomeUnreadMsgCountNoContext()).count, unread);
+    QCOMPARE(waitTask(m_repo.queryHomeUnreadMsgCount()).count, unread);
+    QCOMPARE(waitTask(m_repo.queryHomeUnreadMsgCountNoContext()).count, unread);
     // Reading one lowers the counter.
-    QCOMPARE(execSql(u"UPDATE notifications SET is_read = 1 WHERE id = (SELECT id FROM notifications WHERE "
+    QCOMPARE(m_server->execSql(u"UPDATE notifications SET is_read = 1 WHERE id = (SELECT id FROM notifications WHERE "
                      "receiver_id = ? AND is_read = 0 LIMIT 1)"_s,
                      {demo}),
              1);
-    QCOMPARE(await(m_repo.queryHomeUnreadMsgCount()).count, unread - 1);
+    QCOMPARE(waitTask(m_repo.queryHomeUnreadMsgCount()).count, unread - 1);
 
-    const int fresh = await(m_repo.queryMySubscribeCount()).count;
+    const int fresh = waitTask(m_repo.queryMySubscribeCount()).count;
     QVERIFY(fresh > 0);
-    QCOMPARE(await(m_repo.queryMySubscribeCountNoContext()).count, fresh);
+    QCOMPARE(waitTask(m_repo.queryMySubscribeCountNoContext()).count, fresh);
     // Viewing every subscribed programme clears it.
-    execSql(u"UPDATE subscriptions SET last_viewed_at = '2999-01-01T00:00:00' WHERE user_id = ?"_s, {demo});
-    QCOMPARE(await(m_repo.queryMySubscribeCount()).count, 0);
+    m_server->execSql(u"UPDATE subscriptions SET last_viewed_at = '2999-01-01T00:00:00' WHERE user_id = ?"_s, {demo});
+    QCOMPARE(waitTask(m_repo.queryMySubscribeCount()).count, 0);
 }
 
 void TstHomeRepository::latestVersion()
 {
     const int own = QStringLiteral(HEYIN_VERSION).remove(u'.').toInt();
-    UpdateVersionBean version = await(m_repo.queryNewAppVersion({{u"platformType"_s, 0}}));
+    UpdateVersionBean version = waitTask(m_repo.queryNewAppVersion({{u"platformType"_s, 0}}));
     QCOMPARE(version.versionCode, own);
     QCOMPARE(version.versionNumberValue(), QStringLiteral(HEYIN_VERSION));
 
     QVERIFY(m_server->setLatestVersion({{u"versionNumber"_s, u"1.4.5"_s}, {u"versionCode"_s, 145},
                                         {u"forceUpdate"_s, true}, {u"releaseNotes"_s, u"修复问题"_s}}));
-    version = await(m_repo.queryNewAppVersion({{u"platformType"_s, 0}}));
+    version = waitTask(m_repo.queryNewAppVersion({{u"platformType"_s, 0}}));
     QVERIFY(version.versionCode > own);
     QVERIFY(version.forceUpdate);
     QCOMPARE(version.releaseNotesValue(), u"修复问题"_s);
 
     QVERIFY(m_server->setLatestVersion({}));
-    QCOMPARE(await(m_repo.queryNewAppVersion({{u"platformType"_s, 0}})), UpdateVersionBean{});
+    QCOMPARE(waitTask(m_repo.queryNewAppVersion({{u"platformType"_s, 0}})), UpdateVersionBean{});
 }
 
 void TstHomeRepository::unknownIdsGiveEmptyLists()
 {
     const QString unknown = StandinServer::seedId(u"nothing/here"_s);
-    QVERIFY(await(m_repo.queryBannerByCategoryTab(unknown)).isEmpty());
-    QVERIFY(await(m_repo.queryCategoryAndAlbumData({{u"CategoryId"_s, unknown}})).isEmpty());
-    QVERIFY(await(m_repo.queryAlbumByCategoryListData({{u"CategoryId"_s, unknown}})).isEmpty());
-    QVERIFY(await(m_repo.queryAudioListWithTag({{u"TagId"_s, unknown}})).isEmpty());
-    QVERIFY(await(m_repo.queryAudioListWithTag({{u"TagId"_s, u"not-an-id"_s}})).isEmpty());
+    QVERIFY(waitTask(m_repo.queryBannerByCategoryTab(unknown)).isEmpty());
+    QVERIFY(waitTask(m_repo.queryCategoryAndAlbumData({{u"CategoryId"_s, unknown}})).isEmpty());
+    QVERIFY(waitTask(m_repo.queryAlbumByCategoryListData({{u"CategoryId"_s, unknown}})).isEmpty());
+    QVERIFY(waitTask(m_repo.queryAudioListWithTag({{u"TagId"_s, unknown}})).isEmpty());
+    QVERIFY(waitTask(m_repo.queryAudioListWithTag({{u"TagId"_s, u"not-an-id"_s}})).isEmpty());
 }
 
 void TstHomeRepository::failuresGiveEmptyResults()
 {
     QVERIFY(m_server->failNext(u"GET"_s, kStem + u"*"_s, 500, 6));
-    QVERIFY(await(m_repo.queryHomeRecommendBannerData()).isEmpty());
-    QVERIFY(await(m_repo.queryRecommendTopTabData()).isEmpty());
-    QVERIFY(await(m_repo.queryHomeRecommendHotTags({{u"SkipCount"_s, 0}, {u"MaxResultCount"_s, 10}})).isEmpty());
-    QCOMPARE(await(m_repo.queryHomeUnreadMsgCount()), MsgCountBean{});
-    QCOMPARE(await(m_repo.queryMySubscribeCount()), MsgCountBean{});
-    const UpdateVersionBean version = await(m_repo.queryNewAppVersion({{u"platformType"_s, 0}}));
+    QVERIFY(waitTask(m_repo.queryHomeRecommendBannerData()).isEmpty());
+    QVERIFY(waitTask(m_repo.queryRecommendTopTabData()).isEmpty());
+    QVERIFY(waitTask(m_repo.queryHomeRecommendHotTags({{u"SkipCount"_s, 0}, {u"MaxResultCount"_s, 10}})).isEmpty());
+    QCOMPARE(waitTask(m_repo.queryHomeUnreadMsgCount()), MsgCountBean{});
+    QCOMPARE(waitTask(m_repo.queryMySubscribeCount()), MsgCountBean{});
+    const UpdateVersionBean version = waitTask(m_repo.queryNewAppVersion({{u"platformType"_s, 0}}));
     QCOMPARE(version.versionCode, 0);
     QCOMPARE(version.forceUpdate, false);
     QVERIFY(!version.versionNumber && !version.releaseNotes && !version.id);
@@ -354,7 +306,7 @@ void TstHomeRepository::tolerantRecords()
 {
     QVERIFY(m_server->canned(u"GET"_s, kStem + u"get-home-banners"_s, 200,
                              R"({"items":[{"id":"b","title":"无类型","imageUrl":"x"}]})"));
-    const QList<BannerBean> banners = await(m_repo.queryHomeRecommendBannerData());
+    const QList<BannerBean> banners = waitTask(m_repo.queryHomeRecommendBannerData());
     QCOMPARE(banners.size(), 1);
     QCOMPARE(banners.first().contentType, 0);
     QCOMPARE(banners.first().titleValue(), u"无类型"_s);
@@ -363,7 +315,7 @@ void TstHomeRepository::tolerantRecords()
                              R"({"items":[{"albums":[{"id":"a1","name":"专辑"}]},)"
                              R"({"category":{"id":"c","name":"分类","rank":2},"albums":null},)"
                              R"({"category":{"id":"d","name":"对象"},"albums":{"id":"x"}}]})"));
-    const QList<HomeCategoryBean> blocks = await(m_repo.queryHomeRecommendCategoryData());
+    const QList<HomeCategoryBean> blocks = waitTask(m_repo.queryHomeRecommendCategoryData());
     QCOMPARE(blocks.size(), 3);
     QVERIFY(!blocks.at(0).hasCategory());
     QCOMPARE(blocks.at(0).albums.size(), 1);
@@ -373,21 +325,21 @@ void TstHomeRepository::tolerantRecords()
     QVERIFY(blocks.at(2).albums.isEmpty());
 
     QVERIFY(m_server->canned(u"GET"_s, kStem + u"get-comment-new-notifications-count"_s, 200, "{}"));
-    QCOMPARE(await(m_repo.queryHomeUnreadMsgCount()).count, 0);
+    QCOMPARE(waitTask(m_repo.queryHomeUnreadMsgCount()).count, 0);
 }
 
 void TstHomeRepository::wrongTypeFailsWholeList()
 {
     QVERIFY(m_server->canned(u"GET"_s, kStem + u"get-hot-tags"_s, 200,
                              R"({"items":[{"id":"t1","name":"好"},{"id":"t2","name":42}]})"));
-    QVERIFY_THROWS_EXCEPTION(JsonTypeError, await(m_repo.queryHomeRecommendHotTags({{u"SkipCount"_s, 0}})));
+    QVERIFY_THROWS_EXCEPTION(JsonTypeError, waitTask(m_repo.queryHomeRecommendHotTags({{u"SkipCount"_s, 0}})));
 
     QVERIFY(m_server->canned(u"GET"_s, kStem + u"get-top-categories"_s, 200,
                              R"({"items":[{"id":"t1","name":"好","hidden":"no"}]})"));
-    QVERIFY_THROWS_EXCEPTION(JsonTypeError, await(m_repo.queryRecommendTopTabData()));
+    QVERIFY_THROWS_EXCEPTION(JsonTypeError, waitTask(m_repo.queryRecommendTopTabData()));
 
     QVERIFY(m_server->canned(u"GET"_s, kStem + u"get-latest-version"_s, 200, R"({"versionCode":"145"})"));
-    QVERIFY_THROWS_EXCEPTION(JsonTypeError, await(m_repo.queryNewAppVersion({{u"platformType"_s, 0}})));
+    QVERIFY_THROWS_EXCEPTION(JsonTypeError, waitTask(m_repo.queryNewAppVersion({{u"platformType"_s, 0}})));
 }
 
 QTEST_MAIN(TstHomeRepository)

@@ -3,6 +3,7 @@
 #include "net/AppNet.h"
 #include "net/NetConnectivity.h"
 #include "net/NetTransport.h"
+#include "support/TaskWait.h" // collect()
 
 #include <QCoro/QCoroTask>
 #include <QTcpServer>
@@ -64,32 +65,5 @@ inline quint16 closedLoopbackPort()
     const quint16 port = probe.serverPort();
     probe.close();
     return port;
-}
-
-// Runs a task to completion and keeps its result where the test can read it.
-template<typename T>
-struct Collected
-{
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done() const { return value.has_value() || error; }
-};
-
-template<typename T>
-QCoro::Task<> collectInto(QCoro::Task<T> task, std::shared_ptr<Collected<T>> out)
-{
-    try {
-        out->value = co_await std::move(task);
-    } catch (...) {
-        out->error = std::current_exception();
-    }
-}
-
-template<typename T>
-std::shared_ptr<Collected<T>> collect(QCoro::Task<T> task)
-{
-    auto out = std::make_shared<Collected<T>>();
-    collectInto(std::move(task), out);
-    return out;
 }
 

@@ -19,6 +19,7 @@
 #include "repository/SettingRepository.h"
 #include "repository/SubscriptionRepository.h"
 #include "support/LogCapture.h"
+#include "support/AppSignIn.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
 #include "utils/GlobalLoader.h"
@@ -29,8 +30,6 @@
 #include <QImage>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
@@ -39,16 +38,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template<typename T>
-T await(QCoro::Task<T> task)
-{
-    auto collected = collect(std::move(task));
-    if (!QTest::qWaitFor([&] { return collected->done(); }, 30000))
-        throw std::runtime_error("no answer");
-    if (collected->error)
-        std::rethrow_exception(collected->error);
-    return *collected->value;
-}
 
 QueryParams page(int skip, int max)
 {
@@ -104,9 +93,6 @@ private Q_SLOTS:
     void unreadableFileRaisesAndLeavesTheLoader();
 
 private:
-    void signIn(const QString &slug);
-    void signOut();
-    qint64 execSql(const QString &sql, const QVariantList &values = {});
     QString writeFile(const QString &name, const QByteArray &bytes);
 
     std::unique_ptr<TempAppDirs> m_dirs;
@@ -133,7 +119,7 @@ void TstPersonalRepositories::initTestCase()
 void TstPersonalRepositories::init()
 {
     QVERIFY(m_server->reset());
-    signIn(u"user/demo"_s);
+    signInAs(*m_server, u"user/demo"_s);
 }
 
 void TstPersonalRepositories::cleanup()
@@ -141,39 +127,6 @@ void TstPersonalRepositories::cleanup()
     if (GlobalLoader::instance().isShowing())
         GlobalLoader::instance().hide();
     QTRY_VERIFY(!GlobalLoader::instance().isShowing());
-}
-
-void TstPersonalRepositories::signIn(const QString &slug)
-{
-    const QString token = m_server->tokenFor(slug);
-    QVERIFY(!token.isEmpty());
-    AppNet::instance().addTokenToHead(token);
-}
-
-void TstPersonalRepositories::signOut()
-{
-    AppNet::instance().addTokenToHead(QString());
-}
-
-qint64 TstPersonalRepositories::execSql(const QString &sql, const QVariantList &values)
-{
-    qint64 affected = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"personal-test"_s);
-        db.setDatabaseName(m_server->databasePath());
-        db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.prepare(sql);
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            if (q.exec())
-                affected = q.isSelect() ? (q.next() ? q.value(0).toLongLong() : 0) : q.numRowsAffected();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(u"personal-test"_s);
-    return affected;
 }
 
 QString TstPersonalRepositories::writeFile(const QString &name, const QByteArray &bytes)
@@ -262,7 +215,7 @@ void TstPersonalRepositories::contract()
 {
     QFETCH(QString, route);
     if (route == u"N01"_s) {
-        const QList<FeedbackBean> items = await(NotificationRepository().queryMeEpisodeCommentNotificationList(page(0, 100)));
+        const QList<FeedbackBean> items = waitTask(NotificationRepository().queryMeEpisodeCommentNotificationList(page(0, 100)));
         QCOMPARE(items.size(), 7); // replies to the hot comment by others
         for (const FeedbackBean &item : items) {
             QVERIFY(item.id && item.creationTime);
@@ -272,25 +225,25 @@ void TstPersonalRepositories::contract()
         QCOMPARE(std::count_if(items.begin(), items.end(), [](const FeedbackBean &b) { return !b.isRead; }), 3);
     } else if (route == u"N02"_s) {
         const QList<FeedbackBean> items =
-            await(NotificationRepository().queryMeFeedbackAndPodcastPlatformNotificationList(page(0, 10)));
+            waitTask(NotificationRepository().queryMeFeedbackAndPodcastPlatformNotificationList(page(0, 10)));
         QCOMPARE(items.size(), 2);
         QVERIFY(items.at(0).relatedComment);
     } else if (route == u"Q01"_s) {
         // Searches of the signed-in user are recorded by the server.
         const QDateTime base = QDateTime::fromString(u"2025-03-05T08:07:00"_s, Qt::ISODate);
         QVERIFY(m_server->setClock(base));
-        await(PodcastRepository().searchPodcastListByInput({{u"Filter"_s, u"诗词"_s}, {u"MaxResultCount"_s, 10},
+        waitTask(PodcastRepository().searchPodcastListByInput({{u"Filter"_s, u"诗词"_s}, {u"MaxResultCount"_s, 10},
                                                            {u"SkipCount"_s, 0}}));
         QVERIFY(m_server->setClock(base.addSecs(60)));
-        await(PodcastRepository().searchPodcastListByInput({{u"Filter"_s, u"C++"_s}, {u"MaxResultCount"_s, 10},
+        waitTask(PodcastRepository().searchPodcastListByInput({{u"Filter"_s, u"C++"_s}, {u"MaxResultCount"_s, 10},
                                                            {u"SkipCount"_s, 0}}));
         QVERIFY(m_server->setClock(QDateTime()));
-        const QList<SearchResultBean> items = await(SearchRepository().querySearchHistoryListData(page(0, 10)));
+        const QList<SearchResultBean> items = waitTask(SearchRepository().querySearchHistoryListData(page(0, 10)));
         QCOMPARE(items.size(), 2);
         QCOMPARE(items.at(0).keyword, std::optional(u"C++"_s)); // newest first
         QCOMPARE(items.at(1).keyword, std::optional(u"诗词"_s));
     } else if (route == u"U01"_s) {
-        const QList<SubPodcastBean> items = await(SubscriptionRepository().queryMySubscriptionList(page(0, 20)));
+        const QList<SubPodcastBean> items = waitTask(SubscriptionRepository().queryMySubscriptionList(page(0, 20)));
         QCOMPARE(items.size(), 4); // the fifth seeded subscription has ended
         for (const SubPodcastBean &item : items) {
             QVERIFY(item.podcast && item.podcast->name);
@@ -298,7 +251,7 @@ void TstPersonalRepositories::contract()
             QVERIFY(!item.unSubscribed);
         }
     } else {
-        const SettingWebBean web = await(SettingRepository().querySettingWebUrlBean());
+        const SettingWebBean web = waitTask(SettingRepository().querySettingWebUrlBean());
         for (const auto &address : {web.userAgreementUrl, web.privacyPolicyUrl, web.aboutUsUrl, web.faqUrl,
                                     web.shareAppQrCodeUrl, web.shareAppUrl, web.webAppUrl})
             QVERIFY(address && address->startsWith(m_server->baseUrl().toString()));
@@ -307,44 +260,44 @@ void TstPersonalRepositories::contract()
 
 void TstPersonalRepositories::readNotificationLowersUnreadCount()
 {
-    const int before = await(HomeRepository().queryHomeUnreadMsgCount()).count;
+    const int before = waitTask(HomeRepository().queryHomeUnreadMsgCount()).count;
     QVERIFY(before > 0);
-    const QList<FeedbackBean> items = await(NotificationRepository().queryMeEpisodeCommentNotificationList(page(0, 100)));
+    const QList<FeedbackBean> items = waitTask(NotificationRepository().queryMeEpisodeCommentNotificationList(page(0, 100)));
     const auto unread = std::find_if(items.begin(), items.end(), [](const FeedbackBean &b) { return !b.isRead; });
     QVERIFY(unread != items.end());
 
     QSignalSpy loader(&GlobalLoader::instance(), &GlobalLoader::changed);
-    QVERIFY(await(NotificationRepository().readCommentNotification(*unread->id)));
+    QVERIFY(waitTask(NotificationRepository().readCommentNotification(*unread->id)));
     QVERIFY(!GlobalLoader::instance().isShowing()); // shown during the call, hidden at its end
-    QCOMPARE(await(HomeRepository().queryHomeUnreadMsgCount()).count, before - 1);
+    QCOMPARE(waitTask(HomeRepository().queryHomeUnreadMsgCount()).count, before - 1);
 
     // Reading it again changes nothing and still answers true.
-    QVERIFY(await(NotificationRepository().readCommentNotification(*unread->id)));
-    QCOMPARE(await(HomeRepository().queryHomeUnreadMsgCount()).count, before - 1);
-    const QList<FeedbackBean> after = await(NotificationRepository().queryMeEpisodeCommentNotificationList(page(0, 100)));
+    QVERIFY(waitTask(NotificationRepository().readCommentNotification(*unread->id)));
+    QCOMPARE(waitTask(HomeRepository().queryHomeUnreadMsgCount()).count, before - 1);
+    const QList<FeedbackBean> after = waitTask(NotificationRepository().queryMeEpisodeCommentNotificationList(page(0, 100)));
     QVERIFY(std::find_if(after.begin(), after.end(), [&](const FeedbackBean &b) { return b.id == unread->id; })->isRead);
 }
 
 void TstPersonalRepositories::notificationsOfAnotherUser()
 {
     const QString demosNotification = StandinServer::seedId(u"notification/hot/5"_s);
-    signIn(u"user/listener"_s);
+    signInAs(*m_server, u"user/listener"_s);
     QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
-    QVERIFY(!await(NotificationRepository().deleteSingleNotification(demosNotification)));
-    QVERIFY(!await(NotificationRepository().readCommentNotification(demosNotification)));
+    QVERIFY(!waitTask(NotificationRepository().deleteSingleNotification(demosNotification)));
+    QVERIFY(!waitTask(NotificationRepository().readCommentNotification(demosNotification)));
     QCOMPARE(toasts.size(), 2);
     QCOMPARE(toasts.at(0).at(0).toString(), u"消息不存在"_s);
     QVERIFY(!GlobalLoader::instance().isShowing());
-    QVERIFY(await(NotificationRepository().queryMeEpisodeCommentNotificationList(page(0, 10))).isEmpty());
+    QVERIFY(waitTask(NotificationRepository().queryMeEpisodeCommentNotificationList(page(0, 10))).isEmpty());
 
-    signIn(u"user/demo"_s);
-    QCOMPARE(await(NotificationRepository().queryMeEpisodeCommentNotificationList(page(0, 100))).size(), 7);
+    signInAs(*m_server, u"user/demo"_s);
+    QCOMPARE(waitTask(NotificationRepository().queryMeEpisodeCommentNotificationList(page(0, 100))).size(), 7);
     // A malformed id is a 404 as well, and an id with a "/" stays one segment.
-    QVERIFY(!await(NotificationRepository().deleteSingleNotification(u"x/../../all"_s)));
-    QCOMPARE(await(NotificationRepository().queryMeEpisodeCommentNotificationList(page(0, 100))).size(), 7);
+    QVERIFY(!waitTask(NotificationRepository().deleteSingleNotification(u"x/../../all"_s)));
+    QCOMPARE(waitTask(NotificationRepository().queryMeEpisodeCommentNotificationList(page(0, 100))).size(), 7);
 
     // Anonymous: 401 on every notification route.
-    signOut();
+    signOutApp();
     const StandinServer::Reply reply =
         m_server->get(u"/api/podcast-management/notifications/flutter/mine-episode-comment-related"_s);
     QCOMPARE(reply.status, 401);
@@ -352,15 +305,15 @@ void TstPersonalRepositories::notificationsOfAnotherUser()
 
 void TstPersonalRepositories::deleteAllEmptiesBothLists()
 {
-    signIn(u"user/listener"_s);
-    const int listenersBefore = await(HomeRepository().queryHomeUnreadMsgCount()).count;
-    signIn(u"user/demo"_s);
-    QVERIFY(await(NotificationRepository().deleteAllNotification()));
-    QVERIFY(await(NotificationRepository().queryMeEpisodeCommentNotificationList(page(0, 100))).isEmpty());
-    QVERIFY(await(NotificationRepository().queryMeFeedbackAndPodcastPlatformNotificationList(page(0, 100))).isEmpty());
-    QCOMPARE(await(HomeRepository().queryHomeUnreadMsgCount()).count, 0);
-    signIn(u"user/listener"_s); // nobody else's
-    QCOMPARE(await(HomeRepository().queryHomeUnreadMsgCount()).count, listenersBefore);
+    signInAs(*m_server, u"user/listener"_s);
+    const int listenersBefore = waitTask(HomeRepository().queryHomeUnreadMsgCount()).count;
+    signInAs(*m_server, u"user/demo"_s);
+    QVERIFY(waitTask(NotificationRepository().deleteAllNotification()));
+    QVERIFY(waitTask(NotificationRepository().queryMeEpisodeCommentNotificationList(page(0, 100))).isEmpty());
+    QVERIFY(waitTask(NotificationRepository().queryMeFeedbackAndPodcastPlatformNotificationList(page(0, 100))).isEmpty());
+    QCOMPARE(waitTask(HomeRepository().queryHomeUnreadMsgCount()).count, 0);
+    signInAs(*m_server, u"user/listener"_s); // nobody else's
+    QCOMPARE(waitTask(HomeRepository().queryHomeUnreadMsgCount()).count, listenersBefore);
 }
 
 void TstPersonalRepositories::notificationResultRules_data()
@@ -399,9 +352,9 @@ void TstPersonalRepositories::notificationResultRules()
     else
         QVERIFY(m_server->failNext(verb, path, status));
     NotificationRepository repo;
-    const bool result = method == u"read"_s     ? await(repo.readCommentNotification(id))
-                        : method == u"delete"_s ? await(repo.deleteSingleNotification(id))
-                                                : await(repo.deleteAllNotification());
+    const bool result = method == u"read"_s     ? waitTask(repo.readCommentNotification(id))
+                        : method == u"delete"_s ? waitTask(repo.deleteSingleNotification(id))
+                                                : waitTask(repo.deleteAllNotification());
     QCOMPARE(result, expected);
     QVERIFY(!GlobalLoader::instance().isShowing());
 }
@@ -411,26 +364,26 @@ void TstPersonalRepositories::searchHistory()
     const QString me = StandinServer::seedId(u"user/demo"_s);
     const QString mine = uuid();
     const QString theirs = uuid();
-    execSql(u"INSERT INTO search_history (id, owner_id, keyword, search_count, created_at, updated_at) "
+    m_server->execSql(u"INSERT INTO search_history (id, owner_id, keyword, search_count, created_at, updated_at) "
             "VALUES (?, ?, '晨读', 1, '2025-01-01T08:00:00', '2025-01-01T08:00:00')"_s, {mine, me});
-    execSql(u"INSERT INTO search_history (id, owner_id, keyword, search_count, created_at, updated_at) "
+    m_server->execSql(u"INSERT INTO search_history (id, owner_id, keyword, search_count, created_at, updated_at) "
             "VALUES (?, ?, '历史', 1, '2025-01-01T08:00:00', '2025-01-01T08:00:00')"_s,
             {theirs, StandinServer::seedId(u"user/listener"_s)});
 
     // Anonymous listeners get an empty page, not the login page.
-    signOut();
+    signOutApp();
     QSignalSpy loginPage(&AppNet::instance(), &AppNet::loginPageRequested);
-    QVERIFY(await(SearchRepository().querySearchHistoryListData(page(0, 10))).isEmpty());
+    QVERIFY(waitTask(SearchRepository().querySearchHistoryListData(page(0, 10))).isEmpty());
     QCOMPARE(loginPage.size(), 0);
     QVERIFY(!GlobalLoader::instance().isShowing());
 
-    signIn(u"user/demo"_s);
-    QCOMPARE(await(SearchRepository().querySearchHistoryListData(page(0, 10))).size(), 1);
-    QVERIFY(!await(SearchRepository().deleteSearchHistory(theirs))); // someone else's: false, kept
-    QCOMPARE(execSql(u"SELECT COUNT(*) FROM search_history WHERE id = ?"_s, {theirs}), 1);
-    QVERIFY(await(SearchRepository().deleteSearchHistory(mine)));
-    QVERIFY(await(SearchRepository().querySearchHistoryListData(page(0, 10))).isEmpty());
-    QVERIFY(!await(SearchRepository().deleteSearchHistory(mine))); // already gone
+    signInAs(*m_server, u"user/demo"_s);
+    QCOMPARE(waitTask(SearchRepository().querySearchHistoryListData(page(0, 10))).size(), 1);
+    QVERIFY(!waitTask(SearchRepository().deleteSearchHistory(theirs))); // someone else's: false, kept
+    QCOMPARE(m_server->execSql(u"SELECT COUNT(*) FROM search_history WHERE id = ?"_s, {theirs}), 1);
+    QVERIFY(waitTask(SearchRepository().deleteSearchHistory(mine)));
+    QVERIFY(waitTask(SearchRepository().querySearchHistoryListData(page(0, 10))).isEmpty());
+    QVERIFY(!waitTask(SearchRepository().deleteSearchHistory(mine))); // already gone
 }
 
 void TstPersonalRepositories::searchHistoryResultRules_data()
@@ -456,13 +409,13 @@ void TstPersonalRepositories::searchHistoryResultRules()
         QVERIFY(m_server->canned(u"DELETE"_s, path, 200, body));
     else
         QVERIFY(m_server->failNext(u"DELETE"_s, path, status));
-    QCOMPARE(await(SearchRepository().deleteSearchHistory(id)), expected);
+    QCOMPARE(waitTask(SearchRepository().deleteSearchHistory(id)), expected);
     QVERIFY(!GlobalLoader::instance().isShowing());
 }
 
 void TstPersonalRepositories::subscriptionListWithBadges()
 {
-    const QList<SubPodcastBean> before = await(SubscriptionRepository().queryMySubscriptionList(page(0, 20)));
+    const QList<SubPodcastBean> before = waitTask(SubscriptionRepository().queryMySubscriptionList(page(0, 20)));
     QCOMPARE(before.size(), 4);
     // Programme 3 was looked at last at the seed's base time: nothing new.
     const QString third = StandinServer::seedId(u"podcast/3"_s);
@@ -475,25 +428,25 @@ void TstPersonalRepositories::subscriptionListWithBadges()
     const QString programme = StandinServer::seedId(u"podcast/9"_s);
     const QDateTime then = QDateTime::fromString(u"2025-02-01T00:00:00"_s, Qt::ISODate);
     QVERIFY(m_server->setClock(then));
-    QVERIFY(await(PodcastRepository().addSubscribePodcast(programme)));
+    QVERIFY(waitTask(PodcastRepository().addSubscribePodcast(programme)));
     QVERIFY(m_server->setClock(QDateTime()));
-    const qint64 episodes = execSql(u"SELECT COUNT(*) FROM episodes WHERE podcast_id = ? AND publish_date > ?"_s,
+    const qint64 episodes = m_server->execSql(u"SELECT COUNT(*) FROM episodes WHERE podcast_id = ? AND publish_date > ?"_s,
                                     {programme, then.toString(Qt::ISODate)});
     QVERIFY(episodes > 0);
-    const QList<SubPodcastBean> after = await(SubscriptionRepository().queryMySubscriptionList(page(0, 20)));
+    const QList<SubPodcastBean> after = waitTask(SubscriptionRepository().queryMySubscriptionList(page(0, 20)));
     QCOMPARE(after.size(), 5);
     const auto added = std::find_if(after.begin(), after.end(), [&](const SubPodcastBean &b) { return b.podcastId == programme; });
     QVERIFY(added != after.end());
     QCOMPARE(added->episodeRecentUpdatedCount, int(episodes));
 
     // Paging: 2 + 2 + 1.
-    QCOMPARE(await(SubscriptionRepository().queryMySubscriptionList(page(0, 2))).size(), 2);
-    QCOMPARE(await(SubscriptionRepository().queryMySubscriptionList(page(4, 2))).size(), 1);
+    QCOMPARE(waitTask(SubscriptionRepository().queryMySubscriptionList(page(0, 2))).size(), 2);
+    QCOMPARE(waitTask(SubscriptionRepository().queryMySubscriptionList(page(4, 2))).size(), 1);
 
     // An element whose programme is null is still listed.
     QVERIFY(m_server->canned(u"GET"_s, u"/api/subscription/flutter/mine"_s, 200,
                              "{\"items\":[{\"id\":\"s1\",\"podcastId\":\"p1\",\"podcast\":null,\"episodeRecentUpdatedCount\":3},{\"id\":\"s2\",\"podcastId\":\"p2\"}],\"totalCount\":2}"));
-    const QList<SubPodcastBean> canned = await(SubscriptionRepository().queryMySubscriptionList(page(0, 20)));
+    const QList<SubPodcastBean> canned = waitTask(SubscriptionRepository().queryMySubscriptionList(page(0, 20)));
     QCOMPARE(canned.size(), 2);
     QVERIFY(!canned.at(0).podcast);
     QCOMPARE(canned.at(0).episodeRecentUpdatedCount, 3);
@@ -515,13 +468,13 @@ void TstPersonalRepositories::subscriptionListRaises()
     if (kind == u"500"_s)
         QVERIFY(m_server->failNext(u"GET"_s, path, 500));
     else if (kind == u"401"_s)
-        signOut();
+        signOutApp();
     else
         QVERIFY(m_server->canned(u"GET"_s, path, 200, "{\"items\":[{\"podcastId\":7}]}"));
     LogCapture log;
     QString message;
     try {
-        await(SubscriptionRepository().queryMySubscriptionList(page(0, 20)));
+        waitTask(SubscriptionRepository().queryMySubscriptionList(page(0, 20)));
         QFAIL("no exception");
     } catch (const AppError &e) {
         message = e.message();
@@ -536,22 +489,22 @@ void TstPersonalRepositories::settingsAndDevice()
     // Without "webAppUrl" the field stays absent (the caller fills in its own).
     QVERIFY(m_server->canned(u"GET"_s, u"/api/podcast-management/flutter-setting/get"_s, 200,
                              "{\"userAgreementUrl\":\"https://a.example/u\",\"faqUrl\":null}"));
-    const SettingWebBean partial = await(SettingRepository().querySettingWebUrlBean());
+    const SettingWebBean partial = waitTask(SettingRepository().querySettingWebUrlBean());
     QCOMPARE(partial.userAgreementUrl, std::optional(u"https://a.example/u"_s));
     QVERIFY(!partial.faqUrl && !partial.webAppUrl);
     QVERIFY(m_server->failNext(u"GET"_s, u"/api/podcast-management/flutter-setting/get"_s, 500));
-    QCOMPARE(await(SettingRepository().querySettingWebUrlBean()), SettingWebBean{});
+    QCOMPARE(waitTask(SettingRepository().querySettingWebUrlBean()), SettingWebBean{});
 
-    signOut();
+    signOutApp();
     const qint64 since = m_server->lastSequence();
-    const DefUserBean device = await(MeRepository().createDefUserIdByNoLogin({}));
+    const DefUserBean device = waitTask(MeRepository().createDefUserIdByNoLogin({}));
     QVERIFY(device.id && !QUuid::fromString(*device.id).isNull());
     const QJsonArray requests = m_server->requests(since);
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.at(0)[u"body"_s].toString(), u"{}"_s);
     QVERIFY(requests.at(0)[u"contentType"_s].toString().startsWith(u"application/json"_s));
     QVERIFY(m_server->failNext(u"POST"_s, u"/api/podcast-management/device"_s, 500));
-    QVERIFY(!await(MeRepository().createDefUserIdByNoLogin({})).id);
+    QVERIFY(!waitTask(MeRepository().createDefUserIdByNoLogin({})).id);
 }
 
 void TstPersonalRepositories::uploadPictureAndFetchIt()
@@ -559,7 +512,7 @@ void TstPersonalRepositories::uploadPictureAndFetchIt()
     const QByteArray png = pngBytes();
     const QString path = writeFile(u"cover.png"_s, png);
     QSignalSpy loader(&GlobalLoader::instance(), &GlobalLoader::changed);
-    const SourceResultBean uploaded = await(ResourceRepository().uploadFileToService(path));
+    const SourceResultBean uploaded = waitTask(ResourceRepository().uploadFileToService(path));
     QVERIFY(uploaded.id && uploaded.fullUrl);
     QVERIFY(loader.size() > 0); // shown for the call
     QVERIFY(!GlobalLoader::instance().isShowing()); // and hidden at its end
@@ -576,23 +529,23 @@ void TstPersonalRepositories::uploadPictureAndFetchIt()
 
     // The resource becomes the avatar; the profile points at the same bytes.
     const UserInfoBean profile =
-        await(AccountRepository().editUserIcon({{u"avatarResourceId"_s, *uploaded.id}}));
+        waitTask(AccountRepository().editUserIcon({{u"avatarResourceId"_s, *uploaded.id}}));
     QCOMPARE(profile.avatarFullUrl, uploaded.fullUrl);
     QCOMPARE(m_server->get(QUrl(*profile.avatarFullUrl).path()).body, png);
     // Someone else cannot use it.
-    signIn(u"user/listener"_s);
-    QVERIFY(!await(AccountRepository().editUserIcon({{u"avatarResourceId"_s, *uploaded.id}})).id);
-    signIn(u"user/demo"_s);
+    signInAs(*m_server, u"user/listener"_s);
+    QVERIFY(!waitTask(AccountRepository().editUserIcon({{u"avatarResourceId"_s, *uploaded.id}})).id);
+    signInAs(*m_server, u"user/demo"_s);
 
     // Without the loader: nothing shown, the same kind of record.
     loader.clear();
-    const SourceResultBean quiet = await(ResourceRepository().uploadFileToService(path, false));
+    const SourceResultBean quiet = waitTask(ResourceRepository().uploadFileToService(path, false));
     QVERIFY(quiet.id && quiet.id != uploaded.id);
     QCOMPARE(loader.size(), 0);
 
     // Only the uploader's own resources are known to it; anonymous uploads are refused.
-    signOut();
-    QVERIFY(!await(ResourceRepository().uploadFileToService(path)).id);
+    signOutApp();
+    QVERIFY(!waitTask(ResourceRepository().uploadFileToService(path)).id);
 }
 
 void TstPersonalRepositories::badUploads_data()
@@ -620,7 +573,7 @@ void TstPersonalRepositories::badUploads()
     QFETCH(QString, message);
     const QString path = writeFile(name, bytes);
     QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
-    const NetResult answer = await(AppNet::instance().postFile(path));
+    const NetResult answer = waitTask(AppNet::instance().postFile(path));
     QVERIFY(!answer.ok());
     QCOMPARE(answer.error().statusCode, status);
     QCOMPARE(toasts.size(), 1);
@@ -629,10 +582,10 @@ void TstPersonalRepositories::badUploads()
     // The large bodies take seconds to send; the repository's empty record
     // is checked on the small ones.
     if (bytes.size() < 1024 * 1024) {
-        QVERIFY(!await(ResourceRepository().uploadFileToService(path)).id);
+        QVERIFY(!waitTask(ResourceRepository().uploadFileToService(path)).id);
         QVERIFY(!GlobalLoader::instance().isShowing());
     }
-    QCOMPARE(execSql(u"SELECT COUNT(*) FROM resources"_s), 0);
+    QCOMPARE(m_server->execSql(u"SELECT COUNT(*) FROM resources"_s), 0);
 }
 
 void TstPersonalRepositories::uploadNameIsSanitisedAndNotLogged()
@@ -689,7 +642,7 @@ void TstPersonalRepositories::unreadableFileRaisesAndLeavesTheLoader()
     const qint64 since = m_server->lastSequence();
     bool raised = false;
     try {
-        await(ResourceRepository().uploadFileToService(missing));
+        waitTask(ResourceRepository().uploadFileToService(missing));
     } catch (const AppError &) {
         raised = true;
     }

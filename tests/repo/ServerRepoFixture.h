@@ -4,13 +4,11 @@
 // fresh server, sign-in by token, the request log and the server's own store.
 
 #include "net/AppNet.h"
+#include "support/AppSignIn.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
 
 #include <QCoro/QCoroTask>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QUuid>
 #include <QVariant>
 #include <memory>
 
@@ -29,36 +27,14 @@ public:
 
     StandinServer &server() { return m_server; }
 
-    void signIn(const QString &userSlug = QStringLiteral("user/demo"))
-    {
-        AppNet::instance().addTokenToHead(m_server.tokenFor(userSlug));
-    }
-    void signOut() { AppNet::instance().addTokenToHead(QString()); }
+    void signIn(const QString &userSlug = QStringLiteral("user/demo")) { signInAs(m_server, userSlug); }
+    void signOut() { signOutApp(); }
 
     // The requests after `since` (see StandinServer::lastSequence()).
     QJsonArray requestsSince(qint64 since) { return m_server.requests(since); }
 
     // One value from the server's store, read through a connection of our own.
-    QVariant dbValue(const QString &sql, const QVariantList &values = {})
-    {
-        const QString name = QStringLiteral("standin-peek-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        QVariant result;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(m_server.databasePath());
-            if (db.open()) {
-                QSqlQuery q(db);
-                q.prepare(sql);
-                for (const QVariant &v : values)
-                    q.addBindValue(v);
-                if (q.exec() && q.next())
-                    result = q.value(0);
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-        return result;
-    }
+    QVariant dbValue(const QString &sql, const QVariantList &values = {}) { return m_server.storeValue(sql, values); }
 
     static QString id(const QString &slug) { return StandinServer::seedId(slug); }
 

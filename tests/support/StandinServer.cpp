@@ -99,27 +99,60 @@ QString StandinServer::tokenFor(const QString &userSlug)
 {
     const QString token = QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex())
                           + QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex());
-    const QString name = u"standin-token-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    bool ok = false;
+    const StoreAnswer answer =
+        runOnStore(u"INSERT INTO sessions (token_sha256, user_id, created_at, expires_at) VALUES (?, ?, ?, ?)"_s,
+                   {QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex()),
+                    seedId(userSlug), u"2000-01-01T00:00:00"_s, u"2999-01-01T00:00:00"_s});
+    if (!answer.ok)
+        qWarning("tokenFor: %s", qPrintable(answer.error));
+    return answer.ok ? token : QString();
+}
+
+qint64 StandinServer::execSql(const QString &sql, const QVariantList &values)
+{
+    const StoreAnswer answer = runOnStore(sql, values);
+    if (!answer.ok)
+        return -1;
+    return answer.select ? answer.first.toLongLong() : answer.affected;
+}
+
+QVariant StandinServer::storeValue(const QString &sql, const QVariantList &values)
+{
+    return runOnStore(sql, values).first;
+}
+
+StandinServer::StoreAnswer StandinServer::runOnStore(const QString &sql, const QVariantList &values)
+{
+    // A connection per statement; the busy timeout waits out the server's own
+    // writes to the same file.
+    const QString name = u"standin-store-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    StoreAnswer answer;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
         db.setDatabaseName(databasePath());
         db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
         if (db.open()) {
             QSqlQuery q(db);
-            q.prepare(u"INSERT INTO sessions (token_sha256, user_id, created_at, expires_at) VALUES (?, ?, ?, ?)"_s);
-            q.addBindValue(QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex()));
-            q.addBindValue(seedId(userSlug));
-            q.addBindValue(u"2000-01-01T00:00:00"_s);
-            q.addBindValue(u"2999-01-01T00:00:00"_s);
-            ok = q.exec();
-            if (!ok)
-                qWarning("tokenFor: %s", qPrintable(q.lastError().text()));
+            q.prepare(sql);
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            answer.ok = q.exec();
+            if (answer.ok) {
+                answer.select = q.isSelect();
+                if (answer.select && q.next())
+                    answer.first = q.value(0);
+                else if (!answer.select)
+                    answer.affected = q.numRowsAffected();
+            } else {
+                answer.error = q.lastError().text();
+            }
+        } else {
+            answer.error = db.lastError().text();
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return ok ? token : QString();
+    return answer;
 }
 
 QByteArray StandinServer::Reply::header(const QByteArray &name) const

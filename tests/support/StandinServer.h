@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QVariant>
 
 // One heyin-server process on an ephemeral loopback port with a fresh copy of
 // the seeded store and the test-control routes, stopped when this object dies.
@@ -40,6 +41,13 @@ public:
     // A valid bearer token for a seeded user ("user/demo"), written straight
     // into the store (no sign-in route needed).
     QString tokenFor(const QString &userSlug = QStringLiteral("user/demo"));
+
+    // One statement on the server's store, through a connection of our own.
+    // execSql: a SELECT gives its first value as a number (0 without rows),
+    // anything else the rows it changed; -1 when the statement fails.
+    qint64 execSql(const QString &sql, const QVariantList &values = {});
+    // The first value of a SELECT; invalid without rows or on failure.
+    QVariant storeValue(const QString &sql, const QVariantList &values = {});
 
     struct Reply
     {
@@ -75,6 +83,15 @@ public:
     bool setClock(const QDateTime &now);          // invalid: the real clock again
 
 private:
+    struct StoreAnswer
+    {
+        bool ok = false;
+        bool select = false;
+        QVariant first;      // a SELECT's first value
+        qint64 affected = -1;
+        QString error;
+    };
+    StoreAnswer runOnStore(const QString &sql, const QVariantList &values);
     bool postControl(const QString &path, const QJsonObject &body);
 
     QStringList m_extraArgs;
