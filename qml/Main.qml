@@ -74,4 +74,5 @@ ApplicationWindow {
     GlobalLoaderOverlay { parent: Overlay.overlay }
     ToastOverlay { parent: Overlay.overlay }
     SnackBarOverlay { parent: Overlay.overlay }
+    SharePanel { parent: Overlay.overlay }
 }
