@@ -7,7 +7,7 @@ import Heyin
 // the next page when the list is scrolled to its very end and shows one end
 // row: "正在加载...", the empty text or the no-more text.
 //
-// The spec's onLoadMore is `loadMore` here (a property may not be named
+// The load callback is `loadMore`, not onLoadMore (a property may not be named
 // "on…" in QML); noMoreText / emptyText left undefined count as absent.
 Item {
     id: root
