@@ -350,6 +350,8 @@ int AudioPlayerService::getRandomIndex() const
 
 QCoro::Task<> AudioPlayerService::stopCurrentAndSaveProgress()
 {
-    if (m_audioPlayer && m_audioPlayer->playing())
+    if (!m_playbackStateSubject.value().playing || !currentMediaItem())
+        co_return;
+    if (m_audioPlayer)
         co_await m_audioPlayer->stop();
 }

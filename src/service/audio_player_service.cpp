@@ -223,7 +223,8 @@ void AudioPlayerService::onCompletionCandidate(int kind, qint64 value)
     if (m_lastCompletionValue == candidate)
         return;
     m_lastCompletionValue = candidate;
-    AppZone::spawn(handlePlaybackCompleted());
+    // The rules run after the player's publishing step, never inside it.
+    QMetaObject::invokeMethod(this, [this] { AppZone::spawn(handlePlaybackCompleted()); }, Qt::QueuedConnection);
 }
 
 PlaybackState AudioPlayerService::transformEvent(const PlaybackEvent &event) const
@@ -443,11 +444,6 @@ QVariant AudioPlayerService::loadingErrorValue() const
 }
 
 // ---- Steps that later work fills ----
-
-QCoro::Task<> AudioPlayerService::handlePlaybackCompleted()
-{
-    co_return;
-}
 
 void AudioPlayerService::detectPlaybackStart(const PlayerState &state)
 {

@@ -90,6 +90,27 @@ public:
 
     // ---- Transport ----
     QCoro::Task<> play();
+    QCoro::Task<> pause(bool fromVideoPage = false);
+    QCoro::Task<> stop();
+    // The player's seek; its failure reaches the caller.
+    QCoro::Task<> seek(qint64 positionMs);
+    QCoro::Task<> skipToNext();
+    QCoro::Task<> skipToPrevious();
+    QCoro::Task<> pauseWithDuration();
+
+    // ---- Play order, speed, stop after current ----
+    QCoro::Task<> togglePlaybackMode();
+    void setStopAfterCurrent(bool value);
+    void setPlaybackSpeed(double speed);
+
+    // ---- Reports ----
+    // One report through the report routine when the position is above 0 s.
+    QCoro::Task<> savePlayProgress(MediaItem item, qint64 positionMs);
+    // Tests: replaces the report routine (item, position in ms).
+    void setReportRoutineForTest(std::function<QCoro::Task<>(MediaItem, qint64)> routine)
+    {
+        m_reportRoutineForTest = std::move(routine);
+    }
 
     // Loading errors.
     void notifyLoadingError(const QString &title, const QString &message);
@@ -172,6 +193,12 @@ private:
     void clearSwitchFlags();
     void setQueueInPlace(QList<MediaItem> items);
 
+    QCoro::Task<> skip(bool forward);
+    // The report routine: one report of the item at the position.
+    QCoro::Task<> savePlayHistoryForAudio(MediaItem item, qint64 positionMs);
+    // Starts a report without waiting; a failure is logged with the prefix.
+    void saveInBackground(MediaItem item, qint64 positionMs, QString failurePrefix);
+
     // Filled by the play-history issue: reports the position and stops the player.
     QCoro::Task<> stopCurrentAndSaveProgress();
 
@@ -207,6 +234,7 @@ private:
     std::shared_ptr<Completer> m_audioSourceCompleter;
     quint64 m_skipFlagGeneration = 0;
     std::function<int(int)> m_randomSource;
+    std::function<QCoro::Task<>(MediaItem, qint64)> m_reportRoutineForTest;
     bool m_isManualMediaItemSetting = false;
     bool m_forceSavePlayStart = false;
     bool m_skipPlayStartSaving = false;

@@ -1,5 +1,6 @@
 // The production player against real GStreamer and generated local files.
 #include "support/MediaFixtures.h"
+#include "service/audio_player_service.h"
 #include "service/player/GstMediaPlayer.h"
 
 #include <QCoro/QCoroTask>
@@ -9,6 +10,7 @@
 #include <QTest>
 #include <QUrl>
 #include <QMutex>
+#include <QScopeGuard>
 #include <gst/gst.h>
 #include <cmath>
 
@@ -108,6 +110,7 @@ private Q_SLOTS:
     void refusesOtherSchemes();
     void missingFileGivesOneError();
     void doubleSpeedKeepsPitch();
+    void stopAfterCurrentStaysOnItem();
 
 private:
     QList<QUrl> tones() const;
@@ -124,6 +127,8 @@ void TestGstPlayer::initTestCase()
     const double freqs[] = {330, 440, 550};
     for (int i = 0; i < 3; ++i)
         QVERIFY(MediaFixtures::writeTone(m_dir.filePath(u"tone%1.mp3"_s.arg(i)), freqs[i], 4.0));
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(MediaFixtures::writeTone(m_dir.filePath(u"short%1.mp3"_s.arg(i)), freqs[i], 3.0));
 }
 
 QList<QUrl> TestGstPlayer::tones() const
@@ -306,6 +311,34 @@ void TestGstPlayer::doubleSpeedKeepsPitch()
     QVERIFY2(samples.size() > 44100, qPrintable(QString::number(samples.size())));
     const double frequency = measureFrequency(samples.mid(4410), 44100);
     QVERIFY2(std::abs(frequency - 440.0) <= 440.0 * 0.03, qPrintable(QString::number(frequency)));
+}
+
+void TestGstPlayer::stopAfterCurrentStaysOnItem()
+{
+    auto *player = new GstMediaPlayer;
+    AudioPlayerService *service = AudioPlayerService::createForTest(player, &QtClock::instance(), new NullMediaSession);
+    auto cleanup = qScopeGuard([] { AudioPlayerService::resetForTest(); });
+    QList<MediaItem> items;
+    for (int i = 0; i < 2; ++i) {
+        MediaItem item;
+        item.id = QUrl::fromLocalFile(m_dir.filePath(u"short%1.mp3"_s.arg(i))).toString();
+        item.title = u"short%1"_s.arg(i);
+        item.duration = 3;
+        item.extras.insert(MediaItemKeys::playingEpisodeId, u"s%1"_s.arg(i));
+        items << item;
+    }
+    auto started = start(service->playNewQueue(items, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(started->done, 10000);
+    QVERIFY(player->playing());
+    service->setStopAfterCurrent(true);
+    QSignalSpy indexChanges(player, &IMediaPlayer::currentIndexChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(!player->playing(), 8000);
+    QTest::qWait(300);
+    QCOMPARE(indexChanges.count(), 0);
+    QCOMPARE(player->currentIndex(), std::optional<int>(0));
+    QCOMPARE(episodeIdOf(*service->currentMediaItem()), u"s0"_s);
+    QVERIFY(!service->stopAfterCurrent());
+    QVERIFY(AudioPlayerService::isUpdate);
 }
 
 QTEST_GUILESS_MAIN(TestGstPlayer)

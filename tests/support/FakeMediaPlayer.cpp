@@ -36,6 +36,8 @@ void FakeMediaPlayer::startLoadOfCurrent()
 QCoro::Task<> FakeMediaPlayer::play()
 {
     m_calls << u"play"_s;
+    if (!m_playFailure.isEmpty())
+        throw PlayerException(PlayerError{PlayerError::Kind::Failed, std::exchange(m_playFailure, {})});
     if (!m_playing) {
         m_playing = true;
         Q_EMIT playerStateChanged(playerState());
@@ -67,6 +69,8 @@ QCoro::Task<> FakeMediaPlayer::stop()
 QCoro::Task<> FakeMediaPlayer::seek(qint64 positionMs, std::optional<int> index)
 {
     m_calls << u"seek(%1,@%2)"_s.arg(positionMs).arg(index ? QString::number(*index) : u"-"_s);
+    if (!m_seekFailure.isEmpty())
+        throw PlayerException(PlayerError{PlayerError::Kind::Failed, std::exchange(m_seekFailure, {})});
     if (index && *index != m_index.value_or(-1) && *index >= 0 && *index < m_sources.size()) {
         setIndex(index);
         m_position = positionMs;
@@ -120,6 +124,12 @@ QCoro::Task<> FakeMediaPlayer::setSpeed(double speed)
     co_return;
 }
 
+void FakeMediaPlayer::setStopAtItemEnd(bool stop)
+{
+    m_calls << (stop ? u"setStopAtItemEnd(true)"_s : u"setStopAtItemEnd(false)"_s);
+    m_stopAtItemEnd = stop;
+}
+
 void FakeMediaPlayer::completeLoad(std::optional<qint64> durationMs)
 {
     m_duration = durationMs;
@@ -159,9 +169,13 @@ void FakeMediaPlayer::setPosition(qint64 ms)
 
 void FakeMediaPlayer::finishItem()
 {
-    const auto end = PlaylistCursor::endOfItem(m_index.value_or(-1), int(m_sources.size()), m_loopMode);
+    auto end = PlaylistCursor::endOfItem(m_index.value_or(-1), int(m_sources.size()), m_loopMode);
+    if (m_stopAtItemEnd)
+        end.action = PlaylistCursor::EndAction::Complete;
     switch (end.action) {
     case PlaylistCursor::EndAction::Complete:
+        if (m_duration)
+            setPosition(*m_duration);
         setProcessing(ProcessingState::Completed);
         break;
     case PlaylistCursor::EndAction::Restart:

@@ -26,6 +26,11 @@ public:
     QCoro::Task<> setLoopMode(LoopMode mode) override;
     QCoro::Task<> reshuffle() override;
     QCoro::Task<> setSpeed(double speed) override;
+    void setStopAtItemEnd(bool stop) override;
+    // Tests: the next seek request fails with this text.
+    void failNextSeek(const QString &text) { m_seekFailure = text; }
+    // Tests: the next play request fails with this text.
+    void failNextPlay(const QString &text) { m_playFailure = text; }
 
     bool playing() const override { return m_playing; }
     ProcessingState processingState() const override { return m_state; }
@@ -77,4 +82,7 @@ private:
     LoopMode m_loopMode = LoopMode::Off;
     std::optional<qint64> m_autoDuration;
     qint64 m_seekOffset = 0;
+    bool m_stopAtItemEnd = false;
+    QString m_seekFailure;
+    QString m_playFailure;
 };

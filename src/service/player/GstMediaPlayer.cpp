@@ -260,7 +260,9 @@ void GstMediaPlayer::onPrerolled()
 
 void GstMediaPlayer::onEndOfStream()
 {
-    const auto end = PlaylistCursor::endOfItem(m_index.value_or(-1), int(m_sources.size()), m_loopMode);
+    auto end = PlaylistCursor::endOfItem(m_index.value_or(-1), int(m_sources.size()), m_loopMode);
+    if (m_stopAtItemEnd)
+        end.action = PlaylistCursor::EndAction::Complete;
     switch (end.action) {
     case PlaylistCursor::EndAction::Complete:
         m_positionTimer.stop();

@@ -39,6 +39,7 @@ public:
     QCoro::Task<> setLoopMode(LoopMode mode) override;
     QCoro::Task<> reshuffle() override;
     QCoro::Task<> setSpeed(double speed) override;
+    void setStopAtItemEnd(bool stop) override { m_stopAtItemEnd = stop; }
 
     bool playing() const override { return m_playing; }
     ProcessingState processingState() const override { return m_state; }
@@ -79,6 +80,7 @@ private:
     std::optional<qint64> m_duration;
     double m_speed = 1.0;
     LoopMode m_loopMode = LoopMode::Off;
+    bool m_stopAtItemEnd = false;
     bool m_loaded = false;       // the current source has prerolled
     bool m_stopped = false;      // stop() keeps the place; play() reloads there
     bool m_errorReported = false; // one error per load

@@ -37,6 +37,8 @@ public:
     // A new random order; it is never switched on, so next and previous keep queue order.
     virtual QCoro::Task<> reshuffle() = 0;
     virtual QCoro::Task<> setSpeed(double speed) = 0;
+    // While set, the end of an item ends in Completed instead of moving on.
+    virtual void setStopAtItemEnd(bool stop) = 0;
 
     virtual bool playing() const = 0;
     virtual ProcessingState processingState() const = 0;

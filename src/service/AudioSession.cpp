@@ -1,0 +1,5 @@
+#include "service/AudioSession.h"
+
+void AudioSession::activate()
+{
+}
