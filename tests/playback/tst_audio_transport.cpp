@@ -253,6 +253,7 @@ void TestAudioTransport::lastItemAtFullLengthStops()
         QVERIFY(rig.runUntil(toggle, 100));
     }
     rig.player->clearCalls();
+    rig.player->setPosition(60000);
     rig.player->finishItem(); // loop off: Completed at the full length
     rig.clock.advance(100);
     QCOMPARE(rig.player->calls(), QStringList{u"stop"_s});

@@ -174,8 +174,6 @@ void FakeMediaPlayer::finishItem()
         end.action = PlaylistCursor::EndAction::Complete;
     switch (end.action) {
     case PlaylistCursor::EndAction::Complete:
-        if (m_duration)
-            setPosition(*m_duration);
         setProcessing(ProcessingState::Completed);
         break;
     case PlaylistCursor::EndAction::Restart:
