@@ -317,6 +317,11 @@ QCoro::Task<> AudioPlayerService::cleanPlayOldList()
     logPrint(u"Play queue cleared"_s);
 }
 
+void AudioPlayerService::appendToQueueInPlace(const QList<MediaItem> &items)
+{
+    setQueueInPlace(queue() + items);
+}
+
 int AudioPlayerService::findPlayTagInQueue(const QString &episodeId) const
 {
     const QList<MediaItem> items = queue();

@@ -76,6 +76,9 @@ public:
     // Reports and stops a playing item, then empties the queue in place.
     QCoro::Task<> cleanPlayOldList();
     int findPlayTagInQueue(const QString &episodeId) const;
+    // Appends to the current queue without publishing a new queue value:
+    // readers of the current queue see the items, queue listeners are not told.
+    void appendToQueueInPlace(const QList<MediaItem> &items);
     QCoro::Task<> addNewPlayingMediaItem();
     // A random queue index; throws AppError for an empty queue.
     int getRandomIndex() const;
