@@ -12,39 +12,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::optional<QString> textExtra(const QVariantMap &extras, const QString &key)
-{
-    const auto it = extras.constFind(key);
-    if (it == extras.constEnd() || it->isNull())
-        return std::nullopt;
-    return it->toString();
-}
-
-// The row a download of this item starts from; absent texts become "",
-// except the count, text and video addresses and the album id.
+// The row a download of this item starts from.
 LocalAudioBean defaultConversion(const MediaItem &item)
 {
-    using namespace MediaItemKeys;
-    const QVariantMap &x = item.extras;
-    LocalAudioBean b;
-    b.name = item.title;
-    b.logoFullUrl = textExtra(x, playingAuthorIcon).value_or(QString());
-    b.description = textExtra(x, playingDescription).value_or(QString());
-    b.logo = item.artUri.toString();
-    b.episodeId = textExtra(x, playingEpisodeId).value_or(QString());
-    b.publishDate = textExtra(x, playingPushTime).value_or(QString());
-    b.podcastId = textExtra(x, playingPodcastId).value_or(QString());
-    b.albumId = textExtra(x, playingAlbumId);
-    b.albumName = item.album;
-    b.textWebUrl = textExtra(x, playingTextUrl);
-    b.videoUrl = textExtra(x, playingVideoUrl);
-    b.pathUrl = item.id;
-    b.filePath = QString();
-    b.podcastName = item.artist;
-    b.playedCountStr = textExtra(x, playingPlayCountStr);
-    b.duration = item.duration;
-    b.totalSize = x.value(playingFileSize).toLongLong();
-    return b;
+    return AppUtils::mediaItemToLocalBean(item);
 }
 
 DownloadHelper::Converter &converter()

@@ -2,6 +2,7 @@
 
 #include "bean/AccountBeans.h"
 #include "bean/AudioBean.h"
+#include "bean/LocalAudioBean.h"
 #include "bean/PlayHistoryBean.h"
 #include "net/NetResponse.h"
 #include "service/media_item.h"
@@ -77,6 +78,17 @@ public:
     // Plays one episode within the current queue (not awaited) and opens the
     // audio player page; without an audio service only the page opens.
     void jumpAndPlayAudio(const std::optional<AudioBean> &episode);
+    // Queues the list's playable audio episodes (without waiting) from the
+    // tapped one, or from the first when that is not among them, and opens
+    // the audio player page, also without an audio service.
+    void startNewPlayback(const QList<AudioBean> &episodes, int index);
+
+    // ---- Download rows (pure) ----
+    // A downloaded row plays from its local file.
+    static MediaItem localAudioBeanToMediaItem(const LocalAudioBean &row);
+    static AudioBean localAudioBeanToAudioBean(const LocalAudioBean &row);
+    // A new waiting row; the download manager sets its file path.
+    static LocalAudioBean mediaItemToLocalBean(const MediaItem &item);
 
     // The profile into the preferences, in the store's fixed order.
     void saveUserInfoToLocal(const UserInfoBean &profile);

@@ -131,6 +131,29 @@ void EpisodeNavigationUtils::navigateToEpisode(const AudioBean &episode)
     });
 }
 
+void EpisodeNavigationUtils::navigateToEpisodeList(const QList<AudioBean> &episodes, int index)
+{
+    // An index outside the list has no row to open.
+    if (episodes.isEmpty() || index < 0 || index >= episodes.size()) {
+        AppUtils::instance().showToast(u"没有更多节目"_s);
+        return;
+    }
+    const AudioBean &episode = episodes.at(index);
+    if (episode.episodeType == EpisodeTypeEnum::audio || episode.episodeType == EpisodeTypeEnum::unknown)
+        AppZone::guard([&] { AppUtils::instance().startNewPlayback(episodes, index); });
+    else
+        navigateToEpisode(episode);
+}
+
+void EpisodeNavigationUtils::navigateToEpisodeList(const QVariantList &episodes, int index)
+{
+    QList<AudioBean> records;
+    records.reserve(episodes.size());
+    for (const QVariant &value : episodes)
+        records.append(value.value<AudioBean>());
+    navigateToEpisodeList(records, index);
+}
+
 QCoro::Task<> EpisodeNavigationUtils::openInExternalBrowser(AudioBean episode)
 {
     const std::optional<QString> address = firstPresent(episode);

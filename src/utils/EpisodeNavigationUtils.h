@@ -24,6 +24,11 @@ public:
 
     // Returns at once; the playback or page it starts runs on.
     Q_INVOKABLE static void navigateToEpisode(const AudioBean &episode);
+    // A tapped row of a list: audio and unknown-kind rows start a new queue of
+    // the list's audio episodes; any other row opens that episode alone.
+    static void navigateToEpisodeList(const QList<AudioBean> &episodes, int index);
+    // QML: a list of episode records.
+    Q_INVOKABLE static void navigateToEpisodeList(const QVariantList &episodes, int index);
 
     // The first of fullUrl, url, externalUrl that is present at all (an empty
     // text counts), else the empty text.

@@ -141,3 +141,145 @@ void AppUtils::jumpAndPlayAudio(const std::optional<AudioBean> &episode)
         audioService->playMediaItem(item);
     AppZone::spawn(NavigateUtils::instance().pushNamed(u"/play/audio"_s));
 }
+
+namespace {
+
+bool playsAsAudio(const AudioBean &episode)
+{
+    return episode.episodeType == EpisodeTypeEnum::audio || episode.episodeType == EpisodeTypeEnum::unknown;
+}
+
+// A stored text as an extra: present with no value when the row has none.
+QVariant storedText(const LocalAudioBean::Text &text)
+{
+    return text ? QVariant(*text) : QVariant();
+}
+
+// A text extra: none when the key is missing or holds no value.
+std::optional<QString> textExtra(const QVariantMap &extras, const QString &key)
+{
+    const QVariant value = extras.value(key);
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+} // namespace
+
+void AppUtils::startNewPlayback(const QList<AudioBean> &episodes, int index)
+{
+    QList<AudioBean> audio;
+    for (const AudioBean &episode : episodes) {
+        if (playsAsAudio(episode))
+            audio.append(episode);
+    }
+    if (audio.isEmpty()) {
+        showToast(u"没有可播放的音频节目"_s);
+        return;
+    }
+    const QList<MediaItem> items = convertToListMediaItem(audio);
+    if (items.isEmpty())
+        return;
+
+    // The tapped episode's place among the converted items: the playable
+    // audio episodes before it. A tapped episode that was not converted
+    // starts the queue at its head.
+    int start = 0;
+    if (index >= 0 && index < episodes.size()) {
+        const AudioBean &tapped = episodes.at(index);
+        if (playsAsAudio(tapped) && tapped.size >= 1) {
+            for (int i = 0; i < index; ++i) {
+                if (playsAsAudio(episodes.at(i)) && episodes.at(i).size >= 1)
+                    ++start;
+            }
+        }
+    }
+    if (audioService)
+        AppZone::spawn(audioService->playNewQueue(items, start));
+    AppZone::spawn(NavigateUtils::instance().pushNamed(u"/play/audio"_s));
+}
+
+MediaItem AppUtils::localAudioBeanToMediaItem(const LocalAudioBean &row)
+{
+    QVariantMap extras;
+    extras.insert(K::playingPlayCountStr, storedText(row.playedCountStr));
+    extras.insert(K::playingAuthorIcon, orEmpty(row.logoFullUrl));
+    extras.insert(K::playingDescription, orEmpty(row.description));
+    extras.insert(K::playingAlbumIcon, storedText(row.logo));
+    extras.insert(K::playingEpisodeId, orEmpty(row.episodeId));
+    extras.insert(K::playingFileSize, row.totalSize);
+    extras.insert(K::playingPushTime, orEmpty(row.publishDate));
+    // The episode's length: a downloaded row keeps no listening position.
+    extras.insert(K::playingPlayedDuration, row.duration);
+    extras.insert(K::playingPodcastId, orEmpty(row.podcastId));
+    extras.insert(K::playingTextUrl, storedText(row.textWebUrl));
+    extras.insert(K::playingVideoUrl, storedText(row.videoUrl));
+    extras.insert(K::playingAlbumId, storedText(row.albumId));
+
+    MediaItem item;
+    item.id = orEmpty(row.filePath);
+    item.title = orEmpty(row.name);
+    item.album = row.albumName.value_or(QString());
+    item.artist = orEmpty(row.podcastName);
+    item.duration = row.duration;
+    item.artUri = QUrl(orEmpty(row.logo));
+    item.playable = true;
+    item.extras = extras;
+    return item;
+}
+
+AudioBean AppUtils::localAudioBeanToAudioBean(const LocalAudioBean &row)
+{
+    AudioBean episode;
+    episode.id = row.episodeId;
+    episode.name = row.name;
+    episode.description = row.description;
+    episode.logoFullUrl = row.logoFullUrl;
+    episode.podcastId = row.podcastId;
+    episode.albumId = row.albumId;
+    episode.albumName = row.albumName;
+    episode.duration = int(row.duration);
+    episode.publishDate = row.publishDate;
+    episode.playedCountStr = row.playedCountStr;
+    episode.size = row.totalSize;
+    episode.url = row.pathUrl;
+    episode.fullUrl = row.pathUrl;
+    episode.externalUrl = row.textWebUrl;
+    const QString video = row.videoUrl.value_or(QString());
+    if (!video.isEmpty()) {
+        episode.attachments = {AttachmentsBean{.url = video, .fullUrl = video, .resourceType = 2}};
+        episode.episodeType = EpisodeTypeEnum::video;
+    } else {
+        episode.episodeType = EpisodeTypeEnum::audio;
+    }
+    return episode;
+}
+
+LocalAudioBean AppUtils::mediaItemToLocalBean(const MediaItem &item)
+{
+    LocalAudioBean row;
+    row.status = DownloadStatus::waiting;
+    row.speed = u"0 KB/s"_s;
+    row.name = item.title;
+    row.albumName = item.album;
+    row.podcastName = item.artist;
+    row.pathUrl = item.id;
+    row.duration = item.duration;
+    if (!item.artUri.isEmpty())
+        row.logo = item.artUri.toString();
+    // No file path: the download manager sets it when it places the file.
+    if (item.extras.isEmpty())
+        return row;
+    const QVariantMap &x = item.extras;
+    row.logoFullUrl = textExtra(x, K::playingAuthorIcon).value_or(QString(u""_s));
+    row.description = textExtra(x, K::playingDescription).value_or(QString(u""_s));
+    row.episodeId = textExtra(x, K::playingEpisodeId).value_or(QString(u""_s));
+    row.publishDate = textExtra(x, K::playingPushTime).value_or(QString(u""_s));
+    row.podcastId = textExtra(x, K::playingPodcastId).value_or(QString(u""_s));
+    row.albumId = textExtra(x, K::playingAlbumId);
+    row.textWebUrl = textExtra(x, K::playingTextUrl);
+    row.videoUrl = textExtra(x, K::playingVideoUrl);
+    row.playedCountStr = textExtra(x, K::playingPlayCountStr);
+    row.totalSize = x.value(K::playingFileSize).toLongLong();
+    return row;
+}
