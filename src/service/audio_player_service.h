@@ -8,6 +8,7 @@
 #include "utils/Clock.h"
 #include "utils/ValueSubject.h"
 
+#include <QCoro/QCoroQmlTask>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -114,6 +115,13 @@ public:
     {
         m_reportRoutineForTest = std::move(routine);
     }
+
+    // ---- Controls of the player pages ----
+    // Clears the loading error and reloads the current item where the player
+    // stands; a failure of the reload itself becomes the loading error
+    // "重试失败".
+    Q_INVOKABLE QCoro::QmlTask retryCurrentAudioFromQml();
+    QCoro::Task<> retryCurrentAudio();
 
     // Loading errors.
     void notifyLoadingError(const QString &title, const QString &message);
