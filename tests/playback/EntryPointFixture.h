@@ -1,7 +1,6 @@
 #pragma once
 
-// The app's own window (route table, navigator and facade in Main.qml,
-// offscreen), the audio service on the fake player, and a stand-in server.
+// Shared by the entry-point tests: the toasts shown and the queued episode ids.
 #include "AudioServiceRig.h"
 #include "app/MivoApp.h"
 #include "app/NavigateUtils.h"
@@ -14,10 +13,6 @@
 
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUuid>
 #include <QtTest>
 
 // The toasts shown while it lives.
@@ -36,33 +31,6 @@ public:
 private:
     QSignalSpy m_spy;
 };
-
-// Runs statements against the stand-in's store through a connection of our own.
-inline bool execOnServer(StandinServer &server, const QList<QPair<QString, QVariantList>> &statements)
-{
-    const QString name = QStringLiteral("standin-edit-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(server.databasePath());
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        ok = db.open();
-        for (const auto &[sql, values] : statements) {
-            if (!ok)
-                break;
-            QSqlQuery q(db);
-            q.prepare(sql);
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            ok = q.exec();
-            if (!ok)
-                qWarning() << sql << q.lastError().text();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
-}
 
 inline QStringList episodeIds(const QList<MediaItem> &items)
 {

@@ -5,9 +5,12 @@
 #include "bean/AlbumEpisodesBean.h"
 #include "links/FakeUrlLauncher.h"
 #include "repository/AlbumRepository.h"
+#include "support/TaskWait.h"
 #include "utils/EpisodeNavigationUtils.h"
 #include "utils/GlobalLoader.h"
 #include "utils/PlayHistoryUtils.h"
+
+#include <QUuid>
 
 using namespace Qt::StringLiterals;
 
@@ -17,18 +20,6 @@ const QString kAlbumPath = u"/api/podcast-management/album-episode/flutter"_s;
 const QString kAlbumId = u"5d6f0e1a-0000-4000-8000-000000000040"_s;
 constexpr int kAlbumSize = 40;
 
-
-QCoro::Task<QList<AlbumEpisodesBean>> loadAlbum()
-{
-    QVariantMap params;
-    params.insert(u"albumId"_s, kAlbumId);
-    params.insert(u"MaxResultCount"_s, kAlbumSize);
-    params.insert(u"SkipCount"_s, 0);
-    const AlbumRepository repository;
-    QCoro::Task<QList<AlbumEpisodesBean>> query = repository.queryAllAudioListByAlbum(params, false);
-    QList<AlbumEpisodesBean> entries = co_await std::move(query);
-    co_return entries;
-}
 
 } // namespace
 
@@ -75,19 +66,18 @@ void TstEntryPoints::initTestCase()
     AppNet::instance().setBaseUrl(m_server.baseUrl().toString());
 
     // An album of 40 episodes of the first programme, in publish order.
-    QList<QPair<QString, QVariantList>> statements{
-        {u"INSERT INTO albums (id, podcast_id, name, rank) VALUES (?, ?, ?, 99)"_s,
-         {kAlbumId, StandinServer::seedId(u"podcast/1"_s), u"四十集专辑"_s}}};
+    QCOMPARE(m_server.execSql(u"INSERT INTO albums (id, podcast_id, name, rank) VALUES (?, ?, ?, 99)"_s,
+                              {kAlbumId, StandinServer::seedId(u"podcast/1"_s), u"四十集专辑"_s}),
+             qint64(1));
     for (int n = 1; n <= kAlbumSize; ++n) {
-        statements.append({u"INSERT INTO album_episodes (id, album_id, episode_id, sort) VALUES (?, ?, ?, ?)"_s,
-                           {QUuid::createUuid().toString(QUuid::WithoutBraces), kAlbumId,
-                            StandinServer::seedId(u"episode/1/"_s + QString::number(n)), n}});
+        QCOMPARE(m_server.execSql(u"INSERT INTO album_episodes (id, album_id, episode_id, sort) VALUES (?, ?, ?, ?)"_s,
+                                  {QUuid::createUuid().toString(QUuid::WithoutBraces), kAlbumId,
+                                   StandinServer::seedId(u"episode/1/"_s + QString::number(n)), n}),
+                 qint64(1));
     }
-    QVERIFY(execOnServer(m_server, statements));
-    auto outcome = std::make_shared<TaskOutcome>();
-    auto fetch = [](TstEntryPoints *self) -> QCoro::Task<> { self->m_album = co_await loadAlbum(); };
-    trackTask(fetch(this), outcome);
-    QTRY_VERIFY(outcome->done);
+    const AlbumRepository repository;
+    m_album = waitTask(repository.queryAllAudioListByAlbum(
+        {{u"albumId"_s, kAlbumId}, {u"MaxResultCount"_s, kAlbumSize}, {u"SkipCount"_s, 0}}, false));
     QCOMPARE(m_album.size(), kAlbumSize);
     for (const AlbumEpisodesBean &entry : std::as_const(m_album))
         QVERIFY(entry.episode && entry.episode->size > 0);
@@ -115,7 +105,8 @@ void TstEntryPoints::cleanup()
     AppUtils::instance().audioService = nullptr;
     m_rig.reset();
     // The album lives in this server's store, so rows undo their own edits.
-    QVERIFY(execOnServer(m_server, std::exchange(m_undo, {})));
+    for (const auto &[sql, values] : std::exchange(m_undo, {}))
+        QVERIFY(m_server.execSql(sql, values) >= 0);
 }
 
 void TstEntryPoints::cleanupTestCase()
@@ -323,7 +314,7 @@ void TstEntryPoints::historyResume()
     } else if (kind == u"zeroSize"_s) {
         const QString id = m_album.at(1).episodeIdValue();
         m_undo.append({u"UPDATE episodes SET size_bytes = ? WHERE id = ?"_s, {m_album.at(1).episode->size, id}});
-        QVERIFY(execOnServer(m_server, {{u"UPDATE episodes SET size_bytes = 0 WHERE id = ?"_s, {id}}}));
+        QCOMPARE(m_server.execSql(u"UPDATE episodes SET size_bytes = 0 WHERE id = ?"_s, {id}), qint64(1));
         entry = entryFor(albumEpisode(4), kAlbumId, 25, false);
         queue = albumIds(0, 30, 1);
         start = 3;
