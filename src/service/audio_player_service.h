@@ -40,6 +40,7 @@ class AudioPlayerService : public QObject
     Q_PROPERTY(qint64 position READ currentPosition NOTIFY positionChanged)
     Q_PROPERTY(qint64 duration READ durationMs NOTIFY durationChanged)
     Q_PROPERTY(double speed READ speed NOTIFY speedChanged)
+    Q_PROPERTY(double playbackSpeed READ speed NOTIFY speedChanged)
     Q_PROPERTY(PlaybackModeNs::PlaybackMode playbackMode READ playbackMode NOTIFY playbackModeChanged)
     Q_PROPERTY(bool stopAfterCurrent READ stopAfterCurrent NOTIFY stopAfterCurrentChanged)
     Q_PROPERTY(QVariant loadingError READ loadingErrorValue NOTIFY loadingErrorChanged)

@@ -6,6 +6,8 @@
 #include "utils/AppUtils.h"
 #include "utils/LogUtils.h"
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -271,6 +273,11 @@ void AudioPlayerService::setStopAfterCurrent(bool value)
 
 void AudioPlayerService::setPlaybackSpeed(double speed)
 {
+    // A rate of 0 or below stalls or breaks the GStreamer pipeline.
+    if (!std::isfinite(speed) || speed <= 0) {
+        logPrint(u"Ignoring playback speed "_s + QString::number(speed));
+        return;
+    }
     m_playbackSpeedSubject.add(speed);
     Q_EMIT speedChanged();
     if (m_audioPlayer)

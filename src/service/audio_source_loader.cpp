@@ -179,6 +179,10 @@ QCoro::Task<> AudioPlayerService::loadSource(QList<QUrl> sources, int initialInd
     logPrint(u"✅ Audio source set successfully"_s);
     clearLoadingError();
     m_isInitialLoading = false;
+    // A backend may start a new source at rate 1.0 (Qt 6.4's GStreamer one
+    // does): the chosen speed is applied again.
+    if (m_audioPlayer && !qFuzzyCompare(m_audioPlayer->speed(), m_playbackSpeedSubject.value()))
+        co_await m_audioPlayer->setSpeed(m_playbackSpeedSubject.value());
 
     if (initialPositionMs && *initialPositionMs > 0)
         co_await applyInitialPosition(*initialPositionMs);

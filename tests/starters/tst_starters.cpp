@@ -1,6 +1,6 @@
 // Starting a queue from a tapped row of a list: the queued episodes, the
 // start index, the toasts and the pushed route.
-#include "AudioServiceRig.h"
+#include "playback/AudioServiceRig.h"
 #include "EntryPointFixture.h"
 #include "app/AppRouter.h"
 #include "app/Navigator.h"

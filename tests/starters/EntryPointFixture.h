@@ -1,7 +1,7 @@
 #pragma once
 
 // Shared by the entry-point tests: the toasts shown and the queued episode ids.
-#include "AudioServiceRig.h"
+#include "playback/AudioServiceRig.h"
 #include "app/MivoApp.h"
 #include "app/NavigateUtils.h"
 #include "net/AppNet.h"

@@ -1,6 +1,6 @@
 // One list started end to end: the stand-in's seeded episodes through the
 // production player over loopback HTTP.
-#include "AudioServiceRig.h"
+#include "playback/AudioServiceRig.h"
 #include "app/AppRouter.h"
 #include "app/Navigator.h"
 #include "net/AppNet.h"
