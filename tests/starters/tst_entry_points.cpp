@@ -5,6 +5,7 @@
 #include "bean/AlbumEpisodesBean.h"
 #include "links/FakeUrlLauncher.h"
 #include "repository/AlbumRepository.h"
+#include "support/LogCapture.h"
 #include "support/TaskWait.h"
 #include "utils/EpisodeNavigationUtils.h"
 #include "utils/GlobalLoader.h"
@@ -229,6 +230,7 @@ void TstEntryPoints::episodeKinds()
     m_launcher->can = launcherAccepts;
     m_launcher->opens = launcherAccepts;
     ToastLog toastLog;
+    LogCapture log;
     EpisodeNavigationUtils::navigateToEpisode(episode);
     QCoreApplication::processEvents();
 
@@ -249,8 +251,10 @@ void TstEntryPoints::episodeKinds()
         QCOMPARE(m_rig->player->calls().filter(u"setSources"_s), QStringList{u"setSources(1,@0)"_s});
     }
     if (playedId.isEmpty()) {
+        // Only the video page stops the audio service, through its own stop.
         const bool isVideo = episode.episodeType == EpisodeTypeEnum::video && !route.isEmpty();
-        QCOMPARE(m_rig->player->calls(), isVideo ? QStringList{u"stop"_s} : QStringList{});
+        QCOMPARE(log.contains(u"Audio playback stopped successfully"_s), isVideo);
+        QCOMPARE(m_rig->player->calls().filter(u"setSources"_s), QStringList{});
     }
     if (episode.episodeType == EpisodeTypeEnum::other && episode.fullUrl && episode.fullUrl->startsWith(u"http"_s)) {
         QCOMPARE(m_launcher->launches.isEmpty(), !launcherAccepts);
