@@ -5,6 +5,7 @@
 #include "support/LogCapture.h"
 
 #include <QQmlEngine>
+#include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
 
@@ -75,6 +76,8 @@ private Q_SLOTS:
     void speed();
     void speedSurvivesASourceChange();
     void stopAfterCurrentIsStoredThenPublished();
+    void streamsOfThePlayer();
+    void pauseWithDurationIsTheOrdinaryPause();
     void retry_data();
     void retry();
 };
@@ -178,6 +181,41 @@ void TstAudioControls::stopAfterCurrentIsStoredThenPublished()
     rig.service->setStopAfterCurrent(true);
     QVERIFY(storedAtPublication);
     QCOMPARE(rig.service->stopAfterCurrentStream().value(), true);
+}
+
+void TstAudioControls::streamsOfThePlayer()
+{
+    ControlsRig rig;
+    auto *session = new CountingSession;
+    rig.service = AudioPlayerService::createForTest(rig.player = new RewindingPlayer, &rig.clock, session);
+    rig.player->setAutoCompleteLoads(600000);
+    ManualClock::flush();
+    QSignalSpy events(rig.player, &IMediaPlayer::playbackEvent);
+    QSignalSpy durations(rig.service, &AudioPlayerService::durationChanged);
+    const qsizetype statesBefore = session->states.size();
+
+    // Every backend event reaches the session, unfiltered.
+    rig.player->setPosition(1000);
+    rig.player->setDuration(30000);
+    rig.player->setDuration(30000);
+    rig.player->setDuration(std::nullopt);
+    QVERIFY(events.count() >= 3);
+    QCOMPARE(session->states.size() - statesBefore, events.count());
+    // An equal duration is not published twice; an unknown one is published as absent.
+    QCOMPARE(durations.count(), 2);
+    QCOMPARE(rig.service->durationStream().value(), std::optional<qint64>());
+    QCOMPARE(rig.service->positionStream().value(), qint64(1000));
+}
+
+void TstAudioControls::pauseWithDurationIsTheOrdinaryPause()
+{
+    ControlsRig rig;
+    QVERIFY(rig.finish(rig.service->playNewQueue({testItem(u"a"_s, u"一"_s, 600)}, 0)));
+    QVERIFY(rig.service->isPlaying());
+    rig.player->clearCalls();
+    QVERIFY(rig.finish(rig.service->pauseWithDuration()));
+    QVERIFY(!rig.service->isPlaying());
+    QCOMPARE(rig.player->calls(), QStringList{u"pause"_s});
 }
 
 void TstAudioControls::retry_data()
