@@ -76,6 +76,8 @@ private Q_SLOTS:
     void rootInterface_data();
     void rootInterface();
     void rootMethods();
+    void commands_data();
+    void commands();
     void playerProperties_data();
     void playerProperties();
     void noLoopOrShuffleInAnyPlayOrder_data();
@@ -207,6 +209,109 @@ void TestMprisSession::rootMethods()
     QCOMPARE(open.type(), QDBusMessage::ErrorMessage);
     QCOMPARE(open.errorName(), u"org.freedesktop.DBus.Error.NotSupported"_s);
     QVERIFY(m_player->calls().isEmpty());
+}
+
+void TestMprisSession::commands_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QVariantList>("args");
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<int>("index"); // in a queue of three 110 s items
+    QTest::addColumn<qint64>("positionMs");
+    QTest::addColumn<QStringList>("calls"); // recorded by the fake player
+    QTest::addColumn<QString>("toast");
+    // Progress reports the service made (positions in ms); absent: not looked at.
+    QTest::addColumn<std::optional<QList<qint64>>>("reports");
+
+    using Reports = std::optional<QList<qint64>>;
+    const auto track = [](const QString &path) { return QVariant::fromValue(QDBusObjectPath(path)); };
+    const QStringList none;
+    const Reports noReport = QList<qint64>();
+    const QVariantList noArgs;
+    QTest::addRow("PlayPause while paused")
+        << u"PlayPause"_s << noArgs << false << 1 << qint64(0) << QStringList{u"play"_s} << QString() << noReport;
+    QTest::addRow("PlayPause while playing") << u"PlayPause"_s << noArgs << true << 1 << qint64(30'000)
+                                             << QStringList{u"pause"_s} << QString() << Reports(QList<qint64>{30'000});
+    QTest::addRow("Play while paused")
+        << u"Play"_s << noArgs << false << 1 << qint64(0) << QStringList{u"play"_s} << QString() << noReport;
+    QTest::addRow("Pause while playing") << u"Pause"_s << noArgs << true << 1 << qint64(30'000)
+                                         << QStringList{u"pause"_s} << QString() << Reports(QList<qint64>{30'000});
+    QTest::addRow("Pause while paused")
+        << u"Pause"_s << noArgs << false << 1 << qint64(30'000) << none << QString() << noReport;
+    QTest::addRow("Next on the middle item")
+        << u"Next"_s << noArgs << true << 1 << qint64(20'000)
+        << QStringList{u"seekToNext"_s, u"seek(0,@2)"_s, u"play"_s} << QString() << Reports(QList<qint64>{20'000});
+    QTest::addRow("Next on the last item")
+        << u"Next"_s << noArgs << true << 2 << qint64(0) << none << u"已经是最后一首了"_s << noReport;
+    QTest::addRow("Previous on the middle item")
+        << u"Previous"_s << noArgs << false << 1 << qint64(0)
+        << QStringList{u"seekToPrevious"_s, u"seek(0,@0)"_s, u"play"_s} << QString() << noReport;
+    QTest::addRow("Previous on the first item")
+        << u"Previous"_s << noArgs << true << 0 << qint64(0) << none << u"已经是第一首了"_s << noReport;
+    // Landing on the end of the item: the completion rules report its length.
+    QTest::addRow("Seek +15 s at 100 s of 110 s")
+        << u"Seek"_s << QVariantList{qlonglong(15'000'000)} << true << 1 << qint64(100'000)
+        << QStringList{u"seek(110000,@-)"_s} << QString() << Reports(QList<qint64>{110'000});
+    QTest::addRow("Seek -15 s at 5 s") << u"Seek"_s << QVariantList{qlonglong(-15'000'000)} << true << 1
+                                       << qint64(5'000) << QStringList{u"seek(0,@-)"_s} << QString() << noReport;
+    QTest::addRow("Seek +15 s at 30 s") << u"Seek"_s << QVariantList{qlonglong(15'000'000)} << false << 1
+                                        << qint64(30'000) << QStringList{u"seek(45000,@-)"_s} << QString()
+                                        << noReport;
+    QTest::addRow("SetPosition 42 s on the current item")
+        << u"SetPosition"_s << QVariantList{track(trackPath(2)), qlonglong(42'000'000)} << true << 1 << qint64(0)
+        << QStringList{u"seek(42000,@-)"_s} << QString() << noReport;
+    QTest::addRow("SetPosition with a stale track id")
+        << u"SetPosition"_s << QVariantList{track(trackPath(1)), qlonglong(42'000'000)} << true << 1 << qint64(0)
+        << none << QString() << noReport;
+    QTest::addRow("SetPosition beyond the length")
+        << u"SetPosition"_s << QVariantList{track(trackPath(2)), qlonglong(111'000'000)} << true << 1 << qint64(0)
+        << none << QString() << noReport;
+    QTest::addRow("SetPosition before the start")
+        << u"SetPosition"_s << QVariantList{track(trackPath(2)), qlonglong(-1)} << true << 1 << qint64(0) << none
+        << QString() << noReport;
+    // The stop's own report belongs to the service's report rules.
+    QTest::addRow("Stop while playing") << u"Stop"_s << noArgs << true << 1 << qint64(30'000)
+                                        << QStringList{u"stop"_s} << QString() << Reports();
+    QTest::addRow("Stop while paused")
+        << u"Stop"_s << noArgs << false << 1 << qint64(30'000) << none << QString() << noReport;
+}
+
+void TestMprisSession::commands()
+{
+    QFETCH(QString, method);
+    QFETCH(QVariantList, args);
+    QFETCH(bool, playing);
+    QFETCH(int, index);
+    QFETCH(qint64, positionMs);
+    QFETCH(QStringList, calls);
+    QFETCH(QString, toast);
+    QFETCH(std::optional<QList<qint64>>, reports);
+    loadQueue({episode(1), episode(2), episode(3)}, index);
+    if (playing)
+        m_player->play();
+    m_player->setPosition(positionMs);
+    ManualClock::flush();
+    m_player->clearCalls();
+    QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
+    QList<qint64> reported;
+    m_service->setReportRoutineForTest([&reported](MediaItem, qint64 positionMs) -> QCoro::Task<> {
+        reported << positionMs;
+        co_return;
+    });
+
+    const QDBusMessage reply = m_client->call(MprisClient::kPlayer, method, args);
+    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+    if (!calls.isEmpty())
+        QTRY_COMPARE(m_player->calls(), calls);
+    m_client->settle();
+    ManualClock::flush();
+    QCOMPARE(m_player->calls(), calls);
+    QStringList shown;
+    for (const auto &args : std::as_const(toasts))
+        shown << args.at(0).toString();
+    QCOMPARE(shown, toast.isEmpty() ? QStringList() : QStringList{toast});
+    if (reports)
+        QCOMPARE(reported, *reports);
 }
 
 void TestMprisSession::playerProperties_data()

@@ -206,27 +206,59 @@ void MprisMediaSession::flush()
 
 // ---- Requests from the desktop ----
 
-void MprisMediaSession::play() {}
+void MprisMediaSession::play()
+{
+    if (m_service)
+        AppZone::spawn(m_service->play());
+}
 
-void MprisMediaSession::pause() {}
+void MprisMediaSession::pause()
+{
+    // The service's pause on a paused player starts it; a desktop "Pause"
+    // (a headset button, a script pausing every player) must not.
+    if (m_service && publishedPlaying())
+        AppZone::spawn(m_service->pause());
+}
 
-void MprisMediaSession::playPause() {}
+void MprisMediaSession::playPause()
+{
+    if (!m_service)
+        return;
+    if (publishedPlaying())
+        AppZone::spawn(m_service->pause());
+    else
+        AppZone::spawn(m_service->play());
+}
 
-void MprisMediaSession::stop() {}
+void MprisMediaSession::stop()
+{
+    if (m_service)
+        AppZone::spawn(m_service->stop());
+}
 
-void MprisMediaSession::next() {}
+void MprisMediaSession::next()
+{
+    if (m_service)
+        AppZone::spawn(m_service->skipToNext());
+}
 
-void MprisMediaSession::previous() {}
+void MprisMediaSession::previous()
+{
+    if (m_service)
+        AppZone::spawn(m_service->skipToPrevious());
+}
 
 void MprisMediaSession::seekBy(qint64 offsetUs)
 {
     if (!m_service || !m_item)
         return;
     qint64 target = m_service->currentPosition() + offsetUs / 1000;
+    // Without any known length there is no upper bound: an episode whose
+    // duration is unknown must not jump back to its start.
     if (const auto length = lengthMs())
         target = qMin(target, *length);
     target = qMax<qint64>(0, target);
-    Q_UNUSED(target);
+    AppZone::spawn(m_service->seek(target));
 }
 
 void MprisMediaSession::setPosition(const QDBusObjectPath &trackId, qint64 positionUs)
@@ -240,6 +272,12 @@ void MprisMediaSession::setPosition(const QDBusObjectPath &trackId, qint64 posit
     const auto length = lengthMs();
     if (positionUs < 0 || (length && positionUs > *length * 1000))
         return;
+    AppZone::spawn(m_service->seek(positionUs / 1000));
+}
+
+bool MprisMediaSession::publishedPlaying() const
+{
+    return m_service && m_service->playbackStateStream().value().playing;
 }
 
 void MprisMediaSession::raiseWindow()

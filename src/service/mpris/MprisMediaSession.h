@@ -72,6 +72,8 @@ private:
     void flush();
     // The current item's length: its own when known, else the player's.
     std::optional<qint64> lengthMs() const;
+    // The media-button rule reads the playback state the service published.
+    bool publishedPlaying() const;
     bool seekedByJump(const PlaybackState &previous, const PlaybackState &next) const;
 
     QString m_connectionName;
