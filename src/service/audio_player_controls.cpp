@@ -49,3 +49,22 @@ QCoro::Task<> AudioPlayerService::retryCurrentAudio()
     logPrint(u"Error retrying current audio: "_s + failure);
     notifyLoadingError(u"重试失败"_s, u"无法重新加载音频，请稍后再试"_s);
 }
+
+QCoro::Task<> AudioPlayerService::updatePlayHistoryToServer()
+{
+    if (isUpdate) {
+        logPrint(u"Play history update already in progress, skipping"_s);
+        co_return;
+    }
+    const std::optional<MediaItem> item = currentMediaItem();
+    if (!item) {
+        logPrint(u"No media item to save play history for"_s);
+        co_return;
+    }
+    co_await savePlayProgress(*item, currentPosition());
+}
+
+QCoro::QmlTask AudioPlayerService::updatePlayHistoryToServerFromQml()
+{
+    return updatePlayHistoryToServer();
+}

@@ -123,6 +123,10 @@ public:
     // "重试失败".
     Q_INVOKABLE QCoro::QmlTask retryCurrentAudioFromQml();
     QCoro::Task<> retryCurrentAudio();
+    // The slider's report: the current item at the current position, unless
+    // a report is already in progress.
+    QCoro::Task<> updatePlayHistoryToServer();
+    Q_INVOKABLE QCoro::QmlTask updatePlayHistoryToServerFromQml();
 
     // Loading errors.
     void notifyLoadingError(const QString &title, const QString &message);

@@ -34,6 +34,11 @@ public:
     }
 };
 
+QCoro::Task<> finished()
+{
+    co_return;
+}
+
 struct ControlsRig
 {
     ManualClock clock;
@@ -78,6 +83,8 @@ private Q_SLOTS:
     void stopAfterCurrentIsStoredThenPublished();
     void streamsOfThePlayer();
     void pauseWithDurationIsTheOrdinaryPause();
+    void sliderReport_data();
+    void sliderReport();
     void retry_data();
     void retry();
 };
@@ -216,6 +223,50 @@ void TstAudioControls::pauseWithDurationIsTheOrdinaryPause()
     QVERIFY(rig.finish(rig.service->pauseWithDuration()));
     QVERIFY(!rig.service->isPlaying());
     QCOMPARE(rig.player->calls(), QStringList{u"pause"_s});
+}
+
+void TstAudioControls::sliderReport_data()
+{
+    QTest::addColumn<bool>("withItem");
+    QTest::addColumn<bool>("reportInProgress");
+    QTest::addColumn<qint64>("positionMs");
+    QTest::addColumn<QList<qint64>>("reported");
+    QTest::addColumn<QString>("logLine");
+    QTest::addRow("12.9 s") << true << false << qint64(12900) << QList<qint64>{12900} << QString();
+    QTest::addRow("0.4 s: nothing") << true << false << qint64(400) << QList<qint64>{} << QString();
+    QTest::addRow("report in progress") << true << true << qint64(12900) << QList<qint64>{}
+                                        << u"Play history update already in progress, skipping"_s;
+    QTest::addRow("no item") << false << false << qint64(12900) << QList<qint64>{}
+                             << u"No media item to save play history for"_s;
+}
+
+void TstAudioControls::sliderReport()
+{
+    QFETCH(bool, withItem);
+    QFETCH(bool, reportInProgress);
+    QFETCH(qint64, positionMs);
+    QFETCH(QList<qint64>, reported);
+    QFETCH(QString, logLine);
+    ControlsRig rig;
+    if (withItem)
+        QVERIFY(rig.finish(rig.service->playNewQueue({testItem(u"a"_s, u"一"_s, 600)}, 0)));
+    QList<qint64> seen;
+    QStringList items;
+    rig.service->setReportRoutineForTest([&](MediaItem item, qint64 ms) {
+        items << episodeIdOf(item);
+        seen << ms;
+        return finished();
+    });
+    rig.player->setPosition(positionMs);
+    AudioPlayerService::isUpdate = reportInProgress;
+    LogCapture log;
+    QVERIFY(rig.finish(rig.service->updatePlayHistoryToServer()));
+    AudioPlayerService::isUpdate = false;
+    QCOMPARE(seen, reported);
+    if (!reported.isEmpty())
+        QCOMPARE(items, QStringList{u"a"_s});
+    if (!logLine.isEmpty())
+        QVERIFY(log.contains(logLine));
 }
 
 void TstAudioControls::retry_data()
