@@ -350,13 +350,3 @@ int AudioPlayerService::getRandomIndex() const
         return m_randomSource(count);
     return int(QRandomGenerator::global()->bounded(count));
 }
-
-// ---- Reports (filled by the play-history work) ----
-
-QCoro::Task<> AudioPlayerService::stopCurrentAndSaveProgress()
-{
-    if (!m_playbackStateSubject.value().playing || !currentMediaItem())
-        co_return;
-    if (m_audioPlayer)
-        co_await m_audioPlayer->stop();
-}

@@ -442,10 +442,3 @@ QVariant AudioPlayerService::loadingErrorValue() const
     const auto error = currentLoadingError();
     return error ? QVariant(error->toVariantMap()) : QVariant();
 }
-
-// ---- Steps that later work fills ----
-
-void AudioPlayerService::detectPlaybackStart(const PlayerState &state)
-{
-    m_previousPlaying = state.playing;
-}

@@ -111,6 +111,8 @@ public:
     // ---- Reports ----
     // One report through the report routine when the position is above 0 s.
     QCoro::Task<> savePlayProgress(MediaItem item, qint64 positionMs);
+    // Tests: replaces the request that sends one report body.
+    void setReportSenderForTest(std::function<QCoro::Task<>(QVariantMap)> sender) { m_reportSender = std::move(sender); }
     // Tests: replaces the report routine (item, position in ms).
     void setReportRoutineForTest(std::function<QCoro::Task<>(MediaItem, qint64)> routine)
     {
@@ -212,6 +214,9 @@ private:
     QCoro::Task<> skip(bool forward);
     // The report routine: one report of the item at the position.
     QCoro::Task<> savePlayHistoryForAudio(MediaItem item, qint64 positionMs);
+    QCoro::Task<> savePlayStart(MediaItem item);
+    QCoro::Task<> sendReport(QVariantMap body);
+    static QVariantMap reportBody(const MediaItem &item, qint64 seconds);
     // Starts a report without waiting; a failure is logged with the prefix.
     void saveInBackground(MediaItem item, qint64 positionMs, QString failurePrefix);
 
@@ -251,6 +256,7 @@ private:
     quint64 m_skipFlagGeneration = 0;
     std::function<int(int)> m_randomSource;
     std::function<QCoro::Task<>(MediaItem, qint64)> m_reportRoutineForTest;
+    std::function<QCoro::Task<>(QVariantMap)> m_reportSender;
     bool m_isManualMediaItemSetting = false;
     bool m_forceSavePlayStart = false;
     bool m_skipPlayStartSaving = false;

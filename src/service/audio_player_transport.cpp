@@ -307,9 +307,3 @@ void AudioPlayerService::saveInBackground(MediaItem item, qint64 positionMs, QSt
     };
     AppZone::spawn(run(QPointer<AudioPlayerService>(this), std::move(item), positionMs, std::move(failurePrefix)));
 }
-
-QCoro::Task<> AudioPlayerService::savePlayHistoryForAudio(MediaItem item, qint64 positionMs)
-{
-    if (m_reportRoutineForTest)
-        co_await m_reportRoutineForTest(std::move(item), positionMs);
-}

@@ -91,6 +91,8 @@ struct AudioServiceRig
         session->fail = failSession;
         service = AudioPlayerService::createForTest(player, &clock, session);
         service->setNetworkProbeForTest([this] { return network; });
+        // No report reaches the network from these tests.
+        service->setReportSenderForTest([](QVariantMap) -> QCoro::Task<> { co_return; });
         ManualClock::flush();
     }
     ~AudioServiceRig() { AudioPlayerService::resetForTest(); }

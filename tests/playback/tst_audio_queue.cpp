@@ -283,7 +283,7 @@ void TestAudioQueue::sameEpisodePausedReloads()
     QVERIFY(rig.runUntil(again, 2000));
     QCOMPARE(rig.player->calls(), (QStringList{u"stop"_s, u"setSources(3,@1)"_s, u"play"_s}));
     QVERIFY(!Hook::manual(rig.service));
-    QVERIFY(Hook::forceStart(rig.service)); // consumed by the start detection later
+    QVERIFY(!Hook::forceStart(rig.service)); // consumed by the start detection
 }
 
 void TestAudioQueue::insertPosition_data()

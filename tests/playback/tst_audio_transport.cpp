@@ -141,6 +141,7 @@ void TestAudioTransport::controls()
     QCOMPARE(toasts.count(), toast.isEmpty() ? 0 : 1);
     if (!toast.isEmpty())
         QCOMPARE(toasts.at(0).at(0).toString(), toast);
+    made.made.removeIf([](const QString &r) { return r.endsWith(u"@0"_s); }); // start records
     QCOMPARE(made.made.size(), reports);
     if (reports)
         QCOMPARE(made.made.first(), u"e1@30"_s);
@@ -214,6 +215,7 @@ void TestAudioTransport::stopAfterCurrent()
     QCOMPARE(rig.player->processingState(), ProcessingState::Idle); // stopped after Completed
     QCOMPARE(rig.player->currentIndex(), std::optional<int>(0));    // never moved on
     QVERIFY(rig.player->calls().contains(u"stop"_s));
+    made.made.removeIf([](const QString &r) { return r.endsWith(u"@0"_s); }); // start records
     QCOMPARE(made.made, QStringList{u"e0@60"_s});
     QCOMPARE(switchValues, (QList<bool>{false, true, false}));
     QVERIFY(AudioPlayerService::isUpdate);
@@ -263,7 +265,9 @@ void TestAudioTransport::completionsWhileRunningAreDropped()
 {
     AudioServiceRig rig;
     int reportsStarted = 0;
-    rig.service->setReportRoutineForTest([&](MediaItem, qint64) -> QCoro::Task<> {
+    rig.service->setReportRoutineForTest([&](MediaItem, qint64 ms) -> QCoro::Task<> {
+        if (ms == 0)
+            co_return; // a start record
         ++reportsStarted;
         co_await rig.clock.sleep(1000); // a slow server
     });
@@ -284,8 +288,8 @@ void TestAudioTransport::raisingStepReachesZone()
     LogCapture log;
     AudioServiceRig rig;
     bool failReport = true;
-    rig.service->setReportRoutineForTest([&](MediaItem, qint64) -> QCoro::Task<> {
-        if (std::exchange(failReport, false))
+    rig.service->setReportRoutineForTest([&](MediaItem, qint64 ms) -> QCoro::Task<> {
+        if (ms > 0 && std::exchange(failReport, false))
             throw AppError(u"report failed"_s);
         co_return;
     });
