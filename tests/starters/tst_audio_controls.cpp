@@ -49,6 +49,8 @@ struct ControlsRig
     {
         service = AudioPlayerService::createForTest(player, &clock, new CountingSession);
         service->setNetworkProbeForTest([] { return true; });
+        // Progress reports stay off the network in these tests.
+        service->setReportSenderForTest([](QVariantMap) -> QCoro::Task<> { co_return; });
         player->setAutoCompleteLoads(600000);
         ManualClock::flush();
     }
@@ -195,6 +197,7 @@ void TstAudioControls::streamsOfThePlayer()
     ControlsRig rig;
     auto *session = new CountingSession;
     rig.service = AudioPlayerService::createForTest(rig.player = new RewindingPlayer, &rig.clock, session);
+    rig.service->setReportSenderForTest([](QVariantMap) -> QCoro::Task<> { co_return; });
     rig.player->setAutoCompleteLoads(600000);
     ManualClock::flush();
     QSignalSpy events(rig.player, &IMediaPlayer::playbackEvent);
