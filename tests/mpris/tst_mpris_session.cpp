@@ -135,6 +135,8 @@ void TestMprisSession::startService(MprisMediaSession *session)
     m_session = session;
     m_service = AudioPlayerService::createForTest(m_player, m_clock, session);
     m_service->setNetworkProbeForTest([] { return true; });
+    // Progress reports stay off the network in these tests.
+    m_service->setReportSenderForTest([](QVariantMap) -> QCoro::Task<> { co_return; });
     ManualClock::flush();
 }
 
@@ -295,7 +297,8 @@ void TestMprisSession::commands()
     QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
     QList<qint64> reported;
     m_service->setReportRoutineForTest([&reported](MediaItem, qint64 positionMs) -> QCoro::Task<> {
-        reported << positionMs;
+        if (positionMs > 0) // start records (0 s) are not what these rows count
+            reported << positionMs;
         co_return;
     });
 
