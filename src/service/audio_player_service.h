@@ -119,6 +119,12 @@ public:
         m_reportRoutineForTest = std::move(routine);
     }
 
+    // ---- Restore of the last heard episode ----
+    // Prepares the player, paused, at the episode and second the server's play
+    // history records last, with its album as the queue. Never raises.
+    QCoro::Task<> restoreFromServerPlayHistory();
+    QCoro::Task<> restorePlayHistoryAfterLogin();
+
     // ---- Controls of the player pages ----
     // Clears the loading error and reloads the current item where the player
     // stands; a failure of the reload itself becomes the loading error
@@ -282,4 +288,6 @@ private:
     bool m_previousPlaying = false;
     std::optional<MediaItem> m_lastStartRecordedItem;
     bool m_disposed = false;
+    // A restore overtaken by a newer one drops its result.
+    quint64 m_restoreGeneration = 0;
 };

@@ -1,0 +1,222 @@
+// The restore of the last heard episode against the stand-in's seeded play
+// history, on the fake player: queue, current item, paused load at the saved
+// second; and the report a pause then sends, read from the request log.
+#include "db/PrefKeys.h"
+#include "db/UserData.h"
+#include "net/AppNet.h"
+#include "service/audio_player_service.h"
+#include "service/session/MediaSession.h"
+#include "support/AppSignIn.h"
+#include "support/FakeMediaPlayer.h"
+#include "support/LogCapture.h"
+#include "support/StandinServer.h"
+#include "support/TaskWait.h"
+#include "support/TempAppDirs.h"
+#include "utils/AppUtils.h"
+#include "utils/LogUtils.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kListPath = u"/api/podcast-management/play-history/flutter"_s;
+const QString kReportPath = u"/api/podcast-management/play-history"_s;
+
+QCoro::Task<bool> finished(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
+void run(QCoro::Task<> task)
+{
+    QVERIFY(waitTask(finished(std::move(task))));
+}
+} // namespace
+
+class TstAudioRestore : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void restore_data();
+    void restore();
+    void pauseAfterRestoreReportsOnce();
+
+private:
+    AudioPlayerService *makeService();
+    QJsonArray requestsTo(qint64 since, const QString &method, const QString &path);
+
+    std::unique_ptr<TempAppDirs> m_dirs;
+    StandinServer m_server;
+    FakeMediaPlayer *m_player = nullptr;
+};
+
+void TstAudioRestore::initTestCase()
+{
+    setupGlobalDebugPrint();
+    m_dirs = std::make_unique<TempAppDirs>();
+    QVERIFY2(m_server.start(), qPrintable(m_server.output()));
+    AppNet::instance().setBaseUrl(m_server.baseUrl().toString());
+}
+
+void TstAudioRestore::init()
+{
+    QVERIFY(m_server.reset());
+    UserData::instance().unloadForTesting();
+    UserData::getInstance();
+    signOutApp();
+}
+
+void TstAudioRestore::cleanup()
+{
+    AudioPlayerService::resetForTest();
+    UserData::instance().unloadForTesting();
+    signOutApp();
+}
+
+AudioPlayerService *TstAudioRestore::makeService()
+{
+    m_player = new FakeMediaPlayer;
+    m_player->setAutoCompleteLoads(1800'000);
+    AudioPlayerService *service = AudioPlayerService::createForTest(m_player, &QtClock::instance(), new NullMediaSession);
+    service->setNetworkProbeForTest([] { return true; });
+    return service;
+}
+
+QJsonArray TstAudioRestore::requestsTo(qint64 since, const QString &method, const QString &path)
+{
+    QJsonArray matching;
+    for (const QJsonValue &request : m_server.requests(since)) {
+        const QJsonObject object = request.toObject();
+        if (object.value(u"method"_s).toString() == method && object.value(u"path"_s).toString() == path)
+            matching.append(object);
+    }
+    return matching;
+}
+
+void TstAudioRestore::restore_data()
+{
+    QTest::addColumn<QString>("identity");  // "user", "device" or ""
+    QTest::addColumn<QString>("setup");     // "", "fault500", "onlySingle"
+    QTest::addColumn<QString>("episode");   // slug of the restored episode; "" = nothing restored
+    QTest::addColumn<QString>("album");     // slug of its album; "" = the episode alone
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("historyQueries");
+
+    QTest::addRow("signed-in user, album entry") << u"user"_s << u""_s << u"episode/1/45"_s << u"album/1/2"_s << 20 << 1;
+    QTest::addRow("device, album entry") << u"device"_s << u""_s << u"episode/2/2"_s << u"album/2/1"_s << 12 << 1;
+    QTest::addRow("user, single episode") << u"user"_s << u"onlySingle"_s << u"episode/3/5"_s << u""_s << 3 << 1;
+    QTest::addRow("no identity: no request") << u""_s << u""_s << u""_s << u""_s << 0 << 0;
+    QTest::addRow("device without history") << u"freshDevice"_s << u""_s << u""_s << u""_s << 0 << 1;
+    QTest::addRow("server answers 500") << u"user"_s << u"fault500"_s << u""_s << u""_s << 0 << 1;
+}
+
+void TstAudioRestore::restore()
+{
+    QFETCH(QString, identity);
+    QFETCH(QString, setup);
+    QFETCH(QString, episode);
+    QFETCH(QString, album);
+    QFETCH(int, seconds);
+    QFETCH(int, historyQueries);
+
+    const QString userId = StandinServer::seedId(u"user/demo"_s);
+    const QString deviceId = identity == u"freshDevice"_s ? StandinServer::seedId(u"device/none-such"_s)
+                                                          : StandinServer::seedId(u"device/seeded"_s);
+    if (identity == u"user"_s) {
+        UserData::instance().setStringValue(PrefKeys::id, userId);
+        UserData::instance().setStringValue(PrefKeys::myDefId, deviceId); // the user's id wins
+        signInAs(m_server);
+    } else if (!identity.isEmpty()) {
+        UserData::instance().setStringValue(PrefKeys::myDefId, deviceId);
+    }
+    if (setup == u"onlySingle"_s)
+        QVERIFY(m_server.execSql(u"DELETE FROM play_history WHERE owner_kind = 'user' AND album_id IS NOT NULL"_s) >= 0);
+    if (setup == u"fault500"_s)
+        QVERIFY(m_server.failNext(u"GET"_s, kListPath, 500));
+
+    AudioPlayerService *service = makeService();
+    const QList<MediaItem> queueBefore = service->queue();
+    LogCapture log;
+    const qint64 since = m_server.lastSequence();
+    run(service->restoreFromServerPlayHistory());
+
+    const QJsonArray queries = requestsTo(since, u"GET"_s, kListPath);
+    QCOMPARE(queries.size(), historyQueries);
+    if (historyQueries > 0) {
+        const QUrlQuery query(queries.first().toObject().value(u"query"_s).toString());
+        QCOMPARE(query.queryItemValue(u"EpisodeType"_s), u"1"_s);
+        QCOMPARE(query.queryItemValue(u"MaxResultCount"_s), u"1"_s);
+        // The device rule: a signed-in listener's query carries no device id.
+        QCOMPARE(query.hasQueryItem(u"deviceId"_s), identity != u"user"_s);
+        if (identity != u"user"_s)
+            QCOMPARE(query.queryItemValue(u"deviceId"_s), deviceId);
+    }
+
+    if (episode.isEmpty()) {
+        QCOMPARE(service->queue().size(), queueBefore.size());
+        QVERIFY(!service->currentMediaItem());
+        QVERIFY(m_player->sources().isEmpty());
+        QVERIFY(!log.containsPart(u"🎵 Play history restored successfully"_s));
+        if (setup == u"fault500"_s)
+            QVERIFY(log.containsPart(u"🎵 Invalid response from play history API"_s));
+        return;
+    }
+
+    const QString episodeId = StandinServer::seedId(episode);
+    const auto current = service->currentMediaItem();
+    QVERIFY(current);
+    QCOMPARE(episodeIdOf(*current), episodeId);
+    const QList<MediaItem> queue = service->queue();
+    QCOMPARE(m_player->sources().size(), queue.size());
+    QCOMPARE(m_player->currentIndex().value_or(-1), service->findPlayTagInQueue(episodeId));
+    if (album.isEmpty()) {
+        QCOMPARE(queue.size(), 1);
+        QCOMPARE(current->extras.value(MediaItemKeys::playingPlayedDuration).toLongLong(), qint64(seconds));
+    } else {
+        QVERIFY(queue.size() > 1 && queue.size() <= 30);
+        for (const MediaItem &item : queue)
+            QCOMPARE(item.extras.value(MediaItemKeys::playingAlbumId).toString(), StandinServer::seedId(album));
+    }
+    QTRY_COMPARE(m_player->position(), qint64(seconds) * 1000);
+    QVERIFY(!m_player->playing());
+    QVERIFY(!service->isPlaying());
+    QVERIFY(log.containsPart(u"🎵 Play history restored successfully"_s));
+    // Nothing is reported by the restore itself.
+    QCOMPARE(requestsTo(since, u"POST"_s, kReportPath).size(), 0);
+}
+
+void TstAudioRestore::pauseAfterRestoreReportsOnce()
+{
+    UserData::instance().setStringValue(PrefKeys::id, StandinServer::seedId(u"user/demo"_s));
+    signInAs(m_server);
+    AudioPlayerService *service = makeService();
+    run(service->restoreFromServerPlayHistory());
+    QTRY_COMPARE(m_player->position(), qint64(20'000));
+
+    const qint64 since = m_server.lastSequence();
+    run(service->play());
+    QTRY_VERIFY(m_player->playing());
+    m_player->setPosition(25'400);
+    run(service->pause());
+    QTRY_COMPARE(requestsTo(since, u"POST"_s, kReportPath).size(), 1);
+    // The first play resumes at the saved second: no 0-second start record
+    // overwrites it; the pause reports the whole seconds heard.
+    const QJsonArray posts = requestsTo(since, u"POST"_s, kReportPath);
+    QCOMPARE(posts.size(), 1);
+    const QByteArray expected = "{\"episodeId\":\"" + StandinServer::seedId(u"episode/1/45"_s).toUtf8()
+                                + "\",\"currentDuration\":25,\"albumId\":\""
+                                + StandinServer::seedId(u"album/1/2"_s).toUtf8() + "\"}";
+    QCOMPARE(posts.first().toObject().value(u"body"_s).toString().toUtf8(), expected);
+}
+
+QTEST_MAIN(TstAudioRestore)
+#include "tst_audio_restore.moc"
