@@ -72,6 +72,9 @@ void TstAudioRestore::init()
     QVERIFY(m_server.reset());
     UserData::instance().unloadForTesting();
     UserData::getInstance();
+    // The preferences file outlives a row: every row starts without identity.
+    UserData::instance().setStringValue(PrefKeys::id, u""_s);
+    UserData::instance().setStringValue(PrefKeys::myDefId, u""_s);
     signOutApp();
 }
 
@@ -113,7 +116,7 @@ void TstAudioRestore::restore_data()
 
     QTest::addRow("signed-in user, album entry") << u"user"_s << u""_s << u"episode/1/45"_s << u"album/1/2"_s << 20 << 1;
     QTest::addRow("device, album entry") << u"device"_s << u""_s << u"episode/2/2"_s << u"album/2/1"_s << 12 << 1;
-    QTest::addRow("user, single episode") << u"user"_s << u"onlySingle"_s << u"episode/3/5"_s << u""_s << 3 << 1;
+    QTest::addRow("device, single episode") << u"device"_s << u"onlySingle"_s << u"episode/4/1"_s << u""_s << 25 << 1;
     QTest::addRow("no identity: no request") << u""_s << u""_s << u""_s << u""_s << 0 << 0;
     QTest::addRow("device without history") << u"freshDevice"_s << u""_s << u""_s << u""_s << 0 << 1;
     QTest::addRow("server answers 500") << u"user"_s << u"fault500"_s << u""_s << u""_s << 0 << 1;
@@ -139,7 +142,7 @@ void TstAudioRestore::restore()
         UserData::instance().setStringValue(PrefKeys::myDefId, deviceId);
     }
     if (setup == u"onlySingle"_s)
-        QVERIFY(m_server.execSql(u"DELETE FROM play_history WHERE owner_kind = 'user' AND album_id IS NOT NULL"_s) >= 0);
+        QVERIFY(m_server.execSql(u"DELETE FROM play_history WHERE owner_kind = 'device' AND album_id IS NOT NULL"_s) >= 0);
     if (setup == u"fault500"_s)
         QVERIFY(m_server.failNext(u"GET"_s, kListPath, 500));
 
@@ -212,10 +215,11 @@ void TstAudioRestore::pauseAfterRestoreReportsOnce()
     // overwrites it; the pause reports the whole seconds heard.
     const QJsonArray posts = requestsTo(since, u"POST"_s, kReportPath);
     QCOMPARE(posts.size(), 1);
-    const QByteArray expected = "{\"episodeId\":\"" + StandinServer::seedId(u"episode/1/45"_s).toUtf8()
-                                + "\",\"currentDuration\":25,\"albumId\":\""
-                                + StandinServer::seedId(u"album/1/2"_s).toUtf8() + "\"}";
-    QCOMPARE(posts.first().toObject().value(u"body"_s).toString().toUtf8(), expected);
+    const QJsonObject expected{{u"episodeId"_s, StandinServer::seedId(u"episode/1/45"_s)},
+                               {u"currentDuration"_s, 25},
+                               {u"albumId"_s, StandinServer::seedId(u"album/1/2"_s)}};
+    const QJsonDocument body = QJsonDocument::fromJson(posts.first().toObject().value(u"body"_s).toString().toUtf8());
+    QCOMPARE(body.object(), expected);
 }
 
 QTEST_MAIN(TstAudioRestore)
