@@ -1,4 +1,5 @@
 // Episode records and play-history records turned into queue items.
+#include "support/MediaItemCompare.h"
 #include "support/LogCapture.h"
 #include "utils/AppUtils.h"
 #include "utils/LogUtils.h"
@@ -55,17 +56,6 @@ QVariantMap emptyExtras()
         {K::playingPushTime, u""_s},      {K::playingPlayedDuration, 0}, {K::playingPodcastId, u""_s},
         {K::playingAlbumId, u""_s},
     };
-}
-
-void compareExtras(const QVariantMap &actual, const QVariantMap &expected)
-{
-    QCOMPARE(actual.keys(), expected.keys());
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-        const QVariant a = actual.value(it.key());
-        QVERIFY2(a.isNull() == it.value().isNull(), qPrintable(it.key()));
-        if (!it.value().isNull())
-            QVERIFY2(a.toString() == it.value().toString(), qPrintable(it.key() + u" = "_s + a.toString()));
-    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Download rows to media items and episode records, and media items back to
 // download rows, field by field.
+#include "support/MediaItemCompare.h"
 #include "utils/AppUtils.h"
 
 #include <QTest>
@@ -34,18 +35,6 @@ LocalAudioBean videoRow()
     row.isDownloaded = 1;
     row.status = DownloadStatus::completed;
     return row;
-}
-
-// Keys and values as written; a null QVariant is "present with no value".
-void compareExtras(const QVariantMap &actual, const QVariantMap &expected)
-{
-    QCOMPARE(actual.keys(), expected.keys());
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-        const QVariant a = actual.value(it.key());
-        QVERIFY2(a.isNull() == it.value().isNull(), qPrintable(it.key()));
-        if (!it.value().isNull())
-            QVERIFY2(a.toString() == it.value().toString(), qPrintable(it.key() + u" = "_s + a.toString()));
-    }
 }
 
 } // namespace
