@@ -19,16 +19,23 @@ QmlHarness::~QmlHarness() = default;
 std::unique_ptr<QObject> QmlHarness::create(const QUrl &url, const QVariantMap &initialProperties)
 {
     QQmlComponent component(m_engine.get(), url);
-    std::unique_ptr<QObject> object(component.createWithInitialProperties(initialProperties));
-    if (!object)
-        m_warnings << component.errors();
-    return object;
+    return createFrom(component, initialProperties);
 }
 
 std::unique_ptr<QObject> QmlHarness::createFromSource(const QByteArray &qml, const QVariantMap &initialProperties)
 {
     QQmlComponent component(m_engine.get());
     component.setData(qml, QUrl(QStringLiteral("qrc:/test/inline.qml")));
+    return createFrom(component, initialProperties);
+}
+
+std::unique_ptr<QObject> QmlHarness::createFrom(QQmlComponent &component, const QVariantMap &initialProperties)
+{
+    // Qt 6.4 crashes in createWithInitialProperties() on a component that did not compile.
+    if (component.isError()) {
+        m_warnings << component.errors();
+        return {};
+    }
     std::unique_ptr<QObject> object(component.createWithInitialProperties(initialProperties));
     if (!object)
         m_warnings << component.errors();

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QObject;
+class QQmlComponent;
 
 // A QML engine set up like the app's (registerQmlTypes, Material style) that
 // records every warning, so a test can fail on any of them.
@@ -25,6 +26,8 @@ public:
     QString warningText() const;
 
 private:
+    std::unique_ptr<QObject> createFrom(QQmlComponent &component, const QVariantMap &initialProperties);
+
     std::unique_ptr<QQmlEngine> m_engine;
     QList<QQmlError> m_warnings;
 };

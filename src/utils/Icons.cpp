@@ -1,0 +1,85 @@
+#include "Icons.h"
+
+#include <QFontDatabase>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QQmlEngine>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcIcons, "heyin.utils.icons")
+
+namespace {
+
+// App picture name → Material icon ligature. Pages add their rows here; the
+// selected/normal pairs of a picture share one icon (the colour tells them apart).
+const QHash<QString, QString> &assetTable()
+{
+    static const QHash<QString, QString> table{
+        // Bottom bar of the home frame.
+        {u"images/home/ic_home_rec_s.webp"_s, u"home"_s},
+        {u"images/home/ic_home_rec_n.webp"_s, u"home"_s},
+        {u"images/home/ic_home_sub_s.webp"_s, u"subscriptions"_s},
+        {u"images/home/ic_home_sub_n.webp"_s, u"subscriptions"_s},
+        {u"images/home/ic_home_sort_s.webp"_s, u"category"_s},
+        {u"images/home/ic_home_sort_n.webp"_s, u"category"_s},
+        {u"images/home/ic_home_me_s.webp"_s, u"person"_s},
+        {u"images/home/ic_home_me_n.webp"_s, u"person_outline"_s},
+        // Detail row of an episode: plays, file size, duration.
+        {u"images/recommend/ic_home_listener.webp"_s, u"headset"_s},
+        {u"images/recommend/ic_home_save.webp"_s, u"sd_storage"_s},
+        {u"images/recommend/ic_home_timer.webp"_s, u"schedule"_s},
+    };
+    return table;
+}
+
+} // namespace
+
+Icons &Icons::instance()
+{
+    static Icons icons;
+    return icons;
+}
+
+Icons *Icons::create(QQmlEngine *, QJSEngine *)
+{
+    QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
+    return &instance();
+}
+
+QString Icons::family()
+{
+    if (m_family.isEmpty()) {
+        const int id = QFontDatabase::addApplicationFont(u":/fonts/MaterialIcons-Regular.ttf"_s);
+        const QStringList families = id < 0 ? QStringList{} : QFontDatabase::applicationFontFamilies(id);
+        if (families.isEmpty())
+            qCWarning(lcIcons) << "the bundled icon font could not be loaded";
+        else
+            m_family = families.first();
+    }
+    return m_family;
+}
+
+QString Icons::forAsset(const QString &asset)
+{
+    const auto it = assetTable().constFind(asset);
+    if (it != assetTable().constEnd())
+        return it.value();
+    if (!asset.isEmpty()) {
+        static QMutex mutex;
+        static QSet<QString> reported;
+        const QMutexLocker lock(&mutex);
+        if (!reported.contains(asset)) {
+            reported.insert(asset);
+            qCWarning(lcIcons) << "no icon for picture" << asset;
+        }
+    }
+    return {};
+}
+
+bool Icons::hasAsset(const QString &asset)
+{
+    return assetTable().contains(asset);
+}
