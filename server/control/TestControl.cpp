@@ -26,6 +26,7 @@ struct Injection
 {
     QString method; // empty: any
     QString path;   // exact, or a prefix ending in '*'
+    QJsonObject query; // each name must be in the request's query with this value
     int count = 1;
     QString mode;   // fault: status / close / delay / garbage; canned: "canned"
     int status = 200;
@@ -62,9 +63,18 @@ bool matches(const Injection &injection, const httplib::Request &req)
     if (!injection.method.isEmpty() && injection.method.compare(fromStd(req.method), Qt::CaseInsensitive) != 0)
         return false;
     const QString path = fromStd(req.path);
-    if (injection.path.endsWith(u'*'))
-        return path.startsWith(injection.path.chopped(1));
-    return path == injection.path;
+    if (injection.path.endsWith(u'*') ? !path.startsWith(injection.path.chopped(1)) : path != injection.path)
+        return false;
+    for (auto it = injection.query.begin(); it != injection.query.end(); ++it) {
+        const std::string name = it.key().toStdString();
+        if (!req.has_param(name))
+            return false;
+        const QJsonValue wanted = it.value();
+        const QString expected = wanted.isString() ? wanted.toString() : wanted.toVariant().toString();
+        if (fromStd(req.get_param_value(name)) != expected)
+            return false;
+    }
+    return true;
 }
 
 QByteArray bodyOf(const QJsonObject &object)
@@ -87,6 +97,7 @@ Injection injectionOf(const QJsonObject &object)
     Injection injection;
     injection.method = object.value(QStringLiteral("method")).toString();
     injection.path = object.value(QStringLiteral("path")).toString();
+    injection.query = object.value(QStringLiteral("query")).toObject();
     injection.count = qMax(1, object.value(QStringLiteral("count")).toInt(1));
     injection.status = object.value(QStringLiteral("status")).toInt(200);
     injection.contentType = object.value(QStringLiteral("contentType")).toString();

@@ -71,3 +71,11 @@ MyTheme *MyTheme::create(QQmlEngine *, QJSEngine *)
     QJSEngine::setObjectOwnership(&getInstance(), QJSEngine::CppOwnership);
     return &getInstance();
 }
+
+void MyTheme::setDark(bool dark)
+{
+    if (m_isDark == dark)
+        return;
+    m_isDark = dark;
+    Q_EMIT currentChanged();
+}

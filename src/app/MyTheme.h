@@ -56,15 +56,26 @@ class MyTheme : public QObject
     QML_SINGLETON
     Q_PROPERTY(ThemeData lightTheme READ lightTheme CONSTANT)
     Q_PROPERTY(ThemeData darkTheme READ darkTheme CONSTANT)
+    // The theme in force. The app always runs light; tests switch to the dark
+    // values to see the pages that follow the brightness.
+    Q_PROPERTY(ThemeData current READ current NOTIFY currentChanged)
+    Q_PROPERTY(bool dark READ isDark NOTIFY currentChanged)
 public:
     static MyTheme &getInstance();
     static MyTheme *create(QQmlEngine *, QJSEngine *);
 
     ThemeData lightTheme() const { return m_light; }
     ThemeData darkTheme() const { return m_dark; }
+    ThemeData current() const { return m_isDark ? m_dark : m_light; }
+    bool isDark() const { return m_isDark; }
+    void setDark(bool dark);
+
+Q_SIGNALS:
+    void currentChanged();
 
 private:
     MyTheme();
     ThemeData m_light;
     ThemeData m_dark;
+    bool m_isDark = false;
 };

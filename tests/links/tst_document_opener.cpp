@@ -1,4 +1,4 @@
-#include "FakeUrlLauncher.h"
+#include "support/FakeUrlLauncher.h"
 #include "app/AppRouter.h"
 #include "app/MivoApp.h"
 #include "app/NavigateUtils.h"

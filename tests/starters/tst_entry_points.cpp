@@ -3,7 +3,7 @@
 // stand-in server's albums.
 #include "EntryPointFixture.h"
 #include "bean/AlbumEpisodesBean.h"
-#include "links/FakeUrlLauncher.h"
+#include "support/FakeUrlLauncher.h"
 #include "repository/AlbumRepository.h"
 #include "support/LogCapture.h"
 #include "support/TaskWait.h"

@@ -235,12 +235,15 @@ bool StandinServer::addFault(const QJsonObject &fault)
     return postControl(u"/_standin/faults"_s, fault);
 }
 
-bool StandinServer::failNext(const QString &method, const QString &path, int status, int count, const QByteArray &body)
+bool StandinServer::failNext(const QString &method, const QString &path, int status, int count, const QByteArray &body,
+                             const QJsonObject &query)
 {
     QJsonObject fault{{u"method"_s, method}, {u"path"_s, path}, {u"count"_s, count}, {u"mode"_s, u"status"_s},
                       {u"status"_s, status}};
     if (!body.isEmpty())
         fault.insert(u"body"_s, QString::fromUtf8(body));
+    if (!query.isEmpty())
+        fault.insert(u"query"_s, query);
     return addFault(fault);
 }
 
@@ -249,10 +252,14 @@ bool StandinServer::dropNext(const QString &method, const QString &path, int cou
     return addFault({{u"method"_s, method}, {u"path"_s, path}, {u"count"_s, count}, {u"mode"_s, u"close"_s}});
 }
 
-bool StandinServer::delayNext(const QString &method, const QString &path, int delayMs, int count)
+bool StandinServer::delayNext(const QString &method, const QString &path, int delayMs, int count,
+                              const QJsonObject &query)
 {
-    return addFault({{u"method"_s, method}, {u"path"_s, path}, {u"count"_s, count}, {u"mode"_s, u"delay"_s},
-                     {u"delayMs"_s, delayMs}});
+    QJsonObject fault{{u"method"_s, method}, {u"path"_s, path}, {u"count"_s, count}, {u"mode"_s, u"delay"_s},
+                      {u"delayMs"_s, delayMs}};
+    if (!query.isEmpty())
+        fault.insert(u"query"_s, query);
+    return addFault(fault);
 }
 
 bool StandinServer::garbageNext(const QString &method, const QString &path, int count)
@@ -261,11 +268,13 @@ bool StandinServer::garbageNext(const QString &method, const QString &path, int 
 }
 
 bool StandinServer::canned(const QString &method, const QString &path, int status, const QByteArray &body,
-                           const QString &contentType, int count)
+                           const QString &contentType, int count, const QJsonObject &query)
 {
-    return postControl(u"/_standin/canned"_s, {{u"method"_s, method}, {u"path"_s, path}, {u"status"_s, status},
-                                               {u"body"_s, QString::fromUtf8(body)}, {u"contentType"_s, contentType},
-                                               {u"count"_s, count}});
+    QJsonObject answer{{u"method"_s, method}, {u"path"_s, path}, {u"status"_s, status},
+                       {u"body"_s, QString::fromUtf8(body)}, {u"contentType"_s, contentType}, {u"count"_s, count}};
+    if (!query.isEmpty())
+        answer.insert(u"query"_s, query);
+    return postControl(u"/_standin/canned"_s, answer);
 }
 
 QJsonArray StandinServer::outbox(const QString &email)

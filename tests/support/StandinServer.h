@@ -68,14 +68,19 @@ public:
     qint64 lastSequence();                  // to ask only for later requests
     // The next `count` requests matching method ("" = any) and path (exact,
     // or a prefix ending in '*') fail with `status` (and `body` when given).
-    bool failNext(const QString &method, const QString &path, int status, int count = 1, const QByteArray &body = {});
+    // `query`, when given, narrows the match to requests whose query holds
+    // each of its names with that value ({"SkipCount": 10}).
+    bool failNext(const QString &method, const QString &path, int status, int count = 1, const QByteArray &body = {},
+                  const QJsonObject &query = {});
     bool dropNext(const QString &method, const QString &path, int count = 1);   // connection closed, no answer
-    bool delayNext(const QString &method, const QString &path, int delayMs, int count = 1);
+    bool delayNext(const QString &method, const QString &path, int delayMs, int count = 1,
+                   const QJsonObject &query = {});
     bool garbageNext(const QString &method, const QString &path, int count = 1); // 200 with a non-JSON body
     bool addFault(const QJsonObject &fault);
     // The next `count` matching requests get exactly this answer.
     bool canned(const QString &method, const QString &path, int status, const QByteArray &body,
-                const QString &contentType = QStringLiteral("application/json; charset=utf-8"), int count = 1);
+                const QString &contentType = QStringLiteral("application/json; charset=utf-8"), int count = 1,
+                const QJsonObject &query = {});
     QJsonArray outbox(const QString &email);      // newest first
     QString latestCode(const QString &email);     // empty when none
     bool setThrottle(qint64 bytesPerSecond);      // 0: off

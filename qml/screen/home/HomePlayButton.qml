@@ -1,0 +1,142 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Shapes
+import Heyin
+
+// The centre of the home bar: the current item's progress ring, its turning
+// cover and, on top, the play/pause sign or the restore spinner. A tap opens
+// the audio player page; it never starts or pauses playback.
+Item {
+    id: root
+    property color primaryColor
+    property bool loadingHistory: false
+    readonly property alias buttonState: buttonState
+    readonly property alias coverRotation: cover.rotation
+
+    signal tapped()
+
+    objectName: "homePlayButton"
+    implicitWidth: 50
+    implicitHeight: 50
+
+    HomePlayButtonState { id: buttonState }
+
+    // Ring: radius 22, line 3, white track.
+    Shape {
+        id: ring
+        objectName: "progressRing"
+        anchors.centerIn: parent
+        width: 50
+        height: 50
+        readonly property real radius: 22
+        ShapePath {
+            strokeColor: "#FFFFFF"
+            strokeWidth: 3
+            fillColor: "transparent"
+            PathAngleArc {
+                centerX: 25; centerY: 25
+                radiusX: ring.radius; radiusY: ring.radius
+                startAngle: 0; sweepAngle: 360
+            }
+        }
+        ShapePath {
+            strokeColor: buttonState.progress > 0 ? root.primaryColor : "transparent"
+            strokeWidth: 3
+            fillColor: "transparent"
+            PathAngleArc {
+                centerX: 25; centerY: 25
+                radiusX: ring.radius; radiusY: ring.radius
+                startAngle: -90; sweepAngle: 360 * buttonState.progress
+            }
+        }
+    }
+
+    NormalImage {
+        id: cover
+        objectName: "playCover"
+        anchors.centerIn: parent
+        width: 40
+        height: 40
+        radius: 40
+        opacity: 0.7
+        url: buttonState.coverUrl
+    }
+
+    // 1.57079635 turns per 30-s cycle, from 0 again at each cycle's end. Paused,
+    // not stopped, so playing again goes on from the angle it stood at.
+    property bool rotationStarted: false
+    Connections {
+        target: buttonState
+        function onPlayingChanged() {
+            if (buttonState.playing)
+                root.rotationStarted = true
+        }
+    }
+    Component.onCompleted: if (buttonState.playing) root.rotationStarted = true
+    NumberAnimation {
+        target: cover
+        property: "rotation"
+        from: 0
+        to: 1.57079635 * 360
+        duration: 30000
+        loops: Animation.Infinite
+        running: root.rotationStarted
+        paused: running && !buttonState.playing
+    }
+
+    Item {
+        objectName: "restoreSpinnerBox"
+        visible: root.loadingHistory
+        anchors.centerIn: parent
+        width: 44
+        height: 44
+        StrokeSpinner {
+            objectName: "restoreSpinner"
+            anchors.centerIn: parent
+            width: 24
+            height: 24
+            strokeWidth: 2
+            color: root.primaryColor
+        }
+    }
+
+    AbstractButton {
+        objectName: "playToggle"
+        visible: !root.loadingHistory
+        enabled: !root.loadingHistory
+        anchors.fill: parent
+        onClicked: root.tapped()
+        readonly property bool showsPause: buttonState.playing
+        background: Item {}
+        contentItem: Item {
+            // A filled circle with the play or pause sign.
+            Rectangle {
+                objectName: "playSign"
+                anchors.centerIn: parent
+                width: 24
+                height: 24
+                radius: 12
+                color: root.primaryColor
+                Shape {
+                    anchors.fill: parent
+                    visible: !buttonState.playing
+                    ShapePath {
+                        fillColor: "#FFFFFF"
+                        strokeColor: "transparent"
+                        startX: 9; startY: 6.5
+                        PathLine { x: 18; y: 12 }
+                        PathLine { x: 9; y: 17.5 }
+                        PathLine { x: 9; y: 6.5 }
+                    }
+                }
+                Row {
+                    anchors.centerIn: parent
+                    visible: buttonState.playing
+                    spacing: 3
+                    Rectangle { width: 3; height: 10; color: "#FFFFFF" }
+                    Rectangle { width: 3; height: 10; color: "#FFFFFF" }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+// The me tab's data (slot 4 of the home frame): the profile head, and for the
+// whole app the anonymous device id. Created once by the frame.
+class HomeMeViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString userId READ userId WRITE setUserId NOTIFY changed)
+    Q_PROPERTY(QString userName READ userName NOTIFY changed)
+    Q_PROPERTY(QString userAvatar READ userAvatar NOTIFY changed)
+public:
+    explicit HomeMeViewModel(QObject *parent = nullptr);
+
+    QString userId() const { return m_userId; }
+    QString userName() const { return m_userName; }
+    QString userAvatar() const { return m_userAvatar; }
+    // A plain field write, as the frame makes it (no notification).
+    void setUserId(const QString &userId) { m_userId = userId; }
+
+    // Refreshes the signed-in user's profile and stores it. A failed request
+    // or a profile without id clears the head and stores nothing.
+    QCoro::Task<> queryUserInfo();
+    Q_INVOKABLE void startQueryUserInfo();
+    // userName and userAvatar from the stored profile; no notification.
+    void userProfileInfo();
+    // Asks the server for a device id while none is stored; stores it only
+    // when the answer carries one. No notification.
+    QCoro::Task<> createDefUserId();
+    Q_INVOKABLE void startCreateDefUserId();
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    void clearUser();
+
+    QString m_userId;
+    QString m_userName;
+    QString m_userAvatar;
+};

@@ -1,0 +1,59 @@
+#include "vm/home/HomeParentViewModel.h"
+
+#include "app/AppError.h"
+#include "app/AppZone.h"
+#include "app/MyTheme.h"
+#include "service/audio_player_service.h"
+#include "utils/AppUtils.h"
+#include "utils/LogUtils.h"
+#include "utils/SystemChrome.h"
+
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+HomeParentViewModel::HomeParentViewModel(QObject *parent) : QObject(parent) {}
+
+void HomeParentViewModel::changeHomeIndexValue(int index)
+{
+    if (index == m_homeIndex)
+        return;
+    SystemChrome::instance().applyThemeStyle(MyTheme::getInstance().isDark());
+    m_homeIndex = index;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> HomeParentViewModel::loadPlayHistory()
+{
+    if (m_historyLoaded || m_isLoadingHistory)
+        co_return;
+    m_isLoadingHistory = true;
+    Q_EMIT changed();
+
+    QPointer<HomeParentViewModel> self(this);
+    bool ok = false;
+    try {
+        if (m_restoreForTest) {
+            auto restore = m_restoreForTest();
+            co_await restore;
+        } else if (AudioPlayerService *service = AppUtils::instance().audioService) {
+            auto restore = service->restoreFromServerPlayHistory();
+            co_await restore;
+        }
+        ok = true;
+    } catch (...) {
+        logPrint(u"Error loading play history: "_s + describeException(std::current_exception()));
+    }
+    // The frame may have gone while the restore ran.
+    if (!self)
+        co_return;
+    if (ok)
+        m_historyLoaded = true;
+    m_isLoadingHistory = false;
+    Q_EMIT changed();
+}
+
+void HomeParentViewModel::startLoadPlayHistory()
+{
+    AppZone::spawn(loadPlayHistory());
+}

@@ -1,0 +1,3 @@
+#include "vm/home/HomeSortViewModel.h"
+
+HomeSortViewModel::HomeSortViewModel(QObject *parent) : QObject(parent) {}
