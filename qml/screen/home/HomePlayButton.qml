@@ -109,33 +109,12 @@ Item {
         readonly property bool showsPause: buttonState.playing
         background: Item {}
         contentItem: Item {
-            // A filled circle with the play or pause sign.
-            Rectangle {
+            Icon {
                 objectName: "playSign"
                 anchors.centerIn: parent
-                width: 24
-                height: 24
-                radius: 12
+                name: buttonState.playing ? "pause_circle_filled" : "play_circle_filled"
+                size: 30
                 color: root.primaryColor
-                Shape {
-                    anchors.fill: parent
-                    visible: !buttonState.playing
-                    ShapePath {
-                        fillColor: "#FFFFFF"
-                        strokeColor: "transparent"
-                        startX: 9; startY: 6.5
-                        PathLine { x: 18; y: 12 }
-                        PathLine { x: 9; y: 17.5 }
-                        PathLine { x: 9; y: 6.5 }
-                    }
-                }
-                Row {
-                    anchors.centerIn: parent
-                    visible: buttonState.playing
-                    spacing: 3
-                    Rectangle { width: 3; height: 10; color: "#FFFFFF" }
-                    Rectangle { width: 3; height: 10; color: "#FFFFFF" }
-                }
             }
         }
     }

@@ -26,12 +26,12 @@ AbstractButton {
             anchors.centerIn: parent
             spacing: 3
 
-            Item {
-                id: iconBox
+            Icon {
                 objectName: "tabIcon"
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: 21
-                height: 21
+                asset: root.asset
+                size: 21
+                color: root.tint
             }
             Label {
                 objectName: "tabLabel"
