@@ -22,12 +22,14 @@ Popup {
     x: 0
     y: route.bottomSheet && parent ? parent.height - height : 0
     width: route.bottomSheet && parent ? parent.width
-                                       : Math.min(contentHolder.implicitWidth, parent ? parent.width - 48 : 0)
+                                       : Math.min(contentHolder.implicitWidth, parent ? parent.width - 40 : 0)
     height: Math.min(contentHolder.implicitHeight, parent ? parent.height - (route.bottomSheet ? 48 : 96) : 0)
 
     background: Rectangle {
         color: "#FFFFFF"
-        radius: frame.route.bottomSheet ? 16 : 12
+        // A dialog may ask for its own corner radius with `dialogRadius`.
+        radius: frame.route.bottomSheet ? 16
+              : frame.content && frame.content.dialogRadius !== undefined ? frame.content.dialogRadius : 12
         // A sheet rounds only its top corners.
         Rectangle {
             visible: frame.route.bottomSheet
