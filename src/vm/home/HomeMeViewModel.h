@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bean/UpdateVersionBean.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
@@ -14,12 +16,23 @@ class HomeMeViewModel : public QObject
     Q_PROPERTY(QString userId READ userId WRITE setUserId NOTIFY changed)
     Q_PROPERTY(QString userName READ userName NOTIFY changed)
     Q_PROPERTY(QString userAvatar READ userAvatar NOTIFY changed)
+    Q_PROPERTY(QString aboutUsUrl READ aboutUsUrl NOTIFY changed)
+    Q_PROPERTY(QString faqUrl READ faqUrl NOTIFY changed)
+    Q_PROPERTY(bool hasNewAppVersion READ hasNewAppVersion NOTIFY changed)
+    Q_PROPERTY(QString appVersionName READ appVersionName NOTIFY changed)
 public:
     explicit HomeMeViewModel(QObject *parent = nullptr);
 
     QString userId() const { return m_userId; }
     QString userName() const { return m_userName; }
     QString userAvatar() const { return m_userAvatar; }
+    QString aboutUsUrl() const { return m_aboutUsUrl; }
+    QString faqUrl() const { return m_faqUrl; }
+    bool hasNewAppVersion() const { return m_hasNewAppVersion; }
+    QString appVersionName() const { return m_appVersionName; }
+    std::optional<UpdateVersionBean> newVersionInfo() const { return m_newVersionInfo; }
+    // The head's three fields emptied without a notification.
+    void clearUserQuietly() { clearUser(); }
     // A plain field write, as the frame makes it (no notification).
     void setUserId(const QString &userId) { m_userId = userId; }
 
@@ -34,6 +47,17 @@ public:
     QCoro::Task<> createDefUserId();
     Q_INVOKABLE void startCreateDefUserId();
 
+    // The server's web addresses into the two fields and the preferences.
+    // A failed request (every address absent) stores nothing.
+    QCoro::Task<> querySettingWebUrlData();
+    // The installed version text; notifies.
+    void queryAppVersion();
+    // The manual version rule: a newer version code than the installed
+    // version text without its dots. Notifies once on every path.
+    QCoro::Task<> queryNewAppVersion();
+    // The update dialog for newVersionInfo, without the ignore option.
+    Q_INVOKABLE void showUpdateDialog();
+
 Q_SIGNALS:
     void changed();
 
@@ -43,4 +67,9 @@ protected:
     QString m_userId;
     QString m_userName;
     QString m_userAvatar;
+    QString m_aboutUsUrl;
+    QString m_faqUrl;
+    bool m_hasNewAppVersion = false;
+    QString m_appVersionName;
+    std::optional<UpdateVersionBean> m_newVersionInfo;
 };

@@ -1,0 +1,527 @@
+// The me tab: its view model and page state against the stand-in server with
+// preferences in a temporary file, and the page itself in the app window.
+#include "app/AppSdkInitialize.h"
+#include "app/EventBus.h"
+#include "app/MivoApp.h"
+#include "app/NavigateUtils.h"
+#include "db/PrefKeys.h"
+#include "db/UserData.h"
+#include "net/AppNet.h"
+#include "support/LogCapture.h"
+#include "support/Recorders.h"
+#include "support/StandinServer.h"
+#include "support/TaskWait.h"
+#include "support/TempAppDirs.h"
+#include "utils/DeepLinkUtils.h"
+#include "utils/LogUtils.h"
+#include "utils/UpdateDialog.h"
+#include "vm/home/HomeMeViewModel.h"
+#include "vm/home/StateHomeMePage.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kMeInfoPath = u"/api/podcast-management/account/get-mine-info"_s;
+const QString kSettingsPath = u"/api/podcast-management/flutter-setting/get"_s;
+const QString kDevicePath = u"/api/podcast-management/device"_s;
+const QString kVersionPath = u"/api/podcast-management/flutter-home/get-latest-version"_s;
+
+QCoro::Task<bool> finished(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
+void run(QCoro::Task<> task)
+{
+    QVERIFY(waitTask(finished(std::move(task))));
+}
+
+QByteArray json(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// The preferences as the file holds them.
+QString fromFile(QStringView key)
+{
+    QSettings file(UserData::storeFilePath(), QSettings::IniFormat);
+    return file.value(key.toString()).toString();
+}
+} // namespace
+
+class TstMeTab : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void initialisation_data();
+    void initialisation();
+    void failedProfileStoresNothing();
+    void settings_data();
+    void settings();
+    void deviceId();
+    void manualVersion_data();
+    void manualVersion();
+    void versionRowTap_data();
+    void versionRowTap();
+    void events();
+
+    void pageInTheWindow();
+
+private:
+    QStringList requestsSince(qint64 since);
+    void signIn(bool withId);
+
+    std::unique_ptr<TempAppDirs> m_dirs;
+    QTemporaryDir m_runtime;
+    StandinServer m_server;
+};
+
+void TstMeTab::initTestCase()
+{
+    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setupGlobalDebugPrint();
+    m_dirs = std::make_unique<TempAppDirs>();
+    QVERIFY2(m_server.start(), qPrintable(m_server.output()));
+    AppNet::instance().setBaseUrl(m_server.baseUrl().toString());
+}
+
+void TstMeTab::init()
+{
+    QVERIFY(m_server.reset());
+    UserData::instance().unloadForTesting();
+    QFile::remove(UserData::storeFilePath());
+    UserData::getInstance();
+    AppNet::instance().addTokenToHead(QString());
+    // The running version is looked up once and kept; each row looks again.
+    AppSdkInitialize::appVersion.clear();
+    UpdateDialog::setVersionLookup([] { return std::optional<QString>(u"1.4.4"_s); });
+}
+
+void TstMeTab::cleanupTestCase()
+{
+    UpdateDialog::setVersionLookup({});
+    UserData::instance().unloadForTesting();
+    m_dirs.reset();
+}
+
+QStringList TstMeTab::requestsSince(qint64 since)
+{
+    QStringList lines;
+    for (const QJsonValue &value : m_server.requests(since)) {
+        const QJsonObject request = value.toObject();
+        lines.append(request.value(u"method"_s).toString() + u' ' + request.value(u"path"_s).toString());
+    }
+    return lines;
+}
+
+void TstMeTab::signIn(bool withId)
+{
+    const QString token = m_server.tokenFor(u"user/demo"_s);
+    UserData::instance().setStringValue(PrefKeys::token, token);
+    UserData::instance().setStringValue(PrefKeys::id, withId ? StandinServer::seedId(u"user/demo"_s) : QString());
+    AppNet::instance().addTokenToHead(token);
+}
+
+// ---- 1 ----
+
+void TstMeTab::initialisation_data()
+{
+    QTest::addColumn<bool>("token");
+    QTest::addColumn<bool>("id");
+    QTest::addColumn<QStringList>("requests"); // sorted by path: the four start together
+    QTest::addColumn<QString>("userName");
+
+    const QString profile = u"GET "_s + kMeInfoPath, settings = u"GET "_s + kSettingsPath,
+                  version = u"GET "_s + kVersionPath;
+    QTest::addRow("signed in with id") << true << true << QStringList{profile, version, settings} << u"demo"_s;
+    QTest::addRow("signed in without id") << true << false << QStringList{version, settings} << u""_s;
+    QTest::addRow("signed out") << false << false << QStringList{version, settings} << u""_s;
+}
+
+void TstMeTab::initialisation()
+{
+    QFETCH(bool, token);
+    QFETCH(bool, id);
+    QFETCH(QStringList, requests);
+    QFETCH(QString, userName);
+
+    if (token)
+        signIn(id);
+    HomeMeViewModel vm;
+    // Left from an earlier sign-in: cleared quietly when signed out.
+    vm.setUserId(u"old"_s);
+    StateHomeMePage state;
+    state.setViewModel(&vm);
+    const qint64 since = m_server.lastSequence();
+    state.componentComplete();
+    if (!token)
+        QTRY_COMPARE(vm.userId(), QString());
+
+    QTRY_COMPARE(vm.appVersionName(), u"1.4.4"_s);
+    QTRY_VERIFY(!vm.aboutUsUrl().isEmpty());
+    QTRY_COMPARE(vm.userName(), userName);
+    QStringList sent = requestsSince(since);
+    QTRY_COMPARE((sent = requestsSince(since), sent.sort(), sent), requests);
+    if (token && id) {
+        const QString userId = StandinServer::seedId(u"user/demo"_s);
+        QCOMPARE(vm.userId(), userId);
+        QCOMPARE(fromFile(PrefKeys::id), userId);
+        QCOMPARE(fromFile(PrefKeys::displayId), u"demo"_s);
+        QVERIFY(!fromFile(PrefKeys::avatar).isEmpty());
+        QCOMPARE(vm.userAvatar(), fromFile(PrefKeys::avatar));
+    }
+}
+
+void TstMeTab::failedProfileStoresNothing()
+{
+    signIn(true);
+    UserData::instance().setStringValue(PrefKeys::displayId, u"kept"_s);
+    QVERIFY(m_server.failNext(u"GET"_s, kMeInfoPath, 500));
+    HomeMeViewModel vm;
+    vm.setUserId(u"x"_s);
+    QSignalSpy notified(&vm, &HomeMeViewModel::changed);
+    run(vm.queryUserInfo());
+    QCOMPARE(vm.userId(), QString());
+    QCOMPARE(vm.userName(), QString());
+    QCOMPARE(notified.size(), 1);
+    QCOMPARE(fromFile(PrefKeys::displayId), u"kept"_s);
+    QVERIFY(!fromFile(PrefKeys::token).isEmpty());
+}
+
+// ---- 2 ----
+
+void TstMeTab::settings_data()
+{
+    QTest::addColumn<QByteArray>("answer"); // "" = the seeded answer; "500" = a failure
+    QTest::addColumn<QVariantMap>("stored"); // preference → value ("*" any non-empty)
+
+    QTest::addRow("full answer") << QByteArray()
+                                 << QVariantMap{{u"userAgreementUrl"_s, u"*"_s}, {u"privacyPolicyUrl"_s, u"*"_s},
+                                                {u"aboutUsUrl"_s, u"*"_s}, {u"faqUrl"_s, u"*"_s},
+                                                {u"qrCodeUrl"_s, u"*"_s}, {u"shareAppUrl"_s, u"*"_s},
+                                                {u"webAppUrl"_s, u"*"_s}};
+    QTest::addRow("without webAppUrl")
+        << json({{u"aboutUsUrl"_s, u"https://a/about"_s}, {u"faqUrl"_s, u"https://a/faq"_s}})
+        << QVariantMap{{u"webAppUrl"_s, QString::fromUtf16(DeepLinkUtils::kBuiltInWebAppUrl)},
+                       {u"aboutUsUrl"_s, u"https://a/about"_s}, {u"shareAppUrl"_s, u""_s}};
+    QTest::addRow("without faqUrl") << json({{u"aboutUsUrl"_s, u"https://a/about"_s}, {u"webAppUrl"_s, u"https://w"_s}})
+                                    << QVariantMap{{u"faqUrl"_s, u""_s}, {u"webAppUrl"_s, u"https://w"_s}};
+    QTest::addRow("500 keeps everything") << QByteArray("500")
+                                          << QVariantMap{{u"aboutUsUrl"_s, u"https://before/about"_s},
+                                                         {u"webAppUrl"_s, u"https://before/web"_s}};
+}
+
+void TstMeTab::settings()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QVariantMap, stored);
+
+    UserData::instance().setStringValue(PrefKeys::aboutUsUrl, u"https://before/about"_s);
+    UserData::instance().setStringValue(PrefKeys::webAppUrl, u"https://before/web"_s);
+    if (answer == "500")
+        QVERIFY(m_server.failNext(u"GET"_s, kSettingsPath, 500));
+    else if (!answer.isEmpty())
+        QVERIFY(m_server.canned(u"GET"_s, kSettingsPath, 200, answer));
+    HomeMeViewModel vm;
+    QSignalSpy notified(&vm, &HomeMeViewModel::changed);
+    run(vm.querySettingWebUrlData());
+
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        const QString value = fromFile(it.key());
+        if (it.value().toString() == u"*")
+            QVERIFY2(!value.isEmpty(), qPrintable(it.key()));
+        else
+            QCOMPARE(value, it.value().toString());
+    }
+    if (answer == "500") {
+        QCOMPARE(notified.size(), 0);
+        QCOMPARE(vm.aboutUsUrl(), QString());
+    } else {
+        QCOMPARE(notified.size(), 1);
+        QCOMPARE(vm.aboutUsUrl(), fromFile(PrefKeys::aboutUsUrl));
+        QCOMPARE(vm.faqUrl(), fromFile(PrefKeys::faqUrl));
+    }
+}
+
+// ---- 3 ----
+
+void TstMeTab::deviceId()
+{
+    const QString post = u"POST "_s + kDevicePath;
+    HomeMeViewModel vm;
+    QSignalSpy notified(&vm, &HomeMeViewModel::changed);
+
+    // An answer without id: nothing stored, and the next choice asks again.
+    QVERIFY(m_server.canned(u"POST"_s, kDevicePath, 200, R"({"creationTime":"2024-01-01T00:00:00"})"));
+    qint64 since = m_server.lastSequence();
+    run(vm.createDefUserId());
+    QCOMPARE(fromFile(PrefKeys::myDefId), QString());
+    QVERIFY(m_server.canned(u"POST"_s, kDevicePath, 200, R"({"id":""})"));
+    run(vm.createDefUserId());
+    QCOMPARE(fromFile(PrefKeys::myDefId), QString());
+    QCOMPARE(requestsSince(since), (QStringList{post, post}));
+
+    // An id: stored.
+    run(vm.createDefUserId());
+    const QString stored = fromFile(PrefKeys::myDefId);
+    QVERIFY(!stored.isEmpty());
+
+    // Stored: no request.
+    since = m_server.lastSequence();
+    run(vm.createDefUserId());
+    QCOMPARE(requestsSince(since), QStringList());
+    QCOMPARE(fromFile(PrefKeys::myDefId), stored);
+    QCOMPARE(notified.size(), 0);
+}
+
+// ---- 4 ----
+
+void TstMeTab::manualVersion_data()
+{
+    QTest::addColumn<QString>("installed");
+    QTest::addColumn<QByteArray>("answer"); // "500": a failure
+    QTest::addColumn<bool>("hasNew");
+
+    const auto version = [](int code, const QString &number = u"1.4.5"_s, bool force = false) {
+        return json({{u"versionNumber"_s, number}, {u"versionCode"_s, code}, {u"forceUpdate"_s, force}});
+    };
+    QTest::addRow("1.4.4 / 145") << u"1.4.4"_s << version(145) << true;
+    QTest::addRow("1.4.4 / 144") << u"1.4.4"_s << version(144) << false;
+    QTest::addRow("2 / 999") << u"2"_s << version(999) << false;
+    QTest::addRow("1.4.4-beta / 1") << u"1.4.4-beta"_s << version(1) << true;
+    QTest::addRow("1.4.4 / 0") << u"1.4.4"_s << version(0) << false;
+    QTest::addRow("1.4.4 / missing code") << u"1.4.4"_s << json({{u"versionNumber"_s, u"1.4.5"_s}}) << false;
+    QTest::addRow("1.4.4 / 500") << u"1.4.4"_s << QByteArray("500") << false;
+    QTest::addRow("ignored 1.4.5, forced 146") << u"1.4.4"_s << version(146, u"1.4.5"_s, true) << true;
+}
+
+void TstMeTab::manualVersion()
+{
+    QFETCH(QString, installed);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, hasNew);
+
+    AppSdkInitialize::appVersion.clear();
+    UpdateDialog::setVersionLookup([installed] { return std::optional<QString>(installed); });
+    UserData::instance().setStringValue(PrefKeys::ignoredUpdateVersion, u"1.4.5"_s);
+    if (answer == "500")
+        QVERIFY(m_server.failNext(u"GET"_s, kVersionPath, 500));
+    else
+        QVERIFY(m_server.canned(u"GET"_s, kVersionPath, 200, answer));
+    HomeMeViewModel vm;
+    QSignalSpy notified(&vm, &HomeMeViewModel::changed);
+    LogCapture log;
+    run(vm.queryNewAppVersion());
+    QCOMPARE(vm.hasNewAppVersion(), hasNew);
+    QCOMPARE(notified.size(), 1);
+    QVERIFY(log.containsPart(u"🔧 queryNewAppVersion called in HomeMeViewModel"_s));
+    QVERIFY(log.containsPart(u"HomeMeViewModel: Current version from PackageInfo="_s + installed));
+    if (installed == u"2"_s)
+        QVERIFY(log.containsPart(u"HomeMeViewModel: Could not parse current version"_s));
+}
+
+void TstMeTab::versionRowTap_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("dialog");
+    QTest::addColumn<QStringList>("toasts");
+    QTest::addRow("newer: the dialog, no toast") << 145 << true << QStringList{};
+    QTest::addRow("same: checking, then up to date") << 144 << false
+                                                     << QStringList{u"正在检查更新..."_s, u"已是最新版本"_s};
+    QTest::addRow("failed check: up to date") << -1 << false << QStringList{u"正在检查更新..."_s, u"已是最新版本"_s};
+}
+
+void TstMeTab::versionRowTap()
+{
+    QFETCH(int, code);
+    QFETCH(bool, dialog);
+    QFETCH(QStringList, toasts);
+
+    // The dialog needs the app's navigator.
+    auto app = std::make_unique<MivoApp>();
+    QVERIFY(app->run());
+    Navigator *navigator = NavigateUtils::instance().navigator();
+    QVERIFY(navigator);
+
+    const QByteArray answer =
+        json({{u"versionNumber"_s, u"1.4.5"_s}, {u"versionCode"_s, code}, {u"releaseNotes"_s, u"修复"_s}});
+    if (code < 0)
+        QVERIFY(m_server.failNext(u"GET"_s, kVersionPath, 500, 2));
+    else
+        QVERIFY(m_server.canned(u"GET"_s, kVersionPath, 200, answer, u"application/json; charset=utf-8"_s, 2));
+    HomeMeViewModel vm;
+    run(vm.queryNewAppVersion());
+    StateHomeMePage state;
+    state.setViewModel(&vm);
+    ToastRecorder toasts_;
+    state.tapVersionRow();
+    if (dialog) {
+        QTRY_VERIFY(navigator->topOverlay());
+        QCOMPARE(navigator->topOverlay()->qmlFile(), UpdateDialog::kDialogQml);
+        QCOMPARE(toasts_.texts, QStringList());
+        NavigateUtils::instance().pop();
+    } else {
+        // The REST client's own failure toast may come between the two.
+        QTRY_COMPARE(toasts_.texts.isEmpty() ? QString() : toasts_.texts.constLast(), toasts.constLast());
+        QCOMPARE(toasts_.texts.constFirst(), toasts.constFirst());
+        QVERIFY(toasts_.texts.size() <= toasts.size() + 1);
+        QVERIFY(!navigator->topOverlay());
+    }
+    app.reset();
+}
+
+// ---- 5 ----
+
+void TstMeTab::events()
+{
+    signIn(true);
+    HomeMeViewModel vm;
+    StateHomeMePage state;
+    state.setViewModel(&vm);
+    state.componentComplete();
+    QTRY_COMPARE(vm.userName(), u"demo"_s);
+    QTRY_VERIFY(!vm.aboutUsUrl().isEmpty());
+
+    // Logout: the head clears, and the settings and version are asked again.
+    UserData::instance().setStringValue(PrefKeys::token, QString());
+    AppNet::instance().addTokenToHead(QString());
+    qint64 since = m_server.lastSequence();
+    EventBus::instance().publish(LogoutEvent{});
+    QTRY_COMPARE(vm.userId(), QString());
+    QCOMPARE(vm.userName(), QString());
+    QStringList sent;
+    const QStringList again{u"GET "_s + kVersionPath, u"GET "_s + kSettingsPath};
+    QTRY_COMPARE((sent = requestsSince(since), sent.sort(), sent), again);
+
+    // Sign-in: the profile again.
+    signIn(true);
+    since = m_server.lastSequence();
+    EventBus::instance().publish(LoginStateChangedEvent{true});
+    QTRY_COMPARE(vm.userName(), u"demo"_s);
+    QTRY_COMPARE(requestsSince(since).filter(kMeInfoPath).size(), 1);
+}
+
+// ---- The page ----
+
+namespace {
+QQuickItem *currentPage(QQuickWindow *window)
+{
+    QQuickItem *stack = window->findChild<QQuickItem *>(u"pageStack"_s);
+    return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+}
+
+void click(QQuickWindow *window, QQuickItem *item)
+{
+    QVERIFY(item);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+QString labelText(QQuickItem *root, const QString &name)
+{
+    auto *label = root->findChild<QQuickItem *>(name);
+    return label ? label->property("text").toString() : QString();
+}
+} // namespace
+
+void TstMeTab::pageInTheWindow()
+{
+    // A newer version is known: the red dot.
+    QVERIFY(m_server.canned(u"GET"_s, kVersionPath, 200,
+                            json({{u"versionNumber"_s, u"1.4.5"_s}, {u"versionCode"_s, 145}}),
+                            u"application/json; charset=utf-8"_s, 10));
+    auto app = std::make_unique<MivoApp>();
+    QVERIFY(app->run());
+    QQuickWindow *window = app->window();
+    window->setMinimumSize(QSize(0, 0));
+    window->resize(390, 844);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    QQuickItem *frame = nullptr;
+    QTRY_VERIFY((frame = currentPage(window)) && frame->objectName() == u"HomeParentPage"_s);
+    auto *me = frame->findChild<QQuickItem *>(u"slot4"_s);
+    QVERIFY(me);
+    PushRecorder pushes;
+
+    // Signed out: the head asks to sign in; feedback opens the gate's choice.
+    click(window, frame->findChild<QQuickItem *>(u"tabMe"_s));
+    QTRY_VERIFY(me->isVisible());
+    QCOMPARE(labelText(me, u"headTitle"_s), u"立即登录"_s);
+    QCOMPARE(labelText(me, u"headSubtitle"_s), u"登录后体验更多功能"_s);
+    auto *versionRow = me->findChild<QQuickItem *>(u"rowVersion"_s);
+    QVERIFY(versionRow);
+    auto *dot = versionRow->findChild<QQuickItem *>(u"newVersionDot"_s);
+    QVERIFY(dot);
+    QTRY_VERIFY(dot->isVisible());
+    QCOMPARE(labelText(versionRow, u"trailingText"_s), u"1.4.4"_s);
+    window->grabWindow().save(u"me_signed_out_portrait.png"_s);
+    window->resize(1280, 800);
+    QTRY_COMPARE(me->width(), 1280.0);
+    window->grabWindow().save(u"me_signed_out_landscape.png"_s);
+    window->resize(390, 844);
+    QTRY_COMPARE(me->width(), 390.0);
+
+    auto *scroller = me->findChild<QQuickItem *>(u"meScroller"_s);
+    scroller->setProperty("contentY", scroller->property("contentHeight").toReal() - scroller->height());
+    click(window, me->findChild<QQuickItem *>(u"rowFeedback"_s));
+    Navigator *navigator = NavigateUtils::instance().navigator();
+    QTRY_VERIFY(navigator->topOverlay());
+    QCOMPARE(navigator->topOverlay()->qmlFile(), u"dialog/FeedbackChoiceDialog.qml"_s);
+    QCOMPARE(pushes.pushes.size(), 0);
+    window->grabWindow().save(u"me_feedback_gate.png"_s);
+    NavigateUtils::instance().pop();
+    QTRY_VERIFY(!navigator->topOverlay());
+    scroller->setProperty("contentY", 0);
+
+    // Signed in (the sign-in event): the name and the picture.
+    signIn(true);
+    EventBus::instance().publish(LoginStateChangedEvent{true});
+    QTRY_COMPARE(labelText(me, u"headTitle"_s), u"demo"_s);
+    QCOMPARE(labelText(me, u"headSubtitle"_s), u"查看并编辑个人资料"_s);
+    QTRY_VERIFY(!window->findChild<QQuickItem *>(u"FeedbackChoiceDialog"_s)
+                || !window->findChild<QQuickItem *>(u"FeedbackChoiceDialog"_s)->isVisible());
+    window->grabWindow().save(u"me_signed_in_portrait.png"_s);
+    window->resize(1280, 800);
+    QTRY_COMPARE(me->width(), 1280.0);
+    window->grabWindow().save(u"me_signed_in_landscape.png"_s);
+    window->resize(390, 844);
+
+    // "/home/me" through the facade: a page with its own view model; the FAQ
+    // row before the settings answer opens "/web" with an empty address.
+    QVERIFY(m_server.delayNext(u"GET"_s, kSettingsPath, 3000));
+    NavigateUtils::instance().pushNamed(u"/homeMe"_s);
+    QQuickItem *page = nullptr;
+    QTRY_VERIFY((page = currentPage(window)) && page->objectName() == u"HomeMePage"_s);
+    QVERIFY(page != me);
+    QQuickItem *stack = window->findChild<QQuickItem *>(u"pageStack"_s);
+    QTRY_VERIFY(!stack->property("busy").toBool());
+    QTRY_VERIFY(!page->property("vm").value<QObject *>()->property("userName").toString().isEmpty());
+    auto *own = page->findChild<QQuickItem *>(u"meScroller"_s);
+    own->setProperty("contentY", own->property("contentHeight").toReal() - own->height());
+    pushes.pushes.clear();
+    click(window, page->findChild<QQuickItem *>(u"rowFaq"_s));
+    QTRY_COMPARE(pushes.locations(), QStringList{u"/web"_s});
+    const QVariantMap web{{u"webTitle"_s, u"常见问题"_s}, {u"webUrl"_s, u""_s}};
+    QCOMPARE(pushes.pushes.first().argument.toMap(), web);
+    app.reset();
+}
+
+QTEST_MAIN(TstMeTab)
+#include "tst_me_tab.moc"
