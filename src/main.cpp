@@ -1,10 +1,13 @@
+#include "app/AppError.h"
 #include "app/AppStartup.h"
 #include "app/AppZone.h"
 #include "app/MivoApp.h"
+#include "net/AppNet.h"
 #include "service/audio_player_service.h"
 #include "utils/AppUtils.h"
 #include "utils/LogUtils.h"
 
+#include <QCommandLineParser>
 #include <QGuiApplication>
 
 using namespace Qt::StringLiterals;
@@ -27,6 +30,29 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationVersion(QStringLiteral(HEYIN_VERSION));
 
     setupGlobalDebugPrint();
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption apiBaseUrl(
+        u"api-base-url"_s,
+        u"The REST base URL for this run only (https, or http to a loopback host); the stored setting stays."_s,
+        u"url"_s);
+    parser.addOption(apiBaseUrl);
+    parser.process(application);
+    if (parser.isSet(apiBaseUrl)) {
+        // A refused address ends the run: falling back to another server would hide the mistake.
+        const QString url = parser.value(apiBaseUrl);
+        try {
+            if (url.isEmpty())
+                throw AppError(u"--api-base-url needs an address"_s);
+            AppNet::instance().setRunBaseUrl(url);
+        } catch (const AppError &e) {
+            logPrint(u"ERROR: "_s + e.message());
+            return 2;
+        }
+    }
+
     AppZone::spawn(startApp());
     const int code = QGuiApplication::exec();
 

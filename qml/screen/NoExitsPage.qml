@@ -8,7 +8,8 @@ Page {
     required property RouteEntry route
     objectName: "NoExitsPage"
 
-    header: AppTopBar {}
+    // Always a way out: on the only page, back leads to the start page.
+    header: AppTopBar { showBack: true }
     background: Rectangle { color: "#FFFFFF" }
 
     Label {

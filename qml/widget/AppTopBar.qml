@@ -2,12 +2,15 @@ import QtQuick
 import QtQuick.Controls
 import Heyin
 
-// A flat white app bar: back chevron on the left, optional centred title,
+// A flat white app bar: back chevron on the left (only when there is
+// something to go back to), optional centred title,
 // optional trailing items (put them in `actions`).
 ToolBar {
     id: bar
     property string title
-    property bool showBack: true
+    // Read when the bar is made: a page's place in the stack does not change
+    // while it lives (a page opened over it makes a new bar).
+    property bool showBack: NavigatorProxy.canPop()
     property alias actions: trailing.data
     property var backAction: function() { NavigatorProxy.pop() }
 
@@ -16,6 +19,7 @@ ToolBar {
 
     IosBackButton {
         id: back
+        objectName: "topBarBack"
         visible: bar.showBack
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter

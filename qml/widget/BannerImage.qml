@@ -12,9 +12,11 @@ Item {
     property real requestedWidth: Infinity
     property real imageRadius: 0
     readonly property bool blank: ImageUtils.isBlank(url)
-    readonly property bool failed: blank || picture.status === RoundedNetworkImage.Error
-    readonly property bool loading: !blank && picture.status === RoundedNetworkImage.Loading
-    readonly property bool loaded: !blank && picture.status === RoundedNetworkImage.Ready
+    // Only http(s) pictures are loaded; any other address gets the fallback at once.
+    readonly property bool usable: ImageUtils.isWebAddress(url)
+    readonly property bool failed: !usable || picture.status === RoundedNetworkImage.Error
+    readonly property bool loading: usable && picture.status === RoundedNetworkImage.Loading
+    readonly property bool loaded: usable && picture.status === RoundedNetworkImage.Ready
 
     width: isFinite(requestedWidth) ? requestedWidth : (parent ? parent.width : 0)
     implicitWidth: isFinite(requestedWidth) ? requestedWidth : 0
@@ -38,7 +40,7 @@ Item {
     RoundedNetworkImage {
         id: picture
         anchors.fill: parent
-        visible: !root.blank
+        visible: root.usable
         source: ImageUtils.imageSource(root.url)
         decodeSize: ImageUtils.bannerDecodeSize
         radius: root.imageRadius

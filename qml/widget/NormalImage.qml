@@ -9,8 +9,10 @@ Item {
     property string url
     property real radius: 0
     readonly property bool blank: ImageUtils.isBlank(url)
-    readonly property bool failed: blank || picture.status === RoundedNetworkImage.Error
-    readonly property bool loaded: !blank && picture.status === RoundedNetworkImage.Ready
+    // Only http(s) pictures are loaded; any other address gets the fallback at once.
+    readonly property bool usable: ImageUtils.isWebAddress(url)
+    readonly property bool failed: !usable || picture.status === RoundedNetworkImage.Error
+    readonly property bool loaded: usable && picture.status === RoundedNetworkImage.Ready
 
     implicitWidth: 64
     implicitHeight: 64
@@ -18,7 +20,7 @@ Item {
     RoundedNetworkImage {
         id: picture
         anchors.fill: parent
-        visible: !root.blank
+        visible: root.usable
         source: ImageUtils.imageSource(root.url)
         decodeSize: ImageUtils.normalDecodeSize
         radius: root.radius

@@ -8,8 +8,10 @@ Item {
     property real side: 64
     property real imageRadius: 0
     readonly property bool blank: ImageUtils.isBlank(url)
-    readonly property bool failed: blank || picture.status === RoundedNetworkImage.Error
-    readonly property bool loaded: !blank && picture.status === RoundedNetworkImage.Ready
+    // Only http(s) pictures are loaded; any other address gets the fallback at once.
+    readonly property bool usable: ImageUtils.isWebAddress(url)
+    readonly property bool failed: !usable || picture.status === RoundedNetworkImage.Error
+    readonly property bool loaded: usable && picture.status === RoundedNetworkImage.Ready
 
     width: side
     height: side
@@ -19,7 +21,7 @@ Item {
     RoundedNetworkImage {
         id: picture
         anchors.fill: parent
-        visible: !root.blank
+        visible: root.usable
         source: ImageUtils.imageSource(root.url)
         decodeSize: ImageUtils.squareDecodeSize
         radius: root.imageRadius

@@ -19,6 +19,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+std::function<void(const QString &)> &stepHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+void enterStep(const QString &step)
+{
+    if (stepHook())
+        stepHook()(step);
+}
+
 // 4: the preferences store; everything after this reads it.
 QCoro::Task<> openPreferences()
 {
@@ -26,7 +38,8 @@ QCoro::Task<> openPreferences()
     co_return;
 }
 
-// 5: a stored "apiBaseUrl" replaces the built-in REST base URL.
+// 5: a stored "apiBaseUrl" replaces the built-in REST base URL (unless this
+// run was pointed at one of its own).
 void applyApiBaseUrl()
 {
     AppNet::instance().applyStoredBaseUrl(UserData::instance().getStringValue(PrefKeys::apiBaseUrl));
@@ -67,17 +80,30 @@ QCoro::Task<> initializeTunnel()
 
 } // namespace
 
+void AppStartup::setStepHookForTesting(std::function<void(const QString &)> hook)
+{
+    stepHook() = std::move(hook);
+}
+
 QCoro::Task<MivoApp *> AppStartup::run()
 {
+    enterStep(u"preferences"_s);
     co_await openPreferences();
+    enterStep(u"apiBaseUrl"_s);
     applyApiBaseUrl();
+    enterStep(u"audioService"_s);
     co_await createAudioService();
+    enterStep(u"downloadManager"_s);
     createDownloadManager();
-    if (agreedToProtocol())
+    if (agreedToProtocol()) {
+        enterStep(u"appSdk"_s);
         AppSdkInitialize::getInstance();
+    }
+    enterStep(u"tunnel"_s);
     co_await initializeTunnel();
 
     // 10: the root application object.
+    enterStep(u"rootApp"_s);
     auto *app = new MivoApp(QCoreApplication::instance());
     if (!app->run()) {
         delete app;

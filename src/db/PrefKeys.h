@@ -28,6 +28,9 @@ inline constexpr QStringView faqUrl = u"faqUrl";
 inline constexpr QStringView qrCodeUrl = u"qrCodeUrl";
 inline constexpr QStringView shareAppUrl = u"shareAppUrl";
 inline constexpr QStringView webAppUrl = u"webAppUrl";
+// Ours, not the server's: the web-app origin used while "webAppUrl" is empty
+// (empty: the app's default origin).
+inline constexpr QStringView builtInWebAppUrl = u"builtInWebAppUrl";
 // Replaces the built-in REST base URL at start-up.
 inline constexpr QStringView apiBaseUrl = u"apiBaseUrl";
 inline constexpr QStringView ignoredUpdateVersion = u"ignored_update_version";

@@ -16,15 +16,15 @@ namespace {
 const QString kNoNetworkMessage = u"网络不可用，请检查连接"_s;
 const QString kRequestFailedMessage = u"网络请求失败"_s;
 const QString kUploadPath = u"/api/podcast-management/resource/create-app-resource"_s;
+} // namespace
 
-bool isLoopbackHost(const QString &host)
+bool AppNet::isLoopbackHost(const QString &host)
 {
     if (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0)
         return true;
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
 }
-} // namespace
 
 AppNet &AppNet::instance()
 {
@@ -119,6 +119,11 @@ bool AppNet::applyStoredBaseUrl(const QString &url)
 {
     if (url.isEmpty())
         return false;
+    if (m_runBaseUrl) {
+        LogUtils::network(u"stored base URL not used: this run is pointed at "_s
+                          + m_baseUrl.toString(QUrl::RemoveUserInfo));
+        return false;
+    }
     try {
         setBaseUrl(url);
         return true;
@@ -126,6 +131,16 @@ bool AppNet::applyStoredBaseUrl(const QString &url)
         LogUtils::error(e.message());
         return false;
     }
+}
+
+void AppNet::setRunBaseUrl(const QString &url)
+{
+    if (url.isEmpty()) {
+        m_runBaseUrl = false;
+        return;
+    }
+    setBaseUrl(url);
+    m_runBaseUrl = true;
 }
 
 void AppNet::setTransport(std::shared_ptr<Transport> transport)
@@ -183,11 +198,15 @@ QCoro::Task<NetResult> AppNet::uploadFile(QString filePath, QByteArray mediaType
     co_return co_await post(kUploadPath, RequestBody(std::move(form)));
 }
 
-bool AppNet::interceptorAllows()
+bool AppNet::interceptorAllows(const QUrl &url)
 {
     m_hasNetwork = false;
     m_hasNetwork = m_options.connectivity->isConnected();
     if (m_hasNetwork)
+        return true;
+    // A machine without a default route reports "disconnected", yet a server on
+    // this machine is still reachable: the check only guards the outside world.
+    if (isLoopbackHost(url.host()))
         return true;
     AppUtils::instance().showNetErrMsg(NetError::connection(kNoNetworkMessage));
     return false;
@@ -213,7 +232,7 @@ QCoro::Task<NetResult> AppNet::request(QByteArray method, QString path, QueryPar
         req.connectTimeout = m_options.connectTimeout;
         req.receiveTimeout = m_options.receiveTimeout;
 
-        if (!interceptorAllows()) {
+        if (!interceptorAllows(req.url)) {
             last = NetError::connection(kNoNetworkMessage);
         } else {
             const TransportReply reply = co_await m_transport->fetch(std::move(req));

@@ -68,10 +68,20 @@ public:
     QUrl baseUrl() const { return m_baseUrl; }
     // Start-up: a non-empty stored base URL replaces the current one; a
     // refused one is logged and the current one stays. True when applied.
+    // Ignored (and logged) while a base URL for this run is set.
     bool applyStoredBaseUrl(const QString &url);
+    // Points this run at a base URL without touching the preferences (the
+    // command line's "--api-base-url"): the same rule as setBaseUrl(), and a
+    // stored base URL no longer replaces it. The empty text ends the pin and
+    // leaves the current base URL.
+    void setRunBaseUrl(const QString &url);
+    bool hasRunBaseUrl() const { return m_runBaseUrl; }
 
-    // The outcome of the connectivity check before the latest attempt.
+    // The outcome of the connectivity check before the latest attempt. A
+    // request to a loopback host (127.0.0.0/8, ::1, localhost) is sent even
+    // when the check says there is no network.
     bool hasNetwork() const { return m_hasNetwork; }
+    static bool isLoopbackHost(const QString &host);
 
     // The default headers, in sending order.
     HeaderList headers() const { return m_headers; }
@@ -90,7 +100,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<NetResult> request(QByteArray method, QString path, QueryParams params, RequestBody body,
                                    HeaderList extraHeaders);
-    bool interceptorAllows();
+    bool interceptorAllows(const QUrl &url);
     void handleRequestError(const NetError &error);
     QUrl urlFor(const QString &path, const QueryParams &params) const;
     void createHeaders();
@@ -99,6 +109,7 @@ private:
     QUrl m_baseUrl;
     HeaderList m_headers;
     bool m_hasNetwork = false;
+    bool m_runBaseUrl = false;
     std::shared_ptr<PlainTransport> m_plain;
     std::shared_ptr<Transport> m_transport;
 };

@@ -60,13 +60,14 @@ QCoro::Task<TransportReply> QuarnNetworkAdapter::fetch(TransportRequest request)
     }
 
     const QByteArray method = request.method;
-    const QString url = request.url.toString(QUrl::FullyEncoded);
+    // The query carries identifiers (device id, e-mail, name): only the path is logged.
+    const QString path = request.url.path(QUrl::FullyEncoded);
     // The request is kept: the direct route may have to send it again.
     const std::shared_ptr<ProxiedClient> client = proxiedClient(*proxy);
     TransportReply reply = co_await client->transport.fetch(request);
     // Any status line is an answer, whatever the status; everything before it is a proxy failure.
     if (reply.statusCode != 0 || (reply.error && reply.error->hasResponse) || !reply.error) {
-        LogUtils::network(u"代理请求完成: "_s + QString::fromLatin1(method) + u' ' + url);
+        LogUtils::network(u"代理请求完成: "_s + QString::fromLatin1(method) + u' ' + path);
         co_return reply;
     }
     LogUtils::error(u"代理请求失败: "_s + reply.error->message);

@@ -51,7 +51,8 @@ void Quarn::startLogging()
 
 QCoro::Task<SocketAddress> Quarn::start()
 {
-    // The arena outlives the wait: the library may read the parameters until it answers.
+    // The library copies what it keeps before its start call returns (QuarnAbi.h),
+    // so freeing the arena when the wait ends, answered or not, is safe.
     NativeArena arena;
     const char *first = arena.copyStringToArena(m_first);
     const char *second = arena.copyStringToArena(m_second);

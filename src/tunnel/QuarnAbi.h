@@ -69,7 +69,15 @@ typedef struct quarn_result
 } quarn_result;
 
 /* The three entry points, looked up by these names. The third argument of
- * the first two is reserved and always null. */
+ * the first two is reserved and always null.
+ *
+ * Lifetime: the two texts, the device info and the reply-port record passed
+ * to quarn_start_logging and quarn_start are valid only until that call
+ * returns; the app may free them at any moment after (at the latest when it
+ * gives up waiting for the reply, after its start limit). A library copies
+ * whatever it keeps, the reply port's id and post function included, before
+ * the call returns. Posting stays safe afterwards: post answers false once
+ * the app no longer waits, and the library then frees that result itself. */
 typedef void (*quarn_start_logging_fn)(const char *first, const char *second, void *reserved);
 typedef void (*quarn_start_fn)(const char *first, const char *second, void *reserved,
                                const quarn_device_info *device, const quarn_reply_port *reply);

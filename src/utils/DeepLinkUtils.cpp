@@ -78,10 +78,16 @@ DeepLinkUtils *DeepLinkUtils::create(QQmlEngine *, QJSEngine *)
     return &instance();
 }
 
+QString DeepLinkUtils::builtInWebAppUrl()
+{
+    const QString configured = UserData::instance().getStringValue(PrefKeys::builtInWebAppUrl);
+    return configured.isEmpty() ? QString::fromUtf16(kBuiltInWebAppUrl) : configured;
+}
+
 QString DeepLinkUtils::currentBaseUrl()
 {
     const QString stored = UserData::instance().getStringValue(PrefKeys::webAppUrl);
-    return stored.isEmpty() ? QString::fromUtf16(kBuiltInWebAppUrl) : stored;
+    return stored.isEmpty() ? builtInWebAppUrl() : stored;
 }
 
 QString DeepLinkUtils::formEncode(const QString &text)

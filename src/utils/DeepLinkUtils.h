@@ -18,13 +18,16 @@ class DeepLinkUtils : public QObject
     QML_ELEMENT
     QML_SINGLETON
 public:
-    // The web-app origin used while the server has published no "webAppUrl".
+    // The default of the "builtInWebAppUrl" setting.
     static constexpr const char16_t *kBuiltInWebAppUrl = u"https://web.heyin.app";
+    // The web-app origin used while the server has published no "webAppUrl":
+    // the "builtInWebAppUrl" setting, or its default when it is empty.
+    static QString builtInWebAppUrl();
 
     static DeepLinkUtils &instance();
     static DeepLinkUtils *create(QQmlEngine *, QJSEngine *);
 
-    // "webAppUrl" when non-empty, else the built-in origin; used unchanged.
+    // "webAppUrl" when non-empty, else builtInWebAppUrl(); used unchanged.
     Q_INVOKABLE static QString currentBaseUrl();
 
     Q_INVOKABLE static QString generateAlbumLink(const QString &id);

@@ -1,10 +1,9 @@
 #include "utils/ImageUtils.h"
 
-#include "utils/AppPaths.h"
+#include "utils/DecodedImageCache.h"
 
 #include <QJSEngine>
 #include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
 #include <QtMath>
 
 using namespace Qt::StringLiterals;
@@ -42,9 +41,20 @@ QUrl ImageUtils::assetUrl(const QString &asset)
     return QUrl(u"qrc:/qt/qml/Heyin/assets/"_s + asset);
 }
 
+bool ImageUtils::isWebUrl(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == u"http"_s || scheme == u"https"_s) && !url.host().isEmpty();
+}
+
+bool ImageUtils::isWebAddress(const QString &address)
+{
+    return !isBlank(address) && isWebUrl(QUrl(address.trimmed(), QUrl::TolerantMode));
+}
+
 QUrl ImageUtils::imageSource(const QString &address)
 {
-    if (isBlank(address))
+    if (!isWebAddress(address))
         return {};
     return QUrl(address.trimmed(), QUrl::TolerantMode);
 }
@@ -57,15 +67,10 @@ ImageCacheFactory &ImageCacheFactory::instance()
 
 QString ImageCacheFactory::cacheDir()
 {
-    return AppPaths::cacheDir() + u"/images"_s;
+    return DecodedImageCache::directory();
 }
 
 QNetworkAccessManager *ImageCacheFactory::create(QObject *parent)
 {
-    auto *manager = new QNetworkAccessManager(parent);
-    auto *cache = new QNetworkDiskCache(manager);
-    cache->setCacheDirectory(cacheDir());
-    cache->setMaximumCacheSize(kMaxCacheBytes);
-    manager->setCache(cache);
-    return manager;
+    return new QNetworkAccessManager(parent);
 }

@@ -35,20 +35,25 @@ public:
     Q_INVOKABLE static QString bannerFallbackAsset();
     // "images/support/x.webp" → the address of the bundled file.
     Q_INVOKABLE static QUrl assetUrl(const QString &asset);
-    // The address to load, or an empty URL for a blank one.
+    // Server-given picture addresses are web addresses only: http or https
+    // with a host. Anything else (file, qrc, data, a bare path) shows the
+    // fallback; the app's own pictures go through assetUrl().
+    Q_INVOKABLE static bool isWebAddress(const QString &address);
+    static bool isWebUrl(const QUrl &url);
+    // The address to load, or an empty URL for a blank or refused one.
     Q_INVOKABLE static QUrl imageSource(const QString &address);
 
 private:
     ImageUtils() = default;
 };
 
-// Gives the QML engine a network access manager with a disk cache under the
-// app's cache folder, so network pictures survive a restart.
+// The QML engine's network access manager. It keeps no copy of what it
+// loads: the picture views keep the decoded sizes they show on disk
+// (DecodedImageCache, in cacheDir()), so pictures survive a restart.
 class ImageCacheFactory : public QQmlNetworkAccessManagerFactory
 {
 public:
     static ImageCacheFactory &instance();
     static QString cacheDir();
-    static constexpr qint64 kMaxCacheBytes = 64ll * 1024 * 1024;
     QNetworkAccessManager *create(QObject *parent) override;
 };

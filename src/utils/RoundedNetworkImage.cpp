@@ -1,8 +1,9 @@
 #include "utils/RoundedNetworkImage.h"
 
-#include <QBuffer>
+#include "utils/DecodedImageCache.h"
+#include "utils/ImageUtils.h"
+
 #include <QCache>
-#include <QFile>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -129,11 +130,18 @@ void RoundedNetworkImage::load()
         update();
         return;
     }
-    if (m_source.isLocalFile() || m_source.scheme() == u"qrc") {
-        const QString path = m_source.isLocalFile() ? m_source.toLocalFile() : u':' + m_source.path();
-        QFile file(path);
-        m_image = file.open(QIODevice::ReadOnly) ? decode(&file, m_decodeSize) : QImage();
-        setStatus(m_image.isNull() ? Error : Ready);
+    // Addresses come from the server: a file, a resource or any other scheme
+    // is never read (a FIFO path would block the UI). The app's own pictures
+    // are drawn by Image items, not by this view.
+    if (!ImageUtils::isWebUrl(m_source)) {
+        setStatus(Error);
+        return;
+    }
+    QImage stored = DecodedImageCache::instance().find(m_source, m_decodeSize);
+    if (!stored.isNull()) {
+        memoryCache().insert(cacheKey(), new QImage(stored), int(qMin<qsizetype>(stored.sizeInBytes(), INT_MAX)));
+        m_image = std::move(stored);
+        setStatus(Ready);
         update();
         return;
     }
@@ -145,7 +153,8 @@ void RoundedNetworkImage::load()
     }
     setStatus(Loading);
     QNetworkRequest request(m_source);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    // The decoded copy is what is kept (DecodedImageCache), never the original.
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     m_reply = manager->get(request);
     const quint64 generation = m_generation;
     QNetworkReply *reply = m_reply;
@@ -168,6 +177,7 @@ void RoundedNetworkImage::finish(QNetworkReply *reply, quint64 generation)
         return;
     }
     memoryCache().insert(cacheKey(), new QImage(image), int(qMin<qsizetype>(image.sizeInBytes(), INT_MAX)));
+    DecodedImageCache::instance().insert(m_source, m_decodeSize, image);
     m_image = std::move(image);
     setStatus(Ready);
     update();

@@ -9,10 +9,11 @@
 
 class QNetworkReply;
 
-// A picture from the network (or a local/qrc file) decoded no larger than
-// decodeSize, drawn with rounded corners and a box fit. Loads through the QML
-// engine's network access manager, so the engine's disk cache applies; decoded
-// pictures are kept in a memory cache keyed by address and decode size.
+// A picture from the web (http or https only; any other address is an error
+// and nothing is read) decoded no larger than decodeSize, drawn with rounded
+// corners and a box fit. Loads through the QML engine's network access
+// manager; decoded pictures are kept in memory and on disk
+// (DecodedImageCache), keyed by address and decode size.
 class RoundedNetworkImage : public QQuickPaintedItem
 {
     Q_OBJECT

@@ -131,10 +131,20 @@ void TstAppShell::busSkipsLateAndDeadListeners()
     QCOMPARE(dead, 0);
     QCOMPARE(cancelled, 0);
 
-    // With nobody listening, publishing is a no-op.
+    // An event nobody listened to when it was published reaches nobody, not
+    // even a listener that comes while it waits for delivery. The LogoutEvent
+    // published after it is a marker: once that arrived, the earlier event's
+    // turn is over.
     QObject other;
+    int loginEvents = 0;
     EventBus::instance().publish(LoginStateChangedEvent{true});
-    QTest::qWait(10);
+    EventBus::instance().on<LoginStateChangedEvent>(&other, [&](const LoginStateChangedEvent &) { ++loginEvents; });
+    EventBus::instance().publish(LogoutEvent{});
+    QTRY_COMPARE(early, 2);
+    QCOMPARE(loginEvents, 0);
+    QCOMPARE(late, 1); // subscribed before the marker, so the marker reached it
+    QCOMPARE(dead, 0);
+    QCOMPARE(cancelled, 0);
 }
 
 void TstAppShell::localeFromPreferences_data()

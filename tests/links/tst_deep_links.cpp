@@ -24,6 +24,7 @@ private Q_SLOTS:
     void generators_data();
     void generators();
     void builtInBaseWithoutStoredAddress();
+    void builtInBaseIsASetting();
     void parse_data();
     void parse();
     void generatedLinksReadBack();
@@ -108,6 +109,27 @@ void TstDeepLinks::builtInBaseWithoutStoredAddress()
     QCOMPARE(DeepLinkUtils::currentBaseUrl(), builtIn); // nothing loaded: empty store
     UserData::getInstance();
     QCOMPARE(DeepLinkUtils::currentBaseUrl(), u"https://x.example"_s);
+}
+
+// The origin used while the server published none is a setting of its own
+// whose default is the app's origin; the server's "webAppUrl" still wins.
+void TstDeepLinks::builtInBaseIsASetting()
+{
+    UserData &prefs = UserData::instance();
+    prefs.setStringValue(PrefKeys::webAppUrl, QString());
+    prefs.setStringValue(PrefKeys::builtInWebAppUrl, QString());
+    QCOMPARE(DeepLinkUtils::builtInWebAppUrl(), u"https://web.heyin.app"_s);
+    QCOMPARE(DeepLinkUtils::currentBaseUrl(), u"https://web.heyin.app"_s);
+
+    prefs.setStringValue(PrefKeys::builtInWebAppUrl, u"https://mirror.example"_s);
+    prefs.unloadForTesting();
+    UserData::getInstance();
+    QCOMPARE(DeepLinkUtils::builtInWebAppUrl(), u"https://mirror.example"_s);
+    QCOMPARE(DeepLinkUtils::generateAlbumLink(u"3"_s), u"https://mirror.example/#/album/3"_s);
+
+    prefs.setStringValue(PrefKeys::webAppUrl, u"https://published.example"_s);
+    QCOMPARE(DeepLinkUtils::currentBaseUrl(), u"https://published.example"_s);
+    prefs.setStringValue(PrefKeys::builtInWebAppUrl, QString());
 }
 
 void TstDeepLinks::parse_data()

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void everyRouteOpensItsPage_data();
     void everyRouteOpensItsPage();
     void noExitsPageGoesBack();
+    void backOnlyWhereThereIsSomewhereToGo();
     void qmlCallersGetThePopResult();
     void overlaysCloseThroughTheNavigator();
 
@@ -169,6 +170,28 @@ void TstNavigationQml::noExitsPageGoesBack()
     QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(24, 28));
     QTRY_VERIFY(settled() && currentRoute()->location() == u"/"_s);
     QCOMPARE(stack()->property("depth").toInt(), 1);
+}
+
+// A bar made on the start page has nothing to go back to: no chevron. One
+// made on a page opened over it has one.
+void TstNavigationQml::backOnlyWhereThereIsSomewhereToGo()
+{
+    QTRY_VERIFY(settled() && currentRoute()->location() == u"/"_s);
+    QQmlComponent component(m_app->engine());
+    component.setData("import Heyin\nAppTopBar { title: \"t\" }\n", QUrl(u"qrc:/test/bar.qml"_s));
+    const auto showsBack = [&component] {
+        std::unique_ptr<QObject> bar(component.create());
+        return bar ? std::optional<bool>(bar->property("showBack").toBool()) : std::nullopt;
+    };
+    QCOMPARE(showsBack(), std::optional<bool>(false));
+
+    NavigateUtils::instance().pushNamed(u"/mine/msg"_s);
+    QTRY_VERIFY(settled() && currentRoute()->location() == u"/mine/msg"_s);
+    QCOMPARE(showsBack(), std::optional<bool>(true));
+
+    NavigatorProxy::instance().pop();
+    QTRY_VERIFY(settled() && currentRoute()->location() == u"/"_s);
+    QCOMPARE(showsBack(), std::optional<bool>(false));
 }
 
 void TstNavigationQml::qmlCallersGetThePopResult()

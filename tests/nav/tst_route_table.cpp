@@ -23,6 +23,8 @@ private Q_SLOTS:
     void episodeRouteLogsItsParameters();
     void queryDecoding_data();
     void queryDecoding();
+    void pageFileAddresses_data();
+    void pageFileAddresses();
     void placeholdersUntilPagesExist();
 };
 
@@ -218,19 +220,53 @@ void TstRouteTable::queryDecoding()
     QCOMPARE(actual, expected);
 }
 
+void TstRouteTable::pageFileAddresses_data()
+{
+    QTest::addColumn<QString>("qmlFile");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QUrl>("url");
+    QTest::addRow("placeholder page") << u"screen/PlaceholderPage.qml"_s << true
+                                      << QUrl(u"qrc:/qt/qml/Heyin/qml/screen/PlaceholderPage.qml"_s);
+    QTest::addRow("no-exits page") << u"screen/NoExitsPage.qml"_s << true
+                                   << QUrl(u"qrc:/qt/qml/Heyin/qml/screen/NoExitsPage.qml"_s);
+    QTest::addRow("missing page") << u"screen/nowhere/NoSuchPage.qml"_s << false
+                                  << QUrl(u"qrc:/qt/qml/Heyin/qml/screen/nowhere/NoSuchPage.qml"_s);
+    QTest::addRow("qrc address as it is") << u"qrc:/elsewhere/Page.qml"_s << false
+                                          << QUrl(u"qrc:/elsewhere/Page.qml"_s);
+    QTest::addRow("file address as it is") << u"file:///tmp/Page.qml"_s << false
+                                           << QUrl(u"file:///tmp/Page.qml"_s);
+}
+
+void TstRouteTable::pageFileAddresses()
+{
+    QFETCH(QString, qmlFile);
+    QFETCH(bool, exists);
+    QFETCH(QUrl, url);
+    QCOMPARE(AppRouter::hasQmlFile(qmlFile), exists);
+    QCOMPARE(AppRouter::qmlUrl(qmlFile), url);
+}
+
+// A route shows its page's own file once the file is in the QML module, and
+// the placeholder until then. The module's content is read straight from the
+// resources, so the rows hold for whichever pages exist.
 void TstRouteTable::placeholdersUntilPagesExist()
 {
-    QVERIFY(AppRouter::hasQmlFile(AppRouter::kPlaceholderQml));
+    const QUrl placeholder(u"qrc:/qt/qml/Heyin/qml/screen/PlaceholderPage.qml"_s);
     QStringList waiting;
-    for (const RouteDef &def : AppRouter::routes()) {
-        const RouteMatch m = AppRouter::matchPage(def.pageName, {});
-        QCOMPARE(m.placeholder, !AppRouter::hasQmlFile(def.qmlFile));
-        QCOMPARE(m.qmlUrl, AppRouter::qmlUrl(m.placeholder ? AppRouter::kPlaceholderQml : def.qmlFile));
-        if (m.placeholder)
-            waiting << def.path + u" → "_s + def.pageName;
+    for (const RouteRow &row : routeRows()) {
+        const bool pageExists = QFile::exists(u":/qt/qml/Heyin/qml/"_s + row.qmlFile);
+        const QUrl expected = pageExists ? QUrl(u"qrc:/qt/qml/Heyin/qml/"_s + row.qmlFile) : placeholder;
+        const RouteMatch byName = AppRouter::matchPage(row.pageName, {});
+        QCOMPARE(byName.placeholder, !pageExists);
+        QCOMPARE(byName.qmlUrl, expected);
+        const RouteMatch byLocation = AppRouter::match(row.location, row.extra);
+        QCOMPARE(byLocation.placeholder, !pageExists);
+        QCOMPARE(byLocation.qmlUrl, expected);
+        if (!pageExists && !waiting.contains(row.pageName))
+            waiting << row.pageName;
     }
-    qInfo("%lld of %d routes still show the placeholder:\n  %s", qlonglong(waiting.size()),
-          AppRouter::kRouteCount, qPrintable(waiting.join(u"\n  "_s)));
+    qInfo("%lld routed pages still show the placeholder: %s", qlonglong(waiting.size()),
+          qPrintable(waiting.join(u", "_s)));
 }
 
 QTEST_GUILESS_MAIN(TstRouteTable)

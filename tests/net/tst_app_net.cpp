@@ -62,6 +62,10 @@ private Q_SLOTS:
     void refusedTwiceGivesFailureAfterTwoPauses();
     void refusedThenAcceptedGivesAnswer();
     void noNetworkRejectsEveryAttempt();
+    void loopbackHosts_data();
+    void loopbackHosts();
+    void noNetworkStillReachesLoopback_data();
+    void noNetworkStillReachesLoopback();
     void unreadableUploadThrowsAfterLogLine();
 
 private:
@@ -333,7 +337,8 @@ void TstAppNet::noNetworkRejectsEveryAttempt()
 {
     auto connectivity = std::make_shared<FakeConnectivity>();
     connectivity->connected = false;
-    AppNet net(optionsFor(m_server->baseUrl(), connectivity));
+    // Off loopback: a server on this machine stays reachable without a network.
+    AppNet net(optionsFor(QUrl(u"https://api.heyin.invalid"_s), connectivity));
     CountingTransport counting(net.plainTransport());
     net.setTransport(std::shared_ptr<Transport>(&counting, [](Transport *) {}));
     QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
@@ -350,6 +355,64 @@ void TstAppNet::noNetworkRejectsEveryAttempt()
     QCOMPARE(toasts.size(), 3);
     for (const auto &args : std::as_const(toasts))
         QCOMPARE(args.at(0).toString(), u"网络未连接，请检查 Wi-Fi 或移动数据"_s);
+}
+
+void TstAppNet::loopbackHosts_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("loopback");
+    QTest::addRow("127.0.0.1") << u"127.0.0.1"_s << true;
+    QTest::addRow("elsewhere in 127/8") << u"127.45.6.7"_s << true;
+    QTest::addRow("::1") << u"::1"_s << true;
+    QTest::addRow("localhost") << u"localhost"_s << true;
+    QTest::addRow("LocalHost") << u"LocalHost"_s << true;
+    QTest::addRow("128.0.0.1") << u"128.0.0.1"_s << false;
+    QTest::addRow("any address") << u"0.0.0.0"_s << false;
+    QTest::addRow("private network") << u"192.168.1.2"_s << false;
+    QTest::addRow("::2") << u"::2"_s << false;
+    QTest::addRow("name ending in localhost") << u"evil-localhost"_s << false;
+    QTest::addRow("localhost as a subdomain") << u"localhost.example.org"_s << false;
+    QTest::addRow("empty") << QString() << false;
+}
+
+void TstAppNet::loopbackHosts()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, loopback);
+    QCOMPARE(AppNet::isLoopbackHost(host), loopback);
+}
+
+void TstAppNet::noNetworkStillReachesLoopback_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addRow("127.0.0.1") << u"127.0.0.1"_s;
+    QTest::addRow("localhost") << u"localhost"_s;
+}
+
+// With the system reporting no network (no default route, as in a container
+// without one) the app's own loopback server is still asked.
+void TstAppNet::noNetworkStillReachesLoopback()
+{
+    QFETCH(QString, host);
+    auto connectivity = std::make_shared<FakeConnectivity>();
+    connectivity->connected = false;
+    QUrl base = m_server->baseUrl();
+    base.setHost(host);
+    AppNet net(optionsFor(base, connectivity));
+    CountingTransport counting(net.plainTransport());
+    net.setTransport(std::shared_ptr<Transport>(&counting, [](Transport *) {}));
+    QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
+    const qint64 since = m_server->lastSequence();
+
+    auto result = collect(net.get(u"/api/podcast-management/flutter-setting/get"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(result->done(), 10000);
+    QVERIFY(!result->error);
+    QVERIFY2(result->value->ok(), qPrintable(result->value->failure().message.value_or(QString())));
+    QVERIFY(result->value->json().toObject().contains(u"userAgreementUrl"_s));
+    QCOMPARE(counting.started, 1);
+    QCOMPARE(connectivity->queries, 1);
+    QCOMPARE(toasts.size(), 0);
+    QCOMPARE(m_server->requests(since).size(), 1);
 }
 
 void TstAppNet::unreadableUploadThrowsAfterLogLine()

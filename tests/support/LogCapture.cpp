@@ -4,7 +4,7 @@ namespace {
 LogCapture *g_active = nullptr;
 }
 
-LogCapture::LogCapture()
+LogCapture::LogCapture() : m_outer(g_active)
 {
     g_active = this;
     m_previous = qInstallMessageHandler(&LogCapture::handler);
@@ -13,20 +13,21 @@ LogCapture::LogCapture()
 LogCapture::~LogCapture()
 {
     qInstallMessageHandler(m_previous);
-    g_active = nullptr;
+    g_active = m_outer;
 }
 
 void LogCapture::handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    LogCapture *self = g_active;
-    if (!self)
-        return;
-    {
-        QMutexLocker lock(&self->m_mutex);
-        self->m_lines << message;
+    // Every live capture gets the line; then the handler that was there
+    // before the outermost one.
+    QtMessageHandler next = nullptr;
+    for (LogCapture *capture = g_active; capture; capture = capture->m_outer) {
+        QMutexLocker lock(&capture->m_mutex);
+        capture->m_lines << message;
+        next = capture->m_previous;
     }
-    if (self->m_previous)
-        self->m_previous(type, context, message);
+    if (next)
+        next(type, context, message);
 }
 
 QStringList LogCapture::lines() const

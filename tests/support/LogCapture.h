@@ -5,7 +5,8 @@
 #include <QtGlobal>
 
 // Collects every message that passes the global hook while it lives, and
-// hands each one on to the handler that was there before.
+// hands each one on to the handler that was there before. Captures nest: an
+// inner one (made and destroyed while an outer one lives) feeds the outer too.
 class LogCapture
 {
 public:
@@ -22,6 +23,7 @@ public:
 private:
     static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message);
     QtMessageHandler m_previous = nullptr;
+    LogCapture *m_outer = nullptr;
     mutable QMutex m_mutex;
     QStringList m_lines;
 };

@@ -92,9 +92,9 @@ int main(int argc, char *argv[])
         logPrint(u"heyin-grab: the stand-in server did not start: "_s + server.output());
         return 1;
     }
-    // The fresh preferences hold no "apiBaseUrl", so start-up keeps this address.
+    // Start-up keeps this address whatever the preferences hold.
     if (!parser.isSet(noServerOpt))
-        AppNet::instance().setBaseUrl(server.baseUrl().toString());
+        AppNet::instance().setRunBaseUrl(server.baseUrl().toString());
 
     // The app's own start-up: preferences, services, root window.
     MivoApp *root = QCoro::waitFor(AppStartup::run());

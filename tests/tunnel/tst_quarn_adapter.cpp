@@ -1,6 +1,7 @@
 #include "StandinTunnel.h"
 #include "support/LogCapture.h"
 #include "support/StandinServer.h"
+#include "support/TaskWait.h" // waitTask()
 #include "support/TempAppDirs.h"
 
 #include "db/PrefKeys.h"
@@ -36,6 +37,12 @@ QCoro::Task<NetResult> captureGet(AppNet *net, QString path)
     co_return co_await net->get(path);
 }
 
+QCoro::Task<NetResult> captureGetWith(AppNet *net, QString path, QueryParams params)
+{
+    auto task = net->get(path, params);
+    co_return co_await task;
+}
+
 QCoro::Task<NetResult> capturePost(AppNet *net, QString path)
 {
     co_return co_await net->post(path, QJsonObject{});
@@ -54,6 +61,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         setupGlobalDebugPrint();
+        // Everything this run logs, checked for identifiers at the end.
+        m_runLog = std::make_unique<LogCapture>();
         QuarnDynamicLibrary::instance().setLibraryPath(StandinTunnel::libraryPath());
         m_dirs = std::make_unique<TempAppDirs>();
         UserData::instance().unloadForTesting();
@@ -80,6 +89,49 @@ private Q_SLOTS:
     {
         m_server.reset();
         UserData::instance().unloadForTesting();
+        // Requests carried the seeded device id and e-mail addresses in their
+        // queries, proxied and direct: none of them reached the log.
+        QVERIFY(!m_runLog->lines().isEmpty());
+        const QString device = StandinServer::seedId(u"device/seeded"_s);
+        QVERIFY(!device.isEmpty());
+        QStringList identifiers{device};
+        for (const QString &user : {u"demo"_s, u"listener"_s, u"newbie"_s, u"support"_s}) {
+            identifiers << user + u"@heyin.local"_s << user + u"%40heyin.local"_s;
+        }
+        for (const QString &identifier : std::as_const(identifiers))
+            QVERIFY2(!m_runLog->containsPart(identifier), qPrintable(identifier));
+        m_runLog.reset();
+    }
+
+    // A query with identifiers, through the proxy and then (proxy gone)
+    // directly: the lines name the method and the path only.
+    void identifiersStayOutOfTheLog()
+    {
+        startTunnel();
+        const QString device = StandinServer::seedId(u"device/seeded"_s);
+        const QString historyPath = u"/api/podcast-management/play-history/flutter"_s;
+        const QueryParams history{{u"SkipCount"_s, 0}, {u"MaxResultCount"_s, 10}, {u"deviceId"_s, device}};
+        LogCapture log;
+        const qint64 since = m_server->lastSequence();
+        const NetResult proxied = waitTask(captureGetWith(m_net.get(), historyPath, history));
+        QVERIFY(proxied.ok());
+        QCOMPARE(remoteAddresses(since), QStringList{u"127.0.0.2"_s});
+        QVERIFY2(log.contains(u"NETWORK: 代理请求完成: GET "_s + historyPath), qPrintable(log.lines().join(u'\n')));
+        // The device's seeded history came back: the identifier did travel.
+        QVERIFY(!proxied.object().value(u"items"_s).toArray().isEmpty());
+
+        const QueryParams reset{{u"name"_s, u"demo"_s}, {u"email"_s, u"demo@heyin.local"_s}};
+        const NetResult code = QCoro::waitFor(
+            captureGetWith(m_net.get(), u"/api/podcast-management/account/send-password-reset-code"_s, reset));
+        QVERIFY(code.ok());
+
+        endProxy();
+        log.clear();
+        const qint64 later = m_server->lastSequence();
+        QVERIFY(waitTask(captureGetWith(m_net.get(), historyPath, history)).ok());
+        QCOMPARE(remoteAddresses(later), QStringList{u"127.0.0.1"_s});
+        QCOMPARE(countStarting(log, u"ERROR: 代理请求失败: "_s), 1);
+        QVERIFY(!log.containsPart(device));
     }
 
     void proxiedUntilTheProxyDiesThenDirect()
@@ -90,8 +142,8 @@ private Q_SLOTS:
         const NetResult proxied = get(u"/api/podcast-management/flutter-setting/get"_s);
         QVERIFY(proxied.ok());
         QCOMPARE(remoteAddresses(since), QStringList{u"127.0.0.2"_s});
-        QVERIFY(log.contains(u"NETWORK: 代理请求完成: GET "_s
-                             + m_server->apiUrl(u"flutter-setting/get"_s).toString(QUrl::FullyEncoded)));
+        QVERIFY2(log.contains(u"NETWORK: 代理请求完成: GET /api/podcast-management/flutter-setting/get"_s),
+                 qPrintable(log.lines().join(u'\n')));
         QVERIFY(!log.containsPart(u"代理请求失败"_s));
 
         endProxy();
@@ -267,6 +319,7 @@ private:
         return int(std::count_if(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.startsWith(prefix); }));
     }
 
+    std::unique_ptr<LogCapture> m_runLog;
     std::unique_ptr<TempAppDirs> m_dirs;
     std::unique_ptr<StandinServer> m_server;
     std::unique_ptr<QuarnService> m_service;

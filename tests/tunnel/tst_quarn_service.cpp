@@ -47,7 +47,15 @@ class TestQuarnService : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // Runs first: the library is not configured yet, as on a desktop without one.
+    // Every test but the first runs on the stand-in library, whichever of them
+    // runs alone.
+    void init()
+    {
+        QuarnDynamicLibrary::instance().setLibraryPath(StandinTunnel::libraryPath());
+    }
+
+    // Runs first: the library is not configured yet, as on a desktop without
+    // one (a path set after the library was opened would change nothing).
     void withoutLibraryEveryRequestGoesDirect()
     {
         TempAppDirs dirs;
@@ -60,11 +68,6 @@ private Q_SLOTS:
         QVERIFY(!service.isInitialized());
         QVERIFY(!service.isStarted());
         QCOMPARE(failureOf(service.start()), u"Quarn service not initialized"_s);
-    }
-
-    void useStandinLibrary()
-    {
-        QuarnDynamicLibrary::instance().setLibraryPath(StandinTunnel::libraryPath());
     }
 
     void flags_data()

@@ -1,9 +1,11 @@
 #include "app/QmlRegistration.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
+#include "utils/DecodedImageCache.h"
 #include "utils/ImageUtils.h"
 #include "utils/LogUtils.h"
 #include "utils/OrientationUtils.h"
+#include "utils/RoundedNetworkImage.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
@@ -12,14 +14,31 @@
 #include <QQuickWindow>
 #include <QtTest>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+QStringList requestedPaths(StandinServer &server, qint64 since)
+{
+    QStringList paths;
+    for (const QJsonValue &request : server.requests(since))
+        paths << request.toObject().value(u"path"_s).toString();
+    return paths;
+}
 
-
-
+QImage noise(int seed)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    quint32 x = quint32(seed) * 2654435761u + 1;
+    for (int py = 0; py < image.height(); ++py)
+        for (int px = 0; px < image.width(); ++px) {
+            x = x * 1664525u + 1013904223u;
+            image.setPixel(px, py, x >> 8);
+        }
+    return image;
+}
 
 bool isGrey(QRgb pixel)
 {
@@ -38,6 +57,10 @@ private Q_SLOTS:
     void blankAddressesRequestNothing();
     void picturesLoadFailAndFallBack();
     void fullScreenAndBack();
+    void onlyWebAddressesAreLoaded_data();
+    void onlyWebAddressesAreLoaded();
+    void diskKeepsTheDecodedSizes();
+    void diskCacheStaysUnderItsCap();
 
 private:
     std::unique_ptr<QQmlApplicationEngine> load(const QString &file, const QVariantMap &properties = {});
@@ -150,8 +173,10 @@ void TstImageViews::picturesLoadFailAndFallBack()
     QVERIFY2(!paths.contains(u"/media/image/avatar-02.png"_s), qPrintable(paths.join(u", "_s)));
     QVERIFY2(paths.contains(u"/media/image/banner-01.png"_s), qPrintable(paths.join(u", "_s)));
 
-    // The pictures went through the disk cache.
-    QTRY_VERIFY(!QDir(ImageCacheFactory::cacheDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    // The pictures went to the disk cache at the sizes shown.
+    QTRY_VERIFY(QFile::exists(DecodedImageCache::filePath(QUrl(m_server->baseUrl().toString()
+                                                                + u"/media/image/banner-01.png"_s),
+                                                           ImageUtils::normalDecodeSize())));
 }
 
 void TstImageViews::fullScreenAndBack()
@@ -166,6 +191,108 @@ void TstImageViews::fullScreenAndBack()
     QTRY_COMPARE(window->visibility(), QWindow::Windowed);
     OrientationUtils::setPreferredOrientations({u"portraitUp"_s});
     QCOMPARE(OrientationUtils::getScreenInfo(window).width, double(window->width()));
+}
+
+void TstImageViews::onlyWebAddressesAreLoaded_data()
+{
+    QTest::addColumn<QString>("address");
+    // A real picture on disk and one in the resources: readable, yet never
+    // read for a server-given address.
+    static QTemporaryDir dir;
+    const QString png = dir.filePath(u"local.png"_s);
+    noise(1).save(png);
+    const QString fifo = dir.filePath(u"pipe.png"_s);
+    ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+    QTest::addRow("local file") << QUrl::fromLocalFile(png).toString();
+    QTest::addRow("named pipe") << QUrl::fromLocalFile(fifo).toString();
+    QTest::addRow("bare path") << png;
+    QTest::addRow("qrc resource") << u"qrc:/qt/qml/Heyin/assets/images/support/bg_image_failed.webp"_s;
+    QTest::addRow("data address") << u"data:image/png;base64,iVBORw0KGgo="_s;
+    QTest::addRow("ftp") << u"ftp://127.0.0.1/media/image/cover-01.png"_s;
+    QTest::addRow("http without host") << u"http:///media/image/cover-01.png"_s;
+}
+
+void TstImageViews::onlyWebAddressesAreLoaded()
+{
+    QFETCH(QString, address);
+    QVERIFY(!ImageUtils::isWebAddress(address));
+    QVERIFY(ImageUtils::imageSource(address).isEmpty());
+    auto engine = load(u"AddressScene.qml"_s, {{u"address"_s, address}});
+    QVERIFY(!engine->rootObjects().isEmpty());
+    auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+    QQuickItem *normal = item(window, u"normal"_s);
+    QVERIFY(normal->property("failed").toBool());
+    QVERIFY(!normal->property("loaded").toBool());
+    // The view itself refuses such an address too, at once.
+    QCOMPARE(item(window, u"raw"_s)->property("status").toInt(), int(RoundedNetworkImage::Error));
+}
+
+// Each view keeps the size it decodes to: a 300 × 300 cover shown in a normal
+// view (225 × 300) and a banner (900 × 600) is two files, 225 × 225 and
+// 300 × 300; later views of those sizes read them without a request.
+void TstImageViews::diskKeepsTheDecodedSizes()
+{
+    const QString address = m_server->baseUrl().toString() + u"/media/image/cover-01.png"_s;
+    const QUrl url(address);
+    RoundedNetworkImage::clearMemoryCache();
+    {
+        auto engine = load(u"CacheScene.qml"_s, {{u"address"_s, address}});
+        auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+        QTRY_VERIFY(item(window, u"normal"_s)->property("loaded").toBool());
+        QTRY_VERIFY(item(window, u"banner"_s)->property("loaded").toBool());
+    }
+    QCOMPARE(DecodedImageCache::instance().find(url, ImageUtils::normalDecodeSize()).size(), QSize(225, 225));
+    QCOMPARE(DecodedImageCache::instance().find(url, ImageUtils::bannerDecodeSize()).size(), QSize(300, 300));
+    QVERIFY(DecodedImageCache::filePath(url, ImageUtils::normalDecodeSize())
+            != DecodedImageCache::filePath(url, ImageUtils::bannerDecodeSize()));
+    // No original anywhere in the cache folder: only the two decoded files.
+    const QStringList files = QDir(DecodedImageCache::directory()).entryList(QDir::Files);
+    QVERIFY(files.contains(QFileInfo(DecodedImageCache::filePath(url, ImageUtils::normalDecodeSize())).fileName()));
+    QVERIFY(QDir(DecodedImageCache::directory()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+
+    RoundedNetworkImage::clearMemoryCache();
+    const qint64 since = m_server->lastSequence();
+    auto again = load(u"CacheScene.qml"_s, {{u"address"_s, address}, {u"withSquare"_s, true}});
+    auto *window = qobject_cast<QQuickWindow *>(again->rootObjects().constFirst());
+    QTRY_VERIFY(item(window, u"normal"_s)->property("loaded").toBool());
+    QTRY_VERIFY(item(window, u"banner"_s)->property("loaded").toBool());
+    // The square's size (225 × 225) was never kept: that one is fetched.
+    QTRY_VERIFY(item(window, u"square"_s)->property("loaded").toBool());
+    QCOMPARE(requestedPaths(*m_server, since), QStringList{u"/media/image/cover-01.png"_s});
+    QTRY_VERIFY(QFile::exists(DecodedImageCache::filePath(url, ImageUtils::squareDecodeSize())));
+}
+
+// Past the cap the least recently used files go, down to nine tenths of it.
+void TstImageViews::diskCacheStaysUnderItsCap()
+{
+    TempAppDirs dirs;
+    DecodedImageCache &cache = DecodedImageCache::instance();
+    const auto urlOf = [](char name) { return QUrl(u"https://img.example/"_s + QChar::fromLatin1(name) + u".png"_s); };
+    const QSize size(225, 300);
+    qint64 three = 0;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    int age = 30;
+    for (char name : {'a', 'b', 'c'}) {
+        cache.insert(urlOf(name), size, noise(name));
+        QFile file(DecodedImageCache::filePath(urlOf(name), size));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(now.addSecs(-age), QFileDevice::FileModificationTime));
+        age -= 10;
+        three += file.size();
+    }
+    QCOMPARE(cache.totalBytes(), three);
+    cache.setMaxBytes(three + 100);
+    // "a" is used again: now "b" is the least recently used.
+    QVERIFY(!cache.find(urlOf('a'), size).isNull());
+    cache.insert(urlOf('d'), size, noise('d'));
+    cache.setMaxBytes(DecodedImageCache::kMaxBytes);
+
+    const auto kept = [&](char name) { return QFile::exists(DecodedImageCache::filePath(urlOf(name), size)); };
+    QVERIFY(kept('a'));
+    QVERIFY(!kept('b'));
+    QVERIFY(!kept('c'));
+    QVERIFY(kept('d'));
+    QVERIFY(cache.totalBytes() <= (three + 100) * 9 / 10);
 }
 
 QTEST_MAIN(TstImageViews)

@@ -1,0 +1,207 @@
+#include "app/AppError.h"
+#include "app/AppSdkInitialize.h"
+#include "app/AppStartup.h"
+#include "app/AppZone.h"
+#include "app/MivoApp.h"
+#include "db/PrefKeys.h"
+#include "db/UserData.h"
+#include "net/AppNet.h"
+#include "service/audio_player_service.h"
+#include "support/LogCapture.h"
+#include "support/StandinServer.h"
+#include "support/TaskWait.h" // waitTask()
+#include "support/TempAppDirs.h"
+#include "tunnel/QuarnDynamicLibrary.h"
+#include "utils/AppUtils.h"
+#include "utils/LogUtils.h"
+
+#include <QQuickWindow>
+#include <QtTest>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+// The app's own start-up, as main() runs it: the real services, the stand-in
+// server, a fresh preferences store per test and no tunnel library (as on a
+// desktop without one).
+class TstAppStartup : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void stepsInOrder_data();
+    void stepsInOrder();
+    void runBaseUrlWinsOverTheStoredOne();
+    void failingStepIsReportedByTheZone();
+    // Last: it runs the application's event loop to its end.
+    void quitDisposesTheAudioService();
+
+private:
+    MivoApp *runStartUp();
+
+    std::unique_ptr<StandinServer> m_server;
+    std::unique_ptr<TempAppDirs> m_dirs;
+    QStringList m_steps;
+};
+
+namespace {
+const QString kTunnelFailure =
+    u"Quarn service initialization failed: QuarnException: unsupported platform: iOS/Android only"_s;
+
+QStringList allSteps(bool agreed)
+{
+    QStringList steps{u"preferences"_s, u"apiBaseUrl"_s, u"audioService"_s, u"downloadManager"_s};
+    if (agreed)
+        steps << u"appSdk"_s;
+    return steps << u"tunnel"_s << u"rootApp"_s;
+}
+} // namespace
+
+void TstAppStartup::initTestCase()
+{
+    setupGlobalDebugPrint();
+    QCoreApplication::setApplicationVersion(u"1.0.0"_s);
+    QuarnDynamicLibrary::instance().setLibraryPath(QString());
+    m_server = std::make_unique<StandinServer>();
+    QVERIFY2(m_server->start(), qPrintable(m_server->output()));
+}
+
+void TstAppStartup::init()
+{
+    m_dirs = std::make_unique<TempAppDirs>();
+    UserData::instance().unloadForTesting();
+    AppSdkInitialize::appVersion.clear();
+    AppNet::instance().setRunBaseUrl(QString());
+    // What start-up finds as the current address; the pages then ask the stand-in server.
+    AppNet::instance().setBaseUrl(m_server->baseUrl().toString());
+    m_steps.clear();
+    AppStartup::setStepHookForTesting([this](const QString &step) { m_steps << step; });
+}
+
+void TstAppStartup::cleanup()
+{
+    AppStartup::setStepHookForTesting({});
+    delete MivoApp::current();
+    AppNet::instance().setRunBaseUrl(QString());
+    UserData::instance().unloadForTesting();
+    m_dirs.reset();
+}
+
+void TstAppStartup::cleanupTestCase()
+{
+    AppUtils::instance().audioService = nullptr;
+    AudioPlayerService::resetForTest();
+    m_server.reset();
+}
+
+MivoApp *TstAppStartup::runStartUp()
+{
+    return waitTask(AppStartup::run());
+}
+
+void TstAppStartup::stepsInOrder_data()
+{
+    QTest::addColumn<QVariant>("agree");      // invalid: not stored
+    QTest::addColumn<QString>("storedBase");  // "<port>": the stand-in server's port
+    QTest::addColumn<QString>("expectedBase");
+    QTest::addColumn<QString>("logPart");
+
+    const QString current = u"http://127.0.0.1:<port>"_s;
+    const QString stored = u"http://localhost:<port>"_s;
+    QTest::addRow("nothing stored") << QVariant() << QString() << current << QString();
+    QTest::addRow("agreed, stored base URL") << QVariant(true) << stored << stored << QString();
+    QTest::addRow("not agreed") << QVariant(false) << stored << stored << QString();
+    QTest::addRow("plain http elsewhere refused") << QVariant(true) << u"http://example.org"_s << current
+                                                  << u"ERROR: Invalid argument: plain http"_s;
+}
+
+void TstAppStartup::stepsInOrder()
+{
+    QFETCH(QVariant, agree);
+    QFETCH(QString, storedBase);
+    QFETCH(QString, expectedBase);
+    QFETCH(QString, logPart);
+    const QString port = QString::number(m_server->baseUrl().port());
+    storedBase.replace(u"<port>"_s, port);
+    expectedBase.replace(u"<port>"_s, port);
+    {
+        UserData &prefs = UserData::getInstance();
+        if (agree.isValid())
+            prefs.setBoolValue(PrefKeys::agreeProtocol, agree.toBool());
+        if (!storedBase.isEmpty())
+            prefs.setStringValue(PrefKeys::apiBaseUrl, storedBase);
+        prefs.unloadForTesting();
+    }
+    const bool agreed = agree.isValid() && agree.toBool();
+
+    LogCapture log;
+    MivoApp *app = runStartUp();
+    QVERIFY2(app, qPrintable(log.lines().join(u'\n')));
+    QCOMPARE(m_steps, allSteps(agreed));
+
+    QVERIFY(UserData::instance().isLoaded());
+    QCOMPARE(AppNet::instance().baseUrl().toString(), expectedBase);
+    if (!logPart.isEmpty())
+        QVERIFY2(log.containsPart(logPart), qPrintable(log.lines().join(u'\n')));
+    QVERIFY(AppUtils::instance().audioService);
+    QCOMPARE(AppUtils::instance().audioService, AudioPlayerService::instance());
+    // The version lookup runs only after the agreement.
+    QTRY_COMPARE(AppSdkInitialize::appVersion, agreed ? u"1.0.0"_s : QString());
+    // Without a tunnel library start-up goes on after one line.
+    QVERIFY2(log.contains(kTunnelFailure), qPrintable(log.lines().join(u'\n')));
+    QVERIFY(!log.containsPart(u"mainErr:"_s));
+    QCOMPARE(MivoApp::current(), app);
+    QVERIFY(app->window());
+}
+
+// "--api-base-url": this run's address wins; the stored one stays stored.
+void TstAppStartup::runBaseUrlWinsOverTheStoredOne()
+{
+    const QString stored = u"https://stored.example.org"_s;
+    UserData::getInstance().setStringValue(PrefKeys::apiBaseUrl, stored);
+    UserData::instance().unloadForTesting();
+    AppNet::instance().setRunBaseUrl(m_server->baseUrl().toString());
+
+    LogCapture log;
+    QVERIFY(runStartUp());
+    QCOMPARE(AppNet::instance().baseUrl(), m_server->baseUrl());
+    QCOMPARE(UserData::instance().getStringValue(PrefKeys::apiBaseUrl), stored);
+    QVERIFY(log.containsPart(u"NETWORK: stored base URL not used"_s));
+
+    // The same rule as a stored address: plain http only to loopback.
+    QVERIFY_THROWS_EXCEPTION(AppError, AppNet::instance().setRunBaseUrl(u"http://example.org"_s));
+    QCOMPARE(AppNet::instance().baseUrl(), m_server->baseUrl());
+}
+
+// A step that raises ends start-up; the guarded zone main() runs it in logs
+// "mainErr:" and the text, and the later steps never run.
+void TstAppStartup::failingStepIsReportedByTheZone()
+{
+    AppStartup::setStepHookForTesting([this](const QString &step) {
+        m_steps << step;
+        if (step == u"downloadManager"_s)
+            throw AppError(u"no downloads today"_s);
+    });
+    LogCapture log;
+    AppZone::spawn(AppStartup::run());
+    QTRY_VERIFY(log.contains(u"mainErr:no downloads today"_s));
+    QCOMPARE(m_steps, (QStringList{u"preferences"_s, u"apiBaseUrl"_s, u"audioService"_s, u"downloadManager"_s}));
+    QVERIFY(!log.contains(kTunnelFailure));
+    QVERIFY(!MivoApp::current());
+}
+
+void TstAppStartup::quitDisposesTheAudioService()
+{
+    QVERIFY(runStartUp());
+    LogCapture log;
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    QVERIFY2(log.contains(u"Disposing AudioPlayerService..."_s), qPrintable(log.lines().join(u'\n')));
+}
+
+QTEST_MAIN(TstAppStartup)
+#include "tst_app_startup.moc"
