@@ -44,6 +44,12 @@ const QHash<QString, QString> &assetTable()
         {u"images/recommend/ic_home_listener.webp"_s, u"headset"_s},
         {u"images/recommend/ic_home_save.webp"_s, u"sd_storage"_s},
         {u"images/recommend/ic_home_timer.webp"_s, u"schedule"_s},
+        // Downloads page: task state buttons and the edit-mode check box.
+        {u"images/mine/ic_mine_download_pause.webp"_s, u"pause_circle_outline"_s},
+        {u"images/mine/ic_mine_recover_downloading.webp"_s, u"replay"_s},
+        {u"images/mine/ic_mine_loading_start.webp"_s, u"play_circle_outline"_s},
+        {u"images/mine/ic_mine_download_checked.webp"_s, u"check_circle"_s},
+        {u"images/mine/ic_mine_download_check.webp"_s, u"radio_button_unchecked"_s},
     };
     return table;
 }

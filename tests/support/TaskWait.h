@@ -55,3 +55,17 @@ T waitTask(QCoro::Task<T> task, int timeoutMs = 30000)
         throw std::runtime_error("the task did not finish in time");
     return std::move(*out->value);
 }
+
+namespace TaskWaitDetail {
+inline QCoro::Task<bool> completion(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+} // namespace TaskWaitDetail
+
+// The same for a task without a value.
+inline void waitTask(QCoro::Task<> task, int timeoutMs = 30000)
+{
+    waitTask(TaskWaitDetail::completion(std::move(task)), timeoutMs);
+}

@@ -1,0 +1,407 @@
+// The downloads page: opening a finished download over real files, the view
+// model over a real download table, and the page in the app window with a
+// running download.
+#include "DownloadTestSupport.h"
+#include "support/TaskWait.h"
+
+#include "app/MivoApp.h"
+#include "app/NavigateUtils.h"
+#include "app/Navigator.h"
+#include "app/RouteEntry.h"
+#include "bean/AudioBean.h"
+#include "support/Recorders.h"
+#include "vm/download/DownloadManagerViewModel.h"
+#include "vm/download/DownloadOpening.h"
+#include "vm/download/DownloadTaskListModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+LocalAudioBean finished(const QString &id, const QString &filePath, const QString &name = {})
+{
+    LocalAudioBean b;
+    b.episodeId = id;
+    b.name = name.isEmpty() ? u"已下载 "_s + id : name;
+    b.podcastName = u"节目"_s;
+    b.pathUrl = u"http://127.0.0.1:1/media/audio/"_s + id + u".mp3"_s;
+    b.filePath = filePath;
+    b.publishDate = u"2024-05-01T08:00:00"_s;
+    b.totalSize = 1048576;
+    b.downloadedSize = 1048576;
+    b.isDownloaded = 1;
+    b.progress = 100;
+    return b;
+}
+
+QStringList keys(const QList<LocalAudioBean> &rows)
+{
+    QStringList ids;
+    for (const LocalAudioBean &row : rows)
+        ids << row.key();
+    return ids;
+}
+
+QQuickItem *findNamed(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name && root->isVisible())
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+// Resizes the window and lets the page lay itself out again (the tab view
+// moves to its current page with an animation).
+void resizeAndSettle(QQuickWindow *window, int width, int height)
+{
+    window->resize(width, height);
+    QTRY_COMPARE(window->contentItem()->width(), qreal(width));
+    QTest::qWait(500);
+}
+
+// A button of the dialog on top, once it is open.
+QQuickItem *topDialogButton(QQuickWindow *window, const QString &name)
+{
+    RouteEntry *top = NavigateUtils::instance().navigator()->topOverlay();
+    if (!top)
+        return nullptr;
+    for (QObject *object : window->findChildren<QObject *>()) {
+        if (object->inherits("QQuickPopup") && object->property("route").value<QObject *>() == top
+            && object->property("opened").toBool())
+            return findNamed(object->property("contentItem").value<QQuickItem *>(), name);
+    }
+    return nullptr;
+}
+
+void click(QQuickWindow *window, QQuickItem *item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+}
+
+} // namespace
+
+class TstDownloadPage : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void opening_data();
+    void opening();
+    void completedRowsAndSelection();
+    void deleteSelectedKeepsFiles();
+    void shownStateFollowsLatestRecord();
+    void pageOpensDownloadsAndDeletesRunningTask();
+};
+
+void TstDownloadPage::opening_data()
+{
+    QTest::addColumn<QString>("stored");     // the stored path; "@" is the current documents folder
+    QTest::addColumn<QString>("create");     // the file made below the documents folder, "" for none
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("videoUrl");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("localPath"); // below the documents folder
+    QTest::addColumn<QString>("openedVideoUrl"); // "file" for file:// + local path
+    using K = DownloadOpening::Kind;
+    QTest::addRow("audio where stored") << u"@/audio/a.mp3"_s << u"audio/a.mp3"_s << QString() << QString()
+                                        << int(K::Audio) << u"audio/a.mp3"_s << QString();
+    QTest::addRow("stale folder repaired") << u"/old/install/documents/audio/x.mp3"_s << u"audio/x.mp3"_s
+                                           << QString() << QString() << int(K::Audio) << u"audio/x.mp3"_s << QString();
+    QTest::addRow("stale, no audio segment: last segment") << u"/gone/y.mp3"_s << u"y.mp3"_s << QString() << QString()
+                                                           << int(K::Audio) << u"y.mp3"_s << QString();
+    QTest::addRow("missing everywhere") << u"/old/documents/audio/gone.mp3"_s << QString() << QString() << QString()
+                                        << int(K::Missing) << QString() << QString();
+    QTest::addRow("empty path") << QString() << QString() << QString() << QString() << int(K::Missing) << QString()
+                                << QString();
+    QTest::addRow("dot-dot segment refused") << u"/old/audio/../../secret.mp3"_s << u"secret.mp3"_s << QString()
+                                             << QString() << int(K::Missing) << QString() << QString();
+    QTest::addRow("mp4 extension") << u"@/audio/m.mp4"_s << u"audio/m.mp4"_s << QString() << QString()
+                                   << int(K::Video) << u"audio/m.mp4"_s << u"file"_s;
+    QTest::addRow("upper-case MP4 is audio") << u"@/audio/n.MP4"_s << u"audio/n.MP4"_s << QString() << QString()
+                                             << int(K::Audio) << u"audio/n.MP4"_s << QString();
+    QTest::addRow("video folder") << u"@/video/v.mp3"_s << u"video/v.mp3"_s << QString() << QString() << int(K::Video)
+                                  << u"video/v.mp3"_s << u"file"_s;
+    QTest::addRow("name") << u"@/audio/c.mp3"_s << u"audio/c.mp3"_s << u"晨帆讲座"_s << QString() << int(K::Video)
+                          << u"audio/c.mp3"_s << u"file"_s;
+    QTest::addRow("video url of spaces") << u"@/audio/s.mp3"_s << u"audio/s.mp3"_s << QString() << u"   "_s
+                                         << int(K::Audio) << u"audio/s.mp3"_s << u"   "_s;
+    QTest::addRow("video url kept") << u"@/audio/w.mp3"_s << u"audio/w.mp3"_s << QString()
+                                    << u"http://127.0.0.1:1/media/video/w.mp4"_s << int(K::Video) << u"audio/w.mp3"_s
+                                    << u"http://127.0.0.1:1/media/video/w.mp4"_s;
+}
+
+void TstDownloadPage::opening()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, create);
+    QFETCH(QString, name);
+    QFETCH(QString, videoUrl);
+    QFETCH(int, kind);
+    QFETCH(QString, localPath);
+    QFETCH(QString, openedVideoUrl);
+
+    QTemporaryDir temp;
+    const QString documents = temp.filePath(u"documents"_s);
+    QVERIFY(QDir().mkpath(documents + u"/audio"_s));
+    QVERIFY(QDir().mkpath(documents + u"/video"_s));
+    // A file outside the documents folder that a ".." path would reach.
+    writeFile(temp.filePath(u"secret.mp3"_s), "secret");
+    if (!create.isEmpty())
+        writeFile(documents + u'/' + create, "data");
+
+    LocalAudioBean record = finished(u"e1"_s, stored.replace(u"@"_s, documents), name);
+    if (!videoUrl.isNull())
+        record.videoUrl = videoUrl;
+    const DownloadOpening opening = DownloadOpening::resolve(record, documents);
+    QCOMPARE(int(opening.kind), kind);
+    if (kind == int(DownloadOpening::Kind::Missing))
+        return;
+    QCOMPARE(opening.localPath, documents + u'/' + localPath);
+    QCOMPARE(opening.record.filePath.value_or(QString()), opening.localPath);
+    const QString expectedUrl = openedVideoUrl == u"file"_s ? u"file://"_s + opening.localPath : openedVideoUrl;
+    QCOMPARE(opening.record.videoUrl.value_or(QString()), expectedUrl);
+}
+
+void TstDownloadPage::completedRowsAndSelection()
+{
+    DownloadTestEnv env;
+    auto &db = DatabaseHelper::instance();
+    for (const QString &id : {u"A"_s, u"B"_s, u"C"_s})
+        db.insertAudio(finished(id, DownloadPaths::audioDir() + u'/' + id + u".mp3"_s));
+    db.insertAudio([] {
+        LocalAudioBean unfinished = finished(u"U"_s, {});
+        unfinished.isDownloaded = 0;
+        return unfinished;
+    }());
+
+    DownloadManagerViewModel vm;
+    QSignalSpy changed(&vm, &DownloadManagerViewModel::changed);
+    QCOMPARE(vm.tabTitles(), (QStringList{u"正在下载"_s, u"已完成"_s}));
+    vm.start();
+    QTRY_COMPARE(keys(vm.completedRows()), (QStringList{u"C"_s, u"B"_s, u"A"_s}));
+    QCOMPARE(keys(vm.loadingRows()), QStringList{u"U"_s});
+
+    // Overlapping reloads store the rows once.
+    vm.reloadCompleted();
+    vm.reloadCompleted();
+    QTRY_COMPARE(keys(vm.completedRows()), (QStringList{u"C"_s, u"B"_s, u"A"_s}));
+
+    vm.checkedAll();
+    vm.checkedAll();
+    QCOMPARE(vm.selection(), (QStringList{u"C"_s, u"B"_s, u"A"_s}));
+    vm.toggleSelection(u"B"_s);
+    QCOMPARE(vm.selection(), (QStringList{u"C"_s, u"A"_s}));
+    vm.toggleSelection(u"B"_s);
+    QCOMPARE(vm.selection(), (QStringList{u"C"_s, u"A"_s, u"B"_s}));
+    QVERIFY(changed.count() > 0);
+
+    // Edit mode flips only through its action; the tab does not change it.
+    vm.changeIsEditValue();
+    vm.changeTabIndex(1);
+    vm.changeTabIndex(0);
+    QVERIFY(vm.isEdit());
+    vm.changeIsEditValue();
+    QVERIFY(!vm.isEdit());
+}
+
+void TstDownloadPage::deleteSelectedKeepsFiles()
+{
+    DownloadTestEnv env;
+    auto &db = DatabaseHelper::instance();
+    QStringList files;
+    for (const QString &id : {u"A"_s, u"B"_s, u"C"_s}) {
+        const QString path = DownloadPaths::audioDir() + u'/' + id + u".mp3"_s;
+        writeFile(path, "audio");
+        files << path;
+        db.insertAudio(finished(id, path));
+    }
+    auto &manager = DownloadManagerService::instance();
+    QTRY_VERIFY(manager.isRestored());
+    QCOMPARE(manager.downloadedEpisodeIds().size(), 3);
+
+    DownloadManagerViewModel vm;
+    vm.start();
+    QTRY_COMPARE(vm.completedRows().size(), 3);
+    vm.changeIsEditValue();
+    vm.toggleSelection(u"A"_s);
+    vm.toggleSelection(u"missing"_s); // not in the table: stays selected
+    vm.toggleSelection(u"C"_s);
+    waitTask(vm.deleteAllDownloading());
+    QCOMPARE(keys(db.fetchCompletedTasks()), QStringList{u"B"_s});
+    QCOMPARE(keys(vm.completedRows()), QStringList{u"B"_s});
+    QCOMPARE(vm.selection(), QStringList{u"missing"_s});
+    QCOMPARE(manager.downloadedEpisodeIds(), QStringList{u"B"_s});
+    QVERIFY(vm.isEdit());
+    for (const QString &path : std::as_const(files))
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+
+    // One row removed by the missing-file path; an unknown id changes nothing.
+    waitTask(vm.removeCompletedItem(u"nothing"_s));
+    QCOMPARE(vm.completedRows().size(), 1);
+    waitTask(vm.removeCompletedItem(u"B"_s));
+    QVERIFY(vm.completedRows().isEmpty());
+    QVERIFY(manager.downloadedEpisodeIds().isEmpty());
+}
+
+// The row of a task shows the latest progress record only when it is its own.
+void TstDownloadPage::shownStateFollowsLatestRecord()
+{
+    DownloadTestEnv env;
+    MediaTestServer server;
+    QVERIFY(server.start());
+    server.addGeneratedFile("/media/audio/slow.mp3", 400'000);
+    server.addFile("/media/audio/next.mp3", testContent(1000));
+    server.setThrottle(40'000);
+    auto &manager = DownloadManagerService::instance();
+    DownloadTaskListModel model(manager);
+    QAbstractItemModelTester tester(&model);
+    waitTask(manager.addTask(mediaRecord(server, u"slow"_s, u"慢"_s)));
+    waitTask(manager.addTask(mediaRecord(server, u"next"_s, u"下一个"_s)));
+    QTRY_COMPARE(model.count(), 2);
+    QVERIFY(model.received());
+    const auto value = [&](int row, int role) { return model.data(model.index(row), role); };
+    QTRY_COMPARE(value(0, DownloadTaskListModel::ShownStatusRole).toInt(), int(DownloadStatus::downloading));
+    QVERIFY(value(0, DownloadTaskListModel::IsLatestRole).toBool());
+    QVERIFY(!value(0, DownloadTaskListModel::SpeedTextRole).toString().isEmpty());
+    QCOMPARE(value(1, DownloadTaskListModel::ShownStatusRole).toInt(), int(DownloadStatus::waiting));
+    QCOMPARE(value(1, DownloadTaskListModel::SpeedTextRole).toString(), QString());
+    QCOMPARE(value(1, DownloadTaskListModel::ShownFractionRole).toDouble(), 0.0);
+    QTRY_VERIFY(value(0, DownloadTaskListModel::ShownFractionRole).toDouble() > 0.0);
+    QCOMPARE(value(0, DownloadTaskListModel::StateIconRole).toString(), u"images/mine/ic_mine_download_pause.webp"_s);
+    QCOMPARE(value(1, DownloadTaskListModel::StateIconRole).toString(), u"images/mine/ic_mine_loading_start.webp"_s);
+
+    manager.pauseCurrentTask();
+    QTRY_COMPARE(value(0, DownloadTaskListModel::ShownStatusRole).toInt(), int(DownloadStatus::paused));
+    manager.resumeTask(u"slow"_s);
+    QTRY_COMPARE(value(0, DownloadTaskListModel::ShownStatusRole).toInt(), int(DownloadStatus::downloading));
+    waitTask(manager.deleteTask(u"slow"_s));
+    waitTask(manager.deleteTask(u"next"_s));
+}
+
+void TstDownloadPage::pageOpensDownloadsAndDeletesRunningTask()
+{
+    DownloadTestEnv env;
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    auto &db = DatabaseHelper::instance();
+    const QString audio = DownloadPaths::audioDir() + u"/晨间.mp3"_s;
+    const QString video = DownloadPaths::videoDir() + u"/讲座.mp4"_s;
+    writeFile(audio, "audio");
+    writeFile(video, "video");
+    db.insertAudio(finished(u"gone"_s, DownloadPaths::audioDir() + u"/不见了.mp3"_s, u"文件已删除"_s));
+    db.insertAudio(finished(u"v"_s, video, u"讲座视频"_s));
+    db.insertAudio(finished(u"a"_s, audio, u"晨间音频"_s));
+
+    MediaTestServer server;
+    QVERIFY(server.start());
+    server.addGeneratedFile("/media/audio/running.mp3", 2'000'000);
+    server.setThrottle(20'000);
+    auto &manager = DownloadManagerService::instance();
+    waitTask(manager.addTask(mediaRecord(server, u"running"_s, u"正在下载的节目"_s)));
+    const QString partial = manager.task(u"running"_s)->filePath.value_or(QString());
+    QTRY_VERIFY(QFileInfo(partial).size() > 0);
+
+    MivoApp app;
+    QVERIFY(app.run());
+    QQuickWindow *window = app.window();
+    window->resize(390, 844);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::failOnWarning(QRegularExpression(u"qrc:/.*"_s));
+    PushRecorder pushes;
+    NavigateUtils::instance().navigator()->push(u"/mine/downloadManager"_s);
+    QQuickItem *root = window->contentItem();
+    QQuickItem *stateIcon = nullptr;
+    QTRY_VERIFY((stateIcon = findNamed(root, u"stateIcon"_s)));
+    QTRY_COMPARE(stateIcon->property("text").toString(), u"pause_circle_outline"_s);
+
+    QTest::qWait(300); // the push transition
+    window->grabWindow().save(u"downloads_running_390.png"_s);
+    resizeAndSettle(window, 1280, 800);
+    window->grabWindow().save(u"downloads_running_1280.png"_s);
+    resizeAndSettle(window, 390, 844);
+
+    // The finished tab: newest row first; edit mode shows the check boxes.
+    click(window, findNamed(root, u"tab1"_s));
+    QQuickItem *list = nullptr;
+    QTRY_VERIFY((list = findNamed(root, u"completedList"_s)));
+    QTRY_COMPARE(list->property("count").toInt(), 3);
+    click(window, findNamed(root, u"editAction"_s));
+    QTRY_VERIFY(findNamed(root, u"editBar"_s));
+    QTest::qWait(300);
+    window->grabWindow().save(u"downloads_completed_edit_390.png"_s);
+    resizeAndSettle(window, 1280, 800);
+    window->grabWindow().save(u"downloads_completed_edit_1280.png"_s);
+    resizeAndSettle(window, 390, 844);
+    click(window, findNamed(root, u"editAction"_s));
+
+    const auto rowAt = [&](int index) {
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
+        return row;
+    };
+    // Audio: "/play/audio" with no argument.
+    click(window, rowAt(0));
+    QTRY_COMPARE(pushes.locations().size(), 2);
+    QCOMPARE(pushes.pushes.last().location, u"/play/audio"_s);
+    NavigateUtils::instance().pop();
+    QTRY_COMPARE(NavigateUtils::instance().navigator()->depth(), 2);
+    QTRY_VERIFY(!window->findChild<QQuickItem *>(u"pageStack"_s)->property("busy").toBool());
+
+    // Video: the video page pushed directly with the record and the local path.
+    click(window, rowAt(1));
+    QTRY_COMPARE(pushes.pushes.size(), 3);
+    const QVariantMap argument = pushes.pushes.last().argument.toMap();
+    QCOMPARE(pushes.pushes.last().entry->pageName(), u"VideoPlayingPage"_s);
+    QCOMPARE(argument.value(u"localPath"_s).toString(), video);
+    const AudioBean episode = argument.value(u"data"_s).value<AudioBean>();
+    QCOMPARE(episode.episodeType, EpisodeTypeEnum::video);
+    QCOMPARE(episode.attachments.value(0).fullUrl.value_or(QString()), u"file://"_s + video);
+    NavigateUtils::instance().pop();
+    QTRY_COMPARE(NavigateUtils::instance().navigator()->depth(), 2);
+    QTRY_VERIFY(!window->findChild<QQuickItem *>(u"pageStack"_s)->property("busy").toBool());
+
+    // Missing file: the dialog, then "删除" removes the row.
+    click(window, rowAt(2));
+    QQuickItem *confirm = nullptr;
+    QTRY_VERIFY((confirm = topDialogButton(window, u"confirmButton"_s)));
+    QTest::qWait(200);
+    click(window, confirm);
+    QTRY_COMPARE(list->property("count").toInt(), 2);
+    QTRY_VERIFY(NavigateUtils::instance().navigator()->overlays().isEmpty());
+    QTest::qWait(400); // the dialog's closing transition still takes clicks
+    QCOMPARE(keys(db.fetchCompletedTasks()).contains(u"gone"_s), false);
+
+    // Long press on the running task, confirm: task, partial file and row gone.
+    click(window, findNamed(root, u"tab0"_s));
+    QQuickItem *taskList = nullptr;
+    QTRY_VERIFY((taskList = findNamed(root, u"taskList"_s)));
+    QTRY_VERIFY(taskList->property("count").toInt() == 1);
+    QTest::qWait(500); // the tab view's move to the first tab
+    QQuickItem *taskRow = nullptr;
+    QMetaObject::invokeMethod(taskList, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, taskRow), Q_ARG(int, 0));
+    QVERIFY(taskRow);
+    const QPoint pressAt = taskRow->mapToScene(QPointF(40, 60)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, {}, pressAt);
+    QTRY_VERIFY((confirm = topDialogButton(window, u"confirmButton"_s)));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, pressAt);
+    QTest::qWait(200);
+    click(window, confirm);
+    QTRY_COMPARE(taskList->property("count").toInt(), 0);
+    QTRY_VERIFY(!QFile::exists(partial));
+    QVERIFY(db.fetchIncompleteTasks().isEmpty());
+}
+
+QTEST_MAIN(TstDownloadPage)
+#include "tst_download_page.moc"
