@@ -102,6 +102,32 @@ void addFavouriteAlbum(const char *user, const char *album, qint64 secondsBefore
          {id(user), id(album), at(secondsBeforeBase)});
 }
 
+// Longer comment threads for the player page's paging: episode/1/40 has 23
+// comments (the newest, comment/e40-1, with 3 replies), episode/1/41 has 12.
+void addNumberedComments(const char *episodeSlug, const QString &stem, int count)
+{
+    const char *const commenters[] = {"user/listener", "user/newbie", "user/host-1", "user/demo"};
+    for (int n = 1; n <= count; ++n) {
+        const QByteArray slug = (stem + QString::number(n)).toLatin1();
+        const QByteArray text = QStringLiteral("第%1条留言：这一期讲得真好。").arg(n).toUtf8();
+        addComment(slug.constData(), 1, id(episodeSlug), id("podcast/1"), {}, {}, commenters[n % 4], text.constData(),
+                   5 * kDay + n * kHour);
+    }
+}
+
+void seedPlayerPageComments()
+{
+    addNumberedComments("episode/1/40", QStringLiteral("comment/e40-"), 23);
+    const QString first = id("comment/e40-1");
+    const char *const replies[] = {"说得对，我也这么觉得。", "同意楼上。", "期待下一期。"};
+    for (int n = 1; n <= 3; ++n) {
+        const QByteArray slug = QStringLiteral("comment/e40-1/reply-%1").arg(n).toLatin1();
+        addComment(slug.constData(), 1, id("episode/1/40"), id("podcast/1"), first, id("user/listener"), "user/newbie",
+                   replies[n - 1], 5 * kDay - n * kHour);
+    }
+    addNumberedComments("episode/1/41", QStringLiteral("comment/e41-"), 12);
+}
+
 void seedComments()
 {
     const QString episode = id("episode/1/45");
@@ -158,6 +184,7 @@ void seedComments()
                     4 * kDay - 2 * kHour);
     addNotification(QStringLiteral("notification/feedback-2"), "user/demo", 2, id("comment/feedback-2/reply-1"), false,
                     2 * kDay - kHour);
+    seedPlayerPageComments();
 }
 
 } // namespace

@@ -74,3 +74,14 @@ QCoro::Task<bool> EpisodeRepository::addOrCancelEpisodeFavorite(QString episodeI
                              RepoRequest::post(RepoPath::join(m_stem, episodeId, m_favUnfavSuffix)),
                              &favouriteToggleAnswer);
 }
+
+QCoro::Task<std::optional<bool>> EpisodeRepository::toggleEpisodeFavorite(QString episodeId) const
+{
+    auto request = Repo::fetchResult<bool>(call("addOrCancelEpisodeFavorite"),
+                                           RepoRequest::post(RepoPath::join(m_stem, episodeId, m_favUnfavSuffix)),
+                                           &favouriteToggleAnswer);
+    const RepoResult<bool> result = co_await request;
+    if (!result.ok())
+        co_return std::nullopt;
+    co_return result.value();
+}

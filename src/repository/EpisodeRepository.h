@@ -27,6 +27,9 @@ public:
     QCoro::Task<bool> queryEpisodeIsFavorite(QString episodeId) const;
     // Toggles the favourite; the new state (a text "true" in any case counts).
     QCoro::Task<bool> addOrCancelEpisodeFavorite(QString episodeId) const;
+    // The same toggle, absent when the request failed (the client has shown its
+    // toast), so a failure is not mistaken for a removal.
+    QCoro::Task<std::optional<bool>> toggleEpisodeFavorite(QString episodeId) const;
 
 private:
     const QString m_listPath = QStringLiteral("/api/podcast-management/episode/flutter");

@@ -1,0 +1,158 @@
+import QtQuick
+import QtQuick.Controls
+import Heyin
+
+// The mini player bar at the bottom of list pages: the audio service's current
+// item with a turning cover, play/pause, the queue sheet and a progress line.
+// A tap outside the buttons opens the audio player page.
+Rectangle {
+    id: root
+    objectName: "botPlayWidget"
+    readonly property var theme: MyTheme.lightTheme
+    readonly property var item: AudioPlayerService.currentMediaItem
+    readonly property var extras: item && item.extras ? item.extras : ({})
+    readonly property string title: item && item.title ? item.title : ""
+    readonly property string author: item ? (item.artist ? item.artist : (item.album ? item.album : "")) : ""
+    readonly property real progress: PlayerControls.progressFraction(AudioPlayerService.position,
+                                                                      AudioPlayerService.duration)
+    readonly property bool playing: AudioPlayerService.playing
+    // The cover's turning: 6.2831854 turns per 30-s cycle, created stopped.
+    property alias rotationRunning: rotation.running
+    property real turns: 0
+
+    implicitWidth: 390
+    implicitHeight: 90 + ScreenMetrics.safeAreaBottom
+    color: theme.dark ? "#000000" : "#FFFFFF"
+
+    // The soft shadow above the bar.
+    Rectangle {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.top
+        height: 15
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: Qt.rgba(0.5, 0.5, 0.5, 0) }
+            GradientStop { position: 1.0; color: Qt.rgba(0.5, 0.5, 0.5, 30 / 255) }
+        }
+    }
+
+    NumberAnimation {
+        id: rotation
+        target: root
+        property: "turns"
+        from: 0
+        to: 6.2831854
+        duration: 30000
+        loops: Animation.Infinite
+        running: false
+    }
+    // Starts only when not already running, and pauses in place, so a resume
+    // continues from the angle where the cover stopped.
+    function applyRotation() {
+        if (playing) {
+            if (!rotation.running)
+                rotation.start()
+            else if (rotation.paused)
+                rotation.resume()
+        } else if (rotation.running && !rotation.paused) {
+            rotation.pause()
+        }
+    }
+    onPlayingChanged: applyRotation()
+    Component.onCompleted: applyRotation()
+
+    MouseArea {
+        objectName: "openPlayerArea"
+        anchors.fill: parent
+        onClicked: NavigatorProxy.pushNamed("/play/audio")
+    }
+
+    Rectangle {
+        objectName: "progressLine"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        width: parent.width * root.progress
+        height: 2
+        color: root.theme.primary
+    }
+
+    Item {
+        anchors.fill: parent
+        anchors.leftMargin: 15
+        anchors.rightMargin: 15
+        anchors.topMargin: 12
+        anchors.bottomMargin: 10 + ScreenMetrics.safeAreaBottom
+
+        NormalImage {
+            id: cover
+            objectName: "miniCover"
+            width: 48
+            height: 48
+            radius: 24
+            anchors.verticalCenter: parent.verticalCenter
+            url: root.extras.playingAlbumIcon ? String(root.extras.playingAlbumIcon) : ""
+            // Drawn modulo one turn, so long sessions never grow the angle.
+            rotation: (root.turns % 1) * 360
+        }
+
+        Column {
+            anchors.left: cover.right
+            anchors.leftMargin: 15
+            anchors.right: controls.left
+            anchors.rightMargin: 15
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            Label {
+                objectName: "miniTitle"
+                width: parent.width
+                text: root.title
+                textFormat: Text.PlainText
+                font.pixelSize: 15
+                font.weight: 600
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                color: root.theme.dark ? "#FFFFFF" : "#000000"
+            }
+            Label {
+                objectName: "miniAuthor"
+                visible: root.author !== ""
+                width: parent.width
+                text: root.author
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                color: "#999999"
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+        }
+
+        Row {
+            id: controls
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 4
+            ToolButton {
+                objectName: "miniPlayButton"
+                width: 48
+                height: 48
+                Accessible.name: root.playing ? "暂停" : "播放"
+                contentItem: Icon {
+                    name: root.playing ? "pause_circle_outline" : "play_circle_outline"
+                    size: 32
+                    color: root.theme.primary
+                }
+                onClicked: PlayerControls.miniBarPlayPause()
+            }
+            ToolButton {
+                objectName: "miniListButton"
+                width: 40
+                height: 40
+                anchors.verticalCenter: parent.verticalCenter
+                Accessible.name: "播放列表"
+                contentItem: Icon { name: "playlist_play"; size: 24; color: root.theme.dark ? "#FFFFFF" : "#333333" }
+                onClicked: PlayerControls.showPlayListDialog()
+            }
+        }
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+// The audio player page in an offscreen window, with the app's navigator
+// attached, as the page stack would show it.
+#include "app/AppRouter.h"
+#include "app/Navigator.h"
+#include "app/RouteEntry.h"
+#include "support/QmlHarness.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <memory>
+
+class PageHost
+{
+public:
+    QmlHarness qml;
+    Navigator navigator;
+    QQuickWindow window;
+    std::unique_ptr<RouteEntry> entry;
+    std::unique_ptr<QObject> page;
+
+    PageHost()
+    {
+        navigator.attach();
+        navigator.start();
+    }
+    ~PageHost()
+    {
+        page.reset();
+        navigator.detach();
+    }
+
+    // Opens the location's page at the size; false (with the QML errors) when it fails.
+    bool open(const QString &location, int width = 390, int height = 844)
+    {
+        entry = std::make_unique<RouteEntry>(AppRouter::match(location));
+        window.resize(width, height);
+        page = qml.create(entry->qmlUrl(), {{QStringLiteral("route"), QVariant::fromValue(entry.get())}});
+        if (!page)
+            return false;
+        auto *item = qobject_cast<QQuickItem *>(page.get());
+        item->setParentItem(window.contentItem());
+        item->setSize(QSizeF(width, height));
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+    void resize(int width, int height)
+    {
+        window.resize(width, height);
+        item()->setSize(QSizeF(width, height));
+    }
+    QQuickItem *item() const { return qobject_cast<QQuickItem *>(page.get()); }
+    template<typename T = QQuickItem>
+    T *find(const QString &name) const
+    {
+        return page ? page->findChild<T *>(name) : nullptr;
+    }
+    bool grab(const QString &file) { return window.grabWindow().save(file); }
+};
