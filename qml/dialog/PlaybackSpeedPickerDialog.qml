@@ -13,7 +13,7 @@ Item {
 
     PlaybackSpeedPickerViewModel {
         id: vm
-        Component.onCompleted: initFrom(root.route.argument)
+        argument: root.route.argument
     }
 
     Item {
@@ -49,8 +49,19 @@ Item {
         model: vm.speedList
         visibleItemCount: 5
         wrap: false
-        Component.onCompleted: currentIndex = vm.selectedIndex
-        onCurrentIndexChanged: vm.selectedIndex = currentIndex
+        // A wheel laid out again (the sheet takes its size) puts its view back
+        // on the current index.
+        onHeightChanged: if (placed) Qt.callLater(function() { wheel.currentIndex = vm.selectedIndex })
+        // The wheel reports index 0 while its model arrives: only turns made
+        // after it stands on the opening speed select.
+        property bool placed: false
+        function place() {
+            currentIndex = vm.selectedIndex
+            placed = true
+        }
+        // Placed once the wheel has its items, or it draws index 0 at the centre.
+        Component.onCompleted: Qt.callLater(place)
+        onCurrentIndexChanged: if (placed) vm.selectedIndex = currentIndex
         delegate: Item {
             required property var modelData
             required property int index

@@ -92,7 +92,7 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
-                Icon { name: "chat_bubble_outline"; size: 16; color: "#999999" }
+                Icon { asset: "images/support/ic_comment_small.webp"; size: 16; color: "#999999" }
                 Label {
                     objectName: "replyCount"
                     text: root.replyCount

@@ -50,6 +50,24 @@ const QHash<QString, QString> &assetTable()
         {u"images/mine/ic_mine_loading_start.webp"_s, u"play_circle_outline"_s},
         {u"images/mine/ic_mine_download_checked.webp"_s, u"check_circle"_s},
         {u"images/mine/ic_mine_download_check.webp"_s, u"radio_button_unchecked"_s},
+        // Audio player: app bar, function buttons, transport, action bar, comments.
+        {u"images/support/ic_share_b.webp"_s, u"share"_s},
+        {u"images/support/ic_share_w.webp"_s, u"share"_s},
+        {u"images/support/ic_playing_timer.webp"_s, u"timer"_s},
+        {u"images/support/ic_playing_word.webp"_s, u"description"_s},
+        {u"images/support/ic_playing_video.webp"_s, u"ondemand_video"_s},
+        {u"images/support/ic_play_random.webp"_s, u"shuffle"_s},
+        {u"images/support/ic_play_loop.webp"_s, u"repeat_one"_s},
+        {u"images/support/ic_sequential_playback.webp"_s, u"repeat"_s},
+        {u"images/support/ic_previous_song.webp"_s, u"skip_previous"_s},
+        {u"images/support/ic_next_song.webp"_s, u"skip_next"_s},
+        {u"images/support/ic_pause_audio.webp"_s, u"pause"_s},
+        {u"images/support/ic_playing_audio.webp"_s, u"play_arrow"_s},
+        {u"images/support/ic_play_list.webp"_s, u"queue_music"_s},
+        {u"images/support/ic_star_n.webp"_s, u"star_border"_s},
+        {u"images/support/ic_playing_download.webp"_s, u"download"_s},
+        {u"images/recommend/ic_download_checked.webp"_s, u"download_done"_s},
+        {u"images/support/ic_comment_small.webp"_s, u"chat_bubble_outline"_s},
     };
     return table;
 }

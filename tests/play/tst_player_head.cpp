@@ -169,7 +169,7 @@ void TstPlayerHead::playStartAudio_data()
     QTest::addColumn<QString>("call");
     QTest::addRow("playing → pause") << int(ProcessingState::Ready) << true << true << u"pause"_s;
     QTest::addRow("ready → play") << int(ProcessingState::Ready) << false << true << u"play"_s;
-    QTest::addRow("idle → play") << int(ProcessingState::Idle) << false << false << u"play"_s;
+    QTest::addRow("idle → play") << int(ProcessingState::Idle) << false << true << u"play"_s;
     QTest::addRow("buffering with item → play") << int(ProcessingState::Buffering) << false << true << u"play"_s;
     QTest::addRow("buffering without item → none") << int(ProcessingState::Buffering) << false << false << QString();
     QTest::addRow("completed with item → play") << int(ProcessingState::Completed) << false << true << u"play"_s;
@@ -402,15 +402,18 @@ void TstPlayerHead::speedPicker()
     QVERIFY(vm);
     QCOMPARE(vm->selectedIndex(), index);
     auto *wheel = sheet->findChild<QQuickItem *>(u"speedWheel"_s);
-    QCOMPARE(wheel->property("currentIndex").toInt(), index);
+    QTRY_COMPARE(wheel->property("currentIndex").toInt(), index);
     QCOMPARE(vm->confirmResult().value(u"data"_s).toDouble(), PlaybackSpeedPickerViewModel::speeds().at(index));
     auto *item = qobject_cast<QQuickItem *>(sheet.get());
     item->setParentItem(host.window.contentItem());
     host.window.resize(390, 320);
     host.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host.window));
-    if (index == 8)
+    if (index == 8) {
+        QTRY_COMPARE(wheel->property("currentItem").value<QQuickItem *>()->mapToItem(wheel, QPointF(0, 28)).y(),
+                     wheel->height() / 2);
         host.grab(u"speed_picker_sheet.png"_s);
+    }
 
     // What the opener does with the sheet's answer.
     PlayerControls::applySpeedPickerResult(QVariant());

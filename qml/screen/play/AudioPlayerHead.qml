@@ -157,7 +157,7 @@ Item {
                 contentItem: Item {
                     Icon {
                         anchors.centerIn: parent
-                        name: "timer"
+                        asset: "images/support/ic_playing_timer.webp"
                         size: parent.parent.parent.iconSize
                         color: "#333333"
                     }
@@ -187,7 +187,7 @@ Item {
                 height: 48
                 Accessible.name: "讲义"
                 onClicked: head.vm.showHandout()
-                contentItem: Icon { name: "description"; size: parent.parent.iconSize; color: "#333333" }
+                contentItem: Icon { asset: "images/support/ic_playing_word.webp"; size: parent.parent.iconSize; color: "#333333" }
             }
             ToolButton {
                 objectName: "videoButton"
@@ -196,7 +196,7 @@ Item {
                 height: 48
                 Accessible.name: "视频"
                 onClicked: head.vm.showVideo()
-                contentItem: Icon { name: "ondemand_video"; size: parent.parent.iconSize; color: "#333333" }
+                contentItem: Icon { asset: "images/support/ic_playing_video.webp"; size: parent.parent.iconSize; color: "#333333" }
             }
             PlaybackSpeedDisplayWidget {
                 objectName: "speedButton"
@@ -267,24 +267,25 @@ Item {
             height: 60
 
             component TransportButton: ToolButton {
-                property string iconName
+                property string iconAsset
                 width: Math.max(transport.sizes.least, transport.sizes.icon + 2 * transport.sizes.inset)
                 height: width
                 anchors.verticalCenter: parent.verticalCenter
-                contentItem: Icon { name: parent.iconName; size: transport.sizes.icon; color: "#333333" }
+                contentItem: Icon { asset: parent.iconAsset; size: transport.sizes.icon; color: "#333333" }
             }
 
             TransportButton {
                 objectName: "modeButton"
-                iconName: transport.mode === PlaybackMode.shuffle ? "shuffle"
-                        : transport.mode === PlaybackMode.repeatOne ? "repeat_one" : "repeat"
+                iconAsset: transport.mode === PlaybackMode.shuffle ? "images/support/ic_play_random.webp"
+                         : transport.mode === PlaybackMode.repeatOne ? "images/support/ic_play_loop.webp"
+                         : "images/support/ic_sequential_playback.webp"
                 Accessible.name: "播放顺序"
                 onClicked: PlayerControls.togglePlaybackMode()
             }
             Item { width: transport.sizes.outerGap; height: 1 }
             TransportButton {
                 objectName: "previousButton"
-                iconName: "skip_previous"
+                iconAsset: "images/support/ic_previous_song.webp"
                 Accessible.name: "上一首"
                 onClicked: head.vm.playPrevious()
             }
@@ -324,14 +325,14 @@ Item {
             Item { width: transport.sizes.innerGap; height: 1 }
             TransportButton {
                 objectName: "nextButton"
-                iconName: "skip_next"
+                iconAsset: "images/support/ic_next_song.webp"
                 Accessible.name: "下一首"
                 onClicked: head.vm.playNext()
             }
             Item { width: transport.sizes.outerGap; height: 1 }
             TransportButton {
                 objectName: "queueButton"
-                iconName: "queue_music"
+                iconAsset: "images/support/ic_play_list.webp"
                 Accessible.name: "播放列表"
                 onClicked: PlayerControls.showPlayListDialog()
                 Rectangle {

@@ -147,7 +147,7 @@ Page {
                         objectName: "favouriteIcon"
                         visible: !favourite.busy
                         anchors.centerIn: parent
-                        name: root.vm.isCollected ? "star" : "star_border"
+                        name: root.vm.isCollected ? "star" : Icons.forAsset("images/support/ic_star_n.webp")
                         size: root.width > 360 ? 28 : 24
                         color: root.vm.isCollected ? root.theme.primary : "#333333"
                     }
@@ -164,13 +164,12 @@ Page {
                     width: 44
                     height: 44
                     anchors.verticalCenter: parent.verticalCenter
-                    readonly property bool done: root.vm.isDownloaded
                     Accessible.role: Accessible.Button
                     Accessible.name: "下载"
                     Icon {
                         objectName: "downloadIcon"
                         anchors.centerIn: parent
-                        name: download.done ? "download_done" : "download"
+                        asset: root.vm.downloadIconPath
                         size: root.width > 360 ? 32 : 26
                         color: "#333333"
                     }
@@ -217,7 +216,7 @@ Page {
             Icon {
                 visible: !root.vm.isSharing
                 anchors.centerIn: parent
-                name: "share"
+                asset: root.theme.dark ? "images/support/ic_share_w.webp" : "images/support/ic_share_b.webp"
                 size: 24
                 color: "#000000"
             }

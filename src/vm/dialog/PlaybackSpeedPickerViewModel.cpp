@@ -41,6 +41,13 @@ void PlaybackSpeedPickerViewModel::initFrom(const QVariant &argument)
         setSelectedIndex(int(index));
 }
 
+void PlaybackSpeedPickerViewModel::setArgument(const QVariant &argument)
+{
+    m_argument = argument;
+    initFrom(argument);
+    Q_EMIT argumentChanged();
+}
+
 QVariantMap PlaybackSpeedPickerViewModel::confirmResult() const
 {
     return {{u"data"_s, speeds().at(m_selectedIndex)}};

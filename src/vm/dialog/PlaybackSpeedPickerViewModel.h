@@ -13,6 +13,8 @@ class PlaybackSpeedPickerViewModel : public QObject
     QML_ELEMENT
     Q_PROPERTY(QVariantList speedList READ speedList CONSTANT)
     Q_PROPERTY(int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectedIndexChanged)
+    // The sheet's argument map; setting it selects the opening speed.
+    Q_PROPERTY(QVariant argument READ argument WRITE setArgument NOTIFY argumentChanged)
 
 public:
     explicit PlaybackSpeedPickerViewModel(QObject *parent = nullptr);
@@ -23,12 +25,16 @@ public:
     void setSelectedIndex(int index);
     // The argument map of the sheet: its "data" selects an exactly equal speed.
     Q_INVOKABLE void initFrom(const QVariant &argument);
+    QVariant argument() const { return m_argument; }
+    void setArgument(const QVariant &argument);
     // What "确认" closes the sheet with.
     Q_INVOKABLE QVariantMap confirmResult() const;
 
 Q_SIGNALS:
     void selectedIndexChanged();
+    void argumentChanged();
 
 private:
     int m_selectedIndex = 2;
+    QVariant m_argument;
 };

@@ -103,9 +103,9 @@ void AudioPlayingViewModel::toggleFavourite()
     AppZone::spawn(addOrCancelCollectEpisode());
 }
 
-bool AudioPlayingViewModel::isDownloaded() const
+QString AudioPlayingViewModel::downloadIconPath() const
 {
-    return !m_episodeId.isEmpty() && DownloadHelper::isEpisodeDownloaded(std::optional<QString>(m_episodeId), true);
+    return DownloadHelper::instance().getPlayerDownloadIconPath(m_episodeId);
 }
 
 void AudioPlayingViewModel::addDownloadTask()
@@ -241,8 +241,8 @@ QCoro::Task<> AudioPlayingViewModel::openVideo()
     video.fullUrl = m_playingVideoUrl;
     video.externalUrl = m_playingTextUrl;
     video.episodeType = EpisodeTypeEnum::video;
-    auto push = NavigateUtils::instance().pushNamed(u"/play/video"_s, QVariant::fromValue(video));
-    co_await push;
+    // The video page is opened, not waited for.
+    AppZone::spawn(NavigateUtils::instance().pushNamed(u"/play/video"_s, QVariant::fromValue(video)));
 }
 
 void AudioPlayingViewModel::showVideo()

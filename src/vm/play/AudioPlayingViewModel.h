@@ -52,8 +52,8 @@ class AudioPlayingViewModel : public QObject
     Q_PROPERTY(QString repliedCommentId READ repliedCommentId NOTIFY changed)
     Q_PROPERTY(bool isSharing READ isSharing NOTIFY changed)
     Q_PROPERTY(bool stopAfterThisEpisode READ stopAfterThisEpisode NOTIFY changed)
-    // Read again at every notification: the download icon's state.
-    Q_PROPERTY(bool isDownloaded READ isDownloaded NOTIFY changed)
+    // Read again at every notification: the download button's picture.
+    Q_PROPERTY(QString downloadIconPath READ downloadIconPath NOTIFY changed)
 
 public:
     explicit AudioPlayingViewModel(QObject *parent = nullptr);
@@ -86,7 +86,7 @@ public:
     QString repliedCommentId() const { return m_repliedCommentId; }
     bool isSharing() const { return m_isSharing; }
     bool stopAfterThisEpisode() const { return m_stopAfterThisEpisode; }
-    bool isDownloaded() const;
+    QString downloadIconPath() const;
 
     // ---- Written by the page state (listeners and start-up paths) ----
     void setEpisodeId(const QString &id);
