@@ -176,7 +176,8 @@ void TstAudioPageSetup::deepLink()
     QVERIFY(advanceUntil(rig.clock, [&] { return vm->episodeId() == expected; }, 5000));
     QCOMPARE(vm->podcastId(), sid(u"podcast/1"_s));
     if (!shownEpisode.isEmpty())
-        QVERIFY(log.containsPart(u"!!! Failed to play episode from deeplink: "_s));
+        QVERIFY(advanceUntil(rig.clock, [&] { return log.containsPart(u"!!! Failed to play episode from deeplink: "_s); },
+                             5000));
     else
         QVERIFY(advanceUntil(rig.clock, [&] { return log.contains(u"Deeplink episode processing complete"_s); }, 5000));
 }
@@ -379,6 +380,8 @@ void TstAudioPageSetup::loadingErrorBanner()
 {
     m_env.reset(false);
     AudioServiceRig rig;
+    // The retry reloads the item: the load completes, so nothing is left pending.
+    rig.player->setAutoCompleteLoads(600000);
     const MediaItem item = seededItem(u"episode/1/45"_s);
     Hook::setQueue(rig.service, {item});
     Hook::setCurrent(rig.service, item);
