@@ -16,6 +16,20 @@ QVariantMap MediaItem::toVariantMap() const
     };
 }
 
+MediaItem MediaItem::fromVariantMap(const QVariantMap &map)
+{
+    MediaItem item;
+    item.id = map.value(u"id"_s).toString();
+    item.title = map.value(u"title"_s).toString();
+    item.album = map.value(u"album"_s).toString();
+    item.artist = map.value(u"artist"_s).toString();
+    item.duration = map.value(u"duration"_s).toLongLong();
+    item.artUri = QUrl(map.value(u"artUri"_s).toString());
+    item.playable = map.value(u"playable"_s, true).toBool();
+    item.extras = map.value(u"extras"_s).toMap();
+    return item;
+}
+
 QString episodeIdOf(const MediaItem &item)
 {
     const QVariant value = item.extras.value(MediaItemKeys::playingEpisodeId);

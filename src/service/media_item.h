@@ -23,6 +23,9 @@ struct MediaItem
 
     bool operator==(const MediaItem &) const = default;
     QVariantMap toVariantMap() const;
+    // The reverse of toVariantMap, for items that went through QML (a queue
+    // row, the current item); missing keys keep the defaults.
+    static MediaItem fromVariantMap(const QVariantMap &map);
 };
 Q_DECLARE_METATYPE(MediaItem)
 

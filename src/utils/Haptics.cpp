@@ -2,6 +2,7 @@
 
 namespace {
 int g_mediumImpacts = 0;
+int g_lightImpacts = 0;
 }
 
 void Haptics::mediumImpact()
@@ -12,4 +13,14 @@ void Haptics::mediumImpact()
 int Haptics::mediumImpactCount()
 {
     return g_mediumImpacts;
+}
+
+void Haptics::lightImpact()
+{
+    ++g_lightImpacts;
+}
+
+int Haptics::lightImpactCount()
+{
+    return g_lightImpacts;
 }

@@ -1,10 +1,21 @@
 #pragma once
 
-// Haptic feedback. A desktop has no vibration motor, so the pulse is only
-// counted (tests read the count).
-class Haptics
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+// Haptic feedback. A desktop has no vibration motor, so each pulse is only
+// counted (tests read the counts). QML reaches the same counters through the
+// singleton; the counts are process-wide, whichever engine asks.
+class Haptics : public QObject
 {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
 public:
-    static void mediumImpact();
+    Haptics() = default;
+
+    Q_INVOKABLE static void mediumImpact();
     static int mediumImpactCount();
+    Q_INVOKABLE static void lightImpact();
+    static int lightImpactCount();
 };
