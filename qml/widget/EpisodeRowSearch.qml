@@ -29,6 +29,7 @@ Item {
             spacing: 0
             Layout.fillWidth: true
             Layout.preferredHeight: 80
+            Layout.maximumHeight: 80
             Layout.alignment: Qt.AlignVCenter
             EpisodeTitleRow {
                 values: root.row.values
