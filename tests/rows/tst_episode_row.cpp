@@ -2,7 +2,7 @@
 #include "app/QmlRegistration.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
-#include "links/FakeUrlLauncher.h"
+#include "support/FakeUrlLauncher.h"
 #include "net/AppNet.h"
 #include "repository/EpisodeRepository.h"
 #include "service/share_service.h"
