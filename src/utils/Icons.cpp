@@ -44,6 +44,9 @@ const QHash<QString, QString> &assetTable()
         {u"images/recommend/ic_home_listener.webp"_s, u"headset"_s},
         {u"images/recommend/ic_home_save.webp"_s, u"sd_storage"_s},
         {u"images/recommend/ic_home_timer.webp"_s, u"schedule"_s},
+        // Sign-in and account forms.
+        {u"images/login/ic_user_account.webp"_s, u"person_outline"_s},
+        {u"images/login/ic_register_pwd.webp"_s, u"lock_outline"_s},
         // Downloads page: task state buttons and the edit-mode check box.
         {u"images/mine/ic_mine_download_pause.webp"_s, u"pause_circle_outline"_s},
         {u"images/mine/ic_mine_recover_downloading.webp"_s, u"replay"_s},

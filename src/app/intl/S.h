@@ -139,6 +139,13 @@ public:
     static S *load(const AppLocale &locale);
     // The instance of the last load; nullptr before any load.
     static S *current();
+    // current(), else the shared default: for C++ texts that may be read
+    // before the first load.
+    static S *currentOrDefault()
+    {
+        S *loaded = current();
+        return loaded ? loaded : defaultInstance();
+    }
     // The instance the scope holds; raises AppError when it holds none.
     static S *of(const LocalizationScope *scope);
     static S *maybeOf(const LocalizationScope *scope);

@@ -39,7 +39,7 @@ const QString DownloadManagerViewModel::kMissingFileDialogQml = u"dialog/Missing
 DownloadManagerViewModel::DownloadManagerViewModel(QObject *parent)
     : QObject(parent), m_tasks(new DownloadTaskListModel(this))
 {
-    m_tabTitles = {S::current()->downloadingStr(), S::current()->downloadingCompleted()};
+    m_tabTitles = {S::currentOrDefault()->downloadingStr(), S::currentOrDefault()->downloadingCompleted()};
     followCurrentItem();
 }
 

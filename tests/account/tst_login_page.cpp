@@ -1,0 +1,433 @@
+// The account form rules, the code countdown, and the sign-in page in the app
+// window against the stand-in server.
+#include "app/EventBus.h"
+#include "app/MivoApp.h"
+#include "app/NavigateUtils.h"
+#include "app/Navigator.h"
+#include "app/RouteEntry.h"
+#include "db/PrefKeys.h"
+#include "db/UserData.h"
+#include "net/AppNet.h"
+#include "support/AppSignIn.h"
+#include "support/LogCapture.h"
+#include "support/Recorders.h"
+#include "support/StandinServer.h"
+#include "support/TaskWait.h"
+#include "support/TempAppDirs.h"
+#include "utils/AccountFormRules.h"
+#include "utils/LogUtils.h"
+#include "vm/common/CodeCountdown.h"
+#include "vm/login/LoginViewModel.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Outcome
+{
+    bool done = false;
+    QVariant value;
+};
+
+QCoro::Task<> collect(QCoro::Task<QVariant> task, std::shared_ptr<Outcome> out)
+{
+    out->value = co_await std::move(task);
+    out->done = true;
+}
+
+QQuickItem *findNamed(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name && root->isVisible())
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+// The stored sign-in: the token and the eight profile keys as written.
+QVariantMap storedSignIn()
+{
+    const QSettings file(UserData::storeFilePath(), QSettings::IniFormat);
+    QVariantMap values;
+    for (const QStringView key : {PrefKeys::token, PrefKeys::avatar, PrefKeys::displayId, PrefKeys::nickName,
+                                  PrefKeys::identityUserId, PrefKeys::id, PrefKeys::gender, PrefKeys::email,
+                                  PrefKeys::ageRange})
+        values.insert(key.toString(), file.value(key.toString()));
+    return values;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TstLoginPage : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void emailRule_data();
+    void emailRule();
+    void codeRule_data();
+    void codeRule();
+    void countdown();
+    void emptyInputsSendNothing_data();
+    void emptyInputsSendNothing();
+    void passwordKeepsTwentyCharacters();
+    void signInStoresAndAnnounces();
+    void wrongPasswordKeepsOnePage();
+    void emptyTokenIsAFailure();
+    void onlyPageLandsOnHome();
+
+private:
+    std::shared_ptr<Outcome> openLogin();
+    LoginViewModel *loginViewModel() const;
+    QQuickItem *currentPage() const;
+    int loginPagesOpen() const;
+
+    QTemporaryDir m_runtime;
+    std::unique_ptr<TempAppDirs> m_dirs;
+    std::unique_ptr<StandinServer> m_server;
+    std::unique_ptr<MivoApp> m_app;
+    QQuickWindow *m_window = nullptr;
+};
+
+void TstLoginPage::initTestCase()
+{
+    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setupGlobalDebugPrint();
+    m_dirs = std::make_unique<TempAppDirs>();
+    UserData::getInstance();
+    m_server = std::make_unique<StandinServer>();
+    QVERIFY2(m_server->start(), qPrintable(m_server->output()));
+    AppNet::instance().setBaseUrl(m_server->baseUrl().toString());
+    m_app = std::make_unique<MivoApp>();
+    QVERIFY(m_app->run());
+    m_window = m_app->window();
+    m_window->resize(390, 844);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TstLoginPage::init()
+{
+    QVERIFY(m_server->reset());
+    signOutApp();
+    UserData::instance().removerPreferencesAllKey();
+    NavigateUtils::instance().pushNamedAndRemoveUntil(u"/"_s);
+    QTRY_COMPARE(NavigateUtils::instance().navigator()->depth(), 1);
+}
+
+void TstLoginPage::cleanup()
+{
+    NavigateUtils::instance().pushNamedAndRemoveUntil(u"/"_s);
+    QTRY_COMPARE(NavigateUtils::instance().navigator()->depth(), 1);
+}
+
+void TstLoginPage::cleanupTestCase()
+{
+    m_app.reset();
+    UserData::instance().unloadForTesting();
+}
+
+void TstLoginPage::emailRule_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addRow("plain") << u"listener@example.com"_s << true;
+    QTest::addRow("symbols before @") << u"a.b_c%d+e-f@x-y.cn"_s << true;
+    QTest::addRow("capitals") << u"A@B..CN"_s << true;
+    QTest::addRow("one letter after the dot") << u"a@b.c"_s << false;
+    QTest::addRow("digit after the dot") << u"a@b.c1"_s << false;
+    QTest::addRow("blank") << u"a b@c.cn"_s << false;
+    QTest::addRow("Chinese") << u"张@c.cn"_s << false;
+    QTest::addRow("trailing line break") << u"a@b.cn\n"_s << false;
+    QTest::addRow("no at sign") << u"ab.cn"_s << false;
+    QTest::addRow("empty") << QString() << false;
+}
+
+void TstLoginPage::emailRule()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QCOMPARE(AccountFormRules::isEmail(text), valid);
+}
+
+void TstLoginPage::codeRule_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("valid");
+    QTest::addRow("six letters") << u"abcdef"_s << true;
+    QTest::addRow("six digits") << u"123456"_s << true;
+    QTest::addRow("five digits") << u"12345"_s << false;
+    QTest::addRow("seven digits") << u"1234567"_s << false;
+}
+
+void TstLoginPage::codeRule()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, valid);
+    QCOMPARE(AccountFormRules::isCode(code), valid);
+    QVERIFY(!AccountFormRules::passwordsMatch(u"Secret"_s, u"secret"_s));
+}
+
+void TstLoginPage::countdown()
+{
+    CodeCountdown countdown;
+    countdown.setInterval(5);
+    QStringList labels;
+    connect(&countdown, &CodeCountdown::changed, this, [&] {
+        if (labels.isEmpty() || labels.constLast() != countdown.label())
+            labels << countdown.label();
+    });
+    QCOMPARE(countdown.label(), u"获取验证码"_s);
+    QVERIFY(countdown.isIdle());
+    countdown.start();
+    QVERIFY(countdown.counting());
+    QVERIFY(!countdown.isIdle()); // taps are refused from the start on
+    countdown.start();            // during the first interval: nothing changes
+    QCOMPARE(countdown.value(), 60);
+    QTRY_VERIFY_WITH_TIMEOUT(!countdown.counting(), 5000);
+    QCOMPARE(labels.first(), u"获取验证码"_s);
+    QCOMPARE(labels.at(1), u"59s重新获取"_s);
+    QCOMPARE(labels.at(59), u"1s重新获取"_s);
+    QCOMPARE(labels.last(), u"重新获取"_s);
+    QCOMPARE(labels.size(), 61);
+    QCOMPARE(countdown.value(), 60);
+    QVERIFY(countdown.isIdle());
+    countdown.start(); // a new countdown after a full one
+    QVERIFY(countdown.counting());
+    countdown.stop();
+}
+
+std::shared_ptr<Outcome> TstLoginPage::openLogin()
+{
+    auto out = std::make_shared<Outcome>();
+    collect(NavigateUtils::instance().pushNamed(u"/login/main"_s), out);
+    return out;
+}
+
+QQuickItem *TstLoginPage::currentPage() const
+{
+    auto *stack = m_window->findChild<QQuickItem *>(u"pageStack"_s);
+    return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+}
+
+LoginViewModel *TstLoginPage::loginViewModel() const
+{
+    QQuickItem *page = currentPage();
+    return page ? page->findChild<LoginViewModel *>() : nullptr;
+}
+
+int TstLoginPage::loginPagesOpen() const
+{
+    int count = 0;
+    for (RouteEntry *entry : NavigateUtils::instance().navigator()->pages())
+        count += entry->location() == u"/login/main"_s;
+    return count;
+}
+
+void TstLoginPage::emptyInputsSendNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("toast");
+    QTest::addRow("no name") << QString() << u"secret"_s << u"未输入账号"_s;
+    QTest::addRow("no password") << u"demo"_s << QString() << u"未输入密码"_s;
+    QTest::addRow("neither") << QString() << QString() << u"未输入账号"_s;
+}
+
+void TstLoginPage::emptyInputsSendNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(QString, toast);
+    openLogin();
+    LoginViewModel *vm = nullptr;
+    QTRY_VERIFY((vm = loginViewModel()));
+    ToastRecorder toasts;
+    const qint64 since = m_server->lastSequence();
+    vm->setUserName(name);
+    vm->setPassword(password);
+    waitTask(vm->loginApp());
+    QCOMPARE(toasts.texts, QStringList{toast});
+    QTest::qWait(50);
+    for (const QJsonValue &request : m_server->requests(since))
+        QVERIFY(!request.toObject().value(u"path"_s).toString().contains(u"login-by-name"_s));
+}
+
+void TstLoginPage::passwordKeepsTwentyCharacters()
+{
+    openLogin();
+    LoginViewModel *vm = nullptr;
+    QTRY_VERIFY((vm = loginViewModel()));
+    QQuickItem *field = findNamed(currentPage(), u"passwordField"_s);
+    QVERIFY(field);
+    field->forceActiveFocus();
+    typeText(m_window, u"abcdefghijklmnopqrstuvwxyz"_s);
+    QCOMPARE(vm->password(), u"abcdefghijklmnopqrst"_s);
+    QCOMPARE(field->property("text").toString(), u"abcdefghijklmnopqrst"_s);
+    QCOMPARE(field->property("displayText").toString(), QString(20, QChar(0x2022)));
+}
+
+void TstLoginPage::signInStoresAndAnnounces()
+{
+    LogCapture log;
+    int events = 0;
+    EventBus::instance().on<LoginStateChangedEvent>(this, [&](const LoginStateChangedEvent &event) {
+        events += event.isLoggedIn ? 1 : 100;
+    });
+    ToastRecorder toasts;
+    auto opener = openLogin();
+    LoginViewModel *vm = nullptr;
+    QTRY_VERIFY((vm = loginViewModel()));
+    QTest::qWait(300); // the push transition
+    m_window->grabWindow().save(u"login_390.png"_s);
+    m_window->resize(1280, 800);
+    QTRY_COMPARE(m_window->contentItem()->width(), 1280.0);
+    QTest::qWait(200);
+    m_window->grabWindow().save(u"login_1280.png"_s);
+    m_window->resize(390, 844);
+    QTRY_COMPARE(m_window->contentItem()->width(), 390.0);
+
+    // Typed into the real fields; blanks inside the name travel as typed.
+    findNamed(currentPage(), u"userNameField"_s)->forceActiveFocus();
+    typeText(m_window, u"demo"_s);
+    findNamed(currentPage(), u"passwordField"_s)->forceActiveFocus();
+    typeText(m_window, StandinServer::demoPassword());
+    QCOMPARE(vm->userName(), u"demo"_s);
+    QQuickItem *button = findNamed(currentPage(), u"loginButton"_s);
+    QTest::mouseClick(m_window, Qt::LeftButton, {},
+                      button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    QTRY_VERIFY(opener->done);
+    QCOMPARE(opener->value, QVariant(true));
+    QTRY_COMPARE(toasts.texts.count(u"登录成功"_s), 1);
+    QTRY_COMPARE(events, 1);
+
+    UserData &prefs = UserData::instance();
+    const QString token = prefs.getStringValue(PrefKeys::token);
+    QVERIFY(!token.isEmpty());
+    QCOMPARE(prefs.getStringValue(PrefKeys::displayId), u"demo"_s);
+    QVERIFY(!prefs.getStringValue(PrefKeys::nickName).isEmpty());
+    QVERIFY(prefs.getStringValue(PrefKeys::nickName) != u"demo"_s);
+    const QSettings file(UserData::storeFilePath(), QSettings::IniFormat);
+    for (const QStringView key : {PrefKeys::token, PrefKeys::avatar, PrefKeys::displayId, PrefKeys::nickName,
+                                  PrefKeys::identityUserId, PrefKeys::id, PrefKeys::gender, PrefKeys::email,
+                                  PrefKeys::ageRange})
+        QVERIFY2(file.contains(key.toString()), qPrintable(key.toString()));
+    const QFile::Permissions mode = QFileInfo(UserData::storeFilePath()).permissions();
+    QVERIFY(mode.testFlags(QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(mode & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                     | QFile::ExeOther),
+             QFile::Permissions());
+
+    // The next request carries the new token.
+    const qint64 since = m_server->lastSequence();
+    NavigateUtils::instance().navigator()->push(u"/home/me"_s);
+    QTRY_VERIFY(!m_server->requests(since).isEmpty());
+    bool bearer = false;
+    for (const QJsonValue &request : m_server->requests(since))
+        bearer = bearer || request.toObject().value(u"authorization"_s).toString() == u"bearer(valid)"_s;
+    QVERIFY(bearer);
+
+    // Neither secret reaches the log.
+    QVERIFY(!log.containsPart(StandinServer::demoPassword()));
+    QVERIFY(!log.containsPart(token));
+    QVERIFY(!fileBytes(UserData::storeFilePath()).contains(StandinServer::demoPassword().toUtf8()));
+}
+
+void TstLoginPage::wrongPasswordKeepsOnePage()
+{
+    UserData::instance().setStringValue(PrefKeys::id, u"kept"_s);
+    const QVariantMap before = storedSignIn();
+    auto opener = openLogin();
+    LoginViewModel *vm = nullptr;
+    QTRY_VERIFY((vm = loginViewModel()));
+    ToastRecorder toasts;
+    vm->setUserName(u"demo"_s);
+    vm->setPassword(u"wrong password"_s);
+    waitTask(vm->loginApp());
+    QCOMPARE(toasts.texts, QStringList{u"用户名或密码错误"_s});
+    QCOMPARE(storedSignIn(), before);
+    QVERIFY(!opener->done);
+
+    // A 401 to the sign-in itself opens no second sign-in page.
+    QVERIFY(m_server->failNext(u"POST"_s, u"/api/podcast-management/account/login-by-name"_s, 401));
+    waitTask(vm->loginApp());
+    QTest::qWait(100);
+    QCOMPARE(loginPagesOpen(), 1);
+    QCOMPARE(vm->userName(), u"demo"_s); // the inputs stay
+    QCOMPARE(storedSignIn(), before);
+}
+
+void TstLoginPage::emptyTokenIsAFailure()
+{
+    int events = 0;
+    EventBus::instance().on<LoginStateChangedEvent>(this, [&](const LoginStateChangedEvent &) { ++events; });
+    const QVariantMap before = storedSignIn();
+    QVERIFY(m_server->canned(u"POST"_s, u"/api/podcast-management/account/login-by-name"_s, 200,
+                             R"({"accessToken":"","podcastUser":{"name":"demo","id":"u1"}})"));
+    auto opener = openLogin();
+    LoginViewModel *vm = nullptr;
+    QTRY_VERIFY((vm = loginViewModel()));
+    ToastRecorder toasts;
+    vm->setUserName(u"demo"_s);
+    vm->setPassword(StandinServer::demoPassword());
+    waitTask(vm->loginApp());
+    QCOMPARE(toasts.texts, QStringList{u"登录失败，请稍后重试"_s});
+    QCOMPARE(storedSignIn(), before);
+    QTest::qWait(100);
+    QCOMPARE(events, 0);
+    QVERIFY(!opener->done);
+    QCOMPARE(loginPagesOpen(), 1);
+}
+
+void TstLoginPage::onlyPageLandsOnHome()
+{
+    // The close icon on the only page: home.
+    NavigateUtils::instance().pushNamedAndRemoveUntil(u"/login/main"_s);
+    QTRY_VERIFY(loginViewModel());
+    QTRY_VERIFY(!m_window->findChild<QQuickItem *>(u"pageStack"_s)->property("busy").toBool());
+    QQuickItem *close = findNamed(currentPage(), u"closeButton"_s);
+    QVERIFY(close);
+    QTest::mouseClick(m_window, Qt::LeftButton, {},
+                      close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint());
+    QTRY_COMPARE(NavigateUtils::instance().navigator()->pages().constLast()->location(), u"/"_s);
+
+    // A successful sign-in on the only page: home too.
+    NavigateUtils::instance().pushNamedAndRemoveUntil(u"/login/main"_s);
+    LoginViewModel *vm = nullptr;
+    QTRY_VERIFY((vm = loginViewModel()));
+    vm->setUserName(u"listener"_s);
+    vm->setPassword(StandinServer::demoPassword());
+    waitTask(vm->loginApp());
+    QTRY_COMPARE(NavigateUtils::instance().navigator()->pages().constLast()->location(), u"/"_s);
+    QCOMPARE(NavigateUtils::instance().navigator()->depth(), 1);
+    QVERIFY(!UserData::instance().getStringValue(PrefKeys::token).isEmpty());
+}
+
+QTEST_MAIN(TstLoginPage)
+#include "tst_login_page.moc"
