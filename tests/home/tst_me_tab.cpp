@@ -459,6 +459,14 @@ void TstMeTab::pageInTheWindow()
     auto *me = frame->findChild<QQuickItem *>(u"slot4"_s);
     QVERIFY(me);
     PushRecorder pushes;
+    // The subscription tab's first strip load, anonymous, meets the server's
+    // 401, which opens the login page.
+    QQuickItem *stack = window->findChild<QQuickItem *>(u"pageStack"_s);
+    QTRY_COMPARE(pushes.locations(), QStringList{u"/login/main"_s});
+    QTRY_VERIFY(!stack->property("busy").toBool());
+    NavigateUtils::instance().pop();
+    QTRY_VERIFY(!stack->property("busy").toBool() && stack->property("depth").toInt() == 1);
+    pushes.pushes.clear();
 
     // Signed out: the head asks to sign in; feedback opens the gate's choice.
     click(window, frame->findChild<QQuickItem *>(u"tabMe"_s));
@@ -510,7 +518,6 @@ void TstMeTab::pageInTheWindow()
     QQuickItem *page = nullptr;
     QTRY_VERIFY((page = currentPage(window)) && page->objectName() == u"HomeMePage"_s);
     QVERIFY(page != me);
-    QQuickItem *stack = window->findChild<QQuickItem *>(u"pageStack"_s);
     QTRY_VERIFY(!stack->property("busy").toBool());
     QTRY_VERIFY(!page->property("vm").value<QObject *>()->property("userName").toString().isEmpty());
     auto *own = page->findChild<QQuickItem *>(u"meScroller"_s);

@@ -2,19 +2,144 @@ import QtQuick
 import QtQuick.Controls
 import Heyin
 
-// Slot 1 of the home frame: the subscription tab.
+// Slot 1 of the home frame: the subscription tab. Signed in, the strip of
+// subscribed programmes over the selected programme's episode timeline;
+// signed out, a button to the login page.
 Page {
     id: root
     required property HomeSubscriptionViewModel viewModel
     property HomeParentViewModel parentViewModel: null
+    readonly property bool landscape: width > height
+    readonly property bool signedIn: viewModel.userId !== ""
+    readonly property var theme: MyTheme.current
+    readonly property alias pageState: pageState
 
-    background: Rectangle { color: "#FFFFFF" }
+    objectName: "HomeSubscriptionPage"
 
-    Label {
+    StateHomeSubscriptionPage {
+        id: pageState
+        viewModel: root.viewModel
+        parentViewModel: root.parentViewModel
+        stripOnScreen: root.visible && root.signedIn && strip.visible
+    }
+
+    // The system bars follow the theme on each build of the shown tab.
+    function applyBars() {
+        if (!visible)
+            return
+        const bar = root.theme.dark ? "#000000" : "#FFFFFF"
+        SystemChrome.applyBarStyle(bar, bar, root.theme.dark)
+    }
+    onVisibleChanged: applyBars()
+    Connections {
+        target: root.viewModel
+        function onChanged() { root.applyBars() }
+    }
+
+    background: Rectangle { color: root.theme.dark ? "#000000" : "#F7F8FA" }
+
+    header: ToolBar {
+        implicitHeight: 56
+        background: Item {}
+        Label {
+            anchors.centerIn: parent
+            text: "订阅更新"
+            textFormat: Text.PlainText
+            font.pixelSize: 17
+            font.bold: true
+            color: AppUtils.textColor()
+        }
+        ToolButton {
+            objectName: "subscriptionListButton"
+            anchors.right: parent.right
+            anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            contentItem: Label {
+                text: S.subscriptionListStr
+                verticalAlignment: Text.AlignVCenter
+                textFormat: Text.PlainText
+                font.pixelSize: 14
+                font.bold: true
+                color: AppUtils.textColor()
+            }
+            onClicked: pageState.openSubscriptionList()
+        }
+    }
+
+    // Signed out.
+    Button {
+        objectName: "loginButton"
+        visible: !root.signedIn
         anchors.centerIn: parent
-        text: S.homeSubscription
-        textFormat: Text.PlainText
-        font.pixelSize: 16
-        color: "#000000"
+        text: "去登录"
+        topPadding: 10
+        bottomPadding: 10
+        leftPadding: 36
+        rightPadding: 36
+        contentItem: Label {
+            text: "去登录"
+            textFormat: Text.PlainText
+            color: "#FFFFFF"
+            font.pixelSize: 15
+            horizontalAlignment: Text.AlignHCenter
+        }
+        background: Rectangle {
+            radius: 100
+            color: root.theme.primary
+        }
+        onClicked: pageState.openLogin()
+    }
+
+    // Signed in.
+    SubscriptionStrip {
+        id: strip
+        objectName: "subscriptionStrip"
+        visible: root.signedIn
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        compact: root.landscape
+        viewModel: root.viewModel
+        pageState: pageState
+        primaryColor: root.theme.primary
+    }
+
+    Rectangle {
+        id: listCard
+        visible: root.signedIn
+        anchors.top: strip.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        color: "#FFFFFF"
+        radius: 15
+        // Only the top corners are round.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: parent.radius
+            color: parent.color
+        }
+
+        PagedListView {
+            id: episodes
+            objectName: "episodeList"
+            anchors.fill: parent
+            anchors.topMargin: root.landscape ? 10 : 15
+            visible: root.signedIn
+            paged: pageState.pagingController
+            loadingText: "正在加载订阅内容..."
+            errorText: "加载失败，请重试"
+            emptyText: "暂无数据"
+            delegate: SubscriptionEpisodeRow {
+                width: episodes.width
+                compact: root.landscape
+                episode: model.record
+                dayHeader: pageState.dayHeader(model.recordIndex)
+                isLast: model.isLast
+                onTapped: pageState.tapEpisode(model.recordIndex)
+            }
+        }
     }
 }
