@@ -40,6 +40,9 @@ const QHash<QString, QString> &assetTable()
         {u"images/mine/ic_mine_about.webp"_s, u"info"_s},
         {u"images/mine/ic_mine_question.webp"_s, u"help_outline"_s},
         {u"images/support/ic_app_version.webp"_s, u"system_update"_s},
+        // Today's updates page and the category tab.
+        {u"images/recommend/ic_home_rec_play.webp"_s, u"play_circle_filled"_s},
+        {u"images/support/ic_search.webp"_s, u"search"_s},
         // Detail row of an episode: plays, file size, duration.
         {u"images/recommend/ic_home_listener.webp"_s, u"headset"_s},
         {u"images/recommend/ic_home_save.webp"_s, u"sd_storage"_s},
