@@ -274,15 +274,19 @@ QJsonObject albumEpisode(const QString &albumEpisodeId, const QString &viewerId)
     if (!q.next())
         return {};
     const QString albumId = text(q, "album_id");
-    return {
+    QJsonObject json{
         {QStringLiteral("id"), text(q, "id")},
         {QStringLiteral("albumId"), albumId},
         {QStringLiteral("episodeId"), text(q, "episode_id")},
         {QStringLiteral("podcastName"), text(q, "podcast_name")},
         {QStringLiteral("albumName"), text(q, "album_name")},
         {QStringLiteral("sort"), integer(q, "sort")},
-        {QStringLiteral("episode"), audio(text(q, "episode_id"), {viewerId, albumId})},
     };
+    // An entry whose episode is gone carries no "episode" member at all.
+    const QJsonObject episode = audio(text(q, "episode_id"), {viewerId, albumId});
+    if (!episode.isEmpty())
+        json.insert(QStringLiteral("episode"), episode);
+    return json;
 }
 
 QJsonObject comment(const QString &commentId)

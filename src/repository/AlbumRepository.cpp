@@ -109,6 +109,13 @@ QCoro::Task<bool> AlbumRepository::addOrCancelFavoriteAlbum(QString albumId) con
                              &Repo::boolean);
 }
 
+QCoro::Task<RepoResult<bool>> AlbumRepository::addOrCancelFavoriteAlbumResult(QString albumId) const
+{
+    return Repo::fetchResult<bool>(call("addOrCancelFavoriteAlbum"),
+                                   RepoRequest::post(RepoPath::join(m_albumStem, albumId, m_favUnfavSuffix)),
+                                   &Repo::boolean);
+}
+
 QCoro::Task<QList<AlbumBean>> AlbumRepository::queryMyCollectAlbumList(QVariantMap params) const
 {
     return Repo::fetch<QList<AlbumBean>>(call("queryMyCollectAlbumList"),

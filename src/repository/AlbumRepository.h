@@ -2,6 +2,7 @@
 
 #include "bean/AlbumBean.h"
 #include "bean/AlbumEpisodesBean.h"
+#include "repository/RepositorySupport.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -23,6 +24,8 @@ public:
     QCoro::Task<bool> queryAlbumIsFavorite(QString albumId) const;
     // Toggles the favourite; the new state (only a JSON boolean counts).
     QCoro::Task<bool> addOrCancelFavoriteAlbum(QString albumId) const;
+    // The same toggle, telling a failed request (not ok) from a false answer.
+    QCoro::Task<RepoResult<bool>> addOrCancelFavoriteAlbumResult(QString albumId) const;
     QCoro::Task<QList<AlbumBean>> queryMyCollectAlbumList(QVariantMap params) const;
     QCoro::Task<QList<AlbumBean>> searchAlbumInPlatform(QVariantMap params) const;
     // Reads the albums from whichever member holds them ("items", "Items",

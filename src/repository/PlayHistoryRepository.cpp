@@ -90,7 +90,10 @@ QCoro::Task<PlayHistoryBean> savePosition(QString path, QVariantMap params)
     co_return {};
 }
 
-QCoro::Task<std::optional<PlayHistoryBean>> latestOfAlbum(QString path, QString albumId, QString deviceId)
+// `failed` (when given) is set when the request or its reading failed, as
+// opposed to an answer that holds no entry.
+QCoro::Task<std::optional<PlayHistoryBean>> latestOfAlbum(QString path, QString albumId, QString deviceId,
+                                                          std::shared_ptr<bool> failed = {})
 {
     const QString method = u"getLatestAlbumPlayHistory"_s;
     QueryParams query;
@@ -106,6 +109,8 @@ QCoro::Task<std::optional<PlayHistoryBean>> latestOfAlbum(QString path, QString 
             logPrint(u"🎵 Raw API response: "_s + withoutDeviceId(Repo::jsonText(answer.json())));
         }
         const QJsonValue json = answer.json();
+        if (!answer.ok() && failed)
+            *failed = true;
         if (!answer.ok() || answer.isAbsent() || (json.isObject() && json.toObject().isEmpty())) {
             logPrint(u"🎵 No play history data returned (null or empty)"_s);
             co_return std::nullopt;
@@ -117,6 +122,8 @@ QCoro::Task<std::optional<PlayHistoryBean>> latestOfAlbum(QString path, QString 
         logPrint(u"🎵 Created PlayHistoryBean with episodeId: "_s + entry.episodeIdValue());
         co_return entry;
     } catch (...) {
+        if (failed)
+            *failed = true;
         logError(method, std::current_exception());
     }
     co_return std::nullopt;
@@ -197,6 +204,17 @@ QCoro::Task<std::optional<PlayHistoryBean>> PlayHistoryRepository::getLatestAlbu
                                                                                              QString deviceId) const
 {
     return latestOfAlbum(m_latestPath, std::move(albumId), std::move(deviceId));
+}
+
+QCoro::Task<RepoResult<std::optional<PlayHistoryBean>>>
+PlayHistoryRepository::latestAlbumPlayHistoryResult(QString albumId, QString deviceId) const
+{
+    auto failed = std::make_shared<bool>(false);
+    auto task = latestOfAlbum(m_latestPath, std::move(albumId), std::move(deviceId), failed);
+    std::optional<PlayHistoryBean> entry = co_await task;
+    if (*failed)
+        co_return RepoResult<std::optional<PlayHistoryBean>>::failed(NetResponse{});
+    co_return RepoResult<std::optional<PlayHistoryBean>>::success(std::move(entry));
 }
 
 QCoro::Task<bool> PlayHistoryRepository::deleteOnePlayHistory(QString historyId) const

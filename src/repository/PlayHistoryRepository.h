@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bean/PlayHistoryBean.h"
+#include "repository/RepositorySupport.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -21,6 +22,9 @@ public:
     QCoro::Task<PlayHistoryBean> addOneAudioPlayHistory(QVariantMap params) const;
     // The latest entry of the album for the identity; absent when none.
     QCoro::Task<std::optional<PlayHistoryBean>> getLatestAlbumPlayHistory(QString albumId, QString deviceId) const;
+    // The same request, telling a failure (not ok) from "no entry" (ok, absent).
+    QCoro::Task<RepoResult<std::optional<PlayHistoryBean>>> latestAlbumPlayHistoryResult(QString albumId,
+                                                                                         QString deviceId) const;
     // Signed in (preference "id" set): the user's entry; otherwise the
     // device's, with "X-Device-Id". true when deleted.
     QCoro::Task<bool> deleteOnePlayHistory(QString historyId) const;
