@@ -1,5 +1,6 @@
 #include "media/Manifest.h"
 
+#include "control/MediaOverride.h"
 #include "core/Origin.h"
 
 #include <QFile>
@@ -45,6 +46,9 @@ QString mediaFilePath(const QString &relative)
     static const QRegularExpression safe(QStringLiteral("^[a-z]+/[A-Za-z0-9._-]+$"));
     if (!safe.match(relative).hasMatch() || relative.contains(QStringLiteral("..")))
         return {};
+    // Test control may have put another version of the file in its place.
+    if (const QString replaced = control::mediaOverridePath(relative); !replaced.isEmpty())
+        return replaced;
     const QString path = mediaDir() + u'/' + relative;
     return QFileInfo(path).isFile() ? path : QString();
 }

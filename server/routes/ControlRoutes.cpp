@@ -3,6 +3,7 @@
 #include "Json.h"
 #include "RouteRegistry.h"
 #include "ServerOptions.h"
+#include "control/MediaOverride.h"
 #include "control/TestControl.h"
 #include "core/ApiError.h"
 #include "core/Clock.h"
@@ -24,6 +25,7 @@ void resetAll(const httplib::Request &, httplib::Response &res)
 {
     resetFromTemplate();
     control::clearAll();
+    control::clearMediaOverrides();
     setFixedNow({});
     QDir uploads(uploadDir());
     if (uploads.exists())
@@ -109,6 +111,9 @@ void installControlRoutes(RouteContext &context)
         sendJson(res, QJsonObject{{QStringLiteral("bytesPerSecond"), control::throttle()}});
     });
     addRoute(context, Method::Post, QStringLiteral("/_standin/version"), &version);
+    addRoute(context, Method::Post, QStringLiteral("/_standin/media"), [](const httplib::Request &req, httplib::Response &res) {
+        sendJson(res, control::replaceMedia(jsonBody(req)));
+    });
     addRoute(context, Method::Post, QStringLiteral("/_standin/clock"), &clock);
 }
 

@@ -12,7 +12,9 @@
 #include "store/Db.h"
 
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QThread>
 #include <httplib.h>
@@ -34,8 +36,19 @@ struct ServeOptions
 
 void serveFile(const httplib::Request &req, httplib::Response &res, const QString &path, const ServeOptions &options)
 {
-    const qint64 size = QFileInfo(path).size();
-    const ByteRange range = decideRange(req.get_header_value("Range"), size);
+    const QFileInfo info(path);
+    const qint64 size = info.size();
+    // Validators, so that a client resuming a download notices a new version.
+    const QDateTime modified = info.lastModified().toUTC();
+    const std::string etag = '"' + std::to_string(size) + '-' + std::to_string(modified.toMSecsSinceEpoch()) + '"';
+    const std::string lastModified =
+        QLocale::c().toString(modified, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toStdString();
+    res.set_header("ETag", etag);
+    res.set_header("Last-Modified", lastModified);
+    // A Range with an If-Range that names another version gets the whole file.
+    const std::string ifRange = req.get_header_value("If-Range");
+    const bool sameVersion = ifRange.empty() || ifRange == etag || ifRange == lastModified;
+    const ByteRange range = sameVersion ? decideRange(req.get_header_value("Range"), size) : ByteRange{ByteRange::Whole, 0, size};
     // The library would slice the body again from its own parse of the header
     // (without checking it against the length); the range is applied here only.
     const_cast<httplib::Request &>(req).ranges.clear();

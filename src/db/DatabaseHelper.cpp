@@ -41,6 +41,14 @@ const QString kCreateTable = u"CREATE TABLE local_audio ("
                              "downloadedSize INTEGER, "
                              "totalSize INTEGER)"_s;
 
+// What a partial download was fetched against: the first answer's validator
+// (its ETag, else its Last-Modified) and its total length. Kept beside the
+// download table, so the documented table and its version stay as they are.
+const QString kCreateResumeTable = u"CREATE TABLE IF NOT EXISTS download_resume ("
+                                   "episodeId TEXT PRIMARY KEY, "
+                                   "validator TEXT NOT NULL, "
+                                   "totalSize INTEGER NOT NULL)"_s;
+
 [[noreturn]] void fail(const QString &what, const QSqlError &error)
 {
     throw AppError(what + u": "_s + error.text());
@@ -154,6 +162,7 @@ void DatabaseHelper::open()
     else if (version > kVersion)
         logPrint(u"local_audio.db has version "_s + QString::number(version) + u", newer than "_s
                  + QString::number(kVersion) + u"; opened as it is"_s);
+    execStatement(db, kCreateResumeTable);
     m_open = true;
 }
 
@@ -270,5 +279,36 @@ int DatabaseHelper::deleteAudioByEpisodeId(const QString &episodeId)
     query.prepare(u"DELETE FROM local_audio WHERE episodeId = ?"_s);
     query.addBindValue(episodeId);
     exec(query, u"deleteAudioByEpisodeId"_s);
-    return query.numRowsAffected();
+    const int deleted = query.numRowsAffected();
+    deleteResumeValidator(episodeId);
+    return deleted;
+}
+
+void DatabaseHelper::saveResumeValidator(const QString &episodeId, const ResumeValidator &value)
+{
+    QSqlQuery query(database());
+    query.prepare(u"INSERT OR REPLACE INTO download_resume (episodeId, validator, totalSize) VALUES (?, ?, ?)"_s);
+    query.addBindValue(episodeId);
+    query.addBindValue(value.validator.isNull() ? QString(u""_s) : value.validator); // never NULL
+    query.addBindValue(value.totalSize);
+    exec(query, u"saveResumeValidator"_s);
+}
+
+std::optional<DatabaseHelper::ResumeValidator> DatabaseHelper::resumeValidator(const QString &episodeId)
+{
+    QSqlQuery query(database());
+    query.prepare(u"SELECT validator, totalSize FROM download_resume WHERE episodeId = ?"_s);
+    query.addBindValue(episodeId);
+    exec(query, u"resumeValidator"_s);
+    if (!query.next())
+        return std::nullopt;
+    return ResumeValidator{query.value(0).toString(), query.value(1).toLongLong()};
+}
+
+void DatabaseHelper::deleteResumeValidator(const QString &episodeId)
+{
+    QSqlQuery query(database());
+    query.prepare(u"DELETE FROM download_resume WHERE episodeId = ?"_s);
+    query.addBindValue(episodeId);
+    exec(query, u"deleteResumeValidator"_s);
 }

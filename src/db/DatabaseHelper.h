@@ -30,7 +30,19 @@ public:
     QList<LocalAudioBean> fetchCompletedTasks();
     qint64 insertAudio(const LocalAudioBean &record);
     int updateAudio(const LocalAudioBean &record);
+    // Also forgets the episode's resume validator.
     int deleteAudioByEpisodeId(const QString &episodeId);
+
+    // The validator a partial download's bytes came with, so that a resume
+    // never appends bytes of another version of the file.
+    struct ResumeValidator
+    {
+        QString validator; // an ETag, or a Last-Modified date
+        qint64 totalSize = 0; // 0: unknown
+    };
+    void saveResumeValidator(const QString &episodeId, const ResumeValidator &value);
+    std::optional<ResumeValidator> resumeValidator(const QString &episodeId);
+    void deleteResumeValidator(const QString &episodeId);
 
     // Closes the connection; the next call opens the file again, at the data
     // folder of that moment. For tests that swap folders.

@@ -198,6 +198,11 @@ QCoro::Task<NetResult> AppNet::uploadFile(QString filePath, QByteArray mediaType
     co_return co_await post(kUploadPath, RequestBody(std::move(form)));
 }
 
+bool AppNet::isConnectedNow() const
+{
+    return m_options.connectivity->isConnected() || isLoopbackHost(m_baseUrl.host());
+}
+
 bool AppNet::interceptorAllows(const QUrl &url)
 {
     m_hasNetwork = false;

@@ -82,6 +82,9 @@ public:
     // when the check says there is no network.
     bool hasNetwork() const { return m_hasNetwork; }
     static bool isLoopbackHost(const QString &host);
+    // Whether a request to the base URL would go out now (the check asked
+    // afresh, the loopback rule included), without sending anything.
+    bool isConnectedNow() const;
 
     // The default headers, in sending order.
     HeaderList headers() const { return m_headers; }

@@ -12,6 +12,8 @@ QCoro::QmlTask AudioPlayerService::retryCurrentAudioFromQml()
 
 QCoro::Task<> AudioPlayerService::retryCurrentAudio()
 {
+    if (controlsGone())
+        co_return;
     QPointer<AudioPlayerService> self(this);
     logPrint(u"🔄 Retrying current audio playback..."_s);
     clearLoadingError();
@@ -52,6 +54,8 @@ QCoro::Task<> AudioPlayerService::retryCurrentAudio()
 
 QCoro::Task<> AudioPlayerService::updatePlayHistoryToServer()
 {
+    if (controlsGone())
+        co_return;
     if (isUpdate) {
         logPrint(u"Play history update already in progress, skipping"_s);
         co_return;

@@ -90,6 +90,12 @@ void AudioPlayerService::clearSkipPlayStartSavingLater(quint64 generation, const
     });
 }
 
+void AudioPlayerService::clearSkipPlayStartSaving()
+{
+    m_skipPlayStartSaving = false;
+    ++m_skipFlagGeneration; // a delayed clear still pending has nothing left to do
+}
+
 void AudioPlayerService::clearSwitchFlags()
 {
     m_isManualMediaItemSetting = false;
@@ -107,7 +113,10 @@ void AudioPlayerService::setQueueInPlace(QList<MediaItem> items)
 QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem item, qint64 currentDurationMs,
                                                                   int tagIndex)
 {
+    if (controlsGone())
+        co_return;
     QPointer<AudioPlayerService> self(this);
+    const quint64 switchGeneration = beginListenerSwitch();
     const QString episodeId = episodeIdOf(item);
     logPrint(u"=== playMediaItemWithCurrentDuration ENTRY ==="_s);
     logPrint(u"Item: "_s + item.title);
@@ -119,7 +128,7 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
 
     std::exception_ptr failure;
     try {
-        // 2. The same episode while playing: only seek.
+        // The same episode while playing: only seek.
         const auto current = currentMediaItem();
         if (m_playbackStateSubject.value().playing && current && sameEpisode(*current, item)) {
             if (currentDurationMs <= 0) {
@@ -131,7 +140,12 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
             const quint64 generation = setSkipPlayStartSaving();
             std::exception_ptr seekFailure;
             try {
+                const auto ensurePlayer = [this] {
+                    if (controlsGone())
+                        throw AppError(u"player disposed"_s);
+                };
                 for (int attempt = 1; attempt <= 10; ++attempt) {
+                    ensurePlayer();
                     if (m_audioPlayer->processingState() == ProcessingState::Ready && m_audioPlayer->duration())
                         break;
                     logPrint(u"Waiting for player to be ready for same episode seek, attempt "_s
@@ -139,8 +153,10 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
                     co_await m_clock->sleep(100);
                 }
                 logPrint(u"Executing seek for same episode to "_s + secondsText(currentDurationMs) + u"s..."_s);
+                ensurePlayer();
                 co_await m_audioPlayer->seek(currentDurationMs);
                 co_await m_clock->sleep(100);
+                ensurePlayer();
                 const qint64 actual = m_audioPlayer->position();
                 logPrint(u"Same episode seek completed - Target: "_s + secondsText(currentDurationMs)
                          + u"s, Actual: "_s + secondsText(actual) + u"s"_s);
@@ -148,6 +164,7 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
                     logPrint(u"Same episode position mismatch detected, attempting corrective seek..."_s);
                     co_await m_audioPlayer->seek(currentDurationMs);
                     co_await m_clock->sleep(100);
+                    ensurePlayer();
                     logPrint(u"Same episode corrective seek result: "_s + secondsText(m_audioPlayer->position())
                              + u"s"_s);
                 }
@@ -162,15 +179,18 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
             m_skipPlayStartSaving = false;
         }
 
-        // 3. Report and stop what plays now.
+        // Report and stop what plays now.
         if (m_playbackStateSubject.value().playing) {
             logPrint(u"Switching audio: stopping current audio and saving progress"_s);
             co_await stopCurrentAndSaveProgress();
         }
 
-        // 4. Flags for the switch and for the start record.
+        // Flags for the switch and for the start record.
         m_isManualMediaItemSetting = true;
         if (currentDurationMs <= 0) {
+            // A resume flag left by an earlier restore or seek must not swallow
+            // this episode's start record.
+            clearSkipPlayStartSaving();
             m_forceSavePlayStart = true;
             logPrint(u"Set flag to force save play start record for new playback from beginning"_s);
         } else {
@@ -179,13 +199,13 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
                      + secondsText(currentDurationMs) + u"s"_s);
         }
 
-        // 5. The item is current at once.
+        // The item is current at once.
         publishMediaItem(item);
         logPrint(u"Published media item: "_s + item.title + u" ("_s + episodeId + u")"_s);
         const bool local = !isNetworkId(item.id);
         logPrint(u"Playing "_s + (local ? u"local"_s : u"remote"_s) + u" audio: "_s + item.title);
 
-        // 6. Find or insert in place.
+        // Find or insert in place.
         int targetIndex = findPlayTagInQueue(episodeId);
         QList<MediaItem> items = queue();
         if (targetIndex >= 0) {
@@ -202,12 +222,12 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
             setQueueInPlace(items);
         }
 
-        // 7. The whole queue as the source list.
+        // The whole queue as the source list.
         QList<QUrl> sources;
         for (const MediaItem &queued : std::as_const(items))
             sources << switchSourceFor(queued.id);
 
-        // 8. A local item needs its downloaded file.
+        // A local item needs its downloaded file.
         if (local && !isDownloadedFile(item.id)) {
             logPrint(u"Local audio file not found: "_s + item.id);
             AppUtils::instance().showToast(u"音频文件不存在"_s);
@@ -215,20 +235,26 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
             co_return;
         }
 
-        // 9. A duration of 0 is unknown, so a saved position is kept then.
+        // A duration of 0 is unknown, so a saved position is kept then.
         qint64 startMs = currentDurationMs;
         if (item.duration > 0 && startMs >= item.duration * 1000) {
             logPrint(u"Current duration exceeds total duration, reset to zero"_s);
             startMs = 0;
         }
 
-        // 10-12. Load.
+        // Load.
         logPrint(u"Setting audio source with "_s + QString::number(sources.size()) + u" items, target index: "_s
                  + QString::number(targetIndex));
         std::exception_ptr loadFailure;
         try {
             co_await safeSetAudioSource(sources, targetIndex, startMs > 0 ? std::optional(startMs) : std::nullopt);
             logPrint(u"Audio source set successfully"_s);
+            if (!self || switchGeneration != m_switchGeneration || controlsGone()) {
+                // Passed over by a newer tap while it loaded: it never plays,
+                // so no start record overwrites its saved position.
+                logPrint(u"A newer switch came during the load of "_s + item.title + u", not playing it"_s);
+                co_return;
+            }
             publishMediaItem(item);
             logPrint(u"Published media item again: "_s + item.title);
             m_isManualMediaItemSetting = false;
@@ -242,7 +268,7 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
             co_return;
         }
 
-        // 13. Play.
+        // Play.
         co_await play();
         logPrint(u"Audio playback started successfully at index "_s + QString::number(targetIndex));
         if (startMs > 0) {
@@ -268,7 +294,10 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
 QCoro::Task<> AudioPlayerService::playNewQueue(QList<MediaItem> items, int index,
                                                std::optional<qint64> initialPositionMs)
 {
+    if (controlsGone())
+        co_return;
     QPointer<AudioPlayerService> self(this);
+    const quint64 switchGeneration = beginListenerSwitch();
     logPrint(u"Playing new queue with "_s + QString::number(items.size()) + u" items, initialIndex: "_s
              + QString::number(index) + u", initialPosition: "_s
              + (initialPositionMs ? secondsText(*initialPositionMs) : u"null"_s) + u"s"_s);
@@ -291,8 +320,14 @@ QCoro::Task<> AudioPlayerService::playNewQueue(QList<MediaItem> items, int index
             generation = setSkipPlayStartSaving();
             logPrint(u"Set flag to skip play start saving due to historical position in playNewQueue: "_s
                      + secondsText(*initialPositionMs) + u"s"_s);
+        } else {
+            clearSkipPlayStartSaving();
         }
         co_await safeSetAudioSource(sources, index, initialPositionMs);
+        if (!self || switchGeneration != m_switchGeneration || controlsGone()) {
+            logPrint(u"A newer switch came during the load of the new queue, not playing it"_s);
+            co_return;
+        }
         co_await play();
         if (seekTo)
             clearSkipPlayStartSavingLater(generation, u"Reset _skipPlayStartSaving flag after album queue seek"_s);
@@ -309,6 +344,8 @@ QCoro::Task<> AudioPlayerService::playNewQueue(QList<MediaItem> items, int index
 
 QCoro::Task<> AudioPlayerService::cleanPlayOldList()
 {
+    if (controlsGone())
+        co_return;
     if (m_playbackStateSubject.value().playing && currentMediaItem()) {
         logPrint(u"🔧 cleanPlayOldList: Saving current play progress before clearing queue"_s);
         co_await stopCurrentAndSaveProgress();

@@ -82,6 +82,7 @@ QCoro::Task<> AudioPlayerService::savePlayHistoryForAudio(MediaItem item, qint64
         logPrint(u"Error saving play history for audio: "_s + describeException(std::current_exception()));
     }
     isUpdate = false;
+    m_reportHold = false;
     logPrint(u"Reset isUpdate flag to false"_s);
 }
 

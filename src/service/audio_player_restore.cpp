@@ -64,11 +64,13 @@ QCoro::Task<> AudioPlayerService::restorePlayHistoryAfterLogin()
 
 QCoro::Task<> AudioPlayerService::restoreFromServerPlayHistory()
 {
+    if (controlsGone())
+        co_return;
     QPointer<AudioPlayerService> self(this);
     const quint64 generation = ++m_restoreGeneration;
     logPrint(u"🎵 restoreFromServerPlayHistory: START"_s);
     try {
-        if (!hasNetwork()) {
+        if (!networkConnectedNow()) {
             logPrint(u"🎵 No network connection available"_s);
             co_return;
         }
@@ -192,9 +194,12 @@ QCoro::Task<> AudioPlayerService::restoreFromServerPlayHistory()
         // Listening since the last report would be lost by the loader's clean stop.
         if (m_playbackStateSubject.value().playing) {
             co_await stopCurrentAndSaveProgress();
-            if (!self || generation != m_restoreGeneration)
+            if (!self || generation != m_restoreGeneration || controlsGone())
                 co_return;
         }
+        // The restored item replaces whatever was current: a completion or a
+        // load of the item before it no longer acts.
+        const quint64 switchGeneration = beginListenerSwitch();
         publishQueue(items);
 
         logPrint(u"🎵 Setting audio source for restored playlist..."_s);
@@ -206,16 +211,27 @@ QCoro::Task<> AudioPlayerService::restoreFromServerPlayHistory()
         // 0-second start record may overwrite the saved position.
         if (seconds > 0)
             setSkipPlayStartSaving();
+        else
+            clearSkipPlayStartSaving();
+        bool loaded = false;
         try {
             auto loadTask = safeSetAudioSource(sources, *target, seconds * 1000);
             co_await std::move(loadTask);
+            loaded = true;
             logPrint(u"🎵 Audio source set successfully, index: "_s + QString::number(*target) + u", position: "_s
                      + QString::number(seconds) + u"s"_s);
         } catch (...) {
             logPrint(u"🎵 Error setting audio source: "_s + describeException(std::current_exception()));
         }
+        // Nothing was loaded to resume: the next play is a start of its own.
+        if (self && !loaded && switchGeneration == m_switchGeneration)
+            clearSkipPlayStartSaving();
         if (!self)
             co_return;
+        if (switchGeneration != m_switchGeneration || generation != m_restoreGeneration) {
+            logPrint(u"🎵 The listener or a newer restore moved on during the load, dropping this one"_s);
+            co_return;
+        }
         publishMediaItem(items.at(*target));
         logPrint(u"🎵 Restored current item: "_s + items.at(*target).title);
         logPrint(u"🎵 Play history restored successfully"_s);

@@ -318,6 +318,26 @@ bool AudioPlayerService::hasNetwork() const
     return m_networkProbe ? m_networkProbe() : AppNet::instance().hasNetwork();
 }
 
+bool AudioPlayerService::networkConnectedNow() const
+{
+    return m_networkProbe ? m_networkProbe() : AppNet::instance().isConnectedNow();
+}
+
+quint64 AudioPlayerService::beginListenerSwitch()
+{
+    releaseReportHold();
+    return ++m_switchGeneration;
+}
+
+void AudioPlayerService::releaseReportHold()
+{
+    if (!m_reportHold)
+        return;
+    m_reportHold = false;
+    isUpdate = false;
+    logPrint(u"Report hold after stop-after-current released"_s);
+}
+
 void AudioPlayerService::notifyLoadingError(const QString &title, const QString &message)
 {
     m_loadingErrorSubject.add(LoadingError{title, message});
@@ -354,6 +374,8 @@ void AudioPlayerService::dispose()
         m_disposed = true;
         m_bufferingTimer.cancel();
         m_errorClearTimer.cancel();
+        // The desktop must not offer controls of a player that is going away.
+        m_session->unregisterHandler();
         if (m_audioPlayer) {
             auto stopPlayer = [](QPointer<IMediaPlayer> player) -> QCoro::Task<> {
                 try {

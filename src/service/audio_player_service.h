@@ -62,7 +62,8 @@ public:
     // Tests: deletes the instance so the next getInstance() builds a new one.
     static void resetForTest();
 
-    // A play-history report is in progress.
+    // A play-history report is in progress, or reports are held back after a
+    // stop-after-current stop (until the next play, item switch or new queue).
     static bool isUpdate;
 
     void dispose();
@@ -167,7 +168,8 @@ public:
     IMediaPlayer *player() const { return m_audioPlayer; }
     Clock *clock() const { return m_clock; }
 
-    // The network flag of the REST client; tests replace it.
+    // The network flag of the REST client (the restore asks the REST client's
+    // connectivity provider itself); tests replace both.
     void setNetworkProbeForTest(std::function<bool()> probe) { m_networkProbe = std::move(probe); }
 
     // QML faces of the published values.
@@ -202,6 +204,16 @@ private:
     void handleEventError(const PlayerError &error);
     QCoro::Task<> pausePlayerAfterError();
     bool hasNetwork() const;
+    // Asks the connectivity provider now: the REST client's cached flag is
+    // false until its first request, which a cold start has not sent yet.
+    bool networkConnectedNow() const;
+    // After dispose() (an MPRIS call during quit) every control does nothing.
+    bool controlsGone() const { return m_disposed || !m_audioPlayer; }
+    // A switch the listener asked for (item, queue, skip, restore): ends the
+    // report hold, and completion rules and loads of the item before it no
+    // longer act.
+    quint64 beginListenerSwitch();
+    void releaseReportHold();
 
     // The serialised loader and its helpers.
     class Completer;
@@ -214,6 +226,7 @@ private:
     // when no newer operation has set the flag since.
     quint64 setSkipPlayStartSaving();
     void clearSkipPlayStartSavingLater(quint64 generation, const QString &logLine);
+    void clearSkipPlayStartSaving();
     void clearSwitchFlags();
     void setQueueInPlace(QList<MediaItem> items);
 
@@ -226,12 +239,12 @@ private:
     // Starts a report without waiting; a failure is logged with the prefix.
     void saveInBackground(MediaItem item, qint64 positionMs, QString failurePrefix);
 
-    // Filled by the play-history issue: reports the position and stops the player.
+    // Reports the position of a playing item (not awaited) and stops the player.
     QCoro::Task<> stopCurrentAndSaveProgress();
 
-    // Filled by the transport issue: the completion rules.
+    // The completion rules: report, stop after current, last item, play order.
     QCoro::Task<> handlePlaybackCompleted();
-    // Filled by the play-history issue: records a playback start.
+    // Sends a start record when a new item starts playing.
     void detectPlaybackStart(const PlayerState &state);
 
     // Publishing helpers: subject first, then the QML change signal.
@@ -284,10 +297,14 @@ private:
     // Listener bookkeeping.
     std::optional<std::optional<int>> m_lastIndex;
     std::optional<std::pair<int, qint64>> m_lastCompletionValue;
-    // The start detection's own values (set-up step 6).
+    // The start detection's own values.
     bool m_previousPlaying = false;
     std::optional<MediaItem> m_lastStartRecordedItem;
     bool m_disposed = false;
     // A restore overtaken by a newer one drops its result.
     quint64 m_restoreGeneration = 0;
+    // Counts the listener's switches; see beginListenerSwitch().
+    quint64 m_switchGeneration = 0;
+    // isUpdate was set as the hold after a stop-after-current stop.
+    bool m_reportHold = false;
 };

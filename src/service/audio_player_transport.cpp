@@ -37,6 +37,9 @@ QString secondsText(qint64 ms)
 
 QCoro::Task<> AudioPlayerService::play()
 {
+    if (controlsGone())
+        co_return;
+    releaseReportHold();
     QPointer<AudioPlayerService> self(this);
     logPrint(u"🎵 ==================== PLAY CALLED ===================="_s);
     logPrint(u"🎵 Current playing state: "_s + boolText(isPlaying()));
@@ -57,6 +60,8 @@ QCoro::Task<> AudioPlayerService::play()
         if (m_audioPlayer->processingState() == ProcessingState::Completed) {
             logPrint(u"🎵 Audio was completed, seeking to start..."_s);
             co_await m_audioPlayer->seek(0);
+            if (!self || controlsGone())
+                co_return;
         }
         if (!m_audioPlayer->hasSource() && queue().isEmpty()) {
             logPrint(u"❌ No audio source or empty queue, cannot play"_s);
@@ -86,6 +91,8 @@ QCoro::Task<> AudioPlayerService::play()
 
 QCoro::Task<> AudioPlayerService::pause(bool fromVideoPage)
 {
+    if (controlsGone())
+        co_return;
     if (fromVideoPage) {
         if (m_audioPlayer && m_audioPlayer->playing()) {
             co_await m_audioPlayer->pause();
@@ -114,6 +121,8 @@ QCoro::Task<> AudioPlayerService::pause(bool fromVideoPage)
 
 QCoro::Task<> AudioPlayerService::stop()
 {
+    if (controlsGone())
+        co_return;
     try {
         co_await stopCurrentAndSaveProgress();
         logPrint(u"Audio playback stopped successfully"_s);
@@ -124,8 +133,8 @@ QCoro::Task<> AudioPlayerService::stop()
 
 QCoro::Task<> AudioPlayerService::seek(qint64 positionMs)
 {
-    if (!m_audioPlayer)
-        throw AppError(u"no player"_s);
+    if (controlsGone())
+        co_return;
     co_await m_audioPlayer->seek(positionMs);
 }
 
@@ -141,6 +150,9 @@ QCoro::Task<> AudioPlayerService::skipToPrevious()
 
 QCoro::Task<> AudioPlayerService::skip(bool forward)
 {
+    if (controlsGone())
+        co_return;
+    QPointer<AudioPlayerService> self(this);
     const QString name = forward ? u"skipToNext"_s : u"skipToPrevious"_s;
     logPrint(u"=== SMART "_s + name + u" CALLED ==="_s);
     std::exception_ptr failure;
@@ -152,6 +164,7 @@ QCoro::Task<> AudioPlayerService::skip(bool forward)
             AppUtils::instance().showToast(forward ? u"已经是最后一首了"_s : u"已经是第一首了"_s);
             co_return;
         }
+        beginListenerSwitch();
         const auto item = currentMediaItem();
         if (m_playbackStateSubject.value().playing && item) {
             const qint64 position = currentPosition();
@@ -164,6 +177,8 @@ QCoro::Task<> AudioPlayerService::skip(bool forward)
             co_await m_audioPlayer->seekToNext();
         else
             co_await m_audioPlayer->seekToPrevious();
+        if (!self || controlsGone())
+            co_return;
         logPrint(u"Starting playback..."_s);
         co_await m_audioPlayer->play();
         logPrint(u"Smart "_s + name + u" completed successfully"_s);
@@ -183,35 +198,42 @@ QCoro::Task<> AudioPlayerService::pauseWithDuration()
 
 QCoro::Task<> AudioPlayerService::handlePlaybackCompleted()
 {
-    if (m_isHandlingCompletion)
+    if (m_isHandlingCompletion || controlsGone())
         co_return; // a value that arrives meanwhile is dropped, not queued
     m_isHandlingCompletion = true;
     QPointer<AudioPlayerService> self(this);
+    // The rules act on the item that completed; a switch the listener makes
+    // while the report is on its way wins over them.
+    const quint64 switchGeneration = m_switchGeneration;
     std::exception_ptr failure;
     try {
-        // 2. The full length of the finished item.
+        // The full length of the finished item.
         if (const auto item = currentMediaItem(); !isUpdate && item) {
             logPrint(u"Saving completed audio progress: "_s + QString::number(item->duration) + u"s"_s);
             co_await savePlayProgress(*item, item->duration * 1000);
         }
-        // 3. Stop after the current item.
-        if (self && m_stopAfterCurrent) {
+        if (self && (switchGeneration != m_switchGeneration || controlsGone())) {
+            logPrint(u"The listener moved on while the completed item was reported; completion rules skipped"_s);
+        } else if (self && m_stopAfterCurrent) {
+            // Stop after the current item.
             m_stopAfterCurrent = false;
             if (m_audioPlayer)
                 m_audioPlayer->setStopAtItemEnd(false);
-            isUpdate = true; // left set: it holds back reports until the page's switch clears it
+            // Held until the next play, item switch or new queue.
+            isUpdate = true;
+            m_reportHold = true;
             m_stopAfterCurrentSubject.add(false);
             Q_EMIT stopAfterCurrentChanged();
             co_await stop();
         } else if (self) {
-            // 4. The last item, played to its full length.
+            // The last item, played to its full length.
             const auto index = m_audioPlayer ? m_audioPlayer->currentIndex() : std::nullopt;
             const auto item = currentMediaItem();
             const bool last = index && *index >= int(queue().size()) - 1;
             if (last && item && item->duration > 0 && currentPosition() / 1000 == item->duration) {
                 co_await stop();
             } else {
-                // 5. The play order.
+                // The play order.
                 switch (m_playbackMode) {
                 case PlaybackMode::repeatOne:
                     m_audioPlayer->seek(0, m_audioPlayer->currentIndex());
@@ -238,11 +260,15 @@ QCoro::Task<> AudioPlayerService::handlePlaybackCompleted()
 
 QCoro::Task<> AudioPlayerService::togglePlaybackMode()
 {
+    if (controlsGone())
+        co_return;
     switch (m_playbackMode) {
     case PlaybackMode::sequential:
         AppUtils::instance().showToast(u"随机播放"_s);
         m_playbackMode = PlaybackMode::shuffle;
         co_await m_audioPlayer->reshuffle();
+        if (controlsGone())
+            co_return;
         co_await m_audioPlayer->setLoopMode(LoopMode::Off);
         break;
     case PlaybackMode::shuffle:
@@ -262,6 +288,8 @@ QCoro::Task<> AudioPlayerService::togglePlaybackMode()
 
 void AudioPlayerService::setStopAfterCurrent(bool value)
 {
+    if (controlsGone())
+        return;
     m_stopAfterCurrent = value;
     // The player must not move on by itself while the rules still report
     // the finished item: the next one would play meanwhile.
@@ -273,6 +301,8 @@ void AudioPlayerService::setStopAfterCurrent(bool value)
 
 void AudioPlayerService::setPlaybackSpeed(double speed)
 {
+    if (controlsGone())
+        return;
     // A rate of 0 or below stalls or breaks the GStreamer pipeline.
     if (!std::isfinite(speed) || speed <= 0) {
         logPrint(u"Ignoring playback speed "_s + QString::number(speed));

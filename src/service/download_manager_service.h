@@ -119,7 +119,8 @@ private:
     // Throws on failure; returns normally when the body ended or the
     // transfer was cancelled.
     QCoro::Task<> runTransfer(std::shared_ptr<DownloadTransfer> transfer);
-    QCoro::Task<> sendRequest(std::shared_ptr<DownloadTransfer> transfer, QUrl url, qint64 existing);
+    QCoro::Task<> sendRequest(std::shared_ptr<DownloadTransfer> transfer, QUrl url, qint64 existing,
+                              QByteArray validator);
     void finishCompleted(const Task &task);
     void publishProgress(const Task &task);
     void updateRowQuietly(const LocalAudioBean &task);

@@ -60,6 +60,48 @@ std::optional<ContentRange> parseContentRange(const QByteArray &header)
     return range;
 }
 
+// The length a 416 names: "bytes */<total>"; -1 when absent or malformed.
+qint64 unsatisfiedTotal(const QByteArray &header)
+{
+    static const QRegularExpression pattern(uR"(^\s*bytes\s+\*/(\d+)\s*$)"_s, QRegularExpression::CaseInsensitiveOption);
+    const auto match = pattern.match(QString::fromLatin1(header));
+    bool ok = false;
+    const qint64 total = match.hasMatch() ? match.captured(1).toLongLong(&ok) : -1;
+    return ok ? total : -1;
+}
+
+// The first answer's validator: its ETag, else its Last-Modified. A weak ETag
+// may not be used in If-Range.
+QByteArray validatorOf(QNetworkReply *reply)
+{
+    const QByteArray etag = reply->rawHeader("ETag").trimmed();
+    if (!etag.isEmpty() && !etag.startsWith("W/"))
+        return etag;
+    return reply->rawHeader("Last-Modified").trimmed();
+}
+
+std::optional<DatabaseHelper::ResumeValidator> storedValidator(const QString &key)
+{
+    try {
+        return DatabaseHelper::instance().resumeValidator(key);
+    } catch (...) {
+        logPrint(u"Resume validator unreadable: "_s + describeException(std::current_exception()));
+        return std::nullopt;
+    }
+}
+
+void storeValidator(const QString &key, const QByteArray &validator, qint64 total)
+{
+    try {
+        if (validator.isEmpty() && total <= 0)
+            DatabaseHelper::instance().deleteResumeValidator(key);
+        else
+            DatabaseHelper::instance().saveResumeValidator(key, {QString::fromLatin1(validator), qMax<qint64>(total, 0)});
+    } catch (...) {
+        logPrint(u"Resume validator not stored: "_s + describeException(std::current_exception()));
+    }
+}
+
 qint64 contentLength(QNetworkReply *reply)
 {
     if (!reply->hasRawHeader("Content-Length"))
@@ -118,7 +160,7 @@ QCoro::Task<> DownloadManagerService::startDownload(Task task)
 }
 
 QCoro::Task<> DownloadManagerService::sendRequest(std::shared_ptr<DownloadTransfer> transfer, QUrl url,
-                                                  qint64 existing)
+                                                  qint64 existing, QByteArray validator)
 {
     QNetworkRequest request(url);
     // Identity, so that Content-Length counts the bytes written to disk.
@@ -126,8 +168,13 @@ QCoro::Task<> DownloadManagerService::sendRequest(std::shared_ptr<DownloadTransf
     // A server that stops sending would otherwise hold the queue for ever; a
     // pause that outlasts it is picked up again by the resume.
     request.setTransferTimeout(kStallTimeoutMs);
-    if (existing > 0)
+    if (existing > 0) {
         request.setRawHeader("Range", "bytes=" + QByteArray::number(existing) + '-');
+        // Another version of the file answers 200 with all of it, never a
+        // tail to append to the old bytes.
+        if (!validator.isEmpty())
+            request.setRawHeader("If-Range", validator);
+    }
     transfer->releaseReply();
     QNetworkReply *reply = m_network->get(request);
     reply->setReadBufferSize(m_readBufferSize);
@@ -157,13 +204,33 @@ QCoro::Task<> DownloadManagerService::runTransfer(std::shared_ptr<DownloadTransf
         throw AppError(u"下载路径不在应用目录内: "_s + path);
 
     // A task added in this run never adopts a file someone else left there.
-    const bool fresh = m_fresh.remove(task.key());
+    const QString key = task.key();
+    const bool fresh = m_fresh.remove(key);
     qint64 existing = fresh ? 0 : QFileInfo(path).size();
     bool reopened = false; // asking again after the connection dropped during a pause
     qint64 expected = -1;  // -1: unknown length
+    bool completeOnDisk = false;
+    // What the bytes on disk were fetched against.
+    QByteArray validator;
+    qint64 knownTotal = 0;
+    if (existing > 0) {
+        if (const auto stored = storedValidator(key)) {
+            validator = stored->validator.toLatin1();
+            knownTotal = stored->totalSize;
+        }
+        if (knownTotal <= 0)
+            knownTotal = task.totalSize;
+    }
+    const auto restartFromZero = [&](const QString &why) {
+        logPrint(u"Download starts again from byte 0: "_s + why);
+        existing = 0;
+        reopened = false;
+        validator.clear();
+        knownTotal = 0;
+    };
 
     for (;;) {
-        co_await sendRequest(transfer, url, existing);
+        co_await sendRequest(transfer, url, existing, validator);
         QNetworkReply *reply = transfer->reply;
         if (transfer->cancelled || !reply)
             co_return;
@@ -173,6 +240,20 @@ QCoro::Task<> DownloadManagerService::runTransfer(std::shared_ptr<DownloadTransf
         const int status = statusAttr.toInt();
         const qint64 length = contentLength(reply);
 
+        if (status == 416 && existing > 0) {
+            // The whole file may be on disk already (a stop between its last
+            // bytes and the row's update): then it is done.
+            const qint64 total = unsatisfiedTotal(reply->rawHeader("Content-Range"));
+            if (total == existing && (knownTotal <= 0 || knownTotal == total)) {
+                expected = total;
+                task.totalSize = total;
+                task.downloadedSize = total;
+                completeOnDisk = true;
+                break;
+            }
+            restartFromZero(u"416 for "_s + QString::number(existing) + u" bytes on disk"_s);
+            continue;
+        }
         if (status == 206) {
             const auto range = parseContentRange(reply->rawHeader("Content-Range"));
             // Appending bytes from another offset would corrupt the file.
@@ -180,14 +261,32 @@ QCoro::Task<> DownloadManagerService::runTransfer(std::shared_ptr<DownloadTransf
                 throw AppError(u"续传位置不符: Content-Range "_s
                                + QString::fromLatin1(reply->rawHeader("Content-Range")) + u", 文件长度 "_s
                                + QString::number(existing));
+            // Another length is another version of the file.
+            if (knownTotal > 0 && range->total >= 0 && range->total != knownTotal) {
+                restartFromZero(u"the file on the server changed its length from "_s + QString::number(knownTotal)
+                                + u" to "_s + QString::number(range->total));
+                continue;
+            }
             if (!reopened)
                 openFile(transfer->file, path, existing > 0);
             expected = length >= 0 ? existing + length : range->end + 1;
             task.downloadedSize = existing;
+            if (validator.isEmpty()) {
+                validator = validatorOf(reply);
+                storeValidator(key, validator, range->total);
+            }
+            knownTotal = range->total >= 0 ? range->total : expected;
         } else if (status == 200) {
+            if (existing > 0)
+                logPrint(u"Download starts again from byte 0: the server sent the whole file"_s);
             openFile(transfer->file, path, false);
             expected = length;
             task.downloadedSize = 0;
+            existing = 0;
+            reopened = false;
+            validator = validatorOf(reply);
+            knownTotal = qMax<qint64>(expected, 0);
+            storeValidator(key, validator, knownTotal);
         } else {
             throw AppError(u"下载失败，状态码: "_s + QString::number(status));
         }
@@ -230,7 +329,7 @@ QCoro::Task<> DownloadManagerService::runTransfer(std::shared_ptr<DownloadTransf
         break;
     }
 
-    if (!transfer->file.flush())
+    if (!completeOnDisk && !transfer->file.flush())
         throw AppError(u"写入文件失败: "_s + transfer->file.errorString());
     transfer->file.close();
     if (expected < 0) {
@@ -261,6 +360,11 @@ void DownloadManagerService::finishCompleted(const Task &task)
     logPrint(u"Audio download completed: "_s + task->name.value_or(QString()) + u", path: "_s
              + task->filePath.value_or(QString()));
     updateRowQuietly(*task);
+    try {
+        DatabaseHelper::instance().deleteResumeValidator(id);
+    } catch (...) {
+        logPrint(u"Resume validator not removed: "_s + describeException(std::current_exception()));
+    }
     removeTask(id);
     publishProgress(task);
     emitTasks();

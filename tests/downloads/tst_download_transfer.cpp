@@ -5,6 +5,7 @@
 
 #include "net/AppNet.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -38,21 +39,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("completes");
-        QTest::addRow("fresh 200") << u"fresh"_s << true;
-        QTest::addRow("partial 1000 + 206 of 500") << u"resume"_s << true;
-        QTest::addRow("200 to a Range request") << u"range ignored"_s << true;
-        QTest::addRow("416") << u"416"_s << false;
-        QTest::addRow("404") << u"404"_s << false;
-        QTest::addRow("dropped at 40 percent") << u"drop"_s << false;
-        QTest::addRow("206 from another offset") << u"wrong range"_s << false;
-        QTest::addRow("file address") << u"file"_s << false;
-        QTest::addRow("200 without length") << u"no length 200"_s << true;
-        QTest::addRow("206 without length") << u"no length 206"_s << true;
+        QTest::addColumn<int>("requestCount");
+        QTest::addRow("fresh 200") << u"fresh"_s << true << 1;
+        QTest::addRow("partial 1000 + 206 of 500") << u"resume"_s << true << 1;
+        QTest::addRow("partial with a stored validator: If-Range") << u"validator"_s << true << 1;
+        QTest::addRow("206 naming another total: again from 0") << u"other total"_s << true << 2;
+        QTest::addRow("200 to a Range request") << u"range ignored"_s << true << 1;
+        QTest::addRow("416, longer file on disk: again from 0") << u"416"_s << true << 2;
+        QTest::addRow("416, whole file on disk: done") << u"416 complete"_s << true << 1;
+        QTest::addRow("404") << u"404"_s << false << 1;
+        QTest::addRow("dropped at 40 percent") << u"drop"_s << false << 1;
+        QTest::addRow("206 from another offset") << u"wrong range"_s << false << 1;
+        QTest::addRow("file address") << u"file"_s << false << 0;
+        QTest::addRow("200 without length") << u"no length 200"_s << true << 1;
+        QTest::addRow("206 without length") << u"no length 206"_s << true << 1;
     }
     void transfer()
     {
         QFETCH(QString, kind);
         QFETCH(bool, completes);
+        QFETCH(int, requestCount);
         DownloadTestEnv env;
         MediaTestServer server;
         QVERIFY(server.start());
@@ -65,14 +71,17 @@ private Q_SLOTS:
         const QByteArray content = testContent(size);
         server.addFile(path, content);
         const bool restored = kind == u"resume"_s || kind == u"range ignored"_s || kind == u"416"_s
-            || kind == u"wrong range"_s || kind == u"no length 206"_s;
+            || kind == u"wrong range"_s || kind == u"no length 206"_s || kind == u"validator"_s
+            || kind == u"other total"_s || kind == u"416 complete"_s;
         QByteArray partial;
-        if (kind == u"resume"_s || kind == u"no length 206"_s)
+        if (kind == u"resume"_s || kind == u"no length 206"_s || kind == u"validator"_s)
             partial = content.left(1000);
-        else if (kind == u"range ignored"_s || kind == u"wrong range"_s)
+        else if (kind == u"range ignored"_s || kind == u"wrong range"_s || kind == u"other total"_s)
             partial = QByteArray(1000, 'g');
         else if (kind == u"416"_s)
             partial = testContent(2000);
+        else if (kind == u"416 complete"_s)
+            partial = content; // the last bytes were written, the row never said so
         if (kind == u"file"_s) {
             record.pathUrl = u"file:///etc/hostname"_s;
         } else if (kind == u"404"_s) {
@@ -88,9 +97,14 @@ private Q_SLOTS:
             server.addCanned(path, Canned{200, {}, content});
         } else if (kind == u"no length 206"_s) {
             server.addCanned(path, Canned{206, {{"Content-Range", "bytes 1000-1499/1500"}}, content.mid(1000)});
+        } else if (kind == u"other total"_s) {
+            server.addCanned(path, Canned{206, {{"Content-Range", "bytes 1000-1999/2000"}, {"Content-Length", "1000"}},
+                                          QByteArray(1000, 'n')});
         }
         if (restored)
             seedRestored(record, partial);
+        if (kind == u"validator"_s || kind == u"other total"_s)
+            DatabaseHelper::instance().saveResumeValidator(id, {u"\"v1\""_s, 1500});
 
         auto &manager = DownloadManagerService::instance();
         ManagerProbe probe(manager);
@@ -129,12 +143,19 @@ private Q_SLOTS:
             QVERIFY(log.containsPart(u"下载异常: 不支持的下载地址"_s));
             QVERIFY(!QFileInfo::exists(filePath));
         } else {
-            QCOMPARE(requests.size(), 1);
+            QCOMPARE(requests.size(), requestCount);
             // A plain client: no token, no app headers.
             QVERIFY(!requests.first().headers.contains("authorization"));
             QCOMPARE(requests.first().headers.value("range"),
                      partial.isEmpty() ? QByteArray() : "bytes=" + QByteArray::number(partial.size()) + '-');
+            QCOMPARE(requests.first().headers.value("if-range"),
+                     kind == u"validator"_s || kind == u"other total"_s ? QByteArray("\"v1\"") : QByteArray());
+            // Starting again asks for the whole file.
+            if (requestCount == 2)
+                QVERIFY(!requests.last().headers.contains("range"));
         }
+        if (completes)
+            QVERIFY(!DatabaseHelper::instance().resumeValidator(id)); // nothing left to resume
         if (kind == u"404"_s)
             QVERIFY(log.containsPart(u"下载失败，状态码: 404"_s));
         if (kind == u"drop"_s) {
@@ -142,7 +163,7 @@ private Q_SLOTS:
             QVERIFY2(kept > 0 && kept < size, qPrintable(QString::number(kept)));
             QCOMPARE(readFile(filePath), content.left(kept));
         }
-        if (kind == u"wrong range"_s || kind == u"416"_s)
+        if (kind == u"wrong range"_s)
             QCOMPARE(readFile(filePath), partial); // never a blind append
 
         // Every start of a transfer is one play record of type 2, album included.
@@ -206,6 +227,72 @@ private Q_SLOTS:
         QCOMPARE(playRecords.at(0), (QJsonObject{{u"EpisodeId"_s, resumed}, {u"albumId"_s, u""_s}, {u"playType"_s, 2}}));
         QCOMPARE(playRecords.at(1), (QJsonObject{{u"EpisodeId"_s, fresh}, {u"albumId"_s, u"album"_s}, {u"playType"_s, 2}}));
         AppNet::instance().setBaseUrl(AppNet::defaultBaseUrl().toString());
+    }
+
+    // A stop in the middle of a download, then the file changes on the
+    // server before the next start: the resume must not splice the versions.
+    void resumeAfterTheFileChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addRow("same length, other bytes") << u"same length"_s;
+        QTest::addRow("another length") << u"other length"_s;
+        QTest::addRow("unchanged: the tail is appended") << u"none"_s;
+    }
+    void resumeAfterTheFileChanged()
+    {
+        QFETCH(QString, change);
+        DownloadTestEnv env;
+        StandinServer standin;
+        QVERIFY2(standin.start(), qPrintable(standin.output()));
+        const QString id = StandinServer::seedId(u"episode/1/3"_s);
+        const QString mediaPath = u"/media/audio/"_s + id + u".mp3"_s;
+        const QString relative = standin.storeValue(u"SELECT media_file FROM episodes WHERE id = ?"_s, {id}).toString();
+        QVERIFY(relative.startsWith(u"audio/"_s));
+        const QByteArray before = standin.get(mediaPath).body;
+        QVERIFY(before.size() > 100'000);
+
+        LocalAudioBean record;
+        record.episodeId = id;
+        record.name = u"换了版本"_s;
+        record.pathUrl = standin.url(mediaPath).toString();
+        {
+            auto &manager = DownloadManagerService::instance();
+            ManagerProbe probe(manager);
+            QVERIFY(standin.setThrottle(40'000));
+            QCoro::waitFor(manager.addTask(record));
+            QTRY_VERIFY(manager.currentTask() && manager.currentTask()->downloadedSize > 20'000);
+            // Gone without a word, as a killed process: the row stays unfinished.
+            DownloadManagerService::resetInstanceForTests();
+        }
+        QVERIFY(standin.setThrottle(0));
+        const QString filePath = DownloadPaths::audioDir() + u"/换了版本.mp3"_s;
+        const qint64 partial = QFileInfo(filePath).size();
+        QVERIFY(partial > 0 && partial < before.size());
+        if (change == u"same length"_s)
+            QVERIFY(standin.replaceMedia(relative, before.size(), 7));
+        else if (change == u"other length"_s)
+            QVERIFY(standin.replaceMedia(relative, before.size() + 5000, 9));
+        const QByteArray after = standin.get(mediaPath).body;
+        QCOMPARE(after == before, change == u"none"_s);
+
+        const qint64 since = standin.lastSequence();
+        auto &manager = DownloadManagerService::instance();
+        ManagerProbe probe(manager);
+        QCoro::waitFor(manager.waitUntilRestored());
+        manager.resumeTask(id);
+        QTRY_VERIFY_WITH_TIMEOUT(manager.isInDownloadedIds(id), 10000);
+        QCOMPARE(readFile(filePath), after);
+        const auto row = DatabaseHelper::instance().queryAudioByEpisodeId(id);
+        QVERIFY(row);
+        QCOMPARE(row->totalSize, after.size());
+        QCOMPARE(row->isDownloaded, 1);
+        QJsonArray media;
+        for (const QJsonValue &r : standin.requests(since)) {
+            if (r.toObject().value(u"path"_s).toString() == mediaPath)
+                media.append(r);
+        }
+        QCOMPARE(media.size(), 1);
+        QCOMPARE(media.first().toObject().value(u"status"_s).toInt(), change == u"none"_s ? 206 : 200);
     }
 
     void unlinkedWhileDownloading()

@@ -88,6 +88,7 @@ private Q_SLOTS:
     void seekedAfterSeeksAndItemChanges();
     void secondInstanceGetsInstanceName();
     void noSessionBusLeavesPlaybackAlone();
+    void disposeGivesUpTheName();
 
 private:
     enum Setup { NoItem, Playing, Paused, Completed };
@@ -509,6 +510,25 @@ void TestMprisSession::secondInstanceGetsInstanceName()
     QVERIFY(!m_client->nameHasOwner(instance));
     QVERIFY(m_client->nameHasOwner(plain));
     QDBusConnection::disconnectFromBus(connectionName);
+}
+
+void TestMprisSession::disposeGivesUpTheName()
+{
+    loadQueue({episode(1), episode(2)}, 0);
+    m_player->play();
+    ManualClock::flush();
+    const QString name = m_session->busName();
+    QVERIFY(m_client->nameHasOwner(name));
+    m_player->clearCalls();
+    m_service->dispose();
+    QTRY_VERIFY(!m_client->nameHasOwner(name));
+    // A request the desktop sent just before reaches a session that no
+    // longer drives the player.
+    m_session->pause();
+    m_session->next();
+    m_session->play();
+    ManualClock::flush();
+    QCOMPARE(m_player->calls(), QStringList{u"stop"_s}); // the dispose's own stop
 }
 
 void TestMprisSession::noSessionBusLeavesPlaybackAlone()

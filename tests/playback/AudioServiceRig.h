@@ -62,6 +62,7 @@ class CountingSession : public MediaSession
 {
 public:
     int registrations = 0;
+    int unregistrations = 0;
     bool fail = false;
     QList<PlaybackState> states;
     QCoro::Task<> registerHandler(AudioPlayerService *, MediaSessionConfig) override
@@ -71,6 +72,7 @@ public:
             throw std::runtime_error("no session bus");
         co_return;
     }
+    void unregisterHandler() override { ++unregistrations; }
     void setPlaybackState(const PlaybackState &state) override { states << state; }
     void setMediaItem(const std::optional<MediaItem> &) override {}
     void setQueue(const QList<MediaItem> &) override {}

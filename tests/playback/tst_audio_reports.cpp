@@ -191,12 +191,13 @@ void TestAudioReports::duplicateFilter()
     };
     switchTo(1, 120000);  // A (e0) at 120 s → B
     QCOMPARE(forcedFor(u"e0"_s), 1);
+    const qint64 forcedAt = rig.clock.nowMs();
     rig.clock.advance(500);
     auto back = startTask(rig.service->playMediaItemWithCurrentDuration(queue.at(0), 121000));
     QVERIFY(rig.runUntil(back, 3000));
     // Now on A at 121 s, within 2 s and 3000 ms of the last forced report for A.
     rig.player->setPosition(121000);
-    QVERIFY(rig.clock.nowMs() > 0);
+    QVERIFY(rig.clock.nowMs() - forcedAt < 3000);
     switchTo(1, 121000);
     QCOMPARE(forcedFor(u"e0"_s), 1);
     QVERIFY(log.containsPart(u"🔧 Skipping duplicate save request for same episode: e0, duration: 121s"_s));

@@ -43,6 +43,12 @@ private Q_SLOTS:
     void failures();
     void playClearsLoadingError();
     void stopAfterCurrent();
+    void reportHoldEndsAtNextStart_data();
+    void reportHoldEndsAtNextStart();
+    void completionKeepsToItsItem_data();
+    void completionKeepsToItsItem();
+    void passedOverItemSendsNoStartRecord();
+    void controlsAfterDisposeDoNothing();
     void shuffleJumpsToRandomItem();
     void lastItemAtFullLengthStops_data();
     void lastItemAtFullLengthStops();
@@ -218,9 +224,167 @@ void TestAudioTransport::stopAfterCurrent()
     made.made.removeIf([](const QString &r) { return r.endsWith(u"@0"_s); }); // start records
     QCOMPARE(made.made, QStringList{u"e0@60"_s});
     QCOMPARE(switchValues, (QList<bool>{false, true, false}));
-    QVERIFY(AudioPlayerService::isUpdate);
+    QVERIFY(AudioPlayerService::isUpdate); // reports are held after the stop
     QVERIFY(!rig.service->stopAfterCurrent());
     QCOMPARE(episodeIdOf(*rig.service->currentMediaItem()), u"e0"_s);
+    // ...until the listener plays again.
+    auto play = startTask(rig.service->play());
+    QVERIFY(rig.runUntil(play, 100));
+    QVERIFY(!AudioPlayerService::isUpdate);
+}
+
+void TestAudioTransport::reportHoldEndsAtNextStart_data()
+{
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<QStringList>("bodies"); // "episodeId@seconds" after the stop
+    QTest::addRow("play again") << u"play"_s << QStringList{u"e0@30"_s};
+    QTest::addRow("switch to the next item") << u"switch"_s << QStringList{u"e1@0"_s, u"e1@30"_s};
+    QTest::addRow("a new queue") << u"queue"_s << QStringList{u"e2@0"_s, u"e2@30"_s};
+}
+
+void TestAudioTransport::reportHoldEndsAtNextStart()
+{
+    QFETCH(QString, next);
+    QFETCH(QStringList, bodies);
+    AudioServiceRig rig;
+    QStringList sent;
+    rig.service->setReportSenderForTest([&sent](QVariantMap body) -> QCoro::Task<> {
+        sent << body.value(u"episodeId"_s).toString() + u"@"_s + body.value(u"currentDuration"_s).toString();
+        co_return;
+    });
+    startQueue(rig, 3, 0);
+    rig.service->setStopAfterCurrent(true);
+    rig.player->finishItem();
+    rig.clock.advance(100);
+    QVERIFY(AudioPlayerService::isUpdate);
+    sent.clear();
+
+    std::shared_ptr<TaskOutcome> start;
+    if (next == u"play"_s)
+        start = startTask(rig.service->play());
+    else if (next == u"switch"_s)
+        start = startTask(rig.service->playMediaItemWithCurrentDuration(items(3).at(1)));
+    else
+        start = startTask(rig.service->playNewQueue(items(3), 2));
+    QVERIFY(rig.runUntil(start, 3000));
+    rig.clock.advance(10);
+    QVERIFY(rig.service->isPlaying());
+    rig.player->setPosition(30000);
+    auto pause = startTask(rig.service->pause());
+    QVERIFY(rig.runUntil(pause, 100));
+    rig.clock.advance(10);
+    QCOMPARE(sent, bodies);
+    QVERIFY(!AudioPlayerService::isUpdate);
+}
+
+void TestAudioTransport::completionKeepsToItsItem_data()
+{
+    QTest::addColumn<int>("toggles");
+    QTest::addRow("shuffle") << 1;
+    QTest::addRow("repeat one") << 2;
+}
+
+void TestAudioTransport::completionKeepsToItsItem()
+{
+    QFETCH(int, toggles);
+    LogCapture log;
+    AudioServiceRig rig;
+    rig.service->setReportRoutineForTest([&rig](MediaItem, qint64 ms) -> QCoro::Task<> {
+        if (ms > 0)
+            co_await rig.clock.sleep(2000); // a slow server
+    });
+    startQueue(rig, 3, 0);
+    for (int i = 0; i < toggles; ++i) {
+        auto toggle = startTask(rig.service->togglePlaybackMode());
+        QVERIFY(rig.runUntil(toggle, 100));
+    }
+    rig.service->setRandomSourceForTest([](int) { return 2; });
+    rig.player->setPosition(60000); // e0 completes; its report is on its way
+    rig.clock.advance(10);
+    QVERIFY(Hook::handlingCompletion(rig.service));
+    // Meanwhile the listener picks e1.
+    auto pick = startTask(rig.service->playMediaItemWithCurrentDuration(items(3).at(1)));
+    QVERIFY(rig.runUntil(pick, 1500));
+    QVERIFY(Hook::handlingCompletion(rig.service));
+    rig.player->clearCalls();
+    rig.clock.advance(2000);
+    QVERIFY(!Hook::handlingCompletion(rig.service));
+    QCOMPARE(rig.player->calls(), QStringList()); // e1 is neither restarted nor replaced
+    QCOMPARE(rig.player->currentIndex(), std::optional<int>(1));
+    QCOMPARE(episodeIdOf(*rig.service->currentMediaItem()), u"e1"_s);
+    QVERIFY(log.containsPart(u"completion rules skipped"_s));
+}
+
+void TestAudioTransport::passedOverItemSendsNoStartRecord()
+{
+    AudioServiceRig rig;
+    QStringList starts;
+    rig.service->setReportSenderForTest([&starts](QVariantMap body) -> QCoro::Task<> {
+        if (body.value(u"currentDuration"_s).toLongLong() == 0)
+            starts << body.value(u"episodeId"_s).toString();
+        co_return;
+    });
+    startQueue(rig, 3, 0);
+    rig.clock.advance(10);
+    QCOMPARE(starts, QStringList{u"e0"_s});
+    starts.clear();
+
+    // Two quick taps while the first one's load is slow.
+    rig.player->setAutoCompleteLoads(std::nullopt);
+    auto first = startTask(rig.service->playMediaItemWithCurrentDuration(items(3).at(1)));
+    for (int i = 0; i < 100 && !rig.player->isLoading(); ++i)
+        rig.clock.advance(10);
+    QVERIFY(rig.player->isLoading());
+    auto second = startTask(rig.service->playMediaItemWithCurrentDuration(items(3).at(2)));
+    rig.clock.advance(10);
+    QCOMPARE(episodeIdOf(*rig.service->currentMediaItem()), u"e2"_s);
+    rig.player->setAutoCompleteLoads(60000);
+    rig.player->completeLoad(60000);
+    QVERIFY(rig.runUntil(first, 3000));
+    QVERIFY(rig.runUntil(second, 3000));
+    rig.clock.advance(10);
+    QCOMPARE(starts, QStringList{u"e2"_s});
+    QCOMPARE(episodeIdOf(*rig.service->currentMediaItem()), u"e2"_s);
+    QCOMPARE(rig.player->currentIndex(), std::optional<int>(2));
+    QVERIFY(rig.service->isPlaying());
+}
+
+void TestAudioTransport::controlsAfterDisposeDoNothing()
+{
+    AudioServiceRig rig;
+    startQueue(rig, 3, 1);
+    rig.player->setPosition(30000);
+    QPointer<FakeMediaPlayer> player = rig.player;
+    rig.service->dispose();
+    QCOMPARE(rig.session->unregistrations, 1);
+    rig.clock.advance(200); // the player goes after a short delay
+    QVERIFY(!player);
+    QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
+    AudioPlayerService *s = rig.service;
+    std::vector<QCoro::Task<>> controls;
+    controls.push_back(s->play());
+    controls.push_back(s->pause());
+    controls.push_back(s->pause(true));
+    controls.push_back(s->stop());
+    controls.push_back(s->seek(5000));
+    controls.push_back(s->skipToNext());
+    controls.push_back(s->skipToPrevious());
+    controls.push_back(s->togglePlaybackMode());
+    controls.push_back(s->playMediaItemWithCurrentDuration(items(3).at(0), 1000));
+    controls.push_back(s->playNewQueue(items(2), 0));
+    controls.push_back(s->cleanPlayOldList());
+    controls.push_back(s->retryCurrentAudio());
+    controls.push_back(s->updatePlayHistoryToServer());
+    controls.push_back(s->restoreFromServerPlayHistory());
+    for (QCoro::Task<> &control : controls) {
+        auto outcome = startTask(std::move(control));
+        QVERIFY(rig.runUntil(outcome, 1000));
+        QVERIFY2(outcome->error.isEmpty(), qPrintable(outcome->error));
+    }
+    s->setPlaybackSpeed(1.5);
+    s->setStopAfterCurrent(true);
+    rig.clock.advance(100);
+    QCOMPARE(toasts.count(), 0);
 }
 
 void TestAudioTransport::shuffleJumpsToRandomItem()

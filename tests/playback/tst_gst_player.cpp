@@ -338,7 +338,11 @@ void TestGstPlayer::stopAfterCurrentStaysOnItem()
     QCOMPARE(player->currentIndex(), std::optional<int>(0));
     QCOMPARE(episodeIdOf(*service->currentMediaItem()), u"s0"_s);
     QVERIFY(!service->stopAfterCurrent());
-    QVERIFY(AudioPlayerService::isUpdate);
+    QVERIFY(AudioPlayerService::isUpdate); // reports held after the stop...
+    auto resumed = start(service->play());
+    QTRY_VERIFY_WITH_TIMEOUT(resumed->done, 5000);
+    QVERIFY(!AudioPlayerService::isUpdate); // ...until the next play
+    QTRY_VERIFY_WITH_TIMEOUT(player->playing(), 5000);
 }
 
 QTEST_GUILESS_MAIN(TestGstPlayer)

@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -37,6 +38,24 @@ void run(QCoro::Task<> task)
 {
     QVERIFY(waitTask(finished(std::move(task))));
 }
+
+// A queue item of a seeded episode (the fake player never fetches it).
+MediaItem seededItem(const QString &slug, qint64 durationS = 1800)
+{
+    MediaItem item;
+    item.id = u"http://127.0.0.1/media/audio/"_s + StandinServer::seedId(slug) + u".mp3"_s;
+    item.title = slug;
+    item.duration = durationS;
+    item.extras.insert(MediaItemKeys::playingEpisodeId, StandinServer::seedId(slug));
+    return item;
+}
+
+QJsonObject bodyOf(const QJsonValue &request)
+{
+    QJsonParseError error;
+    const QJsonDocument body = QJsonDocument::fromJson(request.toObject().value(u"body"_s).toString().toUtf8(), &error);
+    return error.error == QJsonParseError::NoError ? body.object() : QJsonObject();
+}
 } // namespace
 
 class TstAudioRestore : public QObject
@@ -49,6 +68,11 @@ private Q_SLOTS:
     void restore_data();
     void restore();
     void pauseAfterRestoreReportsOnce();
+    void restoreWhilePlayingReportsFirst();
+    void overlappingRestoresOlderDrops();
+    void switchAfterRestoreSendsStartRecord_data();
+    void switchAfterRestoreSendsStartRecord();
+    void stopAfterCurrentThenNextItemReports();
 
 private:
     AudioPlayerService *makeService();
@@ -108,7 +132,7 @@ QJsonArray TstAudioRestore::requestsTo(qint64 since, const QString &method, cons
 void TstAudioRestore::restore_data()
 {
     QTest::addColumn<QString>("identity");  // "user", "device" or ""
-    QTest::addColumn<QString>("setup");     // "", "fault500", "onlySingle"
+    QTest::addColumn<QString>("setup");     // "", "fault500", "onlySingle", "outside30", "zero"
     QTest::addColumn<QString>("episode");   // slug of the restored episode; "" = nothing restored
     QTest::addColumn<QString>("album");     // slug of its album; "" = the episode alone
     QTest::addColumn<int>("seconds");
@@ -120,6 +144,9 @@ void TstAudioRestore::restore_data()
     QTest::addRow("no identity: no request") << u""_s << u""_s << u""_s << u""_s << 0 << 0;
     QTest::addRow("device without history") << u"freshDevice"_s << u""_s << u""_s << u""_s << 0 << 1;
     QTest::addRow("server answers 500") << u"user"_s << u"fault500"_s << u""_s << u""_s << 0 << 1;
+    QTest::addRow("episode outside the album's first 30: nothing changes")
+        << u"device"_s << u"outside30"_s << u""_s << u""_s << 0 << 1;
+    QTest::addRow("saved position 0: no seek") << u"device"_s << u"zero"_s << u"episode/2/2"_s << u"album/2/1"_s << 0 << 1;
 }
 
 void TstAudioRestore::restore()
@@ -145,6 +172,30 @@ void TstAudioRestore::restore()
         QVERIFY(m_server.execSql(u"DELETE FROM play_history WHERE owner_kind = 'device' AND album_id IS NOT NULL"_s) >= 0);
     if (setup == u"fault500"_s)
         QVERIFY(m_server.failNext(u"GET"_s, kListPath, 500));
+    if (setup == u"zero"_s)
+        QVERIFY(m_server.execSql(u"UPDATE play_history SET current_duration = 0 WHERE owner_kind = 'device'"_s) > 0);
+    if (setup == u"outside30"_s) {
+        // The 31st episode of a 35-episode album becomes the last one heard.
+        const QString album = StandinServer::seedId(u"album/1/1"_s);
+        const QJsonArray page = m_server
+                                    .get(u"/api/podcast-management/album-episode/flutter?MaxResultCount=1&SkipCount=30&albumId="_s
+                                         + album)
+                                    .json()
+                                    .toObject()
+                                    .value(u"items"_s)
+                                    .toArray();
+        QCOMPARE(page.size(), 1);
+        const QJsonObject entry = page.first().toObject();
+        QString episodeId = entry.value(u"episodeId"_s).toString();
+        if (episodeId.isEmpty())
+            episodeId = entry.value(u"episode"_s).toObject().value(u"id"_s).toString();
+        QVERIFY(!episodeId.isEmpty());
+        QCOMPARE(m_server.execSql(u"INSERT OR REPLACE INTO play_history (id, owner_kind, owner_id, episode_id, album_id, "
+                                  "current_duration, total_duration, finished, last_played_at) "
+                                  "VALUES (?, 'device', ?, ?, ?, 15, 0, 0, '2999-01-01T00:00:00.000Z')"_s,
+                                  {StandinServer::seedId(u"play-history/outside-30"_s), deviceId, episodeId, album}),
+                 1);
+    }
 
     AudioPlayerService *service = makeService();
     const QList<MediaItem> queueBefore = service->queue();
@@ -190,6 +241,7 @@ void TstAudioRestore::restore()
             QCOMPARE(item.extras.value(MediaItemKeys::playingAlbumId).toString(), StandinServer::seedId(album));
     }
     QTRY_COMPARE(m_player->position(), qint64(seconds) * 1000);
+    QCOMPARE(m_player->calls().filter(u"seek"_s).isEmpty(), seconds == 0);
     QVERIFY(!m_player->playing());
     QVERIFY(!service->isPlaying());
     QVERIFY(log.containsPart(u"🎵 Play history restored successfully"_s));
@@ -220,6 +272,117 @@ void TstAudioRestore::pauseAfterRestoreReportsOnce()
                                {u"albumId"_s, StandinServer::seedId(u"album/1/2"_s)}};
     const QJsonDocument body = QJsonDocument::fromJson(posts.first().toObject().value(u"body"_s).toString().toUtf8());
     QCOMPARE(body.object(), expected);
+}
+
+void TstAudioRestore::restoreWhilePlayingReportsFirst()
+{
+    UserData::instance().setStringValue(PrefKeys::id, StandinServer::seedId(u"user/demo"_s));
+    signInAs(m_server);
+    AudioPlayerService *service = makeService();
+    // Not a seeded episode: its reports do not become the history restored.
+    const MediaItem playing = seededItem(u"episode/none-such"_s);
+    const qint64 start = m_server.lastSequence();
+    run(service->playNewQueue({playing}, 0));
+    QTRY_VERIFY(m_player->playing());
+    QTRY_COMPARE(requestsTo(start, u"POST"_s, kReportPath).size(), 1); // its start record
+    m_player->setPosition(30'700);
+    m_player->clearCalls();
+    const qint64 since = m_server.lastSequence();
+    run(service->restoreFromServerPlayHistory());
+
+    const QJsonArray posts = requestsTo(since, u"POST"_s, kReportPath);
+    QCOMPARE(posts.size(), 1);
+    QCOMPARE(bodyOf(posts.first()),
+             (QJsonObject{{u"episodeId"_s, episodeIdOf(playing)}, {u"currentDuration"_s, 30}}));
+    // The report left before the player was stopped for the restored load.
+    const QStringList calls = m_player->calls();
+    QVERIFY(calls.indexOf(u"stop"_s) >= 0);
+    QVERIFY2(calls.indexOf(u"stop"_s) < calls.indexOf(QRegularExpression(u"setSources.*"_s)), qPrintable(calls.join(u',')));
+    QCOMPARE(episodeIdOf(*service->currentMediaItem()), StandinServer::seedId(u"episode/1/45"_s));
+    QTRY_COMPARE(m_player->position(), qint64(20'000));
+    QVERIFY(!m_player->playing());
+}
+
+void TstAudioRestore::overlappingRestoresOlderDrops()
+{
+    UserData::instance().setStringValue(PrefKeys::id, StandinServer::seedId(u"user/demo"_s));
+    signInAs(m_server);
+    AudioPlayerService *service = makeService();
+    LogCapture log;
+    QVERIFY(m_server.delayNext(u"GET"_s, kListPath, 1500));
+    auto older = service->restoreFromServerPlayHistory();
+    auto newer = service->restoreFromServerPlayHistory();
+    run(std::move(newer));
+    run(std::move(older));
+    QCOMPARE(m_player->calls().filter(QRegularExpression(u"^setSources"_s)).size(), 1);
+    QVERIFY(log.containsPart(u"🎵 A newer restore is running, dropping this one"_s));
+    QCOMPARE(episodeIdOf(*service->currentMediaItem()), StandinServer::seedId(u"episode/1/45"_s));
+    QCOMPARE(m_player->position(), qint64(20'000));
+}
+
+void TstAudioRestore::switchAfterRestoreSendsStartRecord_data()
+{
+    QTest::addColumn<bool>("loadFails");
+    QTest::addRow("restored at its saved second") << false;
+    QTest::addRow("the restore's load failed") << true;
+}
+
+void TstAudioRestore::switchAfterRestoreSendsStartRecord()
+{
+    QFETCH(bool, loadFails);
+    UserData::instance().setStringValue(PrefKeys::id, StandinServer::seedId(u"user/demo"_s));
+    signInAs(m_server);
+    AudioPlayerService *service = makeService();
+    if (loadFails) {
+        m_player->setAutoCompleteLoads(std::nullopt);
+        auto restore = service->restoreFromServerPlayHistory();
+        QTRY_VERIFY(m_player->isLoading());
+        m_player->failLoad(u"boom"_s);
+        run(std::move(restore));
+        m_player->setAutoCompleteLoads(1800'000);
+    } else {
+        run(service->restoreFromServerPlayHistory());
+        QTRY_COMPARE(m_player->position(), qint64(20'000));
+    }
+    // The listener starts another episode from its beginning instead.
+    const qint64 since = m_server.lastSequence();
+    const MediaItem other = seededItem(u"episode/1/2"_s);
+    run(service->playMediaItemWithCurrentDuration(other, 0));
+    QTRY_VERIFY(m_player->playing());
+    QTRY_COMPARE(requestsTo(since, u"POST"_s, kReportPath).size(), 1);
+    QCOMPARE(bodyOf(requestsTo(since, u"POST"_s, kReportPath).first()),
+             (QJsonObject{{u"episodeId"_s, episodeIdOf(other)}, {u"currentDuration"_s, 0}}));
+}
+
+void TstAudioRestore::stopAfterCurrentThenNextItemReports()
+{
+    UserData::instance().setStringValue(PrefKeys::id, StandinServer::seedId(u"user/demo"_s));
+    signInAs(m_server);
+    AudioPlayerService *service = makeService();
+    const QList<MediaItem> items{seededItem(u"episode/1/1"_s), seededItem(u"episode/1/2"_s)};
+    const qint64 start = m_server.lastSequence();
+    run(service->playNewQueue(items, 0));
+    QTRY_VERIFY(m_player->playing());
+    // The first item's start record is done before it finishes.
+    QTRY_COMPARE(requestsTo(start, u"POST"_s, kReportPath).size(), 1);
+    QTRY_VERIFY(!AudioPlayerService::isUpdate);
+    service->setStopAfterCurrent(true);
+    const qint64 before = m_server.lastSequence();
+    m_player->finishItem();
+    // The finished item's full length, then the stop.
+    QTRY_COMPARE(requestsTo(before, u"POST"_s, kReportPath).size(), 1);
+    QTRY_VERIFY(!m_player->playing());
+
+    const qint64 since = m_server.lastSequence();
+    run(service->playMediaItemWithCurrentDuration(items.at(1), 0));
+    QTRY_VERIFY(m_player->playing());
+    QTRY_COMPARE(requestsTo(since, u"POST"_s, kReportPath).size(), 1); // its start record
+    m_player->setPosition(12'300);
+    run(service->pause());
+    QTRY_COMPARE(requestsTo(since, u"POST"_s, kReportPath).size(), 2);
+    const QJsonArray posts = requestsTo(since, u"POST"_s, kReportPath);
+    QCOMPARE(bodyOf(posts.at(0)), (QJsonObject{{u"episodeId"_s, episodeIdOf(items.at(1))}, {u"currentDuration"_s, 0}}));
+    QCOMPARE(bodyOf(posts.at(1)), (QJsonObject{{u"episodeId"_s, episodeIdOf(items.at(1))}, {u"currentDuration"_s, 12}}));
 }
 
 QTEST_MAIN(TstAudioRestore)

@@ -294,6 +294,16 @@ bool StandinServer::setThrottle(qint64 bytesPerSecond)
     return postControl(u"/_standin/throttle"_s, {{u"bytesPerSecond"_s, bytesPerSecond}});
 }
 
+bool StandinServer::replaceMedia(const QString &relative, qint64 bytes, int seed)
+{
+    return postControl(u"/_standin/media"_s, {{u"path"_s, relative}, {u"bytes"_s, double(bytes)}, {u"seed"_s, seed}});
+}
+
+bool StandinServer::replaceMediaWith(const QString &relative, const QString &from)
+{
+    return postControl(u"/_standin/media"_s, {{u"path"_s, relative}, {u"from"_s, from}});
+}
+
 bool StandinServer::setLatestVersion(const QJsonObject &version)
 {
     return postControl(u"/_standin/version"_s, version);

@@ -86,6 +86,10 @@ public:
     bool setThrottle(qint64 bytesPerSecond);      // 0: off
     bool setLatestVersion(const QJsonObject &version); // {} : no version configured
     bool setClock(const QDateTime &now);          // invalid: the real clock again
+    // Another version of a media file ("audio/voice-1.mp3"): `bytes` generated
+    // bytes from `seed`, or a copy of the media file `from`. Reset undoes it.
+    bool replaceMedia(const QString &relative, qint64 bytes, int seed = 1);
+    bool replaceMediaWith(const QString &relative, const QString &from);
 
 private:
     struct StoreAnswer

@@ -40,10 +40,18 @@ MprisMediaSession::MprisMediaSession(QString connectionName, QObject *parent)
 
 MprisMediaSession::~MprisMediaSession()
 {
+    unregisterHandler();
+}
+
+void MprisMediaSession::unregisterHandler()
+{
     if (!m_busName.isEmpty())
-        m_connection.unregisterService(m_busName);
-    if (m_objectRegistered)
+        m_connection.unregisterService(std::exchange(m_busName, QString()));
+    if (m_objectRegistered) {
         m_connection.unregisterObject(objectPath());
+        m_objectRegistered = false;
+    }
+    m_service = nullptr;
 }
 
 QCoro::Task<> MprisMediaSession::registerHandler(AudioPlayerService *service, MediaSessionConfig config)

@@ -29,6 +29,8 @@ public:
 
     // Throws AppError when there is no bus or no name could be had.
     QCoro::Task<> registerHandler(AudioPlayerService *service, MediaSessionConfig config) override;
+    // Gives up the bus name and the object; requests no longer reach the service.
+    void unregisterHandler() override;
     void setPlaybackState(const PlaybackState &state) override;
     void setMediaItem(const std::optional<MediaItem> &item) override;
     void setQueue(const QList<MediaItem> &queue) override;

@@ -65,6 +65,8 @@ public:
     virtual ~MediaSession() = default;
     // Throws on failure; the service goes on without the session.
     virtual QCoro::Task<> registerHandler(AudioPlayerService *service, MediaSessionConfig config) = 0;
+    // Takes the controls off the desktop; the service is being disposed.
+    virtual void unregisterHandler() {}
     virtual void setPlaybackState(const PlaybackState &state) = 0;
     virtual void setMediaItem(const std::optional<MediaItem> &item) = 0;
     virtual void setQueue(const QList<MediaItem> &queue) = 0;
