@@ -1,8 +1,10 @@
-// Throughput of the download manager against curl on the same URL, run by
-// hand: build/bench/bench_downloads [megabytes]. A loopback media server in a
-// thread of its own serves a generated file; the manager fetches it, then
-// curl does; both rates, their ratio and the resident memory are printed.
-#include "../tests/downloads/MediaTestServer.h"
+// Throughput of the download manager against curl, run by hand:
+// build/bench/bench_downloads [megabytes] [pairs]. The stand-in server serves
+// a real file made for the run in its temporary folder (200 MB by default);
+// each pair downloads it once with the manager and once with curl, in
+// alternating order (whoever goes first meets colder caches), and deletes
+// both copies. Prints every pair's ratio and the median ratio.
+#include "support/StandinServer.h"
 
 #include "db/DatabaseHelper.h"
 #include "service/download_manager_service.h"
@@ -14,24 +16,47 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-qint64 residentKiB()
+double managerSeconds(const QUrl &url, const QString &episodeId, QString *path)
 {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    auto &manager = DownloadManagerService::instance();
+    LocalAudioBean record;
+    record.episodeId = episodeId;
+    record.name = episodeId;
+    record.pathUrl = url.toString();
+    QElapsedTimer clock;
+    clock.start();
+    QCoro::waitFor(manager.addTask(record));
+    while (!manager.isInDownloadedIds(episodeId)) {
+        const auto task = manager.task(episodeId);
+        if (task && task->status == DownloadStatus::failed) {
+            std::fprintf(stderr, "download failed\n");
+            std::exit(1);
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
-    return -1;
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    *path = DatabaseHelper::instance().queryAudioByEpisodeId(episodeId)->filePath.value_or(QString());
+    return seconds;
+}
+
+double curlSeconds(const QUrl &url, const QString &path)
+{
+    QProcess curl;
+    QElapsedTimer clock;
+    clock.start();
+    curl.start(u"curl"_s, {u"-s"_s, u"-o"_s, path, url.toString()});
+    if (!curl.waitForFinished(-1) || curl.exitCode() != 0) {
+        std::fprintf(stderr, "curl failed\n");
+        std::exit(1);
+    }
+    return clock.nsecsElapsed() / 1e9;
 }
 
 } // namespace
@@ -40,71 +65,60 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 200;
+    const int pairs = argc > 2 ? QByteArray(argv[2]).toInt() : 5;
     const qint64 size = megabytes * 1000 * 1000;
 
     QTemporaryDir home;
     qputenv("HOME", home.path().toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
 
-    QThread serverThread;
-    QObject serverContext;
-    serverContext.moveToThread(&serverThread);
-    serverThread.start();
-    MediaTestServer *server = nullptr;
-    QMetaObject::invokeMethod(
-        &serverContext,
-        [&] {
-            server = new MediaTestServer;
-            server->addGeneratedFile("/media/audio/bench.mp3", size);
-            server->start();
-        },
-        Qt::BlockingQueuedConnection);
-    const QUrl url = server->url("/media/audio/bench.mp3");
+    StandinServer standin;
+    if (!standin.start()) {
+        std::fprintf(stderr, "the stand-in server did not start: %s\n", qPrintable(standin.output()));
+        return 1;
+    }
+    const QString episode = StandinServer::seedId(u"episode/1/1"_s);
+    const QString relative = standin.storeValue(u"SELECT media_file FROM episodes WHERE id = ?"_s, {episode}).toString();
+    if (!standin.replaceMedia(relative, size, 3)) {
+        std::fprintf(stderr, "could not make the %lld MB file\n", static_cast<long long>(megabytes));
+        return 1;
+    }
+    const QUrl url = standin.url(u"/media/audio/"_s + episode + u".mp3"_s);
+    DownloadManagerService::instance().setPlayRecordSender([](QVariantMap) -> QCoro::Task<> { co_return; });
 
-    auto &manager = DownloadManagerService::instance();
-    manager.setPlayRecordSender([](QVariantMap) -> QCoro::Task<> { co_return; });
-    LocalAudioBean record;
-    record.episodeId = u"bench"_s;
-    record.name = u"bench"_s;
-    record.pathUrl = url.toString();
-
-    const qint64 rssBefore = residentKiB();
-    qint64 rssPeak = rssBefore;
-    QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] { rssPeak = qMax(rssPeak, residentKiB()); });
-    sampler.start(100);
-
-    QElapsedTimer clock;
-    clock.start();
-    QCoro::waitFor(manager.addTask(record));
-    while (!manager.isInDownloadedIds(u"bench"_s)) {
-        if (manager.task(u"bench"_s) && manager.task(u"bench"_s)->status == DownloadStatus::failed) {
-            std::fprintf(stderr, "download failed\n");
+    std::printf("file: %lld MB from the stand-in server, %d pairs in alternating order\n",
+                static_cast<long long>(megabytes), pairs);
+    QList<double> ratios;
+    for (int i = 0; i < pairs; ++i) {
+        const QString curlPath = home.path() + u"/curl.out"_s;
+        QString managerPath;
+        double manager = 0;
+        double curl = 0;
+        const bool managerFirst = i % 2 == 0;
+        if (managerFirst) {
+            manager = managerSeconds(url, u"bench-%1"_s.arg(i), &managerPath);
+            curl = curlSeconds(url, curlPath);
+        } else {
+            curl = curlSeconds(url, curlPath);
+            manager = managerSeconds(url, u"bench-%1"_s.arg(i), &managerPath);
+        }
+        if (QFile(managerPath).size() != size || QFile(curlPath).size() != size) {
+            std::fprintf(stderr, "a download is incomplete\n");
             return 1;
         }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QFile::remove(managerPath);
+        QFile::remove(curlPath);
+        const double ratio = curl / manager; // the manager's rate over curl's
+        ratios << ratio;
+        std::printf("pair %d (%s first): manager %.1f MB/s, curl %.1f MB/s, ratio %.2f\n", i + 1,
+                    managerFirst ? "manager" : "curl", double(size) / manager / 1e6, double(size) / curl / 1e6, ratio);
+        std::fflush(stdout);
     }
-    const double managerSeconds = clock.nsecsElapsed() / 1e9;
-    sampler.stop();
+    std::sort(ratios.begin(), ratios.end());
+    const double median = ratios.size() % 2 ? ratios.at(ratios.size() / 2)
+                                            : (ratios.at(ratios.size() / 2 - 1) + ratios.at(ratios.size() / 2)) / 2;
+    std::printf("median ratio: %.2f (target >= 0.90)\n", median);
 
-    QProcess curl;
-    clock.restart();
-    curl.start(u"curl"_s, {u"-s"_s, u"-o"_s, home.path() + u"/curl.out"_s, url.toString()});
-    curl.waitForFinished(-1);
-    const double curlSeconds = clock.nsecsElapsed() / 1e9;
-
-    const double managerRate = double(size) / managerSeconds / 1e6;
-    const double curlRate = double(size) / curlSeconds / 1e6;
-    std::printf("file: %lld MB\n", static_cast<long long>(megabytes));
-    std::printf("download manager: %.1f MB/s (%.2f s)\n", managerRate, managerSeconds);
-    std::printf("curl:             %.1f MB/s (%.2f s)\n", curlRate, curlSeconds);
-    std::printf("ratio: %.2f (target >= 0.90)\n", managerRate / curlRate);
-    std::printf("resident memory: %lld KiB before, %lld KiB peak while downloading\n",
-                static_cast<long long>(rssBefore), static_cast<long long>(rssPeak));
-
-    QMetaObject::invokeMethod(&serverContext, [&] { delete server; }, Qt::BlockingQueuedConnection);
-    serverThread.quit();
-    serverThread.wait();
     DownloadManagerService::resetInstanceForTests();
     DatabaseHelper::instance().close();
     return 0;

@@ -4,6 +4,7 @@
 #include "app/MivoApp.h"
 #include "net/AppNet.h"
 #include "service/audio_player_service.h"
+#include "service/player/GstMediaPlayer.h"
 #include "utils/AppUtils.h"
 #include "utils/LogUtils.h"
 
@@ -23,6 +24,9 @@ QCoro::Task<> startApp()
 
 int main(int argc, char *argv[])
 {
+    // GStreamer's start (a plugin scan on a first start, plugin loading on
+    // every start) runs beside the window's; the player waits for it.
+    GstMediaPlayer::startGStreamerInBackground();
     QGuiApplication application(argc, argv);
     QGuiApplication::setOrganizationName(u"heyin"_s);
     QGuiApplication::setApplicationName(u"heyin"_s);

@@ -5,6 +5,7 @@
 #include "app/AppZone.h"
 #include "app/IntlUtils.h"
 #include "app/QmlRegistration.h"
+#include "app/StartupTrace.h"
 #include "service/audio_player_service.h"
 #include "utils/AppUtils.h"
 #include "utils/ImageUtils.h"
@@ -77,6 +78,7 @@ bool MivoApp::run(const QUrl &mainQml)
         logPrint(u"ERROR: cannot load "_s + mainQml.toString());
         return false;
     }
+    StartupTrace::watch(root);
     // Catalogue access without a context is set up once, after the first frame.
     connect(root, &QQuickWindow::frameSwapped, this, &MivoApp::onFirstFrame, Qt::SingleShotConnection);
     return true;

@@ -2,7 +2,7 @@
 
 #include "bean/JsonReader.h"
 
-#include <QHash>
+#include <QList>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLatin1StringView>
@@ -11,11 +11,12 @@
 #include <optional>
 
 // How one record reads its JSON object: every member it knows, kept or only
-// type-checked, declared once. parse() walks the object's members in a single
-// pass, so a record with many read-and-not-kept members costs one look-up per
-// member present rather than one per member declared. Every reader treats null
-// as missing (the field keeps its default); members the schema does not name
-// are ignored.
+// type-checked, declared once. parse() looks each declared member up in the
+// object by its Latin-1 name (a binary search over the object's sorted keys,
+// with no key string built), in the order the object itself keeps its keys,
+// so the readers run in the same order as a walk over the object would run
+// them. Every reader treats null as missing (the field keeps its default);
+// members the schema does not name are ignored.
 //
 //   static const JsonSchema<AuthorBean> schema = [] {
 //       JsonSchema<AuthorBean> s("AuthorBean"_L1);
@@ -35,7 +36,32 @@ public:
 
     QLatin1StringView recordName() const { return m_record; }
 
-    void member(QLatin1StringView key, Read read) { m_members.insert(QString(key), std::move(read)); }
+    // A later declaration of the same key replaces the earlier one.
+    void member(QLatin1StringView key, Read read)
+    {
+        for (Member &known : m_members) {
+            if (known.key == key) {
+                known.read = std::move(read);
+                return;
+            }
+        }
+        m_members.append(Member{key, std::move(read)});
+        // QJsonObject keeps its keys in an order of its own; the members take it.
+        QJsonObject order;
+        for (const Member &known : std::as_const(m_members))
+            order.insert(known.key, QJsonValue(QJsonValue::Null));
+        QList<Member> sorted;
+        sorted.reserve(m_members.size());
+        for (auto it = order.constBegin(); it != order.constEnd(); ++it) {
+            for (const Member &known : std::as_const(m_members)) {
+                if (it.key() == known.key) {
+                    sorted.append(known);
+                    break;
+                }
+            }
+        }
+        m_members = std::move(sorted);
+    }
 
     void text(QLatin1StringView key, std::optional<QString> T::*field)
     {
@@ -161,16 +187,22 @@ public:
     T parse(const QJsonObject &json) const
     {
         T record{};
-        for (auto it = json.constBegin(), end = json.constEnd(); it != end; ++it) {
+        const auto end = json.constEnd();
+        for (const Member &member : m_members) {
             // Null reads as each field's default, so no member needs a pre-check.
-            const auto found = m_members.constFind(it.key());
-            if (found != m_members.cend())
-                found.value()(record, it.value(), found.key());
+            const auto found = json.constFind(member.key);
+            if (found != end)
+                member.read(record, *found, member.key);
         }
         return record;
     }
 
 private:
+    struct Member
+    {
+        QLatin1StringView key; // names are literals: they outlive the schema
+        Read read;
+    };
     QLatin1StringView m_record;
-    QHash<QString, Read> m_members;
+    QList<Member> m_members;
 };

@@ -8,9 +8,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QCoreApplication>
 #include <QRandomGenerator>
 #include <gst/gst.h>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -22,10 +25,10 @@ std::function<GstElement *()> &sinkFactory()
     return factory;
 }
 
-GstElement *makeAudioSink()
+GstElement *makeAudioSink(const std::function<GstElement *()> &factory)
 {
-    if (sinkFactory())
-        return sinkFactory()();
+    if (factory)
+        return factory();
     const QByteArray description = qgetenv("HEYIN_AUDIO_SINK");
     if (!description.isEmpty()) {
         GError *error = nullptr;
@@ -56,7 +59,66 @@ bool isHttp(const QUrl &url)
 
 using MessagePtr = std::shared_ptr<GstMessage>;
 
+// The background start of GStreamer. The thread only initialises and loads
+// plugins; every element the player keeps is made on the player's thread.
+struct GStreamerStart
+{
+    std::mutex mutex;
+    bool started = false;
+    bool done = false;
+    bool anyoneWaiting = false; // a player exists, and so does the application
+};
+
+GStreamerStart &gstreamerStart()
+{
+    static GStreamerStart *start = new GStreamerStart; // never destroyed: the thread may outlive main
+    return *start;
+}
+
+// Players waiting for the start, touched on the GUI thread only.
+QList<QPointer<GstMediaPlayer>> &waitingPlayers()
+{
+    static QList<QPointer<GstMediaPlayer>> players;
+    return players;
+}
+
 } // namespace
+
+void GstMediaPlayer::startWaitingPlayers()
+{
+    const QList<QPointer<GstMediaPlayer>> players = std::exchange(waitingPlayers(), {});
+    for (const QPointer<GstMediaPlayer> &player : players) {
+        if (player)
+            player->onGStreamerStarted();
+    }
+}
+
+void GstMediaPlayer::runGStreamerStart()
+{
+    gst_init(nullptr, nullptr);
+    // Loading the plugins now spares the player's thread the disk reads and
+    // the dynamic linking when it makes its elements.
+    for (const char *name : {"playbin", "scaletempo", "autoaudiosink", "souphttpsrc", "mpg123audiodec",
+                             "audioconvert", "audioresample", "volume"}) {
+        if (GstElement *element = gst_element_factory_make(name, nullptr))
+            gst_object_unref(gst_object_ref_sink(element));
+    }
+    GStreamerStart &start = gstreamerStart();
+    std::lock_guard lock(start.mutex);
+    start.done = true;
+    if (start.anyoneWaiting)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &GstMediaPlayer::startWaitingPlayers, Qt::QueuedConnection);
+}
+
+void GstMediaPlayer::startGStreamerInBackground()
+{
+    GStreamerStart &start = gstreamerStart();
+    std::lock_guard lock(start.mutex);
+    if (start.started)
+        return;
+    start.started = true;
+    std::thread(&GstMediaPlayer::runGStreamerStart).detach();
+}
 
 void GstMediaPlayer::setAudioSinkFactoryForTest(std::function<GstElement *()> factory)
 {
@@ -76,10 +138,40 @@ bool GstMediaPlayer::canDecodeMp3()
     return false;
 }
 
-GstMediaPlayer::GstMediaPlayer(QObject *parent) : IMediaPlayer(parent)
+GstMediaPlayer::GstMediaPlayer(QObject *parent) : IMediaPlayer(parent), m_sinkFactory(sinkFactory())
 {
-    if (!gst_is_initialized())
-        gst_init(nullptr, nullptr);
+    m_positionTimer.setInterval(200);
+    connect(&m_positionTimer, &QTimer::timeout, this, &GstMediaPlayer::pollPosition);
+    startGStreamerInBackground();
+    GStreamerStart &start = gstreamerStart();
+    std::unique_lock lock(start.mutex);
+    if (start.done) {
+        lock.unlock();
+        onGStreamerStarted(); // started before this player: ready at once
+        return;
+    }
+    start.anyoneWaiting = true;
+    waitingPlayers().append(this);
+}
+
+void GstMediaPlayer::onGStreamerStarted()
+{
+    if (m_ready || m_playbin)
+        return;
+    buildPipeline();
+    // Requests made meanwhile start in the order they came; one made while
+    // they start queues behind them.
+    while (!m_readyWaiters.empty()) {
+        const auto waiter = m_readyWaiters.front();
+        m_readyWaiters.pop_front();
+        waiter.resume();
+    }
+    m_ready = true;
+    Q_EMIT ready();
+}
+
+void GstMediaPlayer::buildPipeline()
+{
     m_playbin = gst_element_factory_make("playbin", nullptr);
     if (!m_playbin) {
         logPrint(u"ERROR: GStreamer playbin is missing"_s);
@@ -90,7 +182,7 @@ GstMediaPlayer::GstMediaPlayer(QObject *parent) : IMediaPlayer(parent)
         g_object_set(m_playbin, "audio-filter", tempo, nullptr);
     else
         logPrint(u"ERROR: GStreamer scaletempo is missing; speed changes will change the pitch"_s);
-    if (GstElement *sink = makeAudioSink())
+    if (GstElement *sink = makeAudioSink(m_sinkFactory))
         g_object_set(m_playbin, "audio-sink", sink, nullptr);
     // Audio only: no video window and no subtitles, even for a video file.
     guint flags = 0;
@@ -102,9 +194,6 @@ GstMediaPlayer::GstMediaPlayer(QObject *parent) : IMediaPlayer(parent)
     GstBus *bus = gst_element_get_bus(m_playbin);
     gst_bus_set_sync_handler(bus, reinterpret_cast<GstBusSyncHandler>(&GstMediaPlayer::onBusSync), this, nullptr);
     gst_object_unref(bus);
-
-    m_positionTimer.setInterval(200);
-    connect(&m_positionTimer, &QTimer::timeout, this, &GstMediaPlayer::pollPosition);
 }
 
 GstMediaPlayer::~GstMediaPlayer()
@@ -182,6 +271,8 @@ void GstMediaPlayer::handleMessage(GstMessage *message, quint64 generation)
 
 QCoro::Task<> GstMediaPlayer::setSources(QList<QUrl> sources, int initialIndex)
 {
+    if (!m_ready)
+        co_await whenReady();
     auto ticket = beginLoad();
     m_sources = std::move(sources);
     m_stopped = false;
@@ -385,6 +476,8 @@ void GstMediaPlayer::seekInPipeline(qint64 positionMs)
 
 QCoro::Task<> GstMediaPlayer::play()
 {
+    if (!m_ready)
+        co_await whenReady();
     m_playing = true;
     Q_EMIT playerStateChanged(playerState());
     if (m_stopped && m_index) {
@@ -398,6 +491,8 @@ QCoro::Task<> GstMediaPlayer::play()
 
 QCoro::Task<> GstMediaPlayer::pause()
 {
+    if (!m_ready)
+        co_await whenReady();
     m_playing = false;
     Q_EMIT playerStateChanged(playerState());
     applyPlayingState();
@@ -407,6 +502,8 @@ QCoro::Task<> GstMediaPlayer::pause()
 
 QCoro::Task<> GstMediaPlayer::stop()
 {
+    if (!m_ready)
+        co_await whenReady();
     // The place is kept: position() answers it and play() resumes there.
     const qint64 at = position();
     settleLoad(PlayerError{PlayerError::Kind::Interrupted, u"Loading interrupted"_s});
@@ -421,6 +518,8 @@ QCoro::Task<> GstMediaPlayer::stop()
 
 QCoro::Task<> GstMediaPlayer::seek(qint64 positionMs, std::optional<int> index)
 {
+    if (!m_ready)
+        co_await whenReady();
     if (index && *index >= 0 && *index < m_sources.size() && index != m_index) {
         setIndex(index);
         loadCurrent(positionMs);
@@ -444,24 +543,32 @@ QCoro::Task<> GstMediaPlayer::seek(qint64 positionMs, std::optional<int> index)
 
 QCoro::Task<> GstMediaPlayer::seekToNext()
 {
+    if (!m_ready)
+        co_await whenReady();
     if (const auto target = PlaylistCursor::next(m_index.value_or(-1), int(m_sources.size()), m_loopMode))
         co_await seek(0, *target);
 }
 
 QCoro::Task<> GstMediaPlayer::seekToPrevious()
 {
+    if (!m_ready)
+        co_await whenReady();
     if (const auto target = PlaylistCursor::previous(m_index.value_or(-1), int(m_sources.size()), m_loopMode))
         co_await seek(0, *target);
 }
 
 QCoro::Task<> GstMediaPlayer::setLoopMode(LoopMode mode)
 {
+    if (!m_ready)
+        co_await whenReady();
     m_loopMode = mode;
     co_return;
 }
 
 QCoro::Task<> GstMediaPlayer::reshuffle()
 {
+    if (!m_ready)
+        co_await whenReady();
     m_shuffleOrder.clear();
     for (int i = 0; i < m_sources.size(); ++i)
         m_shuffleOrder.insert(int(QRandomGenerator::global()->bounded(i + 1)), i);
@@ -470,6 +577,8 @@ QCoro::Task<> GstMediaPlayer::reshuffle()
 
 QCoro::Task<> GstMediaPlayer::setSpeed(double speed)
 {
+    if (!m_ready)
+        co_await whenReady();
     if (speed <= 0 || qFuzzyCompare(speed, m_speed))
         co_return;
     m_speed = speed;

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <atomic>
+#include <coroutine>
+#include <deque>
 #include <functional>
 
 typedef struct _GstElement GstElement;
@@ -15,6 +17,12 @@ class QNetworkAccessManager;
 // The production player: one GStreamer playbin whose audio filter is
 // scaletempo, so a faster speed keeps the voice's pitch; our own playlist on
 // top; bus messages handled on Qt's event loop.
+//
+// GStreamer starts on a thread of its own (gst_init scans every installed
+// plugin on a first start, and loading the playback plugins takes a while on
+// every start), so creating the player never blocks the window. Until it is
+// ready the values are those of an idle player, and every request waits for
+// it and is then carried out in the order it was made.
 class GstMediaPlayer : public IMediaPlayer
 {
     Q_OBJECT
@@ -22,6 +30,16 @@ public:
     explicit GstMediaPlayer(QObject *parent = nullptr);
     ~GstMediaPlayer() override;
 
+    // Starts GStreamer (gst_init and the plugins the player uses) on a
+    // background thread; the first player starts it when nobody did before.
+    static void startGStreamerInBackground();
+    // The pipeline is built and the requests made so far have been started.
+    bool isReady() const { return m_ready; }
+
+Q_SIGNALS:
+    void ready();
+
+public:
     // Tests replace the audio sink (a capture sink, a fake sink). Without a
     // factory the environment variable HEYIN_AUDIO_SINK (a pipeline
     // description such as "fakesink sync=true") chooses, else autoaudiosink.
@@ -52,6 +70,19 @@ public:
     LoopMode loopMode() const override { return m_loopMode; }
 
 private:
+    struct ReadyAwaiter
+    {
+        GstMediaPlayer *player; // a plain pointer: GCC 12 destroys awaiter members twice
+        bool await_ready() const noexcept { return player->m_ready; }
+        void await_suspend(std::coroutine_handle<> waiter) { player->m_readyWaiters.push_back(waiter); }
+        void await_resume() const noexcept {}
+    };
+    ReadyAwaiter whenReady() { return ReadyAwaiter{this}; }
+    static void runGStreamerStart();
+    static void startWaitingPlayers();
+    void onGStreamerStarted();
+    void buildPipeline();
+
     static int onBusSync(GstBus *bus, GstMessage *message, void *self);
     void handleMessage(GstMessage *message, quint64 generation);
     void loadCurrent(std::optional<qint64> startAtMs);
@@ -91,4 +122,7 @@ private:
     qint64 m_lastPositionMs = -1;
     QTimer m_positionTimer;
     QNetworkAccessManager *m_probe = nullptr;
+    std::function<GstElement *()> m_sinkFactory; // the test's sink at construction
+    bool m_ready = false;
+    std::deque<std::coroutine_handle<>> m_readyWaiters;
 };

@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""Start-up benchmark: the app against a bare Qt Quick window (the floor).
+
+Runs both under Xvfb at 1280x800, interleaved, with a fresh profile (new
+config, data and cache folders for every run, so GStreamer's plugin registry,
+Qt's shader cache and the QML cache are built again) and with a kept profile,
+with OpenGL and with Qt Quick's software renderer. One warm-up and five
+measured runs each; prints the medians of launch -> window mapped, launch ->
+first frame swapped and the resident memory 5 s after the first frame, and
+the app/floor ratios.
+
+Usage: bench_startup.py BUILD_DIR [--runs N] [--idle SECONDS]
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+MARK = "HEYIN_STARTUP "
+
+
+def free_display():
+    for n in range(90, 200):
+        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
+            return n
+    raise SystemExit("no free X display number")
+
+
+def start_xvfb():
+    n = free_display()
+    proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        if os.path.exists(f"/tmp/.X11-unix/X{n}"):
+            return proc, f":{n}"
+        time.sleep(0.05)
+    proc.kill()
+    raise SystemExit("Xvfb did not start")
+
+
+def rss_mib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024.0
+    return float("nan")
+
+
+def run_once(binary, env, idle, timeout=30.0):
+    start = time.monotonic_ns()
+    proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    marks = {}
+    deadline = time.monotonic() + timeout
+    try:
+        while "frame" not in marks and time.monotonic() < deadline:
+            line = proc.stderr.readline()
+            if not line:
+                break
+            if line.startswith(MARK):
+                what, ns = line[len(MARK):].split()
+                marks.setdefault(what, (int(ns) - start) / 1e6)
+        if "frame" not in marks:
+            raise RuntimeError(f"{binary}: no first frame")
+        # Keep the pipe drained while the process idles.
+        drain_until = time.monotonic() + idle
+        os.set_blocking(proc.stderr.fileno(), False)
+        while time.monotonic() < drain_until:
+            try:
+                proc.stderr.read()
+            except (BlockingIOError, TypeError):
+                pass
+            time.sleep(0.1)
+        memory = rss_mib(proc.pid)
+    finally:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+    return marks.get("mapped", float("nan")), marks["frame"], memory
+
+
+def make_profile(root):
+    profile = tempfile.mkdtemp(dir=root)
+    for sub in ("config", "data", "cache", "runtime"):
+        os.makedirs(os.path.join(profile, sub), mode=0o700)
+    return profile
+
+
+def env_for(base, profile, software):
+    env = dict(base)
+    env.update({
+        "XDG_CONFIG_HOME": os.path.join(profile, "config"),
+        "XDG_DATA_HOME": os.path.join(profile, "data"),
+        "XDG_CACHE_HOME": os.path.join(profile, "cache"),
+        "XDG_RUNTIME_DIR": os.path.join(profile, "runtime"),
+        "HEYIN_STARTUP_TRACE": "1",
+        "QT_QPA_PLATFORM": "xcb",
+    })
+    env.pop("QT_QUICK_BACKEND", None)
+    if software:
+        env["QT_QUICK_BACKEND"] = "software"
+    return env
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build_dir")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--idle", type=float, default=5.0)
+    args = parser.parse_args()
+    programs = {
+        "floor": os.path.join(args.build_dir, "bench", "bench_startup_floor"),
+        "app": os.path.join(args.build_dir, "heyin"),
+    }
+    for path in programs.values():
+        if not os.access(path, os.X_OK):
+            raise SystemExit(f"missing {path}: build it first")
+
+    xvfb, display = start_xvfb()
+    root = tempfile.mkdtemp(prefix="heyin-startup-")
+    base = dict(os.environ, DISPLAY=display)
+    base.pop("WAYLAND_DISPLAY", None)
+    try:
+        print(f"Xvfb {display} 1280x800, {args.runs} runs after 1 warm-up, medians; memory {args.idle:g} s after the first frame")
+        header = f"{'case':<28}{'':>8}{'floor':>10}{'app':>10}{'ratio':>8}"
+        print(header)
+        for software in (False, True):
+            for fresh in (True, False):
+                kept = {name: make_profile(root) for name in programs}
+                results = {name: [] for name in programs}
+                for i in range(args.runs + 1):
+                    order = list(programs) if i % 2 == 0 else list(reversed(programs))
+                    for name in order:
+                        profile = make_profile(root) if fresh else kept[name]
+                        sample = run_once(programs[name], env_for(base, profile, software), args.idle)
+                        if fresh:
+                            shutil.rmtree(profile, ignore_errors=True)
+                        if i > 0:
+                            results[name].append(sample)
+                case = f"{'software' if software else 'OpenGL'}, {'first start' if fresh else 'later start'}"
+                for index, (label, unit) in enumerate((("mapped", "ms"), ("first frame", "ms"), ("memory", "MiB"))):
+                    floor = statistics.median(s[index] for s in results["floor"])
+                    app = statistics.median(s[index] for s in results["app"])
+                    print(f"{case if index == 0 else '':<28}{label:>12}{floor:>9.1f}{unit[0]}{app:>9.1f}{unit[0]}"
+                          f"{app / floor:>8.2f}")
+                sys.stdout.flush()
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
