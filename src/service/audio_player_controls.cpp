@@ -12,8 +12,8 @@ QCoro::QmlTask AudioPlayerService::retryCurrentAudioFromQml()
 
 QCoro::Task<> AudioPlayerService::retryCurrentAudio()
 {
-    if (controlsGone())
-        co_return;
+    if (m_disposed)
+        co_return; // a player that is merely missing is the retry's own failure below
     QPointer<AudioPlayerService> self(this);
     logPrint(u"🔄 Retrying current audio playback..."_s);
     clearLoadingError();
