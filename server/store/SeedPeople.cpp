@@ -103,7 +103,8 @@ void addFavouriteAlbum(const char *user, const char *album, qint64 secondsBefore
 }
 
 // Longer comment threads for the player page's paging: episode/1/40 has 23
-// comments (the newest, comment/e40-1, with 3 replies), episode/1/41 has 12.
+// comments (the newest, comment/e40-1, with 3 replies), episode/1/41 has 12,
+// episode/1/42 has 25 with threads of 9, 2 and 1 replies.
 void addNumberedComments(const char *episodeSlug, const QString &stem, int count)
 {
     const char *const commenters[] = {"user/listener", "user/newbie", "user/host-1", "user/demo"};
@@ -126,6 +127,24 @@ void seedPlayerPageComments()
                    replies[n - 1], 5 * kDay - n * kHour);
     }
     addNumberedComments("episode/1/41", QStringLiteral("comment/e41-"), 12);
+
+    // episode/1/42: 25 comments; e42-1 has 9 replies, e42-2 two, e42-3 one.
+    // comment/e42-3, -7, -11 … and every third reply are user/demo's own.
+    addNumberedComments("episode/1/42", QStringLiteral("comment/e42-"), 25);
+    const struct
+    {
+        int comment;
+        int replies;
+    } threads[] = {{1, 9}, {2, 2}, {3, 1}};
+    for (const auto &thread : threads) {
+        const QString parent = seedId(QStringLiteral("comment/e42-%1").arg(thread.comment));
+        for (int n = 1; n <= thread.replies; ++n) {
+            const QByteArray slug = QStringLiteral("comment/e42-%1/reply-%2").arg(thread.comment).arg(n).toLatin1();
+            const QByteArray text = QStringLiteral("第%1条回复。").arg(n).toUtf8();
+            addComment(slug.constData(), 1, id("episode/1/42"), id("podcast/1"), parent, id("user/listener"),
+                       n % 3 == 0 ? "user/demo" : "user/newbie", text.constData(), 4 * kDay - n * kHour);
+        }
+    }
 }
 
 void seedComments()

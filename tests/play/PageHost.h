@@ -57,5 +57,21 @@ public:
     {
         return page ? page->findChild<T *>(name) : nullptr;
     }
+    // Items by object name through the visual tree (list delegates have no
+    // QObject parent to be found by findChildren).
+    static void collectItems(QQuickItem *from, const QString &name, QList<QQuickItem *> &out)
+    {
+        for (QQuickItem *child : from->childItems()) {
+            if (child->objectName() == name)
+                out << child;
+            collectItems(child, name, out);
+        }
+    }
+    QList<QQuickItem *> items(const QString &name) const
+    {
+        QList<QQuickItem *> out;
+        collectItems(item(), name, out);
+        return out;
+    }
     bool grab(const QString &file) { return window.grabWindow().save(file); }
 };

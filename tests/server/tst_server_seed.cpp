@@ -102,10 +102,10 @@ void TstServerSeed::counts_data()
         << 5LL << 5LL;
     QTest::addRow("category banner of kind 3") << u"SELECT COUNT(*) FROM banners WHERE scope != 'home' AND content_type = 3"_s
                                                << 1LL << 1LL;
-    QTest::addRow("comment with 8 replies")
+    QTest::addRow("comment with 9 replies")
         << u"SELECT MAX(n) FROM (SELECT COUNT(*) n FROM comments WHERE replied_comment_id IS NOT NULL AND entity_type = 1 "
            "GROUP BY replied_comment_id)"_s
-        << 8LL << 8LL;
+        << 9LL << 9LL;
     QTest::addRow("feedback threads with support replies")
         << u"SELECT COUNT(DISTINCT c.replied_comment_id) FROM comments c JOIN users u ON u.id = c.commenter_id WHERE "
            "c.entity_type = 3 AND u.is_support = 1"_s
