@@ -11,11 +11,12 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
 // Both folders must lie inside the app's own data or cache folder: an empty
 // standard location would otherwise turn them into "/documents" or "/tmp".
-bool isAppOwned(const QString &folder)
+bool CacheManager::isAppFolder(const QString &folder)
 {
+    if (folder.isEmpty())
+        return false;
     for (const auto location : {QStandardPaths::AppDataLocation, QStandardPaths::CacheLocation}) {
         const QString base = QStandardPaths::writableLocation(location);
         if (!base.isEmpty() && QDir::cleanPath(folder).startsWith(QDir::cleanPath(base) + u'/'))
@@ -23,13 +24,12 @@ bool isAppOwned(const QString &folder)
     }
     return false;
 }
-} // namespace
 
 void CacheManager::clearApplicationCache()
 {
     try {
         for (const QString &folder : {AppPaths::documentsDir(), AppPaths::temporaryDir()}) {
-            if (!isAppOwned(folder))
+            if (!isAppFolder(folder))
                 throw AppError(u"not an application folder: "_s + folder);
             if (QFileInfo(folder).isDir())
                 deleteDirectory(folder);

@@ -10,6 +10,8 @@ public:
     // Documents folder, then temporary folder; never raises. A failure to take
     // or test the folders is logged as "清理应用缓存失败: ...".
     static void clearApplicationCache();
+    // Only a folder strictly inside the app's own data or cache location may be cleared.
+    static bool isAppFolder(const QString &folder);
 
     // Deletes every file below folder, keeping the folders. Links (to files or
     // folders) are left alone and never followed. An error inside a folder

@@ -50,6 +50,9 @@ const QHash<QString, QString> &assetTable()
         // Sign-in and account forms.
         {u"images/login/ic_user_account.webp"_s, u"person_outline"_s},
         {u"images/login/ic_register_pwd.webp"_s, u"lock_outline"_s},
+        // Question page arrows.
+        {u"images/mine/ic_arrow_up.webp"_s, u"keyboard_arrow_up"_s},
+        {u"images/mine/ic_arrow_right.webp"_s, u"keyboard_arrow_right"_s},
         // Downloads page: task state buttons and the edit-mode check box.
         {u"images/mine/ic_mine_download_pause.webp"_s, u"pause_circle_outline"_s},
         {u"images/mine/ic_mine_recover_downloading.webp"_s, u"replay"_s},

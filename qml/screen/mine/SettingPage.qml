@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Controls
+import Heyin
+
+// "设置": cache clearing, network configuration and, signed in, the account rows.
+Page {
+    id: root
+    required property RouteEntry route
+
+    SettingViewModel { id: settings }
+    StackView.onActivated: settings.refresh()
+
+    background: Rectangle { color: "#FFFFFF" }
+    header: AppTopBar { title: S.settingStr }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 30
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: column
+            x: 15
+            y: 15
+            width: parent.width - 30
+
+            SettingRow {
+                objectName: "cleanRow"
+                label: "清空缓存"
+                actionText: "清空"
+                actionColor: "#F44336"
+                onActivated: settings.askCleanCache()
+            }
+            SettingRow {
+                objectName: "networkRow"
+                label: "提高网络稳定性"
+                actionItem: Component { Icon { name: "crop_free"; size: 22; color: "#666666" } }
+                onActivated: settings.openNetworkStability()
+            }
+            Rectangle { width: parent.width; height: 0.5; color: "#E8E8E8" }
+            SettingRow {
+                objectName: "deleteAccountRow"
+                visible: settings.loggedIn
+                label: S.deleteAccountStr
+                actionText: "删除"
+                actionColor: "#F44336"
+                wholeRow: true
+                onActivated: settings.openAccountDeletion()
+            }
+            Rectangle { visible: settings.loggedIn; width: parent.width; height: 0.5; color: "#E8E8E8" }
+            SettingRow {
+                objectName: "logoutRow"
+                visible: settings.loggedIn
+                label: S.logoutStr
+                actionText: "退出"
+                wholeRow: true
+                onActivated: settings.logout()
+            }
+        }
+    }
+}

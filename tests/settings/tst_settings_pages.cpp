@@ -1,0 +1,382 @@
+// The settings page (cache clearing, logout), the service and question pages
+// and the "/web" hand-off, in the app window with a sandboxed HOME.
+#include "app/EventBus.h"
+#include "app/MivoApp.h"
+#include "app/NavigateUtils.h"
+#include "app/Navigator.h"
+#include "app/RouteEntry.h"
+#include "db/DatabaseHelper.h"
+#include "db/PrefKeys.h"
+#include "db/UserData.h"
+#include "net/AppNet.h"
+#include "support/AppSignIn.h"
+#include "support/FakeUrlLauncher.h"
+#include "support/Recorders.h"
+#include "support/StandinServer.h"
+#include "support/TaskWait.h"
+#include "support/TempAppDirs.h"
+#include "utils/AppPaths.h"
+#include "utils/CacheManager.h"
+#include "utils/LogUtils.h"
+#include "vm/mine/QuestionViewModel.h"
+#include "vm/mine/SettingViewModel.h"
+#include "vm/mine/WebPageViewModel.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+QQuickItem *findNamed(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name && root->isVisible())
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+class TstSettingsPages : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void clearingDeletesOnlyAppFiles();
+    void clearingGuard_data();
+    void clearingGuard();
+    void logoutKeepsDeviceAndAgreement_data();
+    void logoutKeepsDeviceAndAgreement();
+    void settingRowsFollowSignIn();
+    void cancelledClearingDeletesNothing();
+    void webPageOpensAndCloses_data();
+    void webPageOpensAndCloses();
+    void serviceRowsPassStoredAddresses();
+    void questionsToggleIndependently();
+
+private:
+    QQuickItem *currentPage() const;
+    void open(const QString &location, const QVariant &argument = {});
+    void click(QQuickItem *item);
+    void grab(const QString &name);
+
+    QTemporaryDir m_runtime;
+    std::unique_ptr<TempAppDirs> m_dirs;
+    std::unique_ptr<StandinServer> m_server;
+    std::unique_ptr<MivoApp> m_app;
+    QQuickWindow *m_window = nullptr;
+    FakeUrlLauncher *m_launcher = nullptr;
+};
+
+void TstSettingsPages::initTestCase()
+{
+    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setupGlobalDebugPrint();
+    m_dirs = std::make_unique<TempAppDirs>();
+    UserData::getInstance();
+    m_server = std::make_unique<StandinServer>();
+    QVERIFY2(m_server->start(), qPrintable(m_server->output()));
+    AppNet::instance().setBaseUrl(m_server->baseUrl().toString());
+    auto launcher = std::make_shared<FakeUrlLauncher>();
+    m_launcher = launcher.get();
+    UrlLauncherUtils::setLauncher(launcher);
+    m_app = std::make_unique<MivoApp>();
+    QVERIFY(m_app->run());
+    m_window = m_app->window();
+    m_window->resize(390, 844);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TstSettingsPages::init()
+{
+    signOutApp();
+    NavigateUtils::instance().pushNamedAndRemoveUntil(u"/"_s);
+    QTRY_COMPARE(NavigateUtils::instance().navigator()->depth(), 1);
+    QTRY_VERIFY(!m_window->findChild<QQuickItem *>(u"pageStack"_s)->property("busy").toBool());
+}
+
+void TstSettingsPages::cleanupTestCase()
+{
+    m_app.reset();
+    UserData::instance().unloadForTesting();
+}
+
+QQuickItem *TstSettingsPages::currentPage() const
+{
+    auto *stack = m_window->findChild<QQuickItem *>(u"pageStack"_s);
+    return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+}
+
+void TstSettingsPages::open(const QString &location, const QVariant &argument)
+{
+    NavigateUtils::instance().navigator()->push(location, argument);
+    QTRY_VERIFY(!m_window->findChild<QQuickItem *>(u"pageStack"_s)->property("busy").toBool());
+}
+
+void TstSettingsPages::click(QQuickItem *item)
+{
+    QVERIFY(item);
+    QTest::mouseClick(m_window, Qt::LeftButton, {},
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+void TstSettingsPages::grab(const QString &name)
+{
+    QTest::qWait(100);
+    m_window->grabWindow().save(name + u"_390.png"_s);
+    m_window->resize(1280, 800);
+    QTRY_COMPARE(m_window->contentItem()->width(), 1280.0);
+    QTest::qWait(150);
+    m_window->grabWindow().save(name + u"_1280.png"_s);
+    m_window->resize(390, 844);
+    QTRY_COMPARE(m_window->contentItem()->width(), 390.0);
+}
+
+void TstSettingsPages::clearingDeletesOnlyAppFiles()
+{
+    const QString documents = AppPaths::documentsDir();
+    const QString temporary = AppPaths::temporaryDir();
+    const QString home = QDir::homePath();
+    const QStringList appFiles{documents + u"/audio/a.mp3"_s, documents + u"/video/v.mp4"_s,
+                               documents + u"/nested/deep/x.bin"_s, temporary + u"/preview.png"_s};
+    for (const QString &path : appFiles)
+        writeFile(path);
+    const QString outside = home + u"/outside-target.txt"_s;
+    writeFile(outside);
+    QVERIFY(QFile::link(outside, documents + u"/link-out"_s));
+    const QStringList kept{home + u"/Documents/decoy.txt"_s, QFileInfo(temporary).absolutePath() + u"/decoy.txt"_s,
+                           AppPaths::cacheDir() + u"/mivo_image/p.jpg"_s, outside};
+    for (const QString &path : kept)
+        writeFile(path);
+    DatabaseHelper::instance().fetchCompletedTasks(); // the database file exists
+    UserData::instance().setStringValue(PrefKeys::myDefId, u"device"_s);
+
+    SettingViewModel vm;
+    vm.setPauses(0ms, 0ms, 0ms);
+    waitTask(vm.cleanCacheFile());
+    for (const QString &path : appFiles)
+        QVERIFY2(!QFile::exists(path), qPrintable(path));
+    for (const QString &path : kept)
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+    QVERIFY(QFileInfo(documents + u"/link-out"_s).isSymLink());
+    QVERIFY(QFileInfo(documents + u"/nested/deep"_s).isDir()); // folders stay
+    QVERIFY(QFile::exists(UserData::storeFilePath()));
+    QVERIFY(!QDir(AppPaths::dataDir()).entryList({u"*.db"_s}, QDir::Files).isEmpty());
+}
+
+void TstSettingsPages::clearingGuard_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("clearable");
+    QTest::addRow("empty") << QString() << false;
+    QTest::addRow("root") << u"/"_s << false;
+    QTest::addRow("home") << QDir::homePath() << false;
+    QTest::addRow("outside the app") << QDir::homePath() + u"/Documents"_s << false;
+    QTest::addRow("the data folder itself") << AppPaths::dataDir() << false;
+    QTest::addRow("documents") << AppPaths::documentsDir() << true;
+    QTest::addRow("temporary") << AppPaths::temporaryDir() << true;
+}
+
+void TstSettingsPages::clearingGuard()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, clearable);
+    QCOMPARE(CacheManager::isAppFolder(folder), clearable);
+}
+
+void TstSettingsPages::logoutKeepsDeviceAndAgreement_data()
+{
+    QTest::addColumn<QString>("deviceId");
+    QTest::addColumn<QVariant>("agreement");
+    QTest::addRow("device and agreement") << u"device-1"_s << QVariant(u"false"_s);
+    QTest::addRow("no device, agreement never stored") << QString() << QVariant();
+}
+
+void TstSettingsPages::logoutKeepsDeviceAndAgreement()
+{
+    QFETCH(QString, deviceId);
+    QFETCH(QVariant, agreement);
+    UserData &prefs = UserData::instance();
+    prefs.removerPreferencesAllKey();
+    signInAs(*m_server);
+    prefs.setStringValue(PrefKeys::token, m_server->tokenFor());
+    prefs.setStringValue(PrefKeys::id, u"u1"_s);
+    prefs.setStringValue(PrefKeys::email, u"a@b.cn"_s);
+    if (!deviceId.isEmpty())
+        prefs.setStringValue(PrefKeys::myDefId, deviceId);
+    if (agreement.isValid())
+        prefs.setStringValue(u"agreeProtocol", agreement.toString());
+
+    QList<qint64> events;
+    QElapsedTimer clock;
+    clock.start();
+    QObject receiver; // the listener ends with this row
+    EventBus::instance().on<LogoutEvent>(&receiver, [&](const LogoutEvent &) { events << clock.elapsed(); });
+    ToastRecorder toasts;
+    open(u"/mine/setting"_s);
+    SettingViewModel *vm = currentPage()->findChild<SettingViewModel *>();
+    QVERIFY(vm);
+    QVERIFY(vm->loggedIn());
+    waitTask(vm->logoutFlow());
+    QTRY_COMPARE(events.size(), 2);
+    QVERIFY(events.at(1) - events.at(0) >= 450);
+    QCOMPARE(toasts.texts.mid(0, 2), (QStringList{u"正在退出登录..."_s, u"已退出登录"_s}));
+    QCOMPARE(NavigateUtils::instance().navigator()->depth(), 1);
+    QCOMPARE(NavigateUtils::instance().navigator()->current()->location(), u"/"_s);
+
+    QSettings file(UserData::storeFilePath(), QSettings::IniFormat);
+    QStringList expected{u"agreeProtocol"_s, u"token"_s};
+    if (!deviceId.isEmpty())
+        expected << u"myDefId"_s;
+    // The home frame may store the server's web addresses again once it shows.
+    QStringList keys;
+    for (const QString &key : file.allKeys())
+        if (!key.endsWith(u"Url"_s))
+            keys << key;
+    keys.sort();
+    expected.sort();
+    QCOMPARE(keys, expected);
+    QCOMPARE(file.value(u"token"_s).toString(), QString());
+    QCOMPARE(file.value(u"agreeProtocol"_s).toString(), agreement.isValid() ? agreement.toString() : u"true"_s);
+
+    // The next request goes out without a bearer token.
+    const qint64 since = m_server->lastSequence();
+    open(u"/home/me"_s);
+    QTRY_VERIFY(!m_server->requests(since).isEmpty());
+    for (const QJsonValue &request : m_server->requests(since))
+        QCOMPARE(request.toObject().value(u"authorization"_s).toString(), u"absent"_s);
+}
+
+void TstSettingsPages::settingRowsFollowSignIn()
+{
+    UserData::instance().setStringValue(PrefKeys::token, QString());
+    open(u"/mine/setting"_s);
+    QVERIFY(findNamed(currentPage(), u"cleanRow"_s));
+    QVERIFY(!findNamed(currentPage(), u"logoutRow"_s));
+    QVERIFY(!findNamed(currentPage(), u"deleteAccountRow"_s));
+    grab(u"setting_signed_out"_s);
+    NavigateUtils::instance().pop();
+    UserData::instance().setStringValue(PrefKeys::token, u"token"_s);
+    open(u"/mine/setting"_s);
+    QVERIFY(findNamed(currentPage(), u"logoutRow"_s));
+    QVERIFY(findNamed(currentPage(), u"deleteAccountRow"_s));
+    grab(u"setting_signed_in"_s);
+    UserData::instance().setStringValue(PrefKeys::token, QString());
+}
+
+void TstSettingsPages::cancelledClearingDeletesNothing()
+{
+    const QString file = AppPaths::documentsDir() + u"/audio/keep.mp3"_s;
+    writeFile(file);
+    open(u"/mine/setting"_s);
+    QQuickItem *row = findNamed(currentPage(), u"cleanRow"_s);
+    // The label does not react; only "清空" does.
+    click(findNamed(row, u"rowLabel"_s));
+    QTest::qWait(100);
+    QVERIFY(NavigateUtils::instance().navigator()->overlays().isEmpty());
+    click(findNamed(row, u"rowAction"_s));
+    QTRY_COMPARE(NavigateUtils::instance().navigator()->overlays().size(), 1);
+    QTest::qWait(300);
+    grab(u"setting_clean_dialog"_s);
+    NavigateUtils::instance().navigator()->dismissOverlay(NavigateUtils::instance().navigator()->topOverlay());
+    QTest::qWait(200);
+    QVERIFY(NavigateUtils::instance().navigator()->overlays().isEmpty());
+    QVERIFY(QFile::exists(file));
+}
+
+void TstSettingsPages::webPageOpensAndCloses_data()
+{
+    QTest::addColumn<QVariant>("argument");
+    QTest::addColumn<QStringList>("launched");
+    QTest::addRow("address") << QVariant(QVariantMap{{u"webTitle"_s, u"帮助"_s}, {u"webUrl"_s, u"https://example.com/faq"_s}})
+                             << QStringList{u"https://example.com/faq"_s};
+    QTest::addRow("empty address") << QVariant(QVariantMap{{u"webTitle"_s, u"帮助"_s}, {u"webUrl"_s, QString()}})
+                                   << QStringList{};
+    QTest::addRow("no map") << QVariant() << QStringList{};
+    QTest::addRow("not a web address") << QVariant(QVariantMap{{u"webUrl"_s, u"file:///etc/passwd"_s}})
+                                       << QStringList{};
+}
+
+void TstSettingsPages::webPageOpensAndCloses()
+{
+    QFETCH(QVariant, argument);
+    QFETCH(QStringList, launched);
+    m_launcher->launches.clear();
+    NavigateUtils::instance().navigator()->push(u"/web"_s, argument);
+    QTRY_COMPARE(NavigateUtils::instance().navigator()->depth(), 1);
+    QStringList addresses;
+    for (const auto &launch : std::as_const(m_launcher->launches))
+        addresses << launch.first.toString();
+    QCOMPARE(addresses, launched);
+}
+
+void TstSettingsPages::serviceRowsPassStoredAddresses()
+{
+    UserData::instance().setStringValue(PrefKeys::userAgreementUrl, u"https://example.com/agreement"_s);
+    UserData::instance().setStringValue(PrefKeys::privacyPolicyUrl, QString());
+    WebPageViewModel::setClosePause(3000ms); // keep "/web" on screen to read its map
+    PushRecorder pushes;
+    open(u"/mine/service"_s);
+    grab(u"service"_s);
+    click(findNamed(currentPage(), u"agreementRow"_s));
+    QTRY_COMPARE(pushes.pushes.size(), 2);
+    QCOMPARE(pushes.pushes.last().location, u"/web"_s);
+    QCOMPARE(pushes.pushes.last().argument.toMap(),
+             (QVariantMap{{u"webTitle"_s, u"用户协议"_s}, {u"webUrl"_s, u"https://example.com/agreement"_s}}));
+    QTRY_VERIFY(!m_window->findChild<QQuickItem *>(u"pageStack"_s)->property("busy").toBool());
+    grab(u"web"_s);
+    NavigateUtils::instance().pop();
+    QTRY_VERIFY(!m_window->findChild<QQuickItem *>(u"pageStack"_s)->property("busy").toBool());
+    click(findNamed(currentPage(), u"privacyRow"_s));
+    QTRY_COMPARE(pushes.pushes.size(), 3);
+    QCOMPARE(pushes.pushes.last().argument.toMap(),
+             (QVariantMap{{u"webTitle"_s, u"隐私协议"_s}, {u"webUrl"_s, QString()}}));
+    WebPageViewModel::setClosePause(100ms);
+}
+
+void TstSettingsPages::questionsToggleIndependently()
+{
+    QuestionViewModel vm;
+    QCOMPARE(vm.expanded(), QList<int>{0});
+    vm.addIndexToList(0);
+    QVERIFY(vm.expanded().isEmpty());
+    vm.addIndexToList(0);
+    vm.addIndexToList(3);
+    QVERIFY(vm.isExpanded(0) && vm.isExpanded(3) && !vm.isExpanded(1));
+
+    open(u"/mine/question"_s);
+    QVERIFY(findNamed(currentPage(), u"answer0"_s));
+    QVERIFY(!findNamed(currentPage(), u"answer1"_s));
+    click(findNamed(currentPage(), u"questionRow1"_s));
+    QTRY_VERIFY(findNamed(currentPage(), u"answer1"_s));
+    QVERIFY(findNamed(currentPage(), u"answer0"_s));
+    grab(u"question"_s);
+    click(findNamed(currentPage(), u"questionRow0"_s));
+    QTRY_VERIFY(!findNamed(currentPage(), u"answer0"_s));
+}
+
+QTEST_MAIN(TstSettingsPages)
+#include "tst_settings_pages.moc"
