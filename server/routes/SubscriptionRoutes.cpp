@@ -21,6 +21,14 @@ QJsonValue textOrJsonNull(const QVariant &value)
 
 void mySubscriptions(const httplib::Request &req, httplib::Response &res)
 {
+    // The home frame asks on every start, signed in or not: a listener who has
+    // never signed in has no subscriptions, which is not an expired session.
+    // Only a token that is present and no longer valid gets the 401.
+    const AuthState state = authState(req);
+    if (state.kind == AuthState::Absent || state.kind == AuthState::Empty) {
+        sendPage(res, QJsonArray{}, 0);
+        return;
+    }
     const QString userId = requireUser(req);
     const Paging page = paging(req);
     const qint64 total =

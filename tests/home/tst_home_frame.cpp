@@ -236,7 +236,7 @@ void TstHomeFrame::barTaps_data()
     QTest::addRow("订阅 signed in") << u"user"_s << QList<int>{1} << QStringList{mine} << 1 << 1
                                   << QVariantMap{{u"sub.userId"_s, userId}, {u"sub.subCount"_s, 4},
                                                  {u"sub.checkSubIndex"_s, 0}, {u"sub.isLoading"_s, false}};
-    QTest::addRow("订阅 signed out: 401, empty strip")
+    QTest::addRow("订阅 signed out: an empty page, empty strip")
         << u"device"_s << QList<int>{1} << QStringList{mine} << 1 << 1
         << QVariantMap{{u"sub.userId"_s, u""_s}, {u"sub.subCount"_s, 0}, {u"sub.isLoading"_s, false}};
     QTest::addRow("订阅 twice: two loads, one index change")

@@ -459,14 +459,12 @@ void TstMeTab::pageInTheWindow()
     auto *me = frame->findChild<QQuickItem *>(u"slot4"_s);
     QVERIFY(me);
     PushRecorder pushes;
-    // The subscription tab's first strip load, anonymous, meets the server's
-    // 401, which opens the login page.
+    // The subscription tab's first strip load, anonymous, gets an empty page:
+    // a signed-out start opens no sign-in page.
     QQuickItem *stack = window->findChild<QQuickItem *>(u"pageStack"_s);
-    QTRY_COMPARE(pushes.locations(), QStringList{u"/login/main"_s});
-    QTRY_VERIFY(!stack->property("busy").toBool());
-    NavigateUtils::instance().pop();
+    QTest::qWait(300);
+    QCOMPARE(pushes.locations(), QStringList{});
     QTRY_VERIFY(!stack->property("busy").toBool() && stack->property("depth").toInt() == 1);
-    pushes.pushes.clear();
 
     // Signed out: the head asks to sign in; feedback opens the gate's choice.
     click(window, frame->findChild<QQuickItem *>(u"tabMe"_s));

@@ -467,13 +467,11 @@ void TstSubscriptionTab::pageInTheWindow()
         QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
     };
     PushRecorder pushes;
-    // The frame's first strip load, anonymous, meets the server's 401, which
-    // opens the login page.
-    QTRY_COMPARE(pushes.locations(), QStringList{u"/login/main"_s});
-    QTRY_VERIFY(!stack->property("busy").toBool());
-    NavigateUtils::instance().pop();
+    // The frame's first strip load, anonymous, gets an empty page: a
+    // signed-out start opens no sign-in page.
+    QTest::qWait(300);
+    QCOMPARE(pushes.locations(), QStringList{});
     QTRY_VERIFY(!stack->property("busy").toBool() && stack->property("depth").toInt() == 1);
-    pushes.pushes.clear();
 
     // Signed out: only "去登录"; "订阅列表" still opens the list page.
     frame->property("homeState").value<QObject *>()->metaObject()->invokeMethod(
@@ -489,11 +487,10 @@ void TstSubscriptionTab::pageInTheWindow()
     QTRY_COMPARE(pushes.locations(), QStringList{u"/mine/subscription"_s});
     QTRY_VERIFY(!stack->property("busy").toBool());
     NavigateUtils::instance().pop();
-    // Its closing reloads the strip: anonymous, the 401 opens the login page.
-    QTRY_COMPARE(pushes.locations(), (QStringList{u"/mine/subscription"_s, u"/login/main"_s}));
-    QTRY_VERIFY(!stack->property("busy").toBool());
-    NavigateUtils::instance().pop();
+    // Its closing reloads the strip: anonymous, an empty page and no sign-in page.
     QTRY_VERIFY(!stack->property("busy").toBool() && stack->property("depth").toInt() == 1);
+    QTest::qWait(300);
+    QCOMPARE(pushes.locations(), QStringList{u"/mine/subscription"_s});
 
     // Signed in with a slow first page: the first-page spinner.
     signIn();

@@ -3,6 +3,7 @@
 #include "app/MivoApp.h"
 #include "app/NavigateUtils.h"
 #include "app/NavigatorProxy.h"
+#include "support/FakeUrlLauncher.h"
 #include "support/LogCapture.h"
 #include "support/TempAppDirs.h"
 #include "utils/LogUtils.h"
@@ -86,6 +87,8 @@ void TstNavigationQml::initTestCase()
     QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setupGlobalDebugPrint();
     m_dirs = std::make_unique<TempAppDirs>();
+    // Pages that hand addresses to the browser ("/web") must not start one.
+    UrlLauncherUtils::setLauncher(std::make_shared<FakeUrlLauncher>());
     m_app = std::make_unique<MivoApp>();
     QVERIFY(m_app->run());
     m_window = m_app->window();

@@ -457,7 +457,7 @@ void TstPersonalRepositories::subscriptionListRaises_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addRow("500") << u"500"_s;
-    QTest::addRow("anonymous 401") << u"401"_s;
+    QTest::addRow("expired token 401") << u"401"_s;
     QTest::addRow("wrong member type") << u"type"_s;
 }
 
@@ -468,7 +468,7 @@ void TstPersonalRepositories::subscriptionListRaises()
     if (kind == u"500"_s)
         QVERIFY(m_server->failNext(u"GET"_s, path, 500));
     else if (kind == u"401"_s)
-        signOutApp();
+        AppNet::instance().addTokenToHead(u"no-longer-valid"_s);
     else
         QVERIFY(m_server->canned(u"GET"_s, path, 200, "{\"items\":[{\"podcastId\":7}]}"));
     LogCapture log;
