@@ -277,7 +277,9 @@ bool applyInjected(const httplib::Request &req, httplib::Response &res)
         }
         return true;
     }
-    // canned
+    // canned; an answer may also be late ("delayMs")
+    if (injection.delayMs > 0)
+        QThread::msleep(ulong(injection.delayMs));
     res.status = injection.status;
     const QString type = injection.contentType.isEmpty() ? QStringLiteral("application/json; charset=utf-8")
                                                          : injection.contentType;

@@ -395,7 +395,7 @@ void TstAlbumCards::grabs()
     for (int width : {599, 600, 1200}) {
         window()->resize(width, 900);
         QQuickItem *grid = item("grid");
-        QTRY_COMPARE(grid->property("columns").toInt(), AlbumGridLayout::columns(width));
+        QTRY_COMPARE(grid->property("cardWidth").toReal(), AlbumGridLayout::cardWidth(width));
         // Wait for the covers, so the picture shows them and not their placeholders.
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {

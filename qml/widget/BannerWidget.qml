@@ -1,0 +1,109 @@
+import QtQuick
+import Heyin
+
+// An auto-advancing carousel of equally sized pages with page dots over its
+// lower edge. It pauses while dragged and while the app is not active, and
+// starts a fresh period some time after a drag ends. Taps outside the pages'
+// own tap areas report the current page.
+Item {
+    id: root
+    property real bannerWidth: 0
+    property real bannerHeight: 0
+    // A model (count or list) and the delegate that draws one page.
+    property var pages: 0
+    property Component pageDelegate: null
+    property real dotWidth: 12
+    property real dotHeight: 4
+    property real dotSpacing: 4
+    property int intervalSeconds: 3
+    property int scrollDuration: 400
+    readonly property alias carousel: carousel
+    readonly property alias pager: pager
+    signal pageTapped(int index)
+
+    width: bannerWidth
+    height: bannerHeight
+    implicitWidth: bannerWidth
+    implicitHeight: bannerHeight
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
+
+    BannerWidgetState {
+        id: carousel
+        pageCount: pager.count
+        intervalSeconds: root.intervalSeconds
+        scrollDuration: root.scrollDuration
+        onAnimateToPage: (page, durationMs) => {
+            slide.stop()
+            slide.from = pager.contentX
+            slide.to = page * pager.width + pager.originX
+            slide.duration = durationMs
+            slide.start()
+        }
+        onPageTapped: index => root.pageTapped(index)
+    }
+
+    ListView {
+        id: pager
+        objectName: "bannerPager"
+        anchors.fill: parent
+        orientation: ListView.Horizontal
+        layoutDirection: Qt.LeftToRight
+        snapMode: ListView.SnapOneItem
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        clip: true
+        model: root.pages
+        delegate: root.pageDelegate
+        cacheBuffer: Math.max(0, width * 2)
+        // The page whose middle is in view, as a pager reports it.
+        readonly property int pageAtView: width > 0 ? Math.max(0, Math.min(count - 1,
+                                                      Math.round((contentX - originX) / width))) : 0
+        onPageAtViewChanged: carousel.onPageChanged(pageAtView)
+        onMovementStarted: carousel.onScrollStart()
+        onMovementEnded: carousel.onScrollEnd()
+
+        TapHandler {
+            onTapped: carousel.onPageClicked()
+        }
+    }
+
+    NumberAnimation {
+        id: slide
+        target: pager
+        property: "contentX"
+        easing.type: Easing.Bezier
+        easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
+        onFinished: carousel.onAnimationFinished()
+    }
+
+    Row {
+        objectName: "bannerDots"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 6
+        Repeater {
+            model: pager.count
+            delegate: Item {
+                required property int index
+                width: root.dotWidth + root.dotSpacing
+                height: root.dotHeight
+                Rectangle {
+                    objectName: "bannerDot"
+                    readonly property bool filled: index === carousel.currentPage
+                    width: root.dotWidth
+                    height: root.dotHeight
+                    radius: 4
+                    border.width: 0.5
+                    border.color: "#FFFFFF"
+                    color: filled ? "#FFFFFFFF" : "#00FFFFFF"
+                    Behavior on color {
+                        ColorAnimation { duration: root.scrollDuration }
+                    }
+                }
+            }
+        }
+    }
+
+    Component.onCompleted: Qt.callLater(carousel.firstFrameDrawn)
+    Component.onDestruction: carousel.shown = false
+}
