@@ -47,9 +47,17 @@ void fillDefaultError(httplib::Response &res)
         {403, "Forbidden", "没有权限"},
         {404, "NoRoute", "接口不存在"},
         {405, "MethodNotAllowed", "不支持的请求方法"},
+        {408, "RequestTimeout", "请求超时"},
+        {409, "Conflict", "请求冲突"},
         {413, "PayloadTooLarge", "请求内容过大"},
+        {414, "UriTooLong", "请求地址过长"},
         {415, "UnsupportedMediaType", "不支持的内容类型"},
+        {416, "RangeNotSatisfiable", "请求的范围无效"},
+        {429, "TooManyRequests", "请求过于频繁"},
         {500, "InternalError", "服务器内部错误"},
+        {502, "BadGateway", "网关错误"},
+        {503, "ServiceUnavailable", "服务暂不可用"},
+        {504, "GatewayTimeout", "网关超时"},
     };
     for (const Known &k : known) {
         if (k.status == res.status) {
@@ -57,8 +65,10 @@ void fillDefaultError(httplib::Response &res)
             return;
         }
     }
-    sendError(res, res.status >= 500 ? res.status : res.status, QStringLiteral("InternalError"),
-              QStringLiteral("服务器内部错误"));
+    // Any other status keeps its own identity: a client test must not mistake
+    // it for a server fault.
+    sendError(res, res.status, QStringLiteral("Status%1").arg(res.status),
+              QStringLiteral("请求失败（状态 %1）").arg(res.status));
 }
 
 } // namespace standin

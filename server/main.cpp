@@ -1,6 +1,7 @@
 #include "RouteRegistry.h"
 #include "ServerOptions.h"
 #include "control/TestControl.h"
+#include "core/HttpServer.h"
 #include "core/Origin.h"
 #include "core/Pipeline.h"
 #include "store/Store.h"
@@ -92,7 +93,7 @@ int main(int argc, char *argv[])
     if (!openStore(options.dataDir, options.reset))
         return 1;
 
-    httplib::Server http;
+    HttpServer http;
     http.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     http.set_payload_max_length(kPayloadLimit);
     http.set_keep_alive_timeout(3);

@@ -1,4 +1,5 @@
 #include "app/AppError.h"
+#include "app/AppQuit.h"
 #include "app/AppStartup.h"
 #include "app/AppZone.h"
 #include "app/MivoApp.h"
@@ -59,10 +60,13 @@ int main(int argc, char *argv[])
 
     AppZone::spawn(startApp());
     const int code = QGuiApplication::exec();
+    AppQuit::finishSuspendedWork();
 
     // Services that hold native resources end here, before the application object.
     if (MivoApp *app = MivoApp::current())
         delete app;
+    // Pages closed with the window may have had waiters of their own.
+    AppQuit::finishSuspendedWork();
     // The audio service and its GStreamer pipeline go before the application.
     AppUtils::instance().audioService = nullptr;
     delete AudioPlayerService::instance();

@@ -2,6 +2,7 @@
 
 #include "Json.h"
 #include "auth/Auth.h"
+#include "core/ApiError.h"
 #include "core/Http.h"
 
 #include <QJsonDocument>
@@ -9,7 +10,9 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <arpa/inet.h>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <deque>
 #include <dirent.h>
@@ -32,6 +35,8 @@ struct Injection
     int status = 200;
     QString contentType;
     QByteArray body;
+    bool hasBody = false; // "body" was given (an empty text included)
+    std::vector<std::pair<std::string, std::string>> headers;
     int delayMs = 0;
 };
 
@@ -52,6 +57,8 @@ constexpr size_t kLogLimit = 20000;
 thread_local std::chrono::steady_clock::time_point t_start;
 thread_local qint64 t_sequence = 0;
 thread_local bool t_injectionChecked = false;
+// The answer on this thread came from an injection and goes out exactly as injected.
+thread_local bool t_injectedAnswer = false;
 
 QString fromStd(const std::string &text)
 {
@@ -102,6 +109,10 @@ Injection injectionOf(const QJsonObject &object)
     injection.status = object.value(QStringLiteral("status")).toInt(200);
     injection.contentType = object.value(QStringLiteral("contentType")).toString();
     injection.body = bodyOf(object);
+    injection.hasBody = object.contains(QStringLiteral("body"));
+    const QJsonObject headers = object.value(QStringLiteral("headers")).toObject();
+    for (auto it = headers.constBegin(); it != headers.constEnd(); ++it)
+        injection.headers.emplace_back(it.key().toStdString(), it.value().toString().toStdString());
     injection.delayMs = qMax(0, object.value(QStringLiteral("delayMs")).toInt(0));
     return injection;
 }
@@ -165,6 +176,47 @@ QString authSummary(const httplib::Request &req)
     return QStringLiteral("bearer(invalid)");
 }
 
+// A status line outside 100-599 is no HTTP answer a client could be tested with.
+void checkStatus(const QJsonObject &object)
+{
+    const QJsonValue status = object.value(QStringLiteral("status"));
+    if (status.isUndefined())
+        return;
+    const double number = status.toDouble(-1);
+    if (!status.isDouble() || number != std::trunc(number) || number < 100 || number > 599)
+        throwValidation(QStringLiteral("状态码必须是 100 到 599 之间的整数"));
+}
+
+const QStringList &secretKeys()
+{
+    static const QStringList keys{QStringLiteral("password"), QStringLiteral("passwordConfirmation"),
+                                  QStringLiteral("code"), QStringLiteral("accessToken")};
+    return keys;
+}
+
+bool isSecretKey(const QString &key)
+{
+    return std::any_of(secretKeys().begin(), secretKeys().end(),
+                       [&](const QString &secret) { return key.compare(secret, Qt::CaseInsensitive) == 0; });
+}
+
+QJsonValue masked(const QJsonValue &value)
+{
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            it.value() = isSecretKey(it.key()) ? QJsonValue(QStringLiteral("***")) : masked(it.value());
+        return object;
+    }
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        for (auto it = array.begin(); it != array.end(); ++it)
+            *it = masked(*it);
+        return array;
+    }
+    return value;
+}
+
 void updateEntry(qint64 sequence, const std::function<void(QJsonObject &)> &change)
 {
     if (sequence <= 0)
@@ -202,6 +254,7 @@ void beginRequest(const httplib::Request &req)
     t_start = std::chrono::steady_clock::now();
     t_sequence = 0;
     t_injectionChecked = false;
+    t_injectedAnswer = false;
     if (!g_enabled || isControlPath(req.path))
         return;
     const QString target = fromStd(req.target);
@@ -243,10 +296,16 @@ bool applyInjected(const httplib::Request &req, httplib::Response &res)
         if (--it->count <= 0)
             g_injections.erase(it);
     }
+    // A canned or faulty answer is not the file: the library must not slice it
+    // by the request's Range.
+    const_cast<httplib::Request &>(req).ranges.clear();
     if (injection.mode == QStringLiteral("delay")) {
         QThread::msleep(ulong(injection.delayMs));
         return false;
     }
+    t_injectedAnswer = true;
+    for (const auto &[name, value] : injection.headers)
+        res.set_header(name, value);
     if (injection.mode == QStringLiteral("close")) {
         if (!dropConnection(req)) {
             // No socket found: promise a body and never send it.
@@ -266,9 +325,10 @@ bool applyInjected(const httplib::Request &req, httplib::Response &res)
         return true;
     }
     if (injection.mode == QStringLiteral("status")) {
-        if (injection.body.isEmpty()) {
+        if (!injection.hasBody) {
             res.status = injection.status;
-            fillDefaultError(res);
+            if (res.status >= 400)
+                fillDefaultError(res);
         } else {
             res.status = injection.status;
             const QString type = injection.contentType.isEmpty() ? QStringLiteral("application/json; charset=utf-8")
@@ -308,6 +368,16 @@ void finishRequest(const httplib::Request &, const httplib::Response &res)
     updateEntry(t_sequence, [&](QJsonObject &json) { json.insert(QStringLiteral("status"), status); });
 }
 
+bool answerInjected()
+{
+    return t_injectedAnswer;
+}
+
+void requestWritten()
+{
+    t_injectedAnswer = false;
+}
+
 qint64 elapsedMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t_start).count();
@@ -315,8 +385,13 @@ qint64 elapsedMs()
 
 void addFault(const QJsonObject &fault)
 {
+    checkStatus(fault);
     Injection injection = injectionOf(fault);
     injection.mode = fault.value(QStringLiteral("mode")).toString(QStringLiteral("status"));
+    static const QStringList modes{QStringLiteral("status"), QStringLiteral("close"), QStringLiteral("delay"),
+                                   QStringLiteral("garbage")};
+    if (!modes.contains(injection.mode))
+        throwValidation(QStringLiteral("未知的故障模式 ") + injection.mode);
     if (injection.mode == QStringLiteral("status") && !fault.contains(QStringLiteral("status")))
         injection.status = 500;
     QMutexLocker lock(&g_mutex);
@@ -325,6 +400,7 @@ void addFault(const QJsonObject &fault)
 
 void addCanned(const QJsonObject &canned)
 {
+    checkStatus(canned);
     Injection injection = injectionOf(canned);
     injection.mode = QStringLiteral("canned");
     QMutexLocker lock(&g_mutex);
@@ -362,6 +438,16 @@ qint64 throttle()
 
 QString maskedBody(const std::string &body)
 {
+    // JSON is masked after decoding, so an escaped key ("pass\\u0077ord")
+    // is caught as well; the decoded and masked document is what is logged.
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(body), &error);
+    if (error.error == QJsonParseError::NoError && (doc.isObject() || doc.isArray())) {
+        const QJsonValue clean = masked(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()));
+        const QByteArray text = clean.isObject() ? QJsonDocument(clean.toObject()).toJson(QJsonDocument::Compact)
+                                                 : QJsonDocument(clean.toArray()).toJson(QJsonDocument::Compact);
+        return QString::fromUtf8(text.left(4096));
+    }
     const std::string head = body.substr(0, 4096);
     QString text = QString::fromUtf8(head.data(), qsizetype(head.size()));
     static const QRegularExpression secret(QStringLiteral(

@@ -31,9 +31,15 @@ bool beforeRoute(const httplib::Request &req, httplib::Response &res);
 void afterRoute(const httplib::Request &req, httplib::Response &res);
 // Closes the log entry of a request answered before routing.
 void finishRequest(const httplib::Request &req, const httplib::Response &res);
+// The answer being written on this thread was injected (it goes out as given,
+// no default error body); requestWritten() ends that for the next request.
+bool answerInjected();
+void requestWritten();
 // Milliseconds since beginRequest on this thread.
 qint64 elapsedMs();
 
+// Both throw ApiError (400) for a status outside 100-599 or an unknown mode.
+// An optional "headers" object adds headers to the answer.
 void addFault(const QJsonObject &fault);
 void addCanned(const QJsonObject &canned);
 QJsonArray requestsSince(qint64 sequence);

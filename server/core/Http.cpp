@@ -10,6 +10,7 @@
 #include <QJsonParseError>
 #include <QRegularExpression>
 #include <QUuid>
+#include <cmath>
 #include <cstdio>
 #include <httplib.h>
 
@@ -61,10 +62,10 @@ QString fromStd(const std::string &text)
 void addRoute(RouteContext &context, Method method, const QString &pattern, RouteHandler handler)
 {
     const std::string regex = toRegex(pattern);
-    routeTable().add(method, regex);
     auto wrapped = [handler = std::move(handler)](const httplib::Request &req, httplib::Response &res) {
         runHandler(handler, req, res);
     };
+    routeTable().add(method, regex, wrapped);
     switch (method) {
     case Method::Get:
         context.http.Get(regex, wrapped);
@@ -225,7 +226,10 @@ std::optional<qint64> memberInt(const QJsonObject &object, const QString &name)
     if (!value->isDouble())
         wrongType(name);
     const double number = value->toDouble();
-    if (number != double(qint64(number)))
+    // Converting a double outside qint64's range is undefined: check first
+    // (2^63 itself is the first value out of range).
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!(number >= -kLimit && number < kLimit) || number != std::trunc(number))
         wrongType(name);
     return qint64(number);
 }

@@ -243,7 +243,15 @@ const QList<RouteDef> &AppRouter::routes()
     return *g_routes;
 }
 
-RouteMatch AppRouter::match(const QString &location, const QVariant &extra)
+namespace {
+
+struct LocationParts
+{
+    QStringList segments; // still percent-encoded
+    QString query;
+};
+
+LocationParts partsOf(const QString &location)
 {
     QString rest = location;
     // A fragment is no part of a route.
@@ -254,7 +262,40 @@ RouteMatch AppRouter::match(const QString &location, const QVariant &extra)
         query = rest.mid(mark + 1);
         rest.truncate(mark);
     }
-    const QStringList segments = segmentsOf(rest);
+    return {segmentsOf(rest), query};
+}
+
+std::optional<RouteMatch> matchOne(const RouteDef &def, const QString &location, const LocationParts &parts,
+                                   const QVariant &extra)
+{
+    RouteState state;
+    if (!matchPath(def.path, parts.segments, state.pathParameters))
+        return std::nullopt;
+    state.location = location;
+    state.query = AppRouter::parseQuery(parts.query);
+    state.extra = unwrapJs(extra);
+    RouteMatch m = pageMatch(location, def);
+    m.argument = def.builder(state);
+    return m;
+}
+
+} // namespace
+
+RouteMatch AppRouter::matchRoute(const QString &routePath, const QString &location, const QVariant &extra)
+{
+    for (const RouteDef &def : routes()) {
+        if (def.path != routePath)
+            continue;
+        if (std::optional<RouteMatch> m = matchOne(def, location, partsOf(location), extra))
+            return *m;
+        break;
+    }
+    return noExits(location);
+}
+
+RouteMatch AppRouter::match(const QString &location, const QVariant &extra)
+{
+    const LocationParts parts = partsOf(location);
 
     // A route without parameters wins over one with: "/episode/article_viewer"
     // would otherwise open the player as episode "article_viewer".
@@ -268,15 +309,8 @@ RouteMatch AppRouter::match(const QString &location, const QVariant &extra)
             ordered << &def;
 
     for (const RouteDef *def : std::as_const(ordered)) {
-        RouteState state;
-        if (!matchPath(def->path, segments, state.pathParameters))
-            continue;
-        state.location = location;
-        state.query = parseQuery(query);
-        state.extra = unwrapJs(extra);
-        RouteMatch m = pageMatch(location, *def);
-        m.argument = def->builder(state);
-        return m;
+        if (std::optional<RouteMatch> m = matchOne(*def, location, parts, extra))
+            return *m;
     }
     return noExits(location);
 }

@@ -63,6 +63,9 @@ public:
 
     // The page for a location; no route gives NoExitsPage.
     static RouteMatch match(const QString &location, const QVariant &extra = {});
+    // The location against the one route whose pattern is routePath; any
+    // other location gives NoExitsPage.
+    static RouteMatch matchRoute(const QString &routePath, const QString &location, const QVariant &extra = {});
     // The page by its name with the argument as given (direct pushes).
     static RouteMatch matchPage(const QString &pageName, const QVariant &argument);
     // A QML file relative to qml/ (or a full qrc:/ or file:/ address).

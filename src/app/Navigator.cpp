@@ -60,6 +60,11 @@ RouteEntry *Navigator::push(const QString &location, const QVariant &extra)
     return pushEntry(new RouteEntry(AppRouter::match(location, extra), this));
 }
 
+RouteEntry *Navigator::pushRoute(const QString &routePath, const QString &location)
+{
+    return pushEntry(new RouteEntry(AppRouter::matchRoute(routePath, location), this));
+}
+
 RouteEntry *Navigator::pushPage(const QString &pageName, const QVariant &argument)
 {
     return pushEntry(new RouteEntry(AppRouter::matchPage(pageName, argument), this));

@@ -44,6 +44,9 @@ public:
 
     virtual RouteEntry *push(const QString &location, const QVariant &extra = {});
     virtual RouteEntry *pushPage(const QString &pageName, const QVariant &argument = {});
+    // The location resolved against the route with this path only (no other
+    // route may take it; a mismatch shows the no-route page).
+    virtual RouteEntry *pushRoute(const QString &routePath, const QString &location);
     virtual RouteEntry *showOverlay(const QString &qmlFile, const QVariant &argument = {},
                                     OverlayOptions options = {});
     // Closes the top overlay, else the top page; the only page stays.

@@ -6,8 +6,33 @@
 #include <QJSEngine>
 #include <QJSValue>
 #include <QTimer>
+#include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Results someone awaits, and resumes planned for the next turn: what
+// finishAll() completes on quit.
+std::vector<std::weak_ptr<RouteResult>> g_awaited;
+std::vector<std::shared_ptr<std::coroutine_handle<>>> g_planned;
+
+void resumePlanned(const std::shared_ptr<std::coroutine_handle<>> &planned)
+{
+    std::erase(g_planned, planned);
+    if (const std::coroutine_handle<> waiter = std::exchange(*planned, {}))
+        waiter.resume();
+}
+
+} // namespace
+
+void RouteResult::Awaiter::await_suspend(std::coroutine_handle<> waiter) noexcept
+{
+    state->m_waiter = waiter;
+    std::erase_if(g_awaited, [](const std::weak_ptr<RouteResult> &r) { return r.expired(); });
+    g_awaited.push_back(state);
+}
 
 void RouteResult::deliver(const QVariant &value)
 {
@@ -18,8 +43,32 @@ void RouteResult::deliver(const QVariant &value)
         return;
     // Resumed in a later turn: the awaiting code must not run inside the
     // navigator operation that closed the entry.
-    const std::coroutine_handle<> waiter = std::exchange(m_waiter, {});
-    QTimer::singleShot(0, QCoreApplication::instance(), [waiter] { waiter.resume(); });
+    auto planned = std::make_shared<std::coroutine_handle<>>(std::exchange(m_waiter, {}));
+    g_planned.push_back(planned);
+    QTimer::singleShot(0, QCoreApplication::instance(), [planned] { resumePlanned(planned); });
+}
+
+void RouteResult::finishAll()
+{
+    // Resumed code may open and await again; a bounded number of rounds.
+    for (int round = 0; round < 100 && (!g_planned.empty() || !g_awaited.empty()); ++round) {
+        for (const auto &planned : std::vector(g_planned))
+            resumePlanned(planned);
+        for (const auto &awaited : std::exchange(g_awaited, {})) {
+            if (const std::shared_ptr<RouteResult> result = awaited.lock())
+                result->deliver({});
+        }
+    }
+}
+
+int RouteResult::pendingWaiters()
+{
+    int count = int(g_planned.size());
+    for (const auto &awaited : g_awaited) {
+        if (const std::shared_ptr<RouteResult> result = awaited.lock(); result && result->m_waiter)
+            ++count;
+    }
+    return count;
 }
 
 RouteEntry::RouteEntry(const RouteMatch &match, QObject *parent) : QObject(parent), m_match(match)

@@ -19,11 +19,18 @@ public:
     void deliver(const QVariant &value);
     bool delivered() const { return m_value.has_value(); }
 
+    // On quit: every open result that someone awaits closes with nothing and
+    // every waiting coroutine runs to its end now, since no later turn of the
+    // event loop will come (a frame left suspended would never be freed).
+    static void finishAll();
+    // Awaiting coroutines not yet resumed (for tests).
+    static int pendingWaiters();
+
     struct Awaiter
     {
         std::shared_ptr<RouteResult> state;
         bool await_ready() const noexcept { return state->delivered(); }
-        void await_suspend(std::coroutine_handle<> waiter) noexcept { state->m_waiter = waiter; }
+        void await_suspend(std::coroutine_handle<> waiter) noexcept;
         QVariant await_resume() const { return state->m_value.value_or(QVariant()); }
     };
 

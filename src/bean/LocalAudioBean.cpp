@@ -82,8 +82,11 @@ qint64 readInt(const QVariantMap &map, const QString &key)
         return it->toLongLong();
     case QMetaType::Double: {
         // JSON numbers may arrive as doubles; only whole numbers are integers.
+        // Converting a double outside qint64's range is undefined, so the
+        // range is checked first (2^63 itself is already out of range).
         const double d = it->toDouble();
-        if (std::isfinite(d) && std::trunc(d) == d)
+        constexpr double kLimit = 9223372036854775808.0;
+        if (d >= -kLimit && d < kLimit && std::trunc(d) == d)
             return qint64(d);
         break;
     }

@@ -9,13 +9,37 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+// The answer of every request once the client has ended (the app quits).
+NetResult endedResult()
+{
+    NetError error;
+    error.kind = NetErrorKind::Cancelled;
+    error.message = u"Operation canceled"_s;
+    NetResponse failure;
+    failure.message = error.message;
+    return NetResult::failed(std::move(failure), std::move(error));
+}
+
 const QString kNoNetworkMessage = u"网络不可用，请检查连接"_s;
 const QString kRequestFailedMessage = u"网络请求失败"_s;
 const QString kUploadPath = u"/api/podcast-management/resource/create-app-resource"_s;
+} // namespace
+
+namespace {
+// A base URL as it may appear in a log line or an error: never its user
+// information (a password may be in it).
+QString loggable(const QString &url)
+{
+    const QUrl parsed(url, QUrl::TolerantMode);
+    if (!parsed.isValid())
+        return u"<not a URL>"_s;
+    return parsed.toString(QUrl::RemoveUserInfo);
+}
 } // namespace
 
 bool AppNet::isLoopbackHost(const QString &host)
@@ -105,12 +129,18 @@ void AppNet::setBaseUrl(const QString &url)
     const QUrl parsed(url, QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
     if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != u"https"_s && scheme != u"http"_s)) {
-        LogUtils::network(u"refused base URL without an http(s) host: "_s + url);
-        throw AppError(u"Invalid argument: base URL needs an http(s) scheme and a host: "_s + url);
+        LogUtils::network(u"refused base URL without an http(s) host: "_s + loggable(url));
+        throw AppError(u"Invalid argument: base URL needs an http(s) scheme and a host: "_s + loggable(url));
+    }
+    // Credentials in the address would travel with every request and end up
+    // in logs; the bearer token is the only credential.
+    if (!parsed.userInfo().isEmpty() || url.section(u'/', 2, 2).contains(u'@')) {
+        LogUtils::network(u"refused base URL with user information: "_s + loggable(url));
+        throw AppError(u"Invalid argument: base URL must not carry user information: "_s + loggable(url));
     }
     if (scheme == u"http"_s && !isLoopbackHost(parsed.host())) {
-        LogUtils::network(u"refused plain-http base URL outside loopback: "_s + url);
-        throw AppError(u"Invalid argument: plain http is only allowed to a loopback host: "_s + url);
+        LogUtils::network(u"refused plain-http base URL outside loopback: "_s + loggable(url));
+        throw AppError(u"Invalid argument: plain http is only allowed to a loopback host: "_s + loggable(url));
     }
     m_baseUrl = parsed;
 }
@@ -217,9 +247,34 @@ bool AppNet::interceptorAllows(const QUrl &url)
     return false;
 }
 
+void AppNet::RetryPause::await_suspend(std::coroutine_handle<> waiter)
+{
+    auto handle = std::make_shared<std::coroutine_handle<>>(waiter);
+    std::erase_if(net.m_pauses, [](const auto &p) { return p.expired(); });
+    net.m_pauses.push_back(handle);
+    QTimer::singleShot(delay, &net, [handle] {
+        if (const std::coroutine_handle<> h = std::exchange(*handle, {}))
+            h.resume();
+    });
+}
+
+void AppNet::endAll()
+{
+    m_ended = true;
+    for (const auto &pause : std::exchange(m_pauses, {})) {
+        if (const auto handle = pause.lock()) {
+            if (const std::coroutine_handle<> h = std::exchange(*handle, {}))
+                h.resume();
+        }
+    }
+    PlainTransport::abortAllInFlight();
+}
+
 QCoro::Task<NetResult> AppNet::request(QByteArray method, QString path, QueryParams params, RequestBody body,
                                        HeaderList extraHeaders)
 {
+    if (m_ended)
+        co_return endedResult();
     NetError last;
     for (int attempt = 0; attempt < 2; ++attempt) {
         // Options are read per attempt: a token or base-URL change applies to
@@ -241,6 +296,8 @@ QCoro::Task<NetResult> AppNet::request(QByteArray method, QString path, QueryPar
             last = NetError::connection(kNoNetworkMessage);
         } else {
             const TransportReply reply = co_await m_transport->fetch(std::move(req));
+            if (m_ended)
+                co_return endedResult();
             if (reply.ok()) {
                 LogUtils::network(QString::fromLatin1(method) + u' ' + path + u" -> "_s
                                   + QString::number(reply.statusCode));
@@ -252,8 +309,13 @@ QCoro::Task<NetResult> AppNet::request(QByteArray method, QString path, QueryPar
         // Only a request that surely never reached the server is sent again.
         if (last.kind != NetErrorKind::Connection)
             break;
-        co_await QCoro::sleepFor(m_options.retryDelay);
+        RetryPause pause{*this, m_options.retryDelay};
+        co_await pause;
+        if (m_ended)
+            break;
     }
+    if (m_ended)
+        co_return endedResult();
     handleRequestError(last);
     NetResponse failure;
     failure.message = last.message.isEmpty() ? kRequestFailedMessage : last.message;

@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QUrl>
 #include <chrono>
+#include <coroutine>
+#include <vector>
 #include <functional>
 #include <memory>
 
@@ -77,6 +79,12 @@ public:
     void setRunBaseUrl(const QString &url);
     bool hasRunBaseUrl() const { return m_runBaseUrl; }
 
+    // On quit: requests in flight and retry pauses end now (failed, without a
+    // toast), and later requests fail at once, so no coroutine stays
+    // suspended on the network after the event loop is gone.
+    void endAll();
+    bool ended() const { return m_ended; }
+
     // The outcome of the connectivity check before the latest attempt. A
     // request to a loopback host (127.0.0.0/8, ::1, localhost) is sent even
     // when the check says there is no network.
@@ -103,6 +111,15 @@ Q_SIGNALS:
 private:
     QCoro::Task<NetResult> request(QByteArray method, QString path, QueryParams params, RequestBody body,
                                    HeaderList extraHeaders);
+    // The pause before the retry; endAll() ends it early.
+    struct RetryPause
+    {
+        AppNet &net;
+        std::chrono::milliseconds delay;
+        bool await_ready() const noexcept { return net.m_ended; }
+        void await_suspend(std::coroutine_handle<> waiter);
+        void await_resume() const noexcept {}
+    };
     bool interceptorAllows(const QUrl &url);
     void handleRequestError(const NetError &error);
     QUrl urlFor(const QString &path, const QueryParams &params) const;
@@ -113,6 +130,8 @@ private:
     HeaderList m_headers;
     bool m_hasNetwork = false;
     bool m_runBaseUrl = false;
+    bool m_ended = false;
+    std::vector<std::weak_ptr<std::coroutine_handle<>>> m_pauses;
     std::shared_ptr<PlainTransport> m_plain;
     std::shared_ptr<Transport> m_transport;
 };

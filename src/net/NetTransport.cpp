@@ -1,6 +1,7 @@
 #include "net/NetTransport.h"
 
 #include "net/ErrMsgBean.h"
+#include "utils/LogUtils.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -23,7 +24,23 @@ PlainTransport::~PlainTransport() = default;
 
 namespace {
 
-enum class TimerFired { None, Connect, Receive };
+QList<QPointer<QNetworkReply>> g_inFlight;
+
+// Why the transport ended a reply itself.
+enum class TimerFired { None, Connect, Receive, Redirect };
+
+int portOf(const QUrl &url)
+{
+    return url.port(url.scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+// The bearer token is a raw header, which Qt copies onto every redirect: a
+// redirect is followed only to the origin the request was meant for.
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portOf(a) == portOf(b);
+}
 
 NetErrorKind kindOf(QNetworkReply::NetworkError code)
 {
@@ -58,6 +75,22 @@ QString badResponseMessage(int status, const QByteArray &reason, const QByteArra
 
 } // namespace
 
+void PlainTransport::abortAllInFlight()
+{
+    // abort() resumes the waiting coroutine at once, which takes its reply out
+    // of the list: work on a copy.
+    for (const QPointer<QNetworkReply> &reply : QList(g_inFlight)) {
+        if (reply && !reply->isFinished())
+            reply->abort();
+    }
+}
+
+int PlainTransport::inFlightCount()
+{
+    g_inFlight.removeAll(nullptr);
+    return int(g_inFlight.size());
+}
+
 QCoro::Task<TransportReply> PlainTransport::fetch(TransportRequest request)
 {
     QNetworkRequest req(request.url);
@@ -65,6 +98,7 @@ QCoro::Task<TransportReply> PlainTransport::fetch(TransportRequest request)
         req.setRawHeader(name, value);
     // Only our own timers decide time-outs.
     req.setTransferTimeout(0);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
 
     QNetworkReply *raw = nullptr;
     if (request.method == "GET")
@@ -75,8 +109,12 @@ QCoro::Task<TransportReply> PlainTransport::fetch(TransportRequest request)
         raw = m_nam->sendCustomRequest(req, request.method, request.body);
     // Deleted later: the reply may still be inside its own abort() or signal
     // when this coroutine resumes and ends.
-    const auto deleteLater = [](QNetworkReply *r) { r->deleteLater(); };
+    const auto deleteLater = [](QNetworkReply *r) {
+        g_inFlight.removeAll(r);
+        r->deleteLater();
+    };
     std::unique_ptr<QNetworkReply, decltype(deleteLater)> reply(raw, deleteLater);
+    g_inFlight.append(raw);
 
     TimerFired fired = TimerFired::None;
     QTimer connectTimer;
@@ -99,6 +137,19 @@ QCoro::Task<TransportReply> PlainTransport::fetch(TransportRequest request)
     };
     QObject::connect(&connectTimer, &QTimer::timeout, raw, [abortLater] { abortLater(TimerFired::Connect); });
     QObject::connect(&receiveTimer, &QTimer::timeout, raw, [abortLater] { abortLater(TimerFired::Receive); });
+    const QUrl origin = request.url;
+    QObject::connect(raw, &QNetworkReply::redirected, raw, [abortLater, origin, raw](const QUrl &target) {
+        const QUrl resolved = raw->url().resolved(target);
+        if (sameOrigin(origin, resolved)) {
+            Q_EMIT raw->redirectAllowed();
+            return;
+        }
+        LogUtils::network(u"refused a redirect to another origin: "_s
+                          + resolved.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
+                                              | QUrl::RemoveUserInfo)
+                                .toString());
+        abortLater(TimerFired::Redirect);
+    });
     // The connect timer runs from the send until the request is out; from then
     // on the receive timer measures silence, restarted by every sign of life.
     const auto startReceiving = [&connectTimer, &receiveTimer, &request] {
@@ -131,6 +182,19 @@ QCoro::Task<TransportReply> PlainTransport::fetch(TransportRequest request)
     if (reply->isOpen())
         out.body = reply->readAll();
 
+    if (fired == TimerFired::Redirect) {
+        // The answer was the redirect itself, which is not followed.
+        NetError e;
+        e.kind = NetErrorKind::BadResponse;
+        e.hasResponse = true;
+        e.statusCode = statusAttr.isValid() ? statusAttr.toInt() : 0;
+        e.message = badResponseMessage(e.statusCode,
+                                       reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(), {});
+        out.statusCode = e.statusCode;
+        out.error = e;
+        out.body.clear();
+        co_return out;
+    }
     if (fired != TimerFired::None) {
         NetError e;
         e.kind = NetErrorKind::Timeout;

@@ -65,6 +65,11 @@ public:
     QNetworkAccessManager *networkAccessManager() const { return m_nam; }
     QCoro::Task<TransportReply> fetch(TransportRequest request) override;
 
+    // On quit: every request in flight (of every plain transport) ends now as
+    // cancelled, so the coroutines waiting for them run to their end.
+    static void abortAllInFlight();
+    static int inFlightCount();
+
 private:
     QNetworkAccessManager *m_nam;
     std::unique_ptr<QNetworkAccessManager> m_ownNam;

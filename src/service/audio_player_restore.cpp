@@ -50,9 +50,15 @@ QString filled(const std::optional<QString> &value)
     return value.value_or(QString());
 }
 
+// The query for the log, with the device id masked as the repository does.
 QString paramsText(const QueryParams &params)
 {
-    return QString::fromUtf8(params.encoded());
+    QStringList pairs = QString::fromUtf8(params.encoded()).split(u'&');
+    for (QString &pair : pairs) {
+        if (pair.startsWith(u"deviceId="_s))
+            pair = u"deviceId=***"_s;
+    }
+    return pairs.join(u'&');
 }
 } // namespace
 

@@ -49,6 +49,22 @@ std::optional<RoutePart> routePartOf(const QString &link, QString *error)
     return part;
 }
 
+// An id as exactly one path segment: "/", "%", "?", "#" and the rest cannot
+// change the route it lands on.
+QString segment(const QString &id)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+// An already encoded path with its query parameters, values form-encoded.
+QString withQuery(const QString &encodedPath, const QList<QPair<QString, QString>> &query)
+{
+    QStringList pairs;
+    for (const auto &[name, value] : query)
+        pairs << DeepLinkUtils::formEncode(name) + u'=' + DeepLinkUtils::formEncode(value);
+    return pairs.isEmpty() ? encodedPath : encodedPath + u'?' + pairs.join(u'&');
+}
+
 qint64 integerOr0(const QString &text)
 {
     bool ok = false;
@@ -56,12 +72,15 @@ qint64 integerOr0(const QString &text)
     return ok ? value : 0;
 }
 
-void pushDirect(const QString &location)
+// Opens the location on the route with this path only: a link of one kind
+// never reaches another kind's page ("/podcast/feedback" is a programme with
+// the id "feedback", not the feedback page).
+void pushDirect(const QString &routePath, const QString &location)
 {
     Navigator *navigator = NavigateUtils::instance().navigator();
     if (!navigator)
         throw AppError(NavigateUtils::kNoContext);
-    navigator->push(location);
+    navigator->pushRoute(routePath, location);
 }
 
 } // namespace
@@ -100,23 +119,17 @@ QString DeepLinkUtils::formEncode(const QString &text)
 QString DeepLinkUtils::uriText(const QString &path, const QList<QPair<QString, QString>> &query)
 {
     // Path characters that need no escaping besides the unreserved ones.
-    QString text = QString::fromLatin1(QUrl::toPercentEncoding(path, "/!$&'()*+,;=:@"));
-    QStringList pairs;
-    for (const auto &[name, value] : query)
-        pairs << formEncode(name) + u'=' + formEncode(value);
-    if (!pairs.isEmpty())
-        text += u'?' + pairs.join(u'&');
-    return text;
+    return withQuery(QString::fromLatin1(QUrl::toPercentEncoding(path, "/!$&'()*+,;=:@")), query);
 }
 
 QString DeepLinkUtils::generateAlbumLink(const QString &id)
 {
-    return currentBaseUrl() + u"/#/album/"_s + id;
+    return currentBaseUrl() + u"/#/album/"_s + segment(id);
 }
 
 QString DeepLinkUtils::generatePodcastLink(const QString &id)
 {
-    return currentBaseUrl() + u"/#/podcast/"_s + id;
+    return currentBaseUrl() + u"/#/podcast/"_s + segment(id);
 }
 
 QString DeepLinkUtils::generateTodayUpdateLink()
@@ -131,9 +144,7 @@ QString DeepLinkUtils::generateEpisodeLink(const QString &id, bool autoplay, qin
         query.append({u"autoplay"_s, u"true"_s});
     if (timestamp >= 0)
         query.append({u"t"_s, QString::number(timestamp)});
-    if (query.isEmpty())
-        return currentBaseUrl() + u"/#/episode/"_s + id;
-    return currentBaseUrl() + u"/#"_s + uriText(u"/episode/"_s + id, query);
+    return currentBaseUrl() + u"/#"_s + withQuery(u"/episode/"_s + segment(id), query);
 }
 
 QString DeepLinkUtils::generateVideoLink(const QString &id)
@@ -159,18 +170,19 @@ std::optional<QVariantMap> DeepLinkUtils::parseDeepLink(const QString &link)
         return std::nullopt;
     const QString &kind = s[0];
     const QString &second = s[1];
+    // The route is built again from the decoded parts, each encoded on its own.
     if (kind == u"podcast" || kind == u"album")
-        return QVariantMap{{u"type"_s, kind}, {u"id"_s, second}, {u"route"_s, QString(u'/' + kind + u'/' + second)}};
+        return QVariantMap{{u"type"_s, kind}, {u"id"_s, second}, {u"route"_s, QString(u'/' + kind + u'/' + segment(second))}};
     if (kind == u"episode") {
         return QVariantMap{{u"type"_s, kind},
                            {u"id"_s, second},
-                           {u"route"_s, QString(u"/episode/"_s + second)},
+                           {u"route"_s, QString(u"/episode/"_s + segment(second))},
                            {u"autoplay"_s, bool(part->query.value(u"autoplay"_s) == u"true")},
                            {u"timestamp"_s, integerOr0(part->query.value(u"t"_s))}};
     }
     if (kind == u"search" && second == u"result") {
         const QString keyword = part->query.value(u"q"_s);
-        return QVariantMap{{u"type"_s, kind}, {u"keyword"_s, keyword}, {u"route"_s, QString(u"/search/result?q="_s + keyword)}};
+        return QVariantMap{{u"type"_s, kind}, {u"keyword"_s, keyword}, {u"route"_s, QString(u"/search/result?q="_s + formEncode(keyword))}};
     }
     return std::nullopt;
 }
@@ -218,7 +230,7 @@ bool DeepLinkUtils::navigateToDeepLink(const QString &link)
 
 void DeepLinkUtils::navigateToPodcast(const QString &id)
 {
-    pushDirect(u"/podcast/"_s + id);
+    pushDirect(u"/podcast/:podcastId"_s, u"/podcast/"_s + segment(id));
 }
 
 void DeepLinkUtils::navigateToEpisode(const QString &id, bool autoplay, qint64 timestamp)
@@ -227,15 +239,15 @@ void DeepLinkUtils::navigateToEpisode(const QString &id, bool autoplay, qint64 t
     if (autoplay)
         query.append({u"autoplay"_s, u"true"_s});
     query.append({u"t"_s, QString::number(timestamp)});
-    pushDirect(uriText(u"/episode/"_s + id, query));
+    pushDirect(u"/episode/:episodeId"_s, withQuery(u"/episode/"_s + segment(id), query));
 }
 
 void DeepLinkUtils::navigateToAlbum(const QString &id)
 {
-    pushDirect(u"/album/"_s + id);
+    pushDirect(u"/album/:albumId"_s, u"/album/"_s + segment(id));
 }
 
 void DeepLinkUtils::navigateToSearchResult(const QString &keyword)
 {
-    pushDirect(uriText(u"/search/result"_s, {{u"q"_s, keyword}}));
+    pushDirect(u"/search/result"_s, uriText(u"/search/result"_s, {{u"q"_s, keyword}}));
 }

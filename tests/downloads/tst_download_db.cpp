@@ -309,6 +309,11 @@ private Q_SLOTS:
         QTest::addRow("text under an integer key") << u"{\"progress\":\"12\"}"_s << true;
         QTest::addRow("fraction under an integer key") << u"{\"progress\":1.5}"_s << true;
         QTest::addRow("bool under a text key") << u"{\"episodeId\":true}"_s << true;
+        // A double past the 64-bit range is not an integer (converting it would be undefined).
+        QTest::addRow("2^63 under an integer key") << u"{\"totalSize\":9223372036854775808.0}"_s << true;
+        QTest::addRow("9.3e18 under an integer key") << u"{\"duration\":9.3e18}"_s << true;
+        QTest::addRow("-1e300 under an integer key") << u"{\"progress\":-1e300}"_s << true;
+        QTest::addRow("-2^63 is still an integer") << u"{\"totalSize\":-9223372036854775808.0}"_s << false;
     }
     void beanJson()
     {

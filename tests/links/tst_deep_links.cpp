@@ -28,6 +28,8 @@ private Q_SLOTS:
     void parse_data();
     void parse();
     void generatedLinksReadBack();
+    void idsRoundTrip_data();
+    void idsRoundTrip();
     void invalidLinksLogOnlyWhenParsing();
     void navigateOpensPages_data();
     void navigateOpensPages();
@@ -68,7 +70,10 @@ void TstDeepLinks::generators_data()
     QTest::addRow("album, stored base kept as is") << DeepLinkUtils::generateAlbumLink(u"1"_s)
                                                    << u"https://w.example//#/album/1"_s;
     QTest::addRow("album, empty id") << DeepLinkUtils::generateAlbumLink(QString()) << b + u"/#/album/"_s;
-    QTest::addRow("album id unencoded") << DeepLinkUtils::generateAlbumLink(u"a b"_s) << b + u"/#/album/a b"_s;
+    QTest::addRow("album id as one segment") << DeepLinkUtils::generateAlbumLink(u"a b"_s) << b + u"/#/album/a%20b"_s;
+    QTest::addRow("podcast id with slash") << DeepLinkUtils::generatePodcastLink(u"a/b"_s) << b + u"/#/podcast/a%2Fb"_s;
+    QTest::addRow("episode id with query marks") << DeepLinkUtils::generateEpisodeLink(u"x?t=9#y"_s)
+                                                 << b + u"/#/episode/x%3Ft%3D9%23y"_s;
     QTest::addRow("podcast") << DeepLinkUtils::generatePodcastLink(u"7"_s) << b + u"/#/podcast/7"_s;
     QTest::addRow("today") << DeepLinkUtils::generateTodayUpdateLink() << b + u"/#/home/updateToday"_s;
     QTest::addRow("episode plain") << DeepLinkUtils::generateEpisodeLink(u"e1"_s) << b + u"/#/episode/e1"_s;
@@ -152,9 +157,15 @@ void TstDeepLinks::parse_data()
         << QVariant(M{{u"type"_s, u"album"_s}, {u"id"_s, u"a1"_s}, {u"route"_s, u"/album/a1"_s}});
     QTest::addRow("search without q") << u"https://w.example/#/search/result"_s << true
         << QVariant(M{{u"type"_s, u"search"_s}, {u"keyword"_s, u""_s}, {u"route"_s, u"/search/result?q="_s}});
-    QTest::addRow("search route unencoded") << u"https://w.example/#/search/result?q=%E5%9C%A3+%E7%BB%8F"_s << true
+    QTest::addRow("search route encoded") << u"https://w.example/#/search/result?q=%E5%9C%A3+%E7%BB%8F"_s << true
         << QVariant(M{{u"type"_s, u"search"_s}, {u"keyword"_s, u"圣 经"_s},
-                      {u"route"_s, u"/search/result?q=圣 经"_s}});
+                      {u"route"_s, u"/search/result?q=%E5%9C%A3+%E7%BB%8F"_s}});
+    // A decoded keyword must not turn into query items of its own.
+    QTest::addRow("search keyword with & = #") << u"https://w.example/#/search/result?q=a%26b%3Dc+%23d"_s << true
+        << QVariant(M{{u"type"_s, u"search"_s}, {u"keyword"_s, u"a&b=c #d"_s},
+                      {u"route"_s, u"/search/result?q=a%26b%3Dc+%23d"_s}});
+    QTest::addRow("podcast id with encoded slash") << u"https://w.example/#/podcast/a%2Fb"_s << true
+        << QVariant(M{{u"type"_s, u"podcast"_s}, {u"id"_s, u"a/b"_s}, {u"route"_s, u"/podcast/a%2Fb"_s}});
     QTest::addRow("single segment") << u"https://w.example/#/podcast"_s << true << QVariant();
     QTest::addRow("search other") << u"https://w.example/#/search/other?q=a"_s << true << QVariant();
     QTest::addRow("unknown kind") << u"https://w.example/#/mine/msg"_s << false << QVariant();
@@ -198,6 +209,54 @@ void TstDeepLinks::generatedLinksReadBack()
     QVERIFY(!DeepLinkUtils::parseDeepLink(DeepLinkUtils::generateVideoLink(u"v"_s)));
 }
 
+void TstDeepLinks::idsRoundTrip_data()
+{
+    QTest::addColumn<QString>("id");
+    for (const QString &id : {u"a/b"_s, u"a%41"_s, u"x?y=1"_s, u"x#y"_s, u"a&b"_s, u"C++"_s, u"a b"_s,
+                              u"圣经/第1集"_s, u"feedback"_s, u"article_viewer"_s, u"%2F.."_s})
+        QTest::addRow("%s", qPrintable(id)) << id;
+}
+
+// Every kind: the generated link parses back to the same id, its route holds
+// that id as one segment, and navigating to the link opens that kind's page
+// with that id.
+void TstDeepLinks::idsRoundTrip()
+{
+    QFETCH(QString, id);
+    struct Kind { QString link; QString routePath; QString pageName; QString argumentKey; };
+    const QList<Kind> kinds{
+        {DeepLinkUtils::generatePodcastLink(id), u"/podcast/:podcastId"_s, u"ProgramDetailsPage"_s, u"CategoryId"_s},
+        {DeepLinkUtils::generateAlbumLink(id), u"/album/:albumId"_s, u"RecColDetailsPage"_s, u"albumId"_s},
+        {DeepLinkUtils::generateEpisodeLink(id), u"/episode/:episodeId"_s, u"AudioPlayingPage"_s, u"EpisodeId"_s},
+        {DeepLinkUtils::generateEpisodeLink(id, true, 7), u"/episode/:episodeId"_s, u"AudioPlayingPage"_s,
+         u"EpisodeId"_s},
+    };
+    Navigator navigator;
+    navigator.attach();
+    navigator.start();
+    for (const Kind &kind : kinds) {
+        const auto parsed = DeepLinkUtils::parseDeepLink(kind.link);
+        QVERIFY2(parsed, qPrintable(kind.link));
+        QCOMPARE(parsed->value(u"id"_s).toString(), id);
+        // The route of the kind's own pattern carries the id whole.
+        const RouteMatch route = AppRouter::matchRoute(kind.routePath, parsed->value(u"route"_s).toString());
+        QCOMPARE(route.pageName, kind.pageName);
+        QCOMPARE(route.argument.toMap().value(kind.argumentKey).toString(), id);
+
+        QVERIFY(DeepLinkUtils::navigateToDeepLink(kind.link));
+        QCOMPARE(navigator.current()->pageName(), kind.pageName);
+        QCOMPARE(navigator.current()->argument().toMap().value(kind.argumentKey).toString(), id);
+    }
+    const QString keyword = id + u" &q=2 #"_s;
+    const auto search = DeepLinkUtils::parseDeepLink(DeepLinkUtils::generateSearchLink(keyword));
+    QVERIFY(search);
+    QCOMPARE(search->value(u"keyword"_s).toString(), keyword);
+    const RouteMatch route = AppRouter::match(search->value(u"route"_s).toString());
+    QCOMPARE(route.pageName, u"SearchResultPage"_s);
+    QCOMPARE(route.argument.toMap().value(u"Filter"_s).toString(), keyword);
+    navigator.detach();
+}
+
 void TstDeepLinks::invalidLinksLogOnlyWhenParsing()
 {
     const QString broken = u"http://[::1/#/podcast/7"_s;
@@ -228,6 +287,14 @@ void TstDeepLinks::navigateOpensPages_data()
         << QVariantMap{{u"EpisodeId"_s, u"42"_s}, {u"autoplay"_s, true}, {u"timestamp"_s, 30}};
     QTest::addRow("search") << u"https://w.example/#/search/result?q=a+b"_s << u"/search/result?q=a+b"_s
                             << u"SearchResultPage"_s << QVariantMap{{u"Filter"_s, u"a b"_s}};
+    // Ids that name a fixed route still open the page of the link's kind.
+    QTest::addRow("podcast named feedback") << u"https://w.example/#/podcast/feedback"_s << u"/podcast/feedback"_s
+        << u"ProgramDetailsPage"_s << QVariantMap{{u"CategoryId"_s, u"feedback"_s}};
+    QTest::addRow("episode named article_viewer") << u"https://w.example/#/episode/article_viewer"_s
+        << u"/episode/article_viewer?t=0"_s << u"AudioPlayingPage"_s
+        << QVariantMap{{u"EpisodeId"_s, u"article_viewer"_s}, {u"autoplay"_s, true}, {u"timestamp"_s, 0}};
+    QTest::addRow("podcast id with slash") << u"https://w.example/#/podcast/a%2Fb"_s << u"/podcast/a%2Fb"_s
+        << u"ProgramDetailsPage"_s << QVariantMap{{u"CategoryId"_s, u"a/b"_s}};
 }
 
 void TstDeepLinks::navigateOpensPages()

@@ -163,6 +163,9 @@ void TstAppNet::baseUrlRules_data()
     QTest::addRow("http outside") << "http://api.example.com" << false;
     QTest::addRow("http private range") << "http://192.168.1.2" << false;
     QTest::addRow("ftp") << "ftp://api.example.com" << false;
+    QTest::addRow("user info, loopback") << "http://user:s3cret@127.0.0.1" << false;
+    QTest::addRow("user info, https") << "https://user:s3cret@api.example.com" << false;
+    QTest::addRow("user info, bad port") << "http://user:s3cret@127.0.0.1:99999" << false;
 }
 
 void TstAppNet::baseUrlRules()
@@ -183,6 +186,7 @@ void TstAppNet::baseUrlRules()
     else
         QCOMPARE(net.baseUrl(), m_server->baseUrl()); // unchanged
     QCOMPARE(log.containsPart(u"NETWORK: refused"_s), !accepted && !url.isEmpty());
+    QVERIFY(!log.containsPart(u"s3cret"_s)); // user information is never logged
 }
 
 void TstAppNet::storedBaseUrlAtStartUp_data()
@@ -194,6 +198,7 @@ void TstAppNet::storedBaseUrlAtStartUp_data()
     QTest::addRow("https") << u"https://api.example.com"_s << u"https://api.example.com"_s;
     QTest::addRow("plain http outside loopback") << u"http://api.example.com"_s << builtIn;
     QTest::addRow("no host") << u"abc"_s << builtIn;
+    QTest::addRow("user info") << u"https://user:s3cret@api.example.com"_s << builtIn;
 }
 
 void TstAppNet::storedBaseUrlAtStartUp()
@@ -206,6 +211,7 @@ void TstAppNet::storedBaseUrlAtStartUp()
     QCOMPARE(net.applyStoredBaseUrl(stored), expected != u"http://127.0.0.1:8765"_s);
     QCOMPARE(net.baseUrl().toString(), expected);
     QCOMPARE(log.containsPart(u"ERROR: Invalid argument"_s), !stored.isEmpty() && expected != stored);
+    QVERIFY(!log.containsPart(u"s3cret"_s));
 }
 
 void TstAppNet::decodesBodies_data()

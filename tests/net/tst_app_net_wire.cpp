@@ -39,6 +39,8 @@ private Q_SLOTS:
     void scalarAnswers();
     void failureKinds_data();
     void failureKinds();
+    void redirectsStayOnTheOrigin_data();
+    void redirectsStayOnTheOrigin();
     void unauthorizedOpensLoginOnce_data();
     void unauthorizedOpensLoginOnce();
     void unauthorizedGoesThroughTheFacade_data();
@@ -298,6 +300,10 @@ void TstAppNetWire::failureKinds_data()
         << QJsonObject{{u"mode"_s, u"status"_s}, {u"status"_s, 400},
                        {u"body"_s, QJsonObject{{u"error"_s, QJsonObject{{u"code"_s, u"X"_s}}}}}}
         << int(NetErrorKind::BadResponse) << u"400 Bad Request"_s << generic << 1;
+    // An empty body must arrive empty, not as the server's default error.
+    QTest::addRow("500 with an empty body")
+        << QJsonObject{{u"mode"_s, u"status"_s}, {u"status"_s, 500}, {u"body"_s, u""_s}}
+        << int(NetErrorKind::BadResponse) << u"500 Internal Server Error"_s << u"请求失败：未知错误"_s << 1;
     QTest::addRow("dropped connection") << QJsonObject{{u"mode"_s, u"close"_s}} << int(NetErrorKind::Unknown)
                                         << QString() << generic << 1;
     QTest::addRow("receive time-out") << QJsonObject{{u"mode"_s, u"delay"_s}, {u"delayMs"_s, 1500}}
@@ -336,6 +342,58 @@ void TstAppNetWire::failureKinds()
     QCOMPARE(toasts.size(), 1);
     QCOMPARE(toasts.at(0).at(0).toString(), toast);
     QCOMPARE(m_loginPushes, 0);
+}
+
+void TstAppNetWire::redirectsStayOnTheOrigin_data()
+{
+    QTest::addColumn<bool>("sameOrigin");
+    QTest::addColumn<int>("status");
+    QTest::addRow("302 to another port") << false << 302;
+    QTest::addRow("307 to another port") << false << 307;
+    QTest::addRow("302 on the same origin") << true << 302;
+    QTest::addRow("308 on the same origin") << true << 308;
+}
+
+// The bearer token goes only to the REST origin: a redirect elsewhere ends
+// the request (the second origin never hears of it), one on the same origin
+// is followed with the token.
+void TstAppNetWire::redirectsStayOnTheOrigin()
+{
+    QFETCH(bool, sameOrigin);
+    QFETCH(int, status);
+    StandinServer other;
+    QVERIFY2(other.start(), qPrintable(other.output()));
+    const QString from = u"/api/podcast-management/flutter-setting/get"_s;
+    const QString to = u"/api/podcast-management/flutter-home/get-hot-tags"_s;
+    const QUrl target = sameOrigin ? m_server->url(to) : other.url(to);
+    QVERIFY(m_server->addFault(QJsonObject{{u"mode"_s, u"status"_s}, {u"method"_s, u"GET"_s}, {u"path"_s, from},
+                                           {u"status"_s, status}, {u"body"_s, u""_s},
+                                           {u"headers"_s, QJsonObject{{u"Location"_s, target.toString()}}}}));
+    AppNet net(options());
+    net.addTokenToHead(m_server->tokenFor());
+    LogCapture log;
+    QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
+    const qint64 since = m_server->lastSequence();
+    const qint64 otherSince = other.lastSequence();
+    auto r = collect(net.get(from));
+    QTRY_VERIFY_WITH_TIMEOUT(r->done(), 10000);
+
+    const QJsonArray here = m_server->requests(since);
+    if (sameOrigin) {
+        QVERIFY(r->value->ok());
+        QCOMPARE(here.size(), 2);
+        QCOMPARE(here.at(1).toObject().value(u"path"_s).toString(), to);
+        QCOMPARE(here.at(1).toObject().value(u"authorization"_s).toString(), u"bearer(valid)"_s);
+        QCOMPARE(toasts.size(), 0);
+    } else {
+        QVERIFY(!r->value->ok());
+        QCOMPARE(int(r->value->error().kind), int(NetErrorKind::BadResponse));
+        QCOMPARE(r->value->error().statusCode, status);
+        QCOMPARE(here.size(), 1);
+        QVERIFY(log.containsPart(u"NETWORK: refused a redirect to another origin: "_s + other.baseUrl().toString()));
+        QCOMPARE(toasts.size(), 1);
+    }
+    QCOMPARE(other.requests(otherSince).size(), 0);
 }
 
 void TstAppNetWire::unauthorizedOpensLoginOnce_data()

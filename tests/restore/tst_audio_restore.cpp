@@ -214,6 +214,10 @@ void TstAudioRestore::restore()
         if (identity != u"user"_s)
             QCOMPARE(query.queryItemValue(u"deviceId"_s), deviceId);
     }
+    // The device id is never logged in clear.
+    QVERIFY(!log.containsPart(deviceId));
+    if (historyQueries > 0 && identity != u"user"_s)
+        QVERIFY(log.containsPart(u"deviceId=***"_s));
 
     if (episode.isEmpty()) {
         QCOMPARE(service->queue().size(), queueBefore.size());

@@ -4,6 +4,7 @@
 #include "support/StandinServer.h"
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSqlDatabase>
@@ -30,6 +31,10 @@ private Q_SLOTS:
     void faults();
     void faultCountAndPrefix();
     void cannedAnswers();
+    void injectedAnswersGoOutAsGiven_data();
+    void injectedAnswersGoOutAsGiven();
+    void badInjectionsRefused_data();
+    void badInjectionsRefused();
     void outbox();
     void throttle();
     void versionAndClock();
@@ -72,8 +77,10 @@ void TstServerControl::requestLog()
         headers.append({"Authorization", "Bearer " + m_server.tokenFor(u"user/demo"_s).toUtf8()});
     else if (authorization != "-")
         headers.append({"Authorization", authorization});
+    // Secrets are found after decoding: an escaped key and nested objects too.
     const QByteArray body = R"({"name":"演示","password":"s3cret","passwordConfirmation":"again","code":123456,)"
-                            R"("accessToken":"tok","keep":"C++"})";
+                            R"("accessToken":"tok","keep":"C++","pass\u0077ord":"hidden1",)"
+                            R"("inner":{"Code":"778899"},"list":[{"accessToken":"tok2"}]})";
     const qint64 since = m_server.lastSequence();
     QCOMPARE(m_server.send("POST", kDevice + u"?a=1&b=C%2B%2B"_s, body, headers).status, 200);
     const QJsonArray log = m_server.requests(since);
@@ -90,9 +97,9 @@ void TstServerControl::requestLog()
     QCOMPARE(entry.value(u"remoteAddress"_s).toString(), u"127.0.0.1"_s);
     QCOMPARE(entry.value(u"status"_s).toInt(), 200);
     const QString logged = entry.value(u"body"_s).toString();
-    for (const char *secret : {"s3cret", "again", "123456", "tok\""})
+    for (const char *secret : {"s3cret", "again", "123456", "tok\"", "hidden1", "778899", "tok2"})
         QVERIFY2(!logged.contains(QString::fromLatin1(secret)), secret);
-    QVERIFY(logged.contains(u"\"name\":\"演示\""_s)); // the raw text, not a re-encoding
+    QVERIFY(logged.contains(u"\"name\":\"演示\""_s));
     QVERIFY(logged.contains(u"\"keep\":\"C++\""_s));
     QVERIFY(!logged.contains(u"not-a-token"_s));
 }
@@ -162,6 +169,88 @@ void TstServerControl::cannedAnswers()
     const auto text = m_server.send("POST", kDevice, "{}");
     QCOMPARE(text.body, QByteArray("true"));
     QCOMPARE(text.header("Content-Type"), QByteArray("text/plain"));
+}
+
+void TstServerControl::injectedAnswersGoOutAsGiven_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QJsonObject>("injection"); // "mode" absent: a canned answer
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");     // expected exactly; "*": the default error body
+    QTest::addColumn<QString>("errorCode");   // for "*"
+    const QString media = u"/media/audio/"_s + StandinServer::seedId(u"episode/1/1"_s) + u".mp3"_s;
+    const QByteArray whole = QByteArray(300, 'x');
+    QTest::addRow("status, empty body given") << kSetting
+        << QJsonObject{{u"mode"_s, u"status"_s}, {u"status"_s, 500}, {u"body"_s, u""_s}} << 500 << QByteArray() << QString();
+    QTest::addRow("status, no body: default error") << kSetting
+        << QJsonObject{{u"mode"_s, u"status"_s}, {u"status"_s, 500}} << 500 << QByteArray("*") << u"InternalError"_s;
+    QTest::addRow("status outside the error table") << kSetting
+        << QJsonObject{{u"mode"_s, u"status"_s}, {u"status"_s, 418}} << 418 << QByteArray("*") << u"Status418"_s;
+    QTest::addRow("404 outside the error table is not internal") << kSetting
+        << QJsonObject{{u"mode"_s, u"status"_s}, {u"status"_s, 451}} << 451 << QByteArray("*") << u"Status451"_s;
+    // Ranged requests: only the file itself is sliced.
+    QTest::addRow("canned 200 on media, Range ignored") << media
+        << QJsonObject{{u"status"_s, 200}, {u"body"_s, QString::fromLatin1(whole)}, {u"contentType"_s, u"audio/mpeg"_s}}
+        << 200 << whole << QString();
+    QTest::addRow("status 404 on media keeps its JSON whole") << media
+        << QJsonObject{{u"mode"_s, u"status"_s}, {u"status"_s, 404}} << 404 << QByteArray("*") << u"NoRoute"_s;
+    QTest::addRow("garbage on media") << media
+        << QJsonObject{{u"mode"_s, u"garbage"_s}, {u"body"_s, QString::fromLatin1(whole)}} << 200 << whole << QString();
+}
+
+// An injected answer reaches the client exactly as injected, whatever the
+// request's Range header asks for.
+void TstServerControl::injectedAnswersGoOutAsGiven()
+{
+    QFETCH(QString, path);
+    QFETCH(QJsonObject, injection);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, errorCode);
+    injection.insert(u"method"_s, u"GET"_s);
+    injection.insert(u"path"_s, path);
+    if (injection.contains(u"mode"_s))
+        QVERIFY(m_server.addFault(injection));
+    else
+        QVERIFY(m_server.canned(u"GET"_s, path, injection.value(u"status"_s).toInt(),
+                                injection.value(u"body"_s).toString().toUtf8(), injection.value(u"contentType"_s).toString()));
+    const auto reply = m_server.send("GET", path, {}, {{"Range", "bytes=10-19"}});
+    QCOMPARE(reply.status, status);
+    QVERIFY(reply.header("Content-Range").isEmpty());
+    if (body == "*") {
+        QCOMPARE(reply.json().toObject().value(u"error"_s).toObject().value(u"code"_s).toString(), errorCode);
+        QVERIFY(!reply.json().toObject().value(u"error"_s).toObject().value(u"message"_s).toString().isEmpty());
+    } else {
+        QCOMPARE(reply.body, body);
+        QCOMPARE(reply.header("Content-Length"), QByteArray::number(body.size()));
+    }
+}
+
+void TstServerControl::badInjectionsRefused_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QJsonObject>("injection");
+    QTest::addRow("fault status 99") << u"faults"_s << QJsonObject{{u"mode"_s, u"status"_s}, {u"status"_s, 99}};
+    QTest::addRow("fault status 600") << u"faults"_s << QJsonObject{{u"mode"_s, u"status"_s}, {u"status"_s, 600}};
+    QTest::addRow("fault status -1") << u"faults"_s << QJsonObject{{u"status"_s, -1}};
+    QTest::addRow("fault status text") << u"faults"_s << QJsonObject{{u"status"_s, u"500"_s}};
+    QTest::addRow("fault status fraction") << u"faults"_s << QJsonObject{{u"status"_s, 500.5}};
+    QTest::addRow("unknown mode") << u"faults"_s << QJsonObject{{u"mode"_s, u"explode"_s}};
+    QTest::addRow("canned status 0") << u"canned"_s << QJsonObject{{u"status"_s, 0}};
+    QTest::addRow("canned status 1000") << u"canned"_s << QJsonObject{{u"status"_s, 1000}};
+}
+
+void TstServerControl::badInjectionsRefused()
+{
+    QFETCH(QString, route);
+    QFETCH(QJsonObject, injection);
+    injection.insert(u"path"_s, kSetting);
+    const auto reply = m_server.send("POST", u"/_standin/"_s + route,
+                                     QJsonDocument(injection).toJson(QJsonDocument::Compact),
+                                     {{"Content-Type", "application/json"}});
+    QCOMPARE(reply.status, 400);
+    QCOMPARE(reply.json().toObject().value(u"error"_s).toObject().value(u"code"_s).toString(), u"ValidationError"_s);
+    QCOMPARE(m_server.get(kSetting).status, 200); // nothing was injected
 }
 
 void TstServerControl::outbox()

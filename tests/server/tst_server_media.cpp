@@ -59,15 +59,14 @@ void TstServerMedia::rangeTable_data()
 {
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QByteArray>("range"); // empty: no header
-    QTest::addColumn<QList<int>>("statuses"); // accepted statuses (the first for well-formed rows)
+    QTest::addColumn<int>("status");
     QTest::addColumn<qint64>("first");   // -1: whole file
     QTest::addColumn<qint64>("last");
 
     const qint64 size = fileBytes(u"audio/voice-3.mp3"_s).size();
-    const QList<int> ok{200};
-    const QList<int> partial{206};
-    const QList<int> unsatisfiable{416};
-    const QList<int> wholeOr416{200, 416};
+    const int ok = 200;
+    const int partial = 206;
+    const int unsatisfiable = 416;
     for (const QByteArray &method : {QByteArray("GET"), QByteArray("HEAD")}) {
         const char *m = method.constData();
         QTest::addRow("%s no Range", m) << method << QByteArray() << ok << qint64(-1) << qint64(-1);
@@ -90,9 +89,12 @@ void TstServerMedia::rangeTable_data()
             << qint64(-1) << qint64(-1);
         QTest::addRow("%s bytes=-0", m) << method << QByteArray("bytes=-0") << unsatisfiable << qint64(-1) << qint64(-1);
         QTest::addRow("%s several ranges", m) << method << QByteArray("bytes=0-1,5-6") << ok << qint64(-1) << qint64(-1);
-        QTest::addRow("%s bytes=5-2", m) << method << QByteArray("bytes=5-2") << wholeOr416 << qint64(-1) << qint64(-1);
-        QTest::addRow("%s bytes=abc", m) << method << QByteArray("bytes=abc") << wholeOr416 << qint64(-1) << qint64(-1);
-        QTest::addRow("%s items=0-1", m) << method << QByteArray("items=0-1") << wholeOr416 << qint64(-1) << qint64(-1);
+        // A Range the server cannot serve is ignored: the whole file.
+        QTest::addRow("%s bytes=5-2", m) << method << QByteArray("bytes=5-2") << ok << qint64(-1) << qint64(-1);
+        QTest::addRow("%s bytes=abc", m) << method << QByteArray("bytes=abc") << ok << qint64(-1) << qint64(-1);
+        QTest::addRow("%s items=0-1", m) << method << QByteArray("items=0-1") << ok << qint64(-1) << qint64(-1);
+        QTest::addRow("%s bytes=", m) << method << QByteArray("bytes=") << ok << qint64(-1) << qint64(-1);
+        QTest::addRow("%s bytes=1-2-3", m) << method << QByteArray("bytes=1-2-3") << ok << qint64(-1) << qint64(-1);
     }
 }
 
@@ -100,7 +102,7 @@ void TstServerMedia::rangeTable()
 {
     QFETCH(QByteArray, method);
     QFETCH(QByteArray, range);
-    QFETCH(QList<int>, statuses);
+    QFETCH(int, status);
     QFETCH(qint64, first);
     QFETCH(qint64, last);
 
@@ -108,14 +110,13 @@ void TstServerMedia::rangeTable()
     if (!range.isEmpty())
         headers.append({"Range", range});
     const auto reply = m_server.send(method, m_audioPath, {}, headers);
-    QVERIFY2(statuses.contains(reply.status), qPrintable(QString::number(reply.status)));
+    QCOMPARE(reply.status, status);
     const qint64 size = m_audio.size();
     const bool head = method == "HEAD";
     if (reply.status != 416)
         QCOMPARE(reply.header("Accept-Ranges"), QByteArray("bytes"));
     if (reply.status == 416) {
-        if (statuses.first() == 416)
-            QCOMPARE(reply.header("Content-Range"), "bytes */" + QByteArray::number(size));
+        QCOMPARE(reply.header("Content-Range"), "bytes */" + QByteArray::number(size));
         QVERIFY(reply.body.isEmpty());
         return;
     }

@@ -10,6 +10,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QUuid>
 #include <QtTest>
 
@@ -31,6 +33,7 @@ private Q_SLOTS:
     void latestVersionIsOwnVersion();
     void concurrentRequestsWithThrottledDownload();
     void accessLogHasNoSecrets();
+    void slowClientsDoNotHoldTheServer();
 
 private:
     StandinServer m_server;
@@ -64,6 +67,12 @@ void TstServerRules::errorShapes_data()
                                    << u"BadRequest"_s << QString();
     QTest::addRow("member of wrong type") << QByteArray("POST") << tags << QByteArray(R"({"tagIds":"x"})") << valid << 400
                                           << u"ValidationError"_s << QString();
+    // Numbers past the 64-bit range are of the wrong type, never converted.
+    const QString report = u"/api/podcast-management/play-history"_s;
+    for (const char *number : {"9.3e18", "9223372036854775808", "-1e300"})
+        QTest::addRow("currentDuration %s", number)
+            << QByteArray("POST") << report << QByteArray(R"({"currentDuration":)") + number + "}" << QByteArray("-") << 400
+            << u"ValidationError"_s << u"字段 currentDuration 类型不正确"_s;
     QTest::addRow("array of numbers") << QByteArray("POST") << tags << QByteArray(R"({"tagIds":[1,2]})") << valid << 400
                                       << u"ValidationError"_s << QString();
     QTest::addRow("negative SkipCount") << QByteArray("GET") << hot + u"?SkipCount=-1"_s << QByteArray() << QByteArray("-")
@@ -240,6 +249,56 @@ void TstServerRules::accessLogHasNoSecrets()
     QVERIFY(!text.contains(m_token.toUtf8()));
     QVERIFY(!text.contains("hunter2-secret"));
     QVERIFY(!text.contains("Bearer"));
+}
+
+// Clients that open connections and never finish their headers (trickling a
+// header line now and then) hold at most a few workers of the server: a
+// listener's request from another address is answered while they trickle, and
+// each slow connection is closed in the end (its request took too long).
+void TstServerRules::slowClientsDoNotHoldTheServer()
+{
+    constexpr int kSlow = 40; // more than the server has workers
+    std::vector<std::unique_ptr<QTcpSocket>> slow;
+    const auto open = [&](const QHostAddress &from) {
+        auto socket = std::make_unique<QTcpSocket>();
+        QVERIFY(socket->bind(from, 0));
+        socket->connectToHost(QHostAddress::LocalHost, quint16(m_server.baseUrl().port()));
+        QVERIFY(socket->waitForConnected(5000));
+        socket->write("GET /api/podcast-management/flutter-setting/get HTTP/1.1\r\nHost: x\r\n");
+        slow.push_back(std::move(socket));
+    };
+    for (int i = 0; i < kSlow; ++i)
+        open(QHostAddress(u"127.0.0.2"_s));
+    QTimer trickle;
+    QObject::connect(&trickle, &QTimer::timeout, &trickle, [&] {
+        for (const auto &socket : slow) {
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                socket->write("X-Slow: 1\r\n");
+        }
+    });
+    trickle.start(300);
+
+    // Answered while every slow connection is still trickling.
+    const auto reply = m_server.get(u"/api/podcast-management/flutter-setting/get"_s);
+    QCOMPARE(reply.status, 200);
+    const auto stillOpen = [&] {
+        return int(std::count_if(slow.begin(), slow.end(), [](const auto &socket) {
+            return socket->state() == QAbstractSocket::ConnectedState;
+        }));
+    };
+    QVERIFY(stillOpen() > 0);
+
+    // Trickling never makes a request: the one that goes on trickling is cut
+    // off too, and the silent ones end, those that waited without a worker
+    // included.
+    QObject::disconnect(&trickle, nullptr, nullptr, nullptr);
+    QObject::connect(&trickle, &QTimer::timeout, &trickle, [&] {
+        if (slow.front()->state() == QAbstractSocket::ConnectedState)
+            slow.front()->write("X-Slow: 1\r\n");
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(stillOpen(), 0, 60000);
+    trickle.stop();
+    QCOMPARE(m_server.get(u"/api/podcast-management/flutter-setting/get"_s).status, 200);
 }
 
 QTEST_MAIN(TstServerRules)

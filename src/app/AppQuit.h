@@ -1,0 +1,13 @@
+#pragma once
+
+// What the app finishes once its event loop has ended: coroutines that still
+// wait for the network or for a page to close would otherwise stay suspended
+// for good, and their frames (and everything they hold) would never be freed.
+namespace AppQuit {
+
+// Ends requests in flight and retry pauses of the REST client, then closes
+// every awaited page result with nothing, letting each waiting coroutine run
+// to its end now. Safe to call more than once.
+void finishSuspendedWork();
+
+} // namespace AppQuit
