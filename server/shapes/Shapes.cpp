@@ -277,7 +277,7 @@ QJsonObject albumEpisode(const QString &albumEpisodeId, const QString &viewerId)
     QJsonObject json{
         {QStringLiteral("id"), text(q, "id")},
         {QStringLiteral("albumId"), albumId},
-        {QStringLiteral("episodeId"), text(q, "episode_id")},
+        {QStringLiteral("episodeId"), nullableText(q, "episode_id")},
         {QStringLiteral("podcastName"), text(q, "podcast_name")},
         {QStringLiteral("albumName"), text(q, "album_name")},
         {QStringLiteral("sort"), integer(q, "sort")},

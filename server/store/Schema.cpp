@@ -111,7 +111,7 @@ const char *const kStatements[] = {
     R"(CREATE TABLE album_episodes (
         id TEXT PRIMARY KEY,
         album_id TEXT NOT NULL REFERENCES albums(id) ON DELETE CASCADE,
-        episode_id TEXT NOT NULL REFERENCES episodes(id) ON DELETE CASCADE,
+        episode_id TEXT REFERENCES episodes(id) ON DELETE SET NULL,
         sort INTEGER NOT NULL,
         UNIQUE(album_id, episode_id)))",
     R"(CREATE TABLE attachments (

@@ -5,7 +5,10 @@
 // "episode/<podcast>/<n>", "album/<podcast>/<1|2>", "category/<key>",
 // "category/<key>/<n>", "tag/<1..30>", "user/demo", "user/listener",
 // "user/newbie", "user/support", "user/host-<1..6>", "device/seeded",
-// "comment/...", "banner/...".
+// "comment/...", "banner/...", and the search shapes "podcast/abc/<1..10>",
+// "episode/abc/<1..25>", "episode/xyz/<1..20>", "tag/english",
+// "category/abc-collections", "album/abc-category/<1..25>", "album/abc/<1..3>",
+// "album/xyz/<1..2>".
 
 #include <QString>
 
@@ -20,6 +23,7 @@ void seedStore();
 // Parts of seedStore, in this order.
 void seedUsers();
 void seedCatalogue();
+void seedSearchCatalogue(); // part of seedCatalogue: the search and collection shapes
 void seedActivity(); // subscriptions, favourites, history, comments, notifications
 void seedSettings(); // web addresses and the app version
 

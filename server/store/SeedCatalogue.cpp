@@ -358,6 +358,7 @@ void seedCatalogue()
     seedEpisodes();
     seedAlbums();
     seedBanners();
+    seedSearchCatalogue();
 }
 
 void seedStore()

@@ -69,13 +69,18 @@ void TstServerSeed::counts_data()
     QTest::addRow("most sub-categories") << u"SELECT MAX(n) FROM (SELECT COUNT(s.id) n FROM categories t LEFT JOIN "
                                             "categories s ON s.parent_id = t.id WHERE t.is_top = 1 GROUP BY t.id)"_s
                                          << 2LL << 3LL;
-    QTest::addRow("programmes") << u"SELECT COUNT(*) FROM podcasts"_s << 24LL << 24LL;
+    QTest::addRow("programmes") << u"SELECT COUNT(*) FROM podcasts"_s << 34LL << 34LL;
     QTest::addRow("comments disabled") << u"SELECT COUNT(*) FROM podcasts WHERE comments_enabled = 0"_s << 1LL << 1LL;
     QTest::addRow("programme of 45") << u"SELECT MAX(n) FROM (SELECT COUNT(*) n FROM episodes GROUP BY podcast_id)"_s
                                      << 45LL << 45LL;
-    QTest::addRow("albums") << u"SELECT COUNT(*) FROM albums"_s << 48LL << 48LL;
-    QTest::addRow("sub-category of 12") << u"SELECT MAX(n) FROM (SELECT COUNT(*) n FROM albums GROUP BY category_id)"_s
+    QTest::addRow("albums") << u"SELECT COUNT(*) FROM albums"_s << 78LL << 78LL;
+    QTest::addRow("sub-category of 12") << u"SELECT MAX(n) FROM (SELECT COUNT(*) n FROM albums WHERE category_id IN "
+                                           "(SELECT id FROM categories WHERE parent_id IS NOT NULL) GROUP BY category_id)"_s
                                         << 12LL << 12LL;
+    QTest::addRow("collection category of 25") << u"SELECT MAX(n) FROM (SELECT COUNT(*) n FROM albums GROUP BY category_id)"_s
+                                               << 25LL << 25LL;
+    QTest::addRow("album entries without an episode") << u"SELECT COUNT(*) FROM album_episodes WHERE episode_id IS NULL"_s
+                                                      << 2LL << 2LL;
     QTest::addRow("album of 35") << u"SELECT MAX(n) FROM (SELECT COUNT(*) n FROM album_episodes GROUP BY album_id)"_s
                                  << 35LL << 35LL;
     QTest::addRow("material-only album") << u"SELECT COUNT(*) FROM albums WHERE attachments_style = 'material-only' "
@@ -84,7 +89,15 @@ void TstServerSeed::counts_data()
     QTest::addRow("single-object album") << u"SELECT COUNT(*) FROM albums a WHERE attachments_style = 'single-object' "
                                             "AND EXISTS (SELECT 1 FROM attachments t WHERE t.owner_id = a.id)"_s
                                          << 1LL << 1LL;
-    QTest::addRow("episodes") << u"SELECT COUNT(*) FROM episodes"_s << 350LL << 370LL;
+    QTest::addRow("episodes") << u"SELECT COUNT(*) FROM episodes"_s << 395LL << 415LL;
+    QTest::addRow("episodes matching abc") << u"SELECT COUNT(*) FROM episodes WHERE name LIKE '%abc%' OR description LIKE '%abc%'"_s
+                                           << 25LL << 25LL;
+    QTest::addRow("episodes matching xyz") << u"SELECT COUNT(*) FROM episodes WHERE name LIKE '%xyz%' OR description LIKE '%xyz%'"_s
+                                           << 20LL << 20LL;
+    QTest::addRow("programmes matching abc")
+        << u"SELECT COUNT(*) FROM podcasts WHERE name LIKE '%abc%' OR one_word LIKE '%abc%' OR description LIKE '%abc%'"_s
+        << 10LL << 10LL;
+    QTest::addRow("tag of 35") << u"SELECT MAX(n) FROM (SELECT COUNT(*) n FROM episode_tags GROUP BY tag_id)"_s << 35LL << 35LL;
     QTest::addRow("episode kinds") << u"SELECT COUNT(DISTINCT episode_type) FROM episodes"_s << 6LL << 6LL;
     QTest::addRow("video with attachment")
         << u"SELECT COUNT(*) FROM episodes e WHERE episode_type = 2 AND EXISTS (SELECT 1 FROM attachments a WHERE "
@@ -96,7 +109,8 @@ void TstServerSeed::counts_data()
     QTest::addRow("daily episodes") << u"SELECT COUNT(*) FROM episodes WHERE daily > 0"_s << 12LL << 12LL;
     QTest::addRow("hot tags") << u"SELECT COUNT(*) FROM tags WHERE is_hot = 1"_s << 30LL << 30LL;
     QTest::addRow("every hot tag on episodes")
-        << u"SELECT COUNT(*) FROM tags t WHERE EXISTS (SELECT 1 FROM episode_tags e WHERE e.tag_id = t.id)"_s << 30LL << 30LL;
+        << u"SELECT COUNT(*) FROM tags t WHERE t.is_hot = 1 AND EXISTS (SELECT 1 FROM episode_tags e WHERE e.tag_id = t.id)"_s
+        << 30LL << 30LL;
     QTest::addRow("home banner kinds")
         << u"SELECT COUNT(DISTINCT content_type) FROM banners WHERE scope = 'home' AND content_type IN (1, 2, 5, 8, 9)"_s
         << 5LL << 5LL;
@@ -120,7 +134,7 @@ void TstServerSeed::counts_data()
     QTest::addRow("device history") << u"SELECT COUNT(*) FROM play_history WHERE owner_kind = 'device'"_s << 1LL << 20LL;
     QTest::addRow("settings") << u"SELECT COUNT(*) FROM settings"_s << 7LL << 7LL;
     QTest::addRow("app version") << u"SELECT COUNT(*) FROM app_versions"_s << 1LL << 1LL;
-    QTest::addRow("schema version") << u"PRAGMA user_version"_s << 1LL << 1LL;
+    QTest::addRow("schema version") << u"PRAGMA user_version"_s << 2LL << 2LL;
 }
 
 void TstServerSeed::counts()

@@ -1,0 +1,136 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Heyin
+
+// The episode and collection search: the search bar, the tabs "单集" and
+// "合集", and the selected tab's paged list. Each tab keeps its rows while
+// the other one shows.
+Page {
+    id: root
+    required property RouteEntry route
+    objectName: "SearchProgramCollectionPage"
+    background: Rectangle { color: "white" }
+
+    SearchProgramCollectionViewModel {
+        id: vm
+        route: root.route
+        onKeywordCleared: {
+            episodeList.statusKeyword = ""
+            albumList.statusKeyword = ""
+        }
+    }
+
+    component TabLabel: Item {
+        id: tab
+        property string label
+        property bool selected
+        signal tapped()
+        width: tabText.implicitWidth + 16
+        height: 50
+        Label {
+            id: tabText
+            anchors.centerIn: parent
+            text: tab.label
+            font.pixelSize: 16
+            font.bold: tab.selected
+            color: tab.selected ? MyTheme.lightTheme.primary : "black"
+        }
+        Rectangle {
+            visible: tab.selected
+            width: 20
+            height: 3
+            radius: 1.5
+            color: MyTheme.lightTheme.primary
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 6
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: tab.tapped()
+        }
+    }
+
+    readonly property string playingEpisodeId: {
+        const item = AudioPlayerService.currentMediaItem
+        return item && item.extras && item.extras.playingEpisodeId ? String(item.extras.playingEpisodeId) : ""
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Item { Layout.preferredHeight: ScreenMetrics.safeAreaTop }
+
+        SearchBar {
+            id: bar
+            Layout.fillWidth: true
+            Layout.preferredHeight: 65
+            showSearchButton: true
+            text: vm.keyword
+            onTextChanged: vm.keyword = text
+            onSubmitted: vm.submit()
+            onCleared: vm.clearKeyword()
+            onCancelled: NavigatorProxy.pop()
+        }
+
+        Row {
+            id: tabs
+            Layout.preferredHeight: 50
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 20
+            TabLabel {
+                objectName: "episodesTab"
+                label: "单集"
+                selected: vm.isAlbumTab
+                onTapped: vm.changeTab(true)
+            }
+            TabLabel {
+                objectName: "albumsTab"
+                label: "合集"
+                selected: !vm.isAlbumTab
+                onTapped: vm.changeTab(false)
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            SearchResultList {
+                id: episodeList
+                objectName: "episodeList"
+                anchors.fill: parent
+                visible: vm.isAlbumTab
+                paged: vm.episodes
+                keyword: vm.keyword
+                loadingText: "正在搜索相关节目..."
+                errorText: "搜索失败，请重试"
+                emptyIcon: "search_off"
+                emptyText: statusKeyword.length > 0 ? "暂无相关节目" : "输入关键词搜索节目"
+                delegate: EpisodeSearchRow {
+                    width: ListView.view.width
+                    playingEpisodeId: root.playingEpisodeId
+                    onTapped: vm.tapEpisode(recordIndex)
+                }
+            }
+
+            SearchResultList {
+                id: albumList
+                objectName: "albumList"
+                anchors.fill: parent
+                visible: !vm.isAlbumTab
+                paged: vm.albums
+                keyword: vm.keyword
+                loadingText: "正在搜索相关合集..."
+                errorText: "搜索失败，请重试"
+                emptyIcon: "search_off"
+                emptyText: statusKeyword.length > 0 ? "暂无相关合集" : "输入关键词搜索合集"
+                delegate: AlbumSearchRow {
+                    width: ListView.view.width
+                }
+            }
+        }
+    }
+}

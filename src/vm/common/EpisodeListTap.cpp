@@ -1,0 +1,17 @@
+#include "vm/common/EpisodeListTap.h"
+
+#include "service/audio_player_service.h"
+#include "utils/EpisodeNavigationUtils.h"
+
+void tapEpisodeInList(const QList<AudioBean> &loaded, int index)
+{
+    if (index < 0 || index >= loaded.size())
+        return;
+    const AudioBean &episode = loaded.at(index);
+    const bool playable = episode.episodeType == EpisodeTypeEnum::audio || episode.episodeType == EpisodeTypeEnum::unknown;
+    AudioPlayerService *service = AudioPlayerService::instance();
+    if (playable && service && service->findPlayTagInQueue(episode.idValue()) == -1)
+        EpisodeNavigationUtils::navigateToEpisodeList(loaded, index);
+    else
+        EpisodeNavigationUtils::navigateToEpisode(episode);
+}

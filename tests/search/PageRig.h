@@ -1,0 +1,204 @@
+#pragma once
+
+// The whole app on a stand-in server, for tests that open a page by its route
+// and drive it like a listener: its view model, its lists, the server's log.
+#include "app/MivoApp.h"
+#include "app/NavigateUtils.h"
+#include "app/RouteEntry.h"
+#include "net/AppNet.h"
+#include "support/StandinServer.h"
+#include "support/TempAppDirs.h"
+#include "app/AppZone.h"
+#include "utils/LogUtils.h"
+#include "utils/ToastHost.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <functional>
+#include <QtTest>
+#include <memory>
+
+class PageRig
+{
+public:
+    PageRig()
+    {
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // Starts the server and the app; false (with a failed check) on trouble.
+    bool start()
+    {
+        setupGlobalDebugPrint();
+        m_dirs = std::make_unique<TempAppDirs>();
+        if (!server.start())
+            return false;
+        AppNet::instance().setBaseUrl(server.baseUrl().toString());
+        m_app = std::make_unique<MivoApp>();
+        if (!m_app->run())
+            return false;
+        window()->resize(390, 844);
+        window()->show();
+        if (!QTest::qWaitForWindowExposed(window()))
+            return false;
+        return QTest::qWaitFor([this] { return currentRoute() != nullptr; });
+    }
+
+    void stop()
+    {
+        m_app.reset();
+        m_dirs.reset();
+    }
+
+    QQuickWindow *window() const { return m_app->window(); }
+    QQuickItem *stack() const { return window()->findChild<QQuickItem *>(QStringLiteral("pageStack")); }
+    QQuickItem *currentPage() const { return stack()->property("currentItem").value<QQuickItem *>(); }
+    RouteEntry *currentRoute() const
+    {
+        QQuickItem *page = currentPage();
+        return page ? qobject_cast<RouteEntry *>(page->property("route").value<QObject *>()) : nullptr;
+    }
+    bool settled() const { return !stack()->property("busy").toBool(); }
+
+    // Back to the home frame alone.
+    bool home()
+    {
+        AppZone::spawn(NavigateUtils::instance().pushNamedAndRemoveUntil(QStringLiteral("/")));
+        return QTest::qWaitFor([this] { return stack()->property("depth").toInt() == 1 && settled(); });
+    }
+
+    // Opens a location as a page would and waits until its page shows.
+    QQuickItem *open(const QString &location, const QVariant &args = {})
+    {
+        QMetaObject::invokeMethod(window(), "openRoute", Q_ARG(QVariant, location), Q_ARG(QVariant, args));
+        const QString path = location.section(u'?', 0, 0);
+        if (!QTest::qWaitFor([&] {
+                return currentRoute() && currentRoute()->location().section(u'?', 0, 0) == path && settled();
+            }))
+            return nullptr;
+        return currentPage();
+    }
+
+    template<typename T>
+    static T *child(QObject *root, const QString &name = {})
+    {
+        return root ? root->findChild<T *>(name) : nullptr;
+    }
+
+    // The visible items named `name` under root in the visual tree (rows of
+    // views and repeaters are not always QObject children of their view).
+    static QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &name)
+    {
+        QList<QQuickItem *> out;
+        if (!root)
+            return out;
+        const QList<QQuickItem *> children = root->childItems();
+        for (QQuickItem *item : children) {
+            if (!item->isVisible())
+                continue;
+            if (item->objectName() == name)
+                out << item;
+            out << visibleItems(item, name);
+        }
+        return out;
+    }
+
+    // The query items of the logged requests to `path` after `since`.
+    QList<QUrlQuery> queriesTo(const QString &path, qint64 since = 0)
+    {
+        QList<QUrlQuery> out;
+        for (const QJsonValue &value : server.requests(since)) {
+            const QJsonObject entry = value.toObject();
+            if (entry.value(QStringLiteral("path")).toString() == path)
+                out << QUrlQuery(entry.value(QStringLiteral("query")).toString());
+        }
+        return out;
+    }
+
+    // The window at a size, saved as PNG in the test's working folder.
+    bool grab(const QString &name, int width = 390, int height = 844)
+    {
+        window()->resize(width, height);
+        if (!QTest::qWaitFor([&] { return window()->width() == width && window()->height() == height; }))
+            return false;
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        const QImage image = window()->grabWindow();
+        const bool saved = !image.isNull() && image.save(QDir::current().filePath(name + QStringLiteral(".png")));
+        window()->resize(390, 844);
+        return saved;
+    }
+
+    // A mouse pull from near the top of a list down by `distance`; true when
+    // the pull indicator showed on the way.
+    bool pull(QQuickItem *view, int distance = 200)
+    {
+        const QPoint start = view->mapToScene(QPointF(view->width() / 2, 40)).toPoint();
+        QTest::mousePress(window(), Qt::LeftButton, {}, start);
+        for (int dy = 10; dy <= distance; dy += 10)
+            QTest::mouseMove(window(), start + QPoint(0, dy), 16);
+        auto *indicator = view->findChild<QQuickItem *>(QStringLiteral("pullIndicator"));
+        const bool shown = indicator && indicator->isVisible();
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, start + QPoint(0, distance), 16);
+        return shown;
+    }
+
+    // A click in the middle of an item.
+    void click(QQuickItem *item)
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    // Keeps a list at its end until `done` holds.
+    static bool scrollUntil(QQuickItem *view, const std::function<bool()> &done)
+    {
+        return QTest::qWaitFor([&] {
+            QMetaObject::invokeMethod(view, "positionViewAtEnd");
+            return done();
+        }, 20000);
+    }
+
+    // The visible text of a paged list's status view ("statusText", "endText", ...).
+    static QQuickItem *statusItem(QQuickItem *view, const QString &name)
+    {
+        auto *footer = view ? view->property("footerItem").value<QQuickItem *>() : nullptr;
+        return footer ? footer->findChild<QQuickItem *>(name) : nullptr;
+    }
+    static QString statusText(QQuickItem *view)
+    {
+        QQuickItem *label = statusItem(view, QStringLiteral("statusText"));
+        return label && label->isVisible() ? label->property("text").toString() : QString();
+    }
+
+    StandinServer server;
+
+private:
+    QTemporaryDir m_runtime;
+    std::unique_ptr<TempAppDirs> m_dirs;
+    std::unique_ptr<MivoApp> m_app;
+};
+
+// The toasts shown while it lives.
+class ToastSpy
+{
+public:
+    ToastSpy() : m_spy(&ToastHost::instance(), &ToastHost::toastRequested) {}
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const QList<QVariant> &args : m_spy)
+            out << args.first().toString();
+        return out;
+    }
+
+private:
+    QSignalSpy m_spy;
+};
