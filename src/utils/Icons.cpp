@@ -81,6 +81,8 @@ const QHash<QString, QString> &assetTable()
         {u"images/recommend/ic_collection_rec_folder.webp"_s, u"folder"_s},
         {u"images/recommend/ic_home_rec_play.webp"_s, u"play_circle"_s},
         {u"images/recommend/ic_player_oder.webp"_s, u"arrow_upward"_s},
+        // Search start page.
+        {u"images/support/ic_program_obj.webp"_s, u"category"_s},
     };
     return table;
 }

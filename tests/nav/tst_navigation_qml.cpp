@@ -6,6 +6,7 @@
 #include "support/FakeUrlLauncher.h"
 #include "support/LogCapture.h"
 #include "support/TempAppDirs.h"
+#include "utils/GlobalLoader.h"
 #include "utils/LogUtils.h"
 
 #include <QQmlApplicationEngine>
@@ -104,6 +105,9 @@ void TstNavigationQml::initTestCase()
 void TstNavigationQml::init()
 {
     QTest::failOnWarning(QRegularExpression(u".*"_s));
+    // A page opened by an earlier row may have left the global loader up
+    // while its request waits out the retry delay (no server here).
+    GlobalLoader::instance().hide();
     NavigateUtils::instance().pushNamedAndRemoveUntil(u"/"_s);
     QTRY_COMPARE(stack()->property("depth").toInt(), 1);
 }
