@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Heyin
 
 // The status rows of a paged list, used as the footer of PagedListView and
@@ -126,13 +125,33 @@ Item {
             active: root.status === PagedListModel.NoItems && root.emptyExtra !== null
             sourceComponent: root.emptyExtra
         }
+        // Drawn by hand: Material's raised button draws its background through
+        // a layer effect that the software renderer leaves out.
         Button {
+            id: retryButton
             objectName: "firstPageRetry"
             anchors.horizontalCenter: parent.horizontalCenter
             visible: root.status === PagedListModel.FirstPageError && root.showErrorButton
             text: "重试"
-            highlighted: true
-            Material.elevation: 2
+            leftPadding: 24
+            rightPadding: 24
+            topPadding: 8
+            bottomPadding: 8
+            contentItem: Label {
+                text: retryButton.text
+                color: "white"
+                font.pixelSize: 15
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                implicitWidth: 88
+                implicitHeight: 36
+                radius: 4
+                color: retryButton.down ? Qt.darker(MyTheme.lightTheme.primary, 1.15) : MyTheme.lightTheme.primary
+                border.color: Qt.darker(MyTheme.lightTheme.primary, 1.3)
+                border.width: 1
+            }
             onClicked: root.paged.refresh()
         }
     }
