@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Heyin
+
+// The collections of one home category as a paged list.
+Page {
+    id: root
+    required property RouteEntry route
+    objectName: "CollectionRecPage"
+    background: Rectangle { color: "white" }
+
+    CollectionRecViewModel {
+        id: vm
+        route: root.route
+    }
+
+    header: AppTopBar {
+        title: vm.title
+    }
+
+    PagedListView {
+        id: albumList
+        objectName: "albumList"
+        anchors.fill: parent
+        paged: vm.albums
+        loadingText: "正在加载合集列表..."
+        errorText: "加载失败，请重试"
+        emptyIcon: "folder_open"
+        emptyText: "暂无内容"
+        delegate: CollectionAlbumRow {
+            width: ListView.view.width
+        }
+    }
+}
