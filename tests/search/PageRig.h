@@ -68,10 +68,18 @@ public:
     bool settled() const { return !stack()->property("busy").toBool(); }
 
     // Back to the home frame alone.
+    // The signed-out home frame's subscription tab meets a 401, which opens the
+    // sign-in page over it once; that page is closed again.
     bool home()
     {
         AppZone::spawn(NavigateUtils::instance().pushNamedAndRemoveUntil(QStringLiteral("/")));
-        return QTest::qWaitFor([this] { return stack()->property("depth").toInt() == 1 && settled(); });
+        return QTest::qWaitFor([this] {
+            if (!settled())
+                return false;
+            if (currentRoute() && currentRoute()->location() == QStringLiteral("/login/main"))
+                NavigateUtils::instance().pop();
+            return stack()->property("depth").toInt() == 1 && currentRoute() && currentRoute()->location() == QStringLiteral("/");
+        }, 15000);
     }
 
     // Opens a location as a page would and waits until its page shows.
