@@ -20,6 +20,7 @@
 #include "vm/login/LoginViewModel.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QSettings>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -60,18 +61,6 @@ void typeText(QWindow *window, const QString &text)
         QTest::keyClick(window, c.toLatin1());
 }
 
-// The stored sign-in: the token and the eight profile keys as written.
-QVariantMap storedSignIn()
-{
-    const QSettings file(UserData::storeFilePath(), QSettings::IniFormat);
-    QVariantMap values;
-    for (const QStringView key : {PrefKeys::token, PrefKeys::avatar, PrefKeys::displayId, PrefKeys::nickName,
-                                  PrefKeys::identityUserId, PrefKeys::id, PrefKeys::gender, PrefKeys::email,
-                                  PrefKeys::ageRange})
-        values.insert(key.toString(), file.value(key.toString()));
-    return values;
-}
-
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -106,6 +95,7 @@ private:
     LoginViewModel *loginViewModel() const;
     QQuickItem *currentPage() const;
     int loginPagesOpen() const;
+    QString topLocation() const;
 
     QTemporaryDir m_runtime;
     std::unique_ptr<TempAppDirs> m_dirs;
@@ -242,6 +232,12 @@ LoginViewModel *TstLoginPage::loginViewModel() const
     return page ? page->findChild<LoginViewModel *>() : nullptr;
 }
 
+QString TstLoginPage::topLocation() const
+{
+    RouteEntry *top = NavigateUtils::instance().navigator()->current();
+    return top ? top->location() : QString();
+}
+
 int TstLoginPage::loginPagesOpen() const
 {
     int count = 0;
@@ -361,8 +357,10 @@ void TstLoginPage::signInStoresAndAnnounces()
 
 void TstLoginPage::wrongPasswordKeepsOnePage()
 {
-    UserData::instance().setStringValue(PrefKeys::id, u"kept"_s);
-    const QVariantMap before = storedSignIn();
+    // Only the token tells a sign-in: the me tab may still be rewriting the
+    // profile keys after the previous case's sign-in.
+    const auto storedSignIn = [] { return UserData::instance().getStringValue(PrefKeys::token); };
+    const QString before = storedSignIn();
     auto opener = openLogin();
     LoginViewModel *vm = nullptr;
     QTRY_VERIFY((vm = loginViewModel()));
@@ -385,9 +383,10 @@ void TstLoginPage::wrongPasswordKeepsOnePage()
 
 void TstLoginPage::emptyTokenIsAFailure()
 {
+    const auto storedSignIn = [] { return UserData::instance().getStringValue(PrefKeys::token); };
     int events = 0;
     EventBus::instance().on<LoginStateChangedEvent>(this, [&](const LoginStateChangedEvent &) { ++events; });
-    const QVariantMap before = storedSignIn();
+    const QString before = storedSignIn();
     QVERIFY(m_server->canned(u"POST"_s, u"/api/podcast-management/account/login-by-name"_s, 200,
                              R"({"accessToken":"","podcastUser":{"name":"demo","id":"u1"}})"));
     auto opener = openLogin();
@@ -408,6 +407,7 @@ void TstLoginPage::emptyTokenIsAFailure()
 void TstLoginPage::onlyPageLandsOnHome()
 {
     // The close icon on the only page: home.
+    QTRY_VERIFY(!loginViewModel());
     NavigateUtils::instance().pushNamedAndRemoveUntil(u"/login/main"_s);
     QTRY_VERIFY(loginViewModel());
     QTRY_VERIFY(!m_window->findChild<QQuickItem *>(u"pageStack"_s)->property("busy").toBool());
@@ -415,16 +415,20 @@ void TstLoginPage::onlyPageLandsOnHome()
     QVERIFY(close);
     QTest::mouseClick(m_window, Qt::LeftButton, {},
                       close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint());
-    QTRY_COMPARE(NavigateUtils::instance().navigator()->pages().constLast()->location(), u"/"_s);
+    QTRY_COMPARE(topLocation(), u"/"_s);
 
-    // A successful sign-in on the only page: home too.
+    // A successful sign-in on the only page: home too. The page closed above
+    // must be gone before the new one is looked up.
+    QTRY_VERIFY(!m_window->findChild<QQuickItem *>(u"pageStack"_s)->property("busy").toBool());
+    QTRY_VERIFY(!loginViewModel());
     NavigateUtils::instance().pushNamedAndRemoveUntil(u"/login/main"_s);
-    LoginViewModel *vm = nullptr;
+    QTRY_VERIFY(!m_window->findChild<QQuickItem *>(u"pageStack"_s)->property("busy").toBool());
+    QPointer<LoginViewModel> vm;
     QTRY_VERIFY((vm = loginViewModel()));
     vm->setUserName(u"listener"_s);
     vm->setPassword(StandinServer::demoPassword());
     waitTask(vm->loginApp());
-    QTRY_COMPARE(NavigateUtils::instance().navigator()->pages().constLast()->location(), u"/"_s);
+    QTRY_COMPARE(topLocation(), u"/"_s);
     QCOMPARE(NavigateUtils::instance().navigator()->depth(), 1);
     QVERIFY(!UserData::instance().getStringValue(PrefKeys::token).isEmpty());
 }
