@@ -1,5 +1,5 @@
 #include "playback/AudioServiceRig.h"
-#include "search/PageRig.h"
+#include "support/PageRig.h"
 #include "service/share_service.h"
 #include "share/RecordingShareSheet.h"
 #include "support/AppSignIn.h"

@@ -1,4 +1,4 @@
-#include "PageRig.h"
+#include "support/PageRig.h"
 #include "support/AppSignIn.h"
 #include "bean/AudioBean.h"
 #include "bean/PodcastBean.h"

@@ -1,4 +1,4 @@
-#include "PageRig.h"
+#include "support/PageRig.h"
 #include "playback/AudioServiceRig.h"
 #include "utils/AppUtils.h"
 #include "vm/search/SearchProgramCollectionViewModel.h"
