@@ -108,78 +108,32 @@ Item {
             }
         }
 
-        delegate: Item {
+        // Queue rows show the media item, history rows the history record;
+        // both follow the current item for their highlight.
+        delegate: EpisodeItemWidget {
             id: row
             required property int index
-            readonly property var entry: vm.tabIndex === 0 ? root.queue[index] : vm.historyList[index]
-            readonly property string episodeId: vm.tabIndex === 0
+            readonly property bool queueRow: vm.tabIndex === 0
+            readonly property var entry: queueRow ? root.queue[index] : vm.historyList[index]
+            readonly property string episodeId: queueRow
                 ? (entry && entry.extras && entry.extras.playingEpisodeId ? String(entry.extras.playingEpisodeId) : "")
                 : (entry ? entry.episodeId : "")
-            readonly property bool highlighted: episodeId !== "" && episodeId === root.currentId
+            objectName: queueRow ? "queueRow" : "historyRow"
             width: list.width
-            height: 100
-            Rectangle {
-                anchors.fill: parent
-                color: row.highlighted ? Qt.rgba(0.13, 0.59, 0.95, 0.08) : "transparent"
-            }
-            NormalImage {
-                id: cover
-                x: 15
-                anchors.verticalCenter: parent.verticalCenter
-                width: 64
-                height: 64
-                radius: 6
-                url: vm.tabIndex === 0
-                     ? (row.entry && row.entry.extras && row.entry.extras.playingAlbumIcon ? String(row.entry.extras.playingAlbumIcon) : "")
-                     : (row.entry && row.entry.hasEpisode ? row.entry.episode.logoFullUrl : "")
-            }
-            Column {
-                anchors.left: cover.right
-                anchors.leftMargin: 12
-                anchors.right: parent.right
-                anchors.rightMargin: 15
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 6
-                Label {
-                    objectName: "rowTitle"
-                    width: parent.width
-                    text: vm.tabIndex === 0 ? (row.entry ? row.entry.title : "")
-                                            : (row.entry && row.entry.hasEpisode ? row.entry.episode.name : "")
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    maximumLineCount: 2
-                    wrapMode: Text.Wrap
-                    font.pixelSize: 15
-                    font.bold: row.highlighted
-                    color: row.highlighted ? root.theme.primary : "#000000"
-                }
-                Label {
-                    width: parent.width
-                    text: vm.tabIndex === 0 ? (row.entry ? row.entry.artist : "")
-                                            : (row.entry && row.entry.hasEpisode && row.entry.episode.podcast
-                                               ? String(row.entry.episode.podcast.name) : "")
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    font.pixelSize: 12
-                    color: "#999999"
-                }
-            }
-            Rectangle {
-                visible: vm.tabIndex !== 0 && row.index < vm.historyCount - 1
-                anchors.bottom: parent.bottom
-                x: 15
-                width: parent.width - 30
-                height: 1
-                color: "#F0F0F0"
-            }
-            MouseArea {
-                anchors.fill: parent
-                onClicked: {
-                    if (vm.tabIndex === 0)
-                        PlayerControls.playQueueItem(row.index)
-                    else
-                        vm.historyTapped(row.index)
-                }
+            style: queueRow ? EpisodeItemStyle.Chapter : EpisodeItemStyle.History
+            mediaItem: queueRow ? entry : undefined
+            playHistory: queueRow ? undefined : entry
+            showMoreMenu: true
+            showPodcastIcon: true
+            showPodcastName: true
+            showDivider: !queueRow
+            isLast: index + 1 === (queueRow ? root.queue.length : vm.historyCount)
+            isCurrent: episodeId !== "" && episodeId === root.currentId
+            onTapped: {
+                if (queueRow)
+                    PlayerControls.playQueueItem(index)
+                else
+                    vm.historyTapped(index)
             }
         }
 

@@ -1,41 +1,31 @@
 import QtQuick
-import QtQuick.Controls
 import Heyin
 
-// A dim full-screen layer with a white box and a spinning stroke. It has no
-// way to close itself: the opener closes it (pop) when the work is done.
-Popup {
+// A white box with a spinning stroke. The navigator shows it as a modal dialog
+// over the dimmed window; opened with dismissible off, neither an outside tap
+// nor Escape closes it: the opener closes it (pop) when the work is done.
+Item {
     id: root
-    modal: true
-    closePolicy: Popup.NoAutoClose
-    padding: 0
-    x: 0
-    y: 0
-    width: ScreenMetrics.screenWidth
-    height: ScreenMetrics.screenHeight
-    background: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
-    Overlay.modal: Item {}
-
+    required property RouteEntry route
     readonly property color strokeColor: MyTheme.lightTheme.primary
 
-    contentItem: Item {
-        Rectangle {
-            objectName: "loadingBox"
-            width: 200
-            height: 200
-            radius: 10
-            color: "white"
-            anchors.centerIn: parent
+    implicitWidth: 200
+    implicitHeight: 200
 
-            StrokeSpinner {
-                width: 100
-                height: 100
-                anchors.centerIn: parent
-                color: root.strokeColor
-                trackColor: "white"
-                strokeWidth: 2
-                running: root.visible
-            }
+    Rectangle {
+        objectName: "loadingBox"
+        anchors.fill: parent
+        radius: 10
+        color: "white"
+
+        StrokeSpinner {
+            width: 100
+            height: 100
+            anchors.centerIn: parent
+            color: root.strokeColor
+            trackColor: "white"
+            strokeWidth: 2
+            running: root.visible
         }
     }
 }

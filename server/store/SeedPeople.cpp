@@ -220,6 +220,7 @@ void seedUsers()
     addUser("user/listener", "listener", "听友小红", "listener@heyin.local", true, 8, false, 2);
     addUser("user/newbie", "newbie", "新朋友", "newbie@heyin.local", true, 3, false, 3);
     addUser("user/support", "heyin-support", "禾音客服", "support@heyin.local", false, 1, true, 4);
+    addUser("user/history", "history", "常听客", "history@heyin.local", true, 6, false, 5);
 }
 
 void seedActivity()
@@ -251,6 +252,37 @@ void seedActivity()
     exec(QStringLiteral("INSERT INTO devices (id, created_at) VALUES (?, ?)"), {device, at(30 * kDay)});
     addHistory(QStringLiteral("device"), device, QStringLiteral("episode/2/2"), QStringLiteral("album/2/1"), 12, 5 * kHour);
     addHistory(QStringLiteral("device"), device, QStringLiteral("episode/4/1"), {}, 25, kDay);
+
+    // Twelve entries of mixed kinds for one listener and for one device (more
+    // than the ten a history list asks for), each with a video at a saved second.
+    const struct
+    {
+        const char *episode;
+        const char *album;
+        int position;
+    } listenerHistory[] = {
+        {"episode/1/10", "album/1/1", 12}, {"episode/2/5", "album/2/1", 5}, {"episode/1/11", "album/1/1", -1},
+        {"episode/2/6", nullptr, 0},       {"episode/1/12", nullptr, 20},   {"episode/3/7", nullptr, 0},
+        {"episode/2/9", "album/2/2", 8},   {"episode/1/13", "album/1/1", 30}, {"episode/2/8", nullptr, 0},
+        {"episode/1/14", nullptr, 15},     {"episode/4/1", "album/4/1", 10}, {"episode/1/15", nullptr, 5},
+    },
+      deviceHistory[] = {
+        {"episode/3/1", "album/3/1", 10}, {"episode/4/5", nullptr, 6},      {"episode/3/2", nullptr, 20},
+        {"episode/4/6", nullptr, 0},      {"episode/3/3", "album/3/1", -1}, {"episode/4/7", nullptr, 0},
+        {"episode/3/4", nullptr, 15},     {"episode/4/2", "album/4/1", 12}, {"episode/3/8", nullptr, 9},
+        {"episode/4/3", nullptr, 7},      {"episode/3/9", nullptr, 11},     {"episode/4/4", nullptr, 3},
+    };
+    const QString listener = id("user/history");
+    const QString historyDevice = id("device/history");
+    exec(QStringLiteral("INSERT INTO devices (id, created_at) VALUES (?, ?)"), {historyDevice, at(30 * kDay)});
+    for (int i = 0; i < 12; ++i) {
+        const auto &mine = listenerHistory[i];
+        addHistory(user, listener, QString::fromLatin1(mine.episode),
+                   mine.album ? QString::fromLatin1(mine.album) : QString(), mine.position, (i + 1) * kHour);
+        const auto &theirs = deviceHistory[i];
+        addHistory(QStringLiteral("device"), historyDevice, QString::fromLatin1(theirs.episode),
+                   theirs.album ? QString::fromLatin1(theirs.album) : QString(), theirs.position, (i + 1) * kHour);
+    }
 
     seedComments();
 }

@@ -4,6 +4,8 @@
 #include "share/RecordingShareSheet.h"
 #include "support/AppSignIn.h"
 #include "utils/AppUtils.h"
+#include "vm/common/AlbumItemStyle.h"
+#include "vm/common/EpisodeItemStyle.h"
 #include "vm/program/CollectionRecViewModel.h"
 #include "vm/program/ZipCollectionContentViewModel.h"
 
@@ -27,10 +29,12 @@ private Q_SLOTS:
     void categoryCollectionsPageThrough();
     void categoryCollectionsFailures_data();
     void categoryCollectionsFailures();
+    void categoryRowsCarryTheirMenu();
     void contentsDropEntriesWithoutEpisode();
     void contentsWithoutAlbumId();
     void favouriteToggle();
     void queuedEpisodeOpensThePlayerOnce();
+    void contentsRowsCarryTheShareMenu();
     void handouts();
     void grabs();
 
@@ -121,6 +125,50 @@ void TstCollectionPages::categoryCollectionsFailures()
     QVERIFY(vm->albums()->errorText().startsWith(u"加载失败: "_s));
     m_rig.click(PageRig::statusItem(list, u"firstPageRetry"_s));
     QTRY_VERIFY(vm->albums()->rowCount() > 0);
+}
+
+// The shared album rows with their own menu; no divider under the last loaded
+// row; a tap opens the album page.
+void TstCollectionPages::categoryRowsCarryTheirMenu()
+{
+    RecordingShareSheet sheet;
+    ShareService::instance().setShareSheet(&sheet);
+    QQuickItem *page = openCategory(u"科技"_s, StandinServer::seedId(u"category/keji"_s));
+    auto *vm = PageRig::child<CollectionRecViewModel>(page);
+    QTRY_COMPARE(vm->albums()->status(), PagedListModel::Completed);
+    const QList<AlbumBean> loaded = vm->albums()->recordsAs<AlbumBean>();
+    QVERIFY(!loaded.isEmpty());
+    QQuickItem *list = PageRig::child<QQuickItem>(page, u"albumList"_s);
+    QVERIFY(PageRig::scrollUntil(list, [&] { return PageRig::statusItem(list, u"endText"_s)->isVisible(); }));
+    const QList<QQuickItem *> rows = PageRig::visibleItems(list, u"albumRow"_s);
+    QVERIFY(!rows.isEmpty());
+    int last = 0;
+    for (QQuickItem *row : rows) {
+        QCOMPARE(row->property("style").toInt(), int(AlbumItemStyle::list));
+        QCOMPARE(PageRig::visibleItems(row, u"ownMenuButton"_s).size(), 1);
+        const bool isLast = row->property("isLast").toBool();
+        last += isLast ? 1 : 0;
+        QCOMPARE(PageRig::visibleItems(row, u"albumDivider"_s).size(), isLast ? 0 : 1);
+    }
+    QCOMPARE(last, 1);
+
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    QQuickItem *first = nullptr;
+    QTRY_VERIFY((first = PageRig::rowAt(list, 0)) && first->isVisible());
+    QObject *menu = m_rig.openMenu(PageRig::visibleItems(first, u"ownMenuButton"_s).value(0));
+    QVERIFY(menu);
+    QCOMPARE(PageRig::menuTexts(menu), QStringList{u"分享"_s});
+    m_rig.click(PageRig::menuEntries(menu).first());
+    QTRY_COMPARE(sheet.calls.size(), 1);
+    QCOMPARE(sheet.calls.first().text, ShareService::albumText(loaded.first()));
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    ShareService::instance().setShareSheet(nullptr);
+    QCOMPARE(m_rig.currentRoute()->location(), u"/program/collectionRec"_s);
+
+    m_rig.click(PageRig::visibleItems(first, u"listName"_s).first());
+    QTRY_COMPARE(m_rig.currentRoute()->location(), u"/collect/recDetails"_s);
+    QCOMPARE(m_rig.currentRoute()->argument().toMap(), (QVariantMap{{u"albumId"_s, loaded.first().idValue()}}));
+    QTRY_VERIFY(m_rig.settled());
 }
 
 void TstCollectionPages::contentsDropEntriesWithoutEpisode()
@@ -233,6 +281,52 @@ void TstCollectionPages::queuedEpisodeOpensThePlayerOnce()
     QTRY_COMPARE(m_audio->service->currentMediaItemMap().value(u"extras"_s).toMap().value(u"playingEpisodeId"_s).toString(),
                  loaded.at(5).idValue());
     QCOMPARE(m_audio->service->queueList().size(), 8);
+}
+
+// The shared list rows without the programme, a divider under every row and
+// a menu of "分享" alone; a tap plays the row and opens the player once.
+void TstCollectionPages::contentsRowsCarryTheShareMenu()
+{
+    RecordingShareSheet sheet;
+    ShareService::instance().setShareSheet(&sheet);
+    const QString album = StandinServer::seedId(u"album/abc/1"_s);
+    QQuickItem *page = openContents({{u"zipTitle"_s, u"ABC英语精选 第1季"_s}, {u"albumId"_s, album}});
+    auto *vm = PageRig::child<ZipCollectionContentViewModel>(page);
+    QTRY_COMPARE(vm->episodes()->rowCount(), 8);
+    const QList<AudioBean> loaded = vm->episodes()->recordsAs<AudioBean>();
+    QQuickItem *list = PageRig::child<QQuickItem>(page, u"episodeList"_s);
+    QList<QQuickItem *> rows;
+    QTRY_VERIFY((rows = PageRig::visibleItems(list, u"episodeRow"_s)).size() >= 3);
+    for (QQuickItem *row : rows) {
+        QCOMPARE(row->property("style").toInt(), int(EpisodeItemStyle::list));
+        QVERIFY(PageRig::visibleItems(row, u"podcastName"_s).isEmpty());
+        QVERIFY(PageRig::visibleItems(row, u"podcastLogo"_s).isEmpty());
+        QCOMPARE(PageRig::visibleItems(row, u"divider"_s).size(), 1);
+    }
+    QQuickItem *row = PageRig::rowAt(list, 2);
+    QVERIFY(row);
+    QCOMPARE(PageRig::visibleItems(row, u"titleText"_s).first()->property("text").toString(), loaded.at(2).nameValue());
+
+    QObject *menu = m_rig.openMenu(PageRig::visibleItems(row, u"episodeMoreButton"_s).value(0));
+    QVERIFY(menu);
+    QCOMPARE(PageRig::menuTexts(menu), QStringList{u"分享"_s});
+    m_rig.click(PageRig::menuEntries(menu).first());
+    QTRY_COMPARE(sheet.calls.size(), 1);
+    QCOMPARE(sheet.calls.first().text, ShareService::episodeText(loaded.at(2)));
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    ShareService::instance().setShareSheet(nullptr);
+    QCOMPARE(m_rig.currentRoute()->location(), u"/program/zipCollection"_s);
+
+    QSignalSpy pushed(NavigateUtils::instance().navigator(), &Navigator::pushed);
+    m_rig.click(PageRig::visibleItems(row, u"titleText"_s).first());
+    QTRY_COMPARE(m_rig.currentRoute()->location(), u"/play/audio"_s);
+    QTRY_VERIFY(m_audio->service->findPlayTagInQueue(loaded.at(2).idValue()) >= 0);
+    QTRY_VERIFY(m_rig.settled());
+    QCOMPARE(pushed.size(), 1);
+    NavigateUtils::instance().pop();
+    QTRY_VERIFY(m_rig.currentRoute()->location() == u"/program/zipCollection"_s && m_rig.settled());
+    QTRY_VERIFY(row->property("highlighted").toBool());
+    QVERIFY(!PageRig::rowAt(list, 0)->property("highlighted").toBool());
 }
 
 void TstCollectionPages::handouts()

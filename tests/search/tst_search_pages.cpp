@@ -1,4 +1,7 @@
 #include "support/PageRig.h"
+#include "playback/AudioServiceRig.h"
+#include "utils/AppUtils.h"
+#include "vm/common/EpisodeItemStyle.h"
 #include "support/AppSignIn.h"
 #include "bean/AudioBean.h"
 #include "bean/PodcastBean.h"
@@ -53,10 +56,15 @@ private:
     QString addHistory(const QString &keyword, int minutesAgo);
 
     PageRig m_rig;
+    std::unique_ptr<AudioServiceRig> m_audio;
 };
 
 void TstSearchPages::initTestCase()
 {
+    // The tag list plays through the app's audio service from its first use.
+    m_audio = std::make_unique<AudioServiceRig>();
+    m_audio->player->setAutoCompleteLoads(600000);
+    AppUtils::instance().audioService = m_audio->service;
     QVERIFY(m_rig.start());
 }
 
@@ -70,6 +78,8 @@ void TstSearchPages::init()
 void TstSearchPages::cleanupTestCase()
 {
     m_rig.stop();
+    AppUtils::instance().audioService = nullptr;
+    m_audio.reset();
 }
 
 QString TstSearchPages::addHistory(const QString &keyword, int minutesAgo)
@@ -228,6 +238,20 @@ void TstSearchPages::tagEpisodesAreOnePage()
     QVERIFY(PageRig::scrollUntil(list, [&] { return PageRig::statusItem(list, u"endText"_s)->isVisible(); }));
     // The last row has no divider.
     QCOMPARE(vm->episodes()->data(vm->episodes()->index(34), RecordListModel::IsLastRole).toBool(), true);
+    // Search-style rows: cover, programme, no menu; a divider under every row but the last.
+    const QList<QQuickItem *> shown = PageRig::visibleItems(list, u"episodeRow"_s);
+    QVERIFY(shown.size() >= 2);
+    int last = 0;
+    for (QQuickItem *row : shown) {
+        QCOMPARE(row->property("style").toInt(), int(EpisodeItemStyle::search));
+        QVERIFY(PageRig::visibleItems(row, u"episodeMoreButton"_s).isEmpty());
+        QCOMPARE(PageRig::visibleItems(row, u"episodeCover"_s).size(), 1);
+        QCOMPARE(PageRig::visibleItems(row, u"podcastName"_s).size(), 1);
+        const bool isLast = row->property("isLast").toBool();
+        last += isLast ? 1 : 0;
+        QCOMPARE(PageRig::visibleItems(row, u"divider"_s).size(), isLast ? 0 : 1);
+    }
+    QCOMPARE(last, 1);
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     QList<QUrlQuery> asked = m_rig.queriesTo(kTagEpisodes, since);
@@ -248,6 +272,20 @@ void TstSearchPages::tagEpisodesAreOnePage()
     vm->submit();
     QTRY_COMPARE(m_rig.queriesTo(kTagEpisodes, since).size(), 3);
     QCOMPARE(m_rig.queriesTo(kTagEpisodes, since).at(2).queryItemValue(u"TagId"_s), tag);
+
+    // A tap on a row plays the tag's episodes from there; back on the list
+    // the row is highlighted.
+    QTRY_COMPARE(vm->episodes()->rowCount(), 35);
+    const QList<AudioBean> loaded = vm->episodes()->recordsAs<AudioBean>();
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = PageRig::rowAt(list, 1)) && row->isVisible());
+    m_rig.click(row);
+    QTRY_COMPARE(m_rig.currentRoute()->location(), u"/play/audio"_s);
+    QTRY_VERIFY(m_audio->service->findPlayTagInQueue(loaded.at(1).idValue()) >= 0);
+    QTRY_VERIFY(m_rig.settled());
+    NavigateUtils::instance().pop();
+    QTRY_VERIFY(m_rig.currentRoute()->pageName() == u"SearchResultPage"_s && m_rig.settled());
+    QTRY_VERIFY(row->property("highlighted").toBool());
 }
 
 void TstSearchPages::searchLinkSearchesTheKeyword()

@@ -1,6 +1,10 @@
 #include "support/PageRig.h"
 #include "playback/AudioServiceRig.h"
+#include "service/share_service.h"
+#include "share/RecordingShareSheet.h"
 #include "utils/AppUtils.h"
+#include "vm/common/AlbumItemStyle.h"
+#include "vm/common/EpisodeItemStyle.h"
 #include "vm/search/SearchProgramCollectionViewModel.h"
 
 using namespace Qt::StringLiterals;
@@ -37,6 +41,8 @@ private Q_SLOTS:
     void nextPageRaiseRetries();
     void pullStartsOver();
     void episodeTaps();
+    void episodeRowsCarryTheShareMenu();
+    void albumRowsCarryTheirMenu();
     void closingWithAFetchOut();
     void grabs();
 
@@ -318,6 +324,87 @@ void TstSearchProgramCollection::episodeTaps()
     m_vm->tapEpisode(5);
     QTRY_COMPARE(m_page->property("playingEpisodeId").toString(), loaded.at(5).idValue());
     QCOMPARE(m_audio->service->queueList().size(), 20);
+    QTRY_VERIFY(m_rig.settled());
+}
+
+// The shared list row with the programme line, a divider under every row and
+// a menu of "分享" alone; a tap on the row plays it.
+void TstSearchProgramCollection::episodeRowsCarryTheShareMenu()
+{
+    RecordingShareSheet sheet;
+    ShareService::instance().setShareSheet(&sheet);
+    QVERIFY(openSearch(QVariantMap{{u"Filter"_s, u"xyz"_s}}));
+    QTRY_VERIFY(m_vm->episodes()->rowCount() >= 10);
+    const QList<AudioBean> loaded = m_vm->episodes()->recordsAs<AudioBean>();
+    QQuickItem *episodes = list(u"episodeList"_s);
+    QTRY_VERIFY(PageRig::visibleItems(episodes, u"episodeRow"_s).size() >= 3);
+    QQuickItem *row = PageRig::rowAt(episodes, 1);
+    QVERIFY(row);
+    QCOMPARE(row->property("style").toInt(), int(EpisodeItemStyle::list));
+    QCOMPARE(PageRig::visibleItems(row, u"titleText"_s).first()->property("text").toString(), loaded.at(1).nameValue());
+    QCOMPARE(PageRig::visibleItems(row, u"podcastName"_s).first()->property("text").toString(),
+             loaded.at(1).podcastValue().nameValue());
+    QCOMPARE(PageRig::visibleItems(row, u"podcastLogo"_s).size(), 1);
+    QCOMPARE(PageRig::visibleItems(row, u"divider"_s).size(), 1);
+    QVERIFY(!row->property("highlighted").toBool());
+
+    QList<QQuickItem *> buttons = PageRig::visibleItems(row, u"episodeMoreButton"_s);
+    QCOMPARE(buttons.size(), 1);
+    QObject *menu = m_rig.openMenu(buttons.first());
+    QVERIFY(menu);
+    QCOMPARE(PageRig::menuTexts(menu), QStringList{u"分享"_s});
+    m_rig.click(PageRig::menuEntries(menu).first());
+    QTRY_COMPARE(sheet.calls.size(), 1);
+    QCOMPARE(sheet.calls.first().text, ShareService::episodeText(loaded.at(1)));
+    QVERIFY(sheet.calls.first().origin.has_value());
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    ShareService::instance().setShareSheet(nullptr);
+    // Choosing the entry played nothing.
+    QCOMPARE(m_rig.currentRoute()->location(), kRoute);
+
+    // A tap anywhere else on the row plays it, and the row lights up.
+    m_rig.click(PageRig::visibleItems(row, u"titleText"_s).first());
+    QTRY_COMPARE(m_rig.currentRoute()->location(), u"/play/audio"_s);
+    QTRY_COMPARE(m_audio->service->findPlayTagInQueue(loaded.at(1).idValue()), 1);
+    QTRY_VERIFY(m_rig.settled());
+    NavigateUtils::instance().pop();
+    QTRY_VERIFY(m_rig.currentRoute()->location() == kRoute && m_rig.settled());
+    QTRY_VERIFY(row->property("highlighted").toBool());
+    QVERIFY(!PageRig::rowAt(episodes, 0)->property("highlighted").toBool());
+}
+
+// The shared album row with its own menu; no divider under the last row; a
+// tap opens the album page.
+void TstSearchProgramCollection::albumRowsCarryTheirMenu()
+{
+    RecordingShareSheet sheet;
+    ShareService::instance().setShareSheet(&sheet);
+    QVERIFY(openSearch(QVariantMap{{u"Filter"_s, u"abc"_s}, {u"isAlbumTab"_s, false}}));
+    QTRY_COMPARE(m_vm->albums()->status(), PagedListModel::Completed);
+    const QList<AlbumBean> loaded = m_vm->albums()->recordsAs<AlbumBean>();
+    QCOMPARE(loaded.size(), 3);
+    QQuickItem *albums = list(u"albumList"_s);
+    QTRY_COMPARE(PageRig::visibleItems(albums, u"albumRow"_s).size(), 3);
+    const QList<QQuickItem *> rows{PageRig::rowAt(albums, 0), PageRig::rowAt(albums, 1), PageRig::rowAt(albums, 2)};
+    for (int i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows.at(i)->property("style").toInt(), int(AlbumItemStyle::list));
+        QCOMPARE(PageRig::visibleItems(rows.at(i), u"albumDivider"_s).size(), i < 2 ? 1 : 0);
+        QCOMPARE(PageRig::visibleItems(rows.at(i), u"listName"_s).first()->property("text").toString(), loaded.at(i).nameValue());
+    }
+
+    QObject *menu = m_rig.openMenu(PageRig::visibleItems(rows.first(), u"ownMenuButton"_s).value(0));
+    QVERIFY(menu);
+    QCOMPARE(PageRig::menuTexts(menu), QStringList{u"分享"_s});
+    m_rig.click(PageRig::menuEntries(menu).first());
+    QTRY_COMPARE(sheet.calls.size(), 1);
+    QCOMPARE(sheet.calls.first().text, ShareService::albumText(loaded.first()));
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    ShareService::instance().setShareSheet(nullptr);
+    QCOMPARE(m_rig.currentRoute()->location(), kRoute);
+
+    m_rig.click(PageRig::visibleItems(rows.at(1), u"listName"_s).first());
+    QTRY_COMPARE(m_rig.currentRoute()->location(), u"/collect/recDetails"_s);
+    QCOMPARE(m_rig.currentRoute()->argument().toMap(), (QVariantMap{{u"albumId"_s, loaded.at(1).idValue()}}));
     QTRY_VERIFY(m_rig.settled());
 }
 

@@ -132,6 +132,10 @@ void TstServerSeed::counts_data()
     QTest::addRow("favourite albums") << u"SELECT COUNT(*) FROM album_favorites"_s << 1LL << 20LL;
     QTest::addRow("user history") << u"SELECT COUNT(*) FROM play_history WHERE owner_kind = 'user'"_s << 3LL << 20LL;
     QTest::addRow("device history") << u"SELECT COUNT(*) FROM play_history WHERE owner_kind = 'device'"_s << 1LL << 20LL;
+    QTest::addRow("twelve-entry histories")
+        << u"SELECT COUNT(*) FROM (SELECT owner_id FROM play_history GROUP BY owner_kind, owner_id HAVING COUNT(*) = 12 "
+           "AND COUNT(DISTINCT episode_id) = 12)"_s
+        << 2LL << 2LL;
     QTest::addRow("settings") << u"SELECT COUNT(*) FROM settings"_s << 7LL << 7LL;
     QTest::addRow("app version") << u"SELECT COUNT(*) FROM app_versions"_s << 1LL << 1LL;
     QTest::addRow("schema version") << u"PRAGMA user_version"_s << 2LL << 2LL;

@@ -165,6 +165,48 @@ public:
         QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
     }
 
+    // The delegate of a list's row, when the view has made it.
+    static QQuickItem *rowAt(QQuickItem *view, int row)
+    {
+        QQuickItem *item = nullptr;
+        if (view)
+            QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, row));
+        return item;
+    }
+
+    // Clicks a "more" button and waits until its popup (the button's "menu")
+    // is open; null when it does not open.
+    QObject *openMenu(QQuickItem *button)
+    {
+        if (!button)
+            return nullptr;
+        click(button);
+        QObject *menu = button->property("menu").value<QObject *>();
+        if (!menu || !QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }))
+            return nullptr;
+        return menu;
+    }
+
+    // The entries of a menu, in order.
+    static QList<QQuickItem *> menuEntries(QObject *menu)
+    {
+        QList<QQuickItem *> out;
+        const int count = menu ? menu->property("count").toInt() : 0;
+        for (int i = 0; i < count; ++i) {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+            out << entry;
+        }
+        return out;
+    }
+    static QStringList menuTexts(QObject *menu)
+    {
+        QStringList out;
+        for (QQuickItem *entry : menuEntries(menu))
+            out << (entry ? entry->property("text").toString() : QString());
+        return out;
+    }
+
     // Keeps a list at its end until `done` holds.
     static bool scrollUntil(QQuickItem *view, const std::function<bool()> &done)
     {

@@ -1,4 +1,7 @@
+#include "app/AppZone.h"
 #include "app/MivoApp.h"
+#include "app/NavigateUtils.h"
+#include "app/Navigator.h"
 #include "support/LogCapture.h"
 #include "support/QmlHarness.h"
 #include "support/TempAppDirs.h"
@@ -239,22 +242,24 @@ void TstGlobalLoader::toastOverlayShowsText()
 
 void TstGlobalLoader::loadingDialogLayout()
 {
-    QQmlComponent component(m_app->engine());
-    component.setData("import QtQuick\nimport Heyin\nNormalLoadingDialog {}", QUrl(u"qrc:/test/dialog.qml"_s));
-    std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
-        {{u"parent"_s, QVariant::fromValue(m_window->contentItem())}}));
-    QVERIFY2(dialog, qPrintable(component.errorString()));
-    QMetaObject::invokeMethod(dialog.get(), "open");
-    QTRY_VERIFY(dialog->property("visible").toBool());
-    QQuickItem *box = findItem(u"loadingBox"_s);
-    QVERIFY(box);
+    // Shown the way its openers show it: a modal overlay that cannot be dismissed.
+    Navigator *navigator = NavigateUtils::instance().navigator();
+    QVERIFY(navigator);
+    OverlayOptions modal;
+    modal.dismissible = false;
+    AppZone::spawn(NavigateUtils::instance().showOverlay(u"dialog/NormalLoadingDialog.qml"_s, QVariant(), modal));
+    QTRY_VERIFY(navigator->topOverlay());
+    QQuickItem *box = nullptr;
+    QTRY_VERIFY((box = findItem(u"loadingBox"_s)) && box->isVisible());
     QCOMPARE(box->size(), QSizeF(200, 200));
     // Nothing but the opener closes it: a click outside and Escape do not.
     QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::keyClick(m_window, Qt::Key_Escape);
-    QVERIFY(dialog->property("visible").toBool());
-    QMetaObject::invokeMethod(dialog.get(), "close");
-    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QVERIFY(navigator->topOverlay());
+    QVERIFY(box->isVisible());
+    NavigateUtils::instance().pop();
+    QTRY_VERIFY(!navigator->topOverlay());
+    QTRY_VERIFY(!findItem(u"loadingBox"_s));
 }
 
 void TstGlobalLoader::closeKeyboardClearsInputFocus()

@@ -28,8 +28,14 @@ Page {
         errorText: "加载失败，请重试"
         emptyIcon: "folder_open"
         emptyText: "暂无内容"
-        delegate: CollectionAlbumRow {
+        delegate: AlbumItemWidget {
+            required property var record
+            required isLast
+            objectName: "albumRow"
             width: ListView.view.width
+            album: record
+            style: AlbumItemStyle.List
+            showMenu: true
         }
     }
 }

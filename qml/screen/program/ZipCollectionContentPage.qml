@@ -78,10 +78,16 @@ Page {
         errorText: "加载失败，请重试"
         emptyIcon: "folder_open"
         emptyText: "暂无数据"
-        delegate: EpisodeSearchRow {
+        delegate: EpisodeItemWidget {
+            required property var record
+            required property int recordIndex
+            objectName: "episodeRow"
             width: ListView.view.width
-            showProgramme: false
-            playingEpisodeId: root.playingEpisodeId
+            episode: record
+            style: EpisodeItemStyle.List
+            showDivider: true
+            showMoreMenu: true
+            isCurrent: root.playingEpisodeId !== "" && root.playingEpisodeId === record.id
             onTapped: vm.tapEpisode(recordIndex)
         }
     }

@@ -109,9 +109,19 @@ Page {
                 errorText: "搜索失败，请重试"
                 emptyIcon: "search_off"
                 emptyText: statusKeyword.length > 0 ? "暂无相关节目" : "输入关键词搜索节目"
-                delegate: EpisodeSearchRow {
+                delegate: EpisodeItemWidget {
+                    required property var record
+                    required property int recordIndex
+                    objectName: "episodeRow"
                     width: ListView.view.width
-                    playingEpisodeId: root.playingEpisodeId
+                    episode: record
+                    style: EpisodeItemStyle.List
+                    showPodcastIcon: true
+                    showPodcastName: true
+                    contentInsets: ({ left: 12, top: 8, right: 12, bottom: 8 })
+                    showDivider: true
+                    showMoreMenu: true
+                    isCurrent: root.playingEpisodeId !== "" && root.playingEpisodeId === record.id
                     onTapped: vm.tapEpisode(recordIndex)
                 }
             }
@@ -127,8 +137,14 @@ Page {
                 errorText: "搜索失败，请重试"
                 emptyIcon: "search_off"
                 emptyText: statusKeyword.length > 0 ? "暂无相关合集" : "输入关键词搜索合集"
-                delegate: AlbumSearchRow {
+                delegate: AlbumItemWidget {
+                    required property var record
+                    required isLast
+                    objectName: "albumRow"
                     width: ListView.view.width
+                    album: record
+                    style: AlbumItemStyle.List
+                    showMenu: true
                 }
             }
         }

@@ -48,12 +48,20 @@ Page {
             errorText: "搜索失败，请重试"
             emptyIcon: "search_off"
             emptyText: vm.searchLink && statusKeyword.length === 0 ? "输入关键词开始搜索" : "暂无搜索结果"
-            delegate: EpisodeSearchRow {
+            delegate: EpisodeItemWidget {
+                required property var record
+                required property int recordIndex
+                required isLast
+                objectName: "episodeRow"
                 width: ListView.view.width
-                horizontalInset: 15
-                verticalInset: 10
-                dividerUnderLast: false
-                playingEpisodeId: root.playingEpisodeId
+                episode: record
+                style: EpisodeItemStyle.Search
+                showPodcastIcon: true
+                showPodcastName: true
+                contentInsets: ({ left: 15, top: 10, right: 15, bottom: 10 })
+                showDivider: true
+                showMoreMenu: true
+                isCurrent: root.playingEpisodeId !== "" && root.playingEpisodeId === record.id
                 onTapped: vm.tapEpisode(recordIndex)
             }
         }

@@ -152,6 +152,8 @@ QCoro::Task<> ChapterListViewModel::openHistoryEntry(int index)
     });
     QString failure;
     try {
+        if (!m_failNextReplay.isEmpty())
+            throw AppError(std::exchange(m_failNextReplay, {}));
         auto replay = PlayHistoryUtils::playHistoryItem(entry, all);
         co_await replay;
     } catch (const std::exception &e) {

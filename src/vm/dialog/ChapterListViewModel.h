@@ -47,6 +47,8 @@ public:
 
     // Tests: the answer of the history request raises instead (once).
     void failNextQueryForTest(const QString &text) { m_failNext = text; }
+    // Tests: the next replay of a history entry raises this text instead.
+    void failNextReplayForTest(const QString &text) { m_failNextReplay = text; }
 
 Q_SIGNALS:
     void changed();
@@ -60,4 +62,5 @@ private:
     QList<PlayHistoryBean> m_historyList;
     quint64 m_reload = 0;
     QString m_failNext;
+    QString m_failNextReplay;
 };
