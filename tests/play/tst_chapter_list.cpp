@@ -510,6 +510,7 @@ void TstChapterList::grabs()
     QVERIFY(openSheet());
     auto *animation = PageRig::child<QObject>(m_sheet, u"scrollAnimation"_s);
     QTRY_VERIFY(animation->property("to").toReal() > 0 && !animation->property("running").toBool());
+    QTRY_VERIFY(m_rig.topOverlayOpen());
     QVERIFY(m_rig.grab(u"chapter-list-queue"_s));
     QVERIFY(m_rig.grab(u"chapter-list-queue-wide"_s, 1280, 800));
 

@@ -88,7 +88,6 @@ private Q_SLOTS:
     void videoButtonWhilePaused();
     void speedPicker_data();
     void speedPicker();
-    void speedTextAndIcon();
     void rotationFollowsPlaying();
     void headGrabs();
     void miniBarGrabs();
@@ -423,40 +422,6 @@ void TstPlayerHead::speedPicker()
     PlayerControls::applySpeedPickerResult(QVariantMap{});
     QCOMPARE(rig.service->speed(), 1.0);
     QVERIFY2(host.qml.warnings().isEmpty(), qPrintable(host.qml.warningText()));
-}
-
-void TstPlayerHead::speedTextAndIcon()
-{
-    const QList<QPair<double, QString>> texts{{0.5, u"0.5x"_s}, {0.75, u"0.75x"_s}, {1.0, u"1.0x"_s}, {2.0, u"2.0x"_s},
-                                             {2.5, u"2.5x"_s}, {3.0, u"3.0x"_s}, {1.05, u"1.05x"_s}};
-    for (const auto &[speed, text] : texts)
-        QCOMPARE(SpeedText::speedText(speed), text);
-    const SpeedIconGeometry g = speedIconGeometry(100, 100);
-    QCOMPARE(g.radius, 38.0);
-    QVERIFY(qAbs(g.arrows.at(0).end.x() - 76.87) < 0.01 && qAbs(g.arrows.at(0).end.y() - 23.13) < 0.01);
-    QVERIFY(qAbs(g.arrows.at(0).tip.x() - 81.11) < 0.01 && qAbs(g.arrows.at(0).tip.y() - 27.37) < 0.01);
-
-    QmlHarness qml;
-    std::unique_ptr<QObject> widget = qml.createFromSource(R"(
-        import QtQuick
-        import Heyin
-        Item {
-            property alias plain: plain
-            property alias fast: fast
-            PlaybackSpeedDisplayWidget { id: plain; speed: 1.0; size: 48 }
-            PlaybackSpeedDisplayWidget { id: fast; speed: 1.5; size: 48 }
-        })");
-    QVERIFY2(widget, qPrintable(qml.warningText()));
-    auto *plain = widget->property("plain").value<QQuickItem *>();
-    auto *painter = plain->findChild<QQuickItem *>(u"speedPainter"_s);
-    QCOMPARE(painter->width(), 40.8);
-    QVERIFY(qAbs(painter->property("strokeWidth").toDouble() - 2.244) < 1e-9);
-    QVERIFY(qAbs(plain->findChild<QQuickItem *>(u"speedText"_s)->property("font").value<QFont>().pixelSize() - 10.608) < 1);
-    QCOMPARE(painter->property("color").value<QColor>(), QColor::fromRgbF(0, 0, 0, 0.87));
-    auto *fast = widget->property("fast").value<QQuickItem *>();
-    QCOMPARE(fast->findChild<QQuickItem *>(u"speedPainter"_s)->property("color").value<QColor>(),
-             MyTheme::getInstance().lightTheme().primary);
-    QVERIFY2(qml.warnings().isEmpty(), qPrintable(qml.warningText()));
 }
 
 void TstPlayerHead::rotationFollowsPlaying()

@@ -4,6 +4,7 @@
 // and drive it like a listener: its view model, its lists, the server's log.
 #include "app/MivoApp.h"
 #include "app/NavigateUtils.h"
+#include "app/Navigator.h"
 #include "app/RouteEntry.h"
 #include "net/AppNet.h"
 #include "support/StandinServer.h"
@@ -163,6 +164,26 @@ public:
     {
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    // The frame (a popup) of the navigator's top dialog or sheet; null when none.
+    QObject *topOverlayFrame() const
+    {
+        RouteEntry *top = NavigateUtils::instance().navigator()->topOverlay();
+        if (!top)
+            return nullptr;
+        const QList<QObject *> objects = window()->findChildren<QObject *>();
+        for (QObject *object : objects) {
+            if (object->inherits("QQuickPopup") && object->property("route").value<QObject *>() == top)
+                return object;
+        }
+        return nullptr;
+    }
+    // True once the top dialog or sheet has finished opening.
+    bool topOverlayOpen() const
+    {
+        QObject *frame = topOverlayFrame();
+        return frame && frame->property("opened").toBool();
     }
 
     // The delegate of a list's row, when the view has made it.
