@@ -32,6 +32,7 @@ const QHash<QString, QString> &assetTable()
         {u"images/mine/ic_mine_sub.webp"_s, u"subscriptions"_s},
         {u"images/mine/ic_mine_collect.webp"_s, u"favorite"_s},
         {u"images/mine/ic_mine_feedback.webp"_s, u"feedback"_s},
+        {u"images/mine/ic_chat_add.webp"_s, u"add_photo_alternate"_s},
         {u"images/mine/ic_mine_recently.webp"_s, u"history"_s},
         {u"images/mine/ic_mine_download.webp"_s, u"file_download"_s},
         {u"images/mine/ic_mine_setting.webp"_s, u"settings"_s},

@@ -2,6 +2,7 @@
 
 #include "utils/DecodedImageCache.h"
 
+#include <QFileInfo>
 #include <QJSEngine>
 #include <QNetworkAccessManager>
 #include <QtMath>
@@ -57,6 +58,15 @@ QUrl ImageUtils::imageSource(const QString &address)
     if (!isWebAddress(address))
         return {};
     return QUrl(address.trimmed(), QUrl::TolerantMode);
+}
+
+QUrl ImageUtils::localPictureSource(const QString &path)
+{
+    // A picture deleted after it was chosen leaves its cell empty instead of
+    // a load error.
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return {};
+    return QUrl::fromLocalFile(path);
 }
 
 ImageCacheFactory &ImageCacheFactory::instance()

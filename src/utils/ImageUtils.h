@@ -42,6 +42,9 @@ public:
     static bool isWebUrl(const QUrl &url);
     // The address to load, or an empty URL for a blank or refused one.
     Q_INVOKABLE static QUrl imageSource(const QString &address);
+    // A picture the listener chose on this machine (a local path); empty for
+    // an empty path or a file that is not there.
+    Q_INVOKABLE static QUrl localPictureSource(const QString &path);
 
 private:
     ImageUtils() = default;

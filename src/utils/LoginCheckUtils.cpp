@@ -5,18 +5,22 @@
 #include "app/RouteEntry.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "utils/AppPaths.h"
 #include "utils/AppUtils.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QQmlEngine>
+#include <QSettings>
 
 using namespace Qt::StringLiterals;
 
 const QString LoginCheckUtils::kChoiceDialogQml = u"dialog/FeedbackChoiceDialog.qml"_s;
 const QString LoginCheckUtils::kEmailDialogQml = u"dialog/EmailFeedbackDialog.qml"_s;
-const QString LoginCheckUtils::kSupportEmail = u"support@heyin.app"_s;
+// A reserved domain: a build that ships no configuration gives no real address.
+const QString LoginCheckUtils::kSupportEmail = u"support@example.com"_s;
+const QString LoginCheckUtils::kSupportEmailKey = u"supportEmail"_s;
 
 namespace {
 // The choice dialog closes with "email", "login" or nothing (an outside tap).
@@ -58,12 +62,24 @@ bool LoginCheckUtils::checkLoginForFeedback()
 
 void LoginCheckUtils::showEmailFeedbackDialog()
 {
-    AppZone::spawn(NavigateUtils::instance().showOverlay(kEmailDialogQml, QVariantMap{{u"email"_s, kSupportEmail}}));
+    AppZone::spawn(NavigateUtils::instance().showOverlay(kEmailDialogQml, QVariantMap{{u"email"_s, supportEmail()}}));
 }
 
 void LoginCheckUtils::copySupportEmail()
 {
     if (QClipboard *clipboard = QGuiApplication::clipboard())
-        clipboard->setText(kSupportEmail);
+        clipboard->setText(supportEmail());
     AppUtils::instance().showToast(u"邮箱地址已复制到剪贴板"_s);
+}
+
+QString LoginCheckUtils::configFilePath()
+{
+    return AppPaths::configDir() + u"/app.ini"_s;
+}
+
+QString LoginCheckUtils::supportEmail() const
+{
+    const QSettings config(configFilePath(), QSettings::IniFormat);
+    const QString configured = config.value(kSupportEmailKey).toString().trimmed();
+    return configured.isEmpty() ? kSupportEmail : configured;
 }

@@ -22,8 +22,12 @@ public:
 
     static const QString kChoiceDialogQml;
     static const QString kEmailDialogQml;
-    // The address the e-mail feedback dialog shows and copies.
+    // The support address the e-mail feedback dialog and the app feedback
+    // page show and copy: the "supportEmail" entry of the app's configuration
+    // file (not the preferences, which a logout clears), else this default.
     static const QString kSupportEmail;
+    static const QString kSupportEmailKey;
+    static QString configFilePath();
 
     Q_INVOKABLE bool isUserLoggedIn() const;
     // True when signed in; otherwise opens the choice dialog (without waiting
@@ -33,7 +37,7 @@ public:
     // The support address on the clipboard, with its toast.
     Q_INVOKABLE void copySupportEmail();
 
-    QString supportEmail() const { return kSupportEmail; }
+    QString supportEmail() const;
 
 private:
     LoginCheckUtils() = default;

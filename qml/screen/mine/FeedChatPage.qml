@@ -1,0 +1,142 @@
+import QtQuick
+import QtQuick.Controls
+import Heyin
+
+// "反馈": one feedback thread as a chat with support, with an input bar for
+// further text and pictures.
+Page {
+    id: root
+    required property RouteEntry route
+    objectName: "FeedChatPage"
+    background: Rectangle { color: "#F4F6FA" }
+
+    FeedChatViewModel {
+        id: chat
+        route: root.route
+    }
+
+    header: AppTopBar { title: "反馈" }
+
+    // Every notification keeps the end in view once the new rows are laid out.
+    Connections {
+        target: chat
+        function onChanged() { scrollDelay.restart() }
+    }
+    Timer {
+        id: scrollDelay
+        interval: 100
+        onTriggered: {
+            const end = Math.max(0, list.contentHeight - list.height + list.originY)
+            scrollAnimation.to = end
+            scrollAnimation.restart()
+        }
+    }
+    NumberAnimation {
+        id: scrollAnimation
+        target: list
+        property: "contentY"
+        duration: 200
+        easing.type: Easing.OutCubic
+    }
+
+    ListView {
+        id: list
+        objectName: "chatList"
+        anchors.fill: parent
+        anchors.bottomMargin: ScreenMetrics.safeAreaBottom
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: chat.messages
+        ScrollBar.vertical: ScrollBar {}
+        delegate: FeedChatBubble {
+            required property var modelData
+            width: ListView.view.width
+            message: modelData
+            vm: chat
+        }
+        // The last bubble stays clear of the input bar.
+        footer: Item { width: 1; height: chat.inputHeight + 40 }
+    }
+
+    Rectangle {
+        id: inputBar
+        objectName: "chatInputBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: ScreenMetrics.safeAreaBottom
+        height: inputBox.height + 30
+        color: "#FFFFFF"
+
+        Rectangle {
+            id: inputBox
+            x: 15
+            y: 15
+            width: parent.width - 30 - 8 - 55
+            height: chat.inputHeight
+            radius: 20
+            color: "#EEEEEE"
+
+            Flickable {
+                id: inputScroll
+                anchors.left: parent.left
+                anchors.leftMargin: 8
+                anchors.right: addPicture.left
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                contentWidth: width
+                contentHeight: input.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                TextArea.flickable: TextArea {
+                    id: input
+                    objectName: "chatInput"
+                    leftPadding: 5
+                    rightPadding: 5
+                    topPadding: 10
+                    bottomPadding: 10
+                    background: null
+                    wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
+                    font.pixelSize: 15
+                    color: "#000000"
+                    placeholderText: "发消息"
+                    placeholderTextColor: "#9E9E9E"
+                    text: chat.inputText
+                    onTextChanged: if (text !== chat.inputText) chat.inputText = text
+                }
+            }
+            Icon {
+                id: addPicture
+                objectName: "chatAddPicture"
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                asset: "images/mine/ic_chat_add.webp"
+                size: 18
+                color: "#666666"
+                TapHandler { onTapped: chat.showPicSelectorDialog() }
+            }
+        }
+
+        Rectangle {
+            id: sendButton
+            objectName: "chatSend"
+            anchors.right: parent.right
+            anchors.rightMargin: 15
+            anchors.verticalCenter: inputBox.verticalCenter
+            width: 55
+            height: 32
+            radius: 16
+            color: chat.inputText.length > 0 ? "#406AE1" : "#3D406AE1"
+            Label {
+                anchors.centerIn: parent
+                text: "发布"
+                textFormat: Text.PlainText
+                font.pixelSize: 15
+                color: "#FFFFFF"
+            }
+            TapHandler { onTapped: chat.send() }
+        }
+    }
+}

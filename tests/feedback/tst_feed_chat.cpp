@@ -1,0 +1,396 @@
+#include "FeedbackTestSupport.h"
+
+#include "app/Navigator.h"
+#include "vm/mine/FeedChatViewModel.h"
+
+#include <QFile>
+#include <ctime>
+
+using namespace Qt::StringLiterals;
+using namespace feedbacktest;
+
+namespace {
+
+const QString kCommentStem = u"/api/podcast-management/comments/"_s;
+const QString kRepliesPath = u"/api/podcast-management/comments/flutter/get-comment-replies"_s;
+
+QJsonObject record(const QString &id, const QString &text, const QString &time, const QStringList &pictures,
+                   const QString &commenterId = u"support"_s)
+{
+    QJsonArray attachments;
+    for (const QString &picture : pictures)
+        attachments.append(QJsonObject{{u"id"_s, picture}, {u"fullUrl"_s, QString(u"http://127.0.0.1:9/"_s + picture)}});
+    return {{u"id"_s, id},
+            {u"text"_s, text},
+            {u"creationTime"_s, time},
+            {u"commenter"_s, QJsonObject{{u"id"_s, commenterId}, {u"avatarFullUrl"_s, QString()}}},
+            {u"attachments"_s, attachments}};
+}
+
+QByteArray page(const QList<QJsonObject> &items)
+{
+    QJsonArray array;
+    for (const QJsonObject &item : items)
+        array.append(item);
+    return json({{u"items"_s, array}, {u"totalCount"_s, int(items.size())}});
+}
+
+// "pic:<url tail>" or "text:<text>", with the time when asked.
+QStringList describe(const QList<CommentBean> &messages, bool withTime = false)
+{
+    QStringList out;
+    for (const CommentBean &m : messages) {
+        QString line = m.isImage ? u"pic:"_s + m.textValue().section(u'/', -1) : u"text:"_s + m.textValue();
+        if (withTime)
+            line += u"@"_s + m.creationTimeValue();
+        out << line;
+    }
+    return out;
+}
+
+} // namespace
+
+class TstFeedChat : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void threadOrder_data();
+    void threadOrder();
+    void formatTime_data();
+    void formatTime();
+    void inputHeight();
+    void sendText();
+    void sendPicture();
+    void sendFailures_data();
+    void sendFailures();
+    void pictureThatCannotBeCompressed();
+    void pageClosedDuringUpload();
+    void grabs();
+
+private:
+    FeedChatViewModel *openChat(const QString &slug = u"comment/feedback-1"_s)
+    {
+        QQuickItem *page = m_rig.open(u"/mine/feedChat"_s, QVariantMap{{u"data"_s, StandinServer::seedId(slug)}});
+        auto *vm = page ? PageRig::child<FeedChatViewModel>(page) : nullptr;
+        // The list fills once the whole thread is in.
+        QQuickItem *list = page ? PageRig::child<QQuickItem>(page, u"chatList"_s) : nullptr;
+        if (!vm || !list || !QTest::qWaitFor([&] { return list->property("count").toInt() > 0; }, 10000))
+            return nullptr;
+        return vm;
+    }
+    Navigator *navigator() const { return NavigateUtils::instance().navigator(); }
+
+    PageRig m_rig;
+    QTemporaryDir m_pictures;
+};
+
+void TstFeedChat::initTestCase()
+{
+    // Time labels read the time zone: fixed for every run.
+    qputenv("TZ", "Asia/Shanghai");
+    tzset();
+    QVERIFY(m_pictures.isValid());
+    QVERIFY(m_rig.start());
+}
+
+void TstFeedChat::init()
+{
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    signIn(m_rig.server);
+    const QString demoId = StandinServer::seedId(u"user/demo"_s);
+    UserData::getInstance().setStringValue(PrefKeys::id, demoId);
+    UserData::getInstance().setStringValue(PrefKeys::avatar, QString());
+    QVERIFY(m_rig.home());
+}
+
+void TstFeedChat::cleanup()
+{
+    while (navigator() && navigator()->topOverlay())
+        NavigateUtils::instance().pop();
+}
+
+void TstFeedChat::cleanupTestCase()
+{
+    m_rig.stop();
+}
+
+void TstFeedChat::threadOrder_data()
+{
+    QTest::addColumn<QByteArray>("head");   // empty: the head request fails
+    QTest::addColumn<QByteArray>("replies"); // empty: the replies request fails
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("withTime");
+
+    const QString t0 = u"2024-03-10T08:00:00Z"_s;
+    const QString t1 = u"2024-03-11T09:30:00Z"_s;
+    QTest::addRow("head pictures last first, replies newest first")
+        << json(record(u"h"_s, u"卡顿"_s, t0, {u"P1"_s, u"P2"_s}, u"me"_s))
+        << page({record(u"r1"_s, u"R1"_s, t1, {}), record(u"r2"_s, u"R2"_s, t1, {})})
+        << QStringList{u"pic:P2"_s, u"pic:P1"_s, u"text:卡顿"_s, u"text:R2"_s, u"text:R1"_s} << false;
+    QTest::addRow("a reply's pictures in order, then its text, all with its time")
+        << json(record(u"h"_s, u"头"_s, t0, {}, u"me"_s)) << page({record(u"r"_s, u"看图"_s, t1, {u"A"_s, u"B"_s})})
+        << QStringList{u"text:头@"_s + t0, u"pic:A@"_s + t1, u"pic:B@"_s + t1, u"text:看图@"_s + t1} << true;
+    QTest::addRow("head picture with blank text: the picture alone")
+        << json(record(u"h"_s, u"  "_s, t0, {u"P1"_s}, u"me"_s)) << page({}) << QStringList{u"pic:P1"_s} << false;
+    QTest::addRow("head without pictures and text: an empty bubble")
+        << json(record(u"h"_s, QString(), t0, {}, u"me"_s)) << page({}) << QStringList{u"text:"_s} << false;
+    QTest::addRow("reply with blank text and no pictures still shows")
+        << json(record(u"h"_s, u"头"_s, t0, {}, u"me"_s)) << page({record(u"r"_s, u" "_s, t1, {})})
+        << QStringList{u"text:头"_s, u"text: "_s} << false;
+    QTest::addRow("head not found: one empty bubble, then the replies")
+        << QByteArray() << page({record(u"r"_s, u"在的"_s, t1, {})}) << QStringList{u"text:"_s, u"text:在的"_s}
+        << false;
+    QTest::addRow("replies failing: the head alone")
+        << json(record(u"h"_s, u"头"_s, t0, {}, u"me"_s)) << QByteArray() << QStringList{u"text:头"_s} << false;
+}
+
+void TstFeedChat::threadOrder()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, replies);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, withTime);
+    const QString headId = u"thread-under-test"_s;
+    if (head.isEmpty())
+        QVERIFY(m_rig.server.failNext(u"GET"_s, kCommentStem + headId, 404));
+    else
+        QVERIFY(m_rig.server.canned(u"GET"_s, kCommentStem + headId, 200, head));
+    if (replies.isEmpty())
+        QVERIFY(m_rig.server.failNext(u"GET"_s, kRepliesPath, 500));
+    else
+        QVERIFY(m_rig.server.canned(u"GET"_s, kRepliesPath, 200, replies));
+    ToastSpy toasts;
+    const qint64 since = m_rig.server.lastSequence();
+    RouteEntry entry(u"screen/mine/FeedChatPage.qml"_s, QVariantMap{{u"data"_s, headId}}, true, false);
+    FeedChatViewModel vm;
+    QSignalSpy changed(&vm, &FeedChatViewModel::changed);
+    vm.setRoute(&entry);
+    // The thread shows once, when the replies are in.
+    QTRY_VERIFY_WITH_TIMEOUT(changed.count() == 2, 10000);
+    QCOMPARE(describe(vm.messages(), withTime), expected);
+    const QUrlQuery query(requestsTo(m_rig.server, kRepliesPath, since).first().value(u"query"_s).toString());
+    QCOMPARE(query.queryItems(), (QList<QPair<QString, QString>>{{u"RepliedCommentId"_s, headId}}));
+    for (const CommentBean &message : vm.messages()) {
+        if (message.isImage)
+            QVERIFY(!message.id.has_value());
+    }
+    if (head.isEmpty() || replies.isEmpty())
+        QVERIFY(!toasts.texts().isEmpty());
+}
+
+void TstFeedChat::formatTime_data()
+{
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("expected");
+    // now: Wednesday 13 March 2024, 10:00 in UTC+8
+    QTest::addRow("same day") << u"2024-03-13T09:05:00+08:00"_s << u"09:05"_s;
+    QTest::addRow("25 hours before") << u"2024-03-12T09:00:00+08:00"_s << u"昨天 09:00"_s;
+    QTest::addRow("Sunday") << u"2024-03-10T18:30:00+08:00"_s << u"周日 18:30"_s;
+    QTest::addRow("ten days before") << u"2024-03-03T08:07:00+08:00"_s << u"3月3日 08:07"_s;
+    QTest::addRow("23 hours before: whole periods") << u"2024-03-12T11:00:00+08:00"_s << u"11:00"_s;
+    QTest::addRow("two days ahead") << u"2024-03-15T10:30:00+08:00"_s << u"周五 10:30"_s;
+    QTest::addRow("local time without zone") << u"2024-03-13T08:15:00"_s << u"08:15"_s;
+    QTest::addRow("UTC keeps its own hour") << u"2024-03-13T02:00:00Z"_s << u"02:00"_s;
+    QTest::addRow("exactly seven days") << u"2024-03-06T10:00:00+08:00"_s << u"3月6日 10:00"_s;
+    QTest::addRow("unparseable") << u"昨天"_s << QString();
+    QTest::addRow("empty") << QString() << QString();
+}
+
+void TstFeedChat::formatTime()
+{
+    QFETCH(QString, time);
+    QFETCH(QString, expected);
+    const QDateTime now = QDateTime::fromString(u"2024-03-13T10:00:00+08:00"_s, Qt::ISODate).toLocalTime();
+    QCOMPARE(now.time().hour(), 10);
+    QCOMPARE(FeedChatViewModel::formatTime(time, now), expected);
+}
+
+void TstFeedChat::inputHeight()
+{
+    FeedChatViewModel *vm = openChat();
+    QVERIFY(vm);
+    QCOMPARE(vm->inputHeight(), 50.0);
+    vm->setInputText(u"短"_s);
+    const double one = vm->inputHeight();
+    QVERIFY(one < 50);
+    vm->setInputText(QString(150, u'长'));
+    QVERIFY2(vm->inputHeight() > one, qPrintable(QString::number(vm->inputHeight()) + u" "_s + QString::number(one)));
+    vm->setInputText(QString(2000, u'长'));
+    QCOMPARE(vm->inputHeight(), 120.0);
+    QQuickItem *list = PageRig::child<QQuickItem>(m_rig.currentPage(), u"chatList"_s);
+    QTRY_COMPARE(list->property("footerItem").value<QQuickItem *>()->height(), 160.0);
+}
+
+void TstFeedChat::sendText()
+{
+    FeedChatViewModel *vm = openChat();
+    QVERIFY(vm);
+    const QString head = StandinServer::seedId(u"comment/feedback-1"_s);
+    QCOMPARE(describe(vm->messages()).constFirst(), u"text:播放时偶尔会卡顿一下。"_s);
+    QVERIFY(vm->isOwn(vm->messages().constFirst()));
+    const qsizetype before = vm->messages().size();
+    QQuickItem *input = PageRig::visibleItems(m_rig.currentPage(), u"chatInput"_s).value(0);
+    QVERIFY(input);
+    m_rig.click(input);
+    typeText(m_rig.window(), u"still slow"_s);
+    QCOMPARE(vm->inputText(), u"still slow"_s);
+    const qint64 since = m_rig.server.lastSequence();
+    m_rig.click(PageRig::visibleItems(m_rig.currentPage(), u"chatSend"_s).value(0));
+    QCOMPARE(vm->inputText(), QString()); // emptied at once
+    QTRY_COMPARE(vm->messages().size(), before + 1);
+    QCOMPARE(vm->messages().constLast().textValue(), u"still slow"_s);
+    QVERIFY(vm->isOwn(vm->messages().constLast()));
+    QCOMPARE(input->property("text").toString(), QString());
+    const QList<QJsonObject> sent = requestsTo(m_rig.server, kAppCommentPath, since);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(bodyOf(sent.first()), (QJsonObject{{u"repliedCommentId"_s, head}, {u"text"_s, u"still slow"_s}}));
+}
+
+void TstFeedChat::sendPicture()
+{
+    FeedChatViewModel *vm = openChat();
+    QVERIFY(vm);
+    const QString head = StandinServer::seedId(u"comment/feedback-1"_s);
+    const qsizetype before = vm->messages().size();
+    vm->setInputText(u"留着"_s);
+    vm->setPendingPicture(writePicture(m_pictures.path(), u"send.jpg"_s, Qt::darkGreen, "JPEG"));
+    const qint64 since = m_rig.server.lastSequence();
+    auto send = vm->replyPlatformFeedback(true);
+    waitTask(std::move(send));
+    QCOMPARE(vm->pendingPicture(), QString());
+    QCOMPARE(vm->inputText(), u"留着"_s);
+    QCOMPARE(vm->messages().size(), before + 1);
+    const CommentBean picture = vm->messages().constLast();
+    QVERIFY(picture.isImage);
+    QVERIFY(picture.textValue().startsWith(u"http"_s));
+    QVERIFY(vm->isOwn(picture));
+    QCOMPARE(requestsTo(m_rig.server, kUploadPath, since).size(), 1);
+    const QList<QJsonObject> sent = requestsTo(m_rig.server, kAppCommentPath, since);
+    QCOMPARE(sent.size(), 1);
+    const QJsonObject body = bodyOf(sent.first());
+    QCOMPARE(body.value(u"resourceIds"_s).toArray().size(), 1);
+    QCOMPARE(body, (QJsonObject{{u"resourceIds"_s, body.value(u"resourceIds"_s)},
+                                {u"repliedCommentId"_s, head},
+                                {u"text"_s, QString()}}));
+    // The picture bubble loads the served picture.
+    QTRY_VERIFY_WITH_TIMEOUT(!PageRig::visibleItems(m_rig.currentPage(), u"messagePicture"_s).isEmpty(), 5000);
+    QQuickItem *bubble = PageRig::visibleItems(m_rig.currentPage(), u"messagePicture"_s).constLast();
+    QTRY_VERIFY_WITH_TIMEOUT(bubble->property("loaded").toBool(), 10000);
+}
+
+void TstFeedChat::sendFailures_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<QString>("inputAfter");
+    QTest::addColumn<int>("sends");
+    QTest::addRow("empty input") << u"none"_s << QString() << false << u"不能发送空消息"_s << QString() << 0;
+    QTest::addRow("spaces only") << u"none"_s << u"   "_s << false << u"发送失败，请重试"_s << u"   "_s << 0;
+    QTest::addRow("upload without id") << u"uploadNoId"_s << QString() << true << u"图片上传失败，请重试"_s
+                                       << QString() << 0;
+    QTest::addRow("upload raising") << u"unreadable"_s << QString() << true << u"图片上传失败："_s << QString() << 0;
+    QTest::addRow("send refused") << u"send500"_s << u"再问一下"_s << false << QString() << QString() << 1;
+}
+
+void TstFeedChat::sendFailures()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, input);
+    QFETCH(bool, picture);
+    QFETCH(QString, toast);
+    QFETCH(QString, inputAfter);
+    QFETCH(int, sends);
+    FeedChatViewModel *vm = openChat();
+    QVERIFY(vm);
+    const qsizetype before = vm->messages().size();
+    vm->setInputText(input);
+    if (picture) {
+        vm->setPendingPicture(fault == u"unreadable"_s ? m_pictures.filePath(u"gone.jpg"_s)
+                                                       : writePicture(m_pictures.path(), u"p.png"_s, Qt::red));
+    }
+    if (fault == u"uploadNoId"_s)
+        QVERIFY(m_rig.server.canned(u"POST"_s, kUploadPath, 200, "{\"fullUrl\":\"http://127.0.0.1/x.png\"}"));
+    else if (fault == u"send500"_s)
+        QVERIFY(m_rig.server.failNext(u"POST"_s, kAppCommentPath, 500));
+    ToastSpy toasts;
+    const qint64 since = m_rig.server.lastSequence();
+    auto send = vm->replyPlatformFeedback(picture);
+    waitTask(std::move(send));
+    if (toast.isEmpty())
+        QVERIFY(!toasts.texts().isEmpty()); // the REST client's own
+    else
+        QVERIFY2(!toasts.texts().isEmpty() && toasts.texts().constLast().startsWith(toast),
+                 qPrintable(toasts.texts().join(u'|')));
+    if (fault == u"unreadable"_s)
+        QVERIFY(toasts.texts().constLast().contains(u"gone.jpg"_s));
+    QCOMPARE(vm->inputText(), inputAfter);
+    QCOMPARE(vm->pendingPicture(), QString());
+    QCOMPARE(vm->messages().size(), before);
+    QCOMPARE(requestsTo(m_rig.server, kAppCommentPath, since).size(), sends);
+}
+
+void TstFeedChat::pictureThatCannotBeCompressed()
+{
+    FeedChatViewModel *vm = openChat();
+    QVERIFY(vm);
+    QFile text(m_pictures.filePath(u"notes.txt"_s));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    ToastSpy toasts;
+    auto flow = vm->compressImageAndShowConfirm(text.fileName());
+    waitTask(std::move(flow));
+    QCOMPARE(toasts.texts(), QStringList{u"图片处理失败"_s});
+    QCOMPARE(vm->pendingPicture(), QString());
+    QTRY_VERIFY(!navigator()->topOverlay());
+}
+
+void TstFeedChat::pageClosedDuringUpload()
+{
+    FeedChatViewModel *vm = openChat();
+    QVERIFY(vm);
+    QPointer<FeedChatViewModel> alive(vm);
+    vm->setPendingPicture(writePicture(m_pictures.path(), u"late.png"_s, Qt::blue));
+    QVERIFY(m_rig.server.delayNext(u"POST"_s, kUploadPath, 400));
+    const qint64 since = m_rig.server.lastSequence();
+    vm->sendPicture();
+    QTRY_COMPARE(requestsTo(m_rig.server, kUploadPath, since).size(), 1);
+    NavigateUtils::instance().pop();
+    QTRY_VERIFY(!alive);
+    // The upload's answer arrives after the page is gone: nothing is sent.
+    QTRY_VERIFY_WITH_TIMEOUT(requestsTo(m_rig.server, kUploadPath, since).constFirst().value(u"status"_s).toInt() == 200,
+                             10000);
+    QTRY_VERIFY(!GlobalLoader::instance().isShowing());
+    QCOMPARE(requestsTo(m_rig.server, kAppCommentPath, since).size(), 0);
+}
+
+void TstFeedChat::grabs()
+{
+    FeedChatViewModel *vm = openChat();
+    QVERIFY(vm);
+    vm->setPendingPicture(writePicture(m_pictures.path(), u"grab.png"_s, QColor(u"#F5B7B1"_s)));
+    auto send = vm->replyPlatformFeedback(true);
+    waitTask(std::move(send));
+    const qsizetype before = vm->messages().size();
+    vm->setInputText(u"谢谢，已经好了"_s);
+    vm->send();
+    QTRY_COMPARE(vm->messages().size(), before + 1);
+    QTRY_VERIFY(!GlobalLoader::instance().isShowing());
+    ToastHost::instance().dismiss();
+    QTRY_VERIFY_WITH_TIMEOUT(!PageRig::visibleItems(m_rig.currentPage(), u"messagePicture"_s).isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        PageRig::visibleItems(m_rig.currentPage(), u"messagePicture"_s).constLast()->property("loaded").toBool(), 10000);
+    QVERIFY(!PageRig::visibleItems(m_rig.currentPage(), u"ownMessage"_s).isEmpty());
+    QVERIFY(!PageRig::visibleItems(m_rig.currentPage(), u"otherMessage"_s).isEmpty());
+    QVERIFY(m_rig.grab(u"feed_chat"_s));
+    QVERIFY(m_rig.grab(u"feed_chat_wide"_s, 1280, 800));
+}
+
+QTEST_MAIN(TstFeedChat)
+#include "tst_feed_chat.moc"
