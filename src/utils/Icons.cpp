@@ -51,6 +51,12 @@ const QHash<QString, QString> &assetTable()
         // Sign-in and account forms.
         {u"images/login/ic_user_account.webp"_s, u"person_outline"_s},
         {u"images/login/ic_register_pwd.webp"_s, u"lock_outline"_s},
+        {u"images/login/ic_register_email.webp"_s, u"mail_outline"_s},
+        {u"images/login/ic_register_verification.webp"_s, u"verified_user"_s},
+        {u"images/login/ic_round_check_s.webp"_s, u"check_circle"_s},
+        {u"images/login/ic_round_check_n.webp"_s, u"radio_button_unchecked"_s},
+        {u"images/login/ic_login_checked.webp"_s, u"check"_s},
+        {u"images/login/ic_login_sub_add.webp"_s, u"add"_s},
         // Question page arrows.
         {u"images/mine/ic_arrow_up.webp"_s, u"keyboard_arrow_up"_s},
         {u"images/mine/ic_arrow_right.webp"_s, u"keyboard_arrow_right"_s},

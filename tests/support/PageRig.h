@@ -142,7 +142,8 @@ public:
         const QImage image = window()->grabWindow();
         const bool saved = !image.isNull() && image.save(QDir::current().filePath(name + QStringLiteral(".png")));
         window()->resize(390, 844);
-        return saved;
+        // Clicks after a grab land where the narrow layout puts things.
+        return QTest::qWaitFor([&] { return window()->contentItem()->width() == 390; }) && saved;
     }
 
     // A mouse pull from near the top of a list down by `distance`; true when
@@ -157,6 +158,36 @@ public:
         const bool shown = indicator && indicator->isVisible();
         QTest::mouseRelease(window(), Qt::LeftButton, {}, start + QPoint(0, distance), 16);
         return shown;
+    }
+
+    // The first visible item named `name` under root, or null.
+    static QQuickItem *visibleItem(QQuickItem *root, const QString &name)
+    {
+        const QList<QQuickItem *> found = visibleItems(root, name);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    // Typed key by key into a field, as a listener would (ASCII only).
+    void typeInto(QQuickItem *field, const QString &text)
+    {
+        field->forceActiveFocus();
+        for (const QChar c : text)
+            QTest::keyClick(window(), c.toLatin1());
+    }
+
+    // Scrolls the nearest flickable around an item so that the item shows.
+    static void scrollIntoView(QQuickItem *item)
+    {
+        for (QQuickItem *view = item->parentItem(); view; view = view->parentItem()) {
+            if (!view->inherits("QQuickFlickable"))
+                continue;
+            auto *content = view->property("contentItem").value<QQuickItem *>();
+            const double top = item->mapToItem(content, QPointF(0, 0)).y();
+            const double most = qMax(0.0, view->property("contentHeight").toDouble() - view->height());
+            view->setProperty("contentY", qBound(0.0, top + item->height() / 2 - view->height() / 2, most));
+            QCoreApplication::processEvents();
+            return;
+        }
     }
 
     // A click in the middle of an item.

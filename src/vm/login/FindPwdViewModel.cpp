@@ -1,0 +1,87 @@
+#include "vm/login/FindPwdViewModel.h"
+
+#include "app/AppZone.h"
+#include "app/NavigateUtils.h"
+#include "repository/AccountRepository.h"
+#include "utils/AccountFormRules.h"
+#include "utils/AppUtils.h"
+
+using namespace Qt::StringLiterals;
+
+FindPwdViewModel::FindPwdViewModel(QObject *parent) : AccountFormViewModel(parent) {}
+
+void FindPwdViewModel::setRoute(RouteEntry *route)
+{
+    if (m_route || !route)
+        return;
+    m_route = route;
+    const QVariant name = route->argument().toMap().value(u"displayId"_s);
+    m_userName = name.typeId() == QMetaType::QString ? name.toString() : QString();
+    Q_EMIT routeChanged();
+    Q_EMIT changed();
+}
+
+void FindPwdViewModel::submit()
+{
+    AppZone::spawn(submitNewPwd());
+}
+
+QCoro::Task<> FindPwdViewModel::startTimer()
+{
+    if (email().isEmpty()) {
+        AppUtils::instance().showToast(u"邮箱不能为空"_s);
+        co_return;
+    }
+    if (!AccountFormRules::isEmail(email())) {
+        AppUtils::instance().showToast(u"邮箱不匹配"_s);
+        co_return;
+    }
+    // The countdown runs whatever the answer.
+    countdown()->start();
+    QCoro::Task<> request = requestVerificationCode();
+    co_await std::move(request);
+}
+
+QCoro::Task<> FindPwdViewModel::requestVerificationCode()
+{
+    AccountRepository repository;
+    QCoro::Task<VerificationBean> request = repository.findPwdSendVerificationToEmail(m_userName, email());
+    const VerificationBean answer = co_await std::move(request);
+    AppUtils::instance().showToast(answer.succeed ? u"验证码已发送至邮箱，如未收到请检查垃圾箱"_s
+                                                  : u"验证码发送失败，请尝试更换邮箱"_s);
+}
+
+QCoro::Task<> FindPwdViewModel::submitNewPwd()
+{
+    if (m_busy)
+        co_return;
+    const auto refuse = [](const QString &text) { AppUtils::instance().showToast(text); };
+    if (m_userName.isEmpty())
+        co_return refuse(u"用户名不能为空"_s);
+    if (email().isEmpty())
+        co_return refuse(u"邮箱不能为空"_s);
+    if (code().isEmpty())
+        co_return refuse(u"验证码不能为空"_s);
+    if (password().isEmpty())
+        co_return refuse(u"密码不能为空"_s);
+    if (confirmPassword().isEmpty())
+        co_return refuse(u"确认密码不能为空"_s);
+    if (!AccountFormRules::isEmail(email()))
+        co_return refuse(u"邮箱不匹配"_s);
+    if (!AccountFormRules::isCode(code()))
+        co_return refuse(u"不是6位验证码"_s);
+    if (!AccountFormRules::passwordsMatch(password(), confirmPassword()))
+        co_return refuse(u"两次输入的密码不一致"_s);
+    QPointer<FindPwdViewModel> self(this);
+    m_busy = true;
+    Q_EMIT changed();
+    AccountRepository repository;
+    QCoro::Task<ResultBean> request = repository.resetPwdForAccount(m_userName, email(), code(), password());
+    const ResultBean answer = co_await std::move(request);
+    if (!self)
+        co_return;
+    m_busy = false;
+    Q_EMIT changed();
+    if (answer.succeed)
+        AppZone::spawn(NavigateUtils::instance().pushNamedAndRemoveUntil(u"/login/main"_s));
+}
