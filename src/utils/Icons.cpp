@@ -44,6 +44,11 @@ const QHash<QString, QString> &assetTable()
         // Today's updates page and the category tab.
         {u"images/recommend/ic_home_rec_play.webp"_s, u"play_circle_filled"_s},
         {u"images/support/ic_search.webp"_s, u"search"_s},
+        // Recommend tab: message button and quick menu.
+        {u"images/recommend/ic_home_rec_msg.webp"_s, u"chat_bubble_outline"_s},
+        {u"images/recommend/ic_home_rec_collect.webp"_s, u"star"_s},
+        {u"images/recommend/ic_home_sub_update.webp"_s, u"update"_s},
+        {u"images/recommend/ic_home_rec_recently.webp"_s, u"history"_s},
         // Detail row of an episode: plays, file size, duration.
         {u"images/recommend/ic_home_listener.webp"_s, u"headset"_s},
         {u"images/recommend/ic_home_save.webp"_s, u"sd_storage"_s},

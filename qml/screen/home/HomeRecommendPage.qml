@@ -2,7 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import Heyin
 
-// Slot 0 of the home frame: the recommend tab.
+// Slot 0 of the home frame: the recommend tab. The search bar and the top
+// tabs above a pull-to-refresh area with the banners and, on "推荐", the
+// quick menu, today's card, the sections, the hot tags and their episodes;
+// on a category tab the banners and its sections. The error layer covers all.
 Page {
     id: root
     required property HomeRecommendViewModel viewModel
@@ -10,22 +13,172 @@ Page {
     // Asks the frame to show another slot (1 or 3).
     signal slotRequested(int index)
 
+    readonly property bool onRecommend: viewModel.selectedTabId.length === 0
+
     background: Rectangle { color: "#FFFFFF" }
+
+    StateHomeRecommendPage {
+        id: recommendState
+        viewModel: root.viewModel
+        onSlotRequested: index => root.slotRequested(index)
+    }
+
+    Component.onCompleted: {
+        recommendState.start()
+        recommendState.afterBuild()
+    }
+
+    Connections {
+        target: root.viewModel
+        function onChanged() {
+            recommendState.afterBuild()
+            Qt.callLater(tabRow.scrollToSelected)
+        }
+    }
+
+    RecommendSearchBar {
+        id: searchBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        pageState: recommendState
+        msgCount: root.viewModel.msgCount
+    }
+
+    RecommendTopTabs {
+        id: tabRow
+        objectName: "topTabs"
+        anchors.top: searchBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 50
+        viewModel: root.viewModel
+        pageState: recommendState
+    }
 
     Flickable {
         id: scroller
         objectName: "recommendScroller"
-        anchors.fill: parent
-        contentHeight: 2000
+        anchors.top: tabRow.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentWidth: width
+        contentHeight: body.height
         clip: true
-        Label {
-            x: 16
-            y: 24
-            text: S.homeRecommend
-            textFormat: Text.PlainText
-            font.pixelSize: 20
-            font.bold: true
-            color: "#000000"
+        boundsBehavior: Flickable.DragAndOvershootBounds
+
+        PullToRefresh {
+            target: scroller
+            onRefresh: root.viewModel.refreshDoSomething()
         }
+
+        Column {
+            id: body
+            width: scroller.width
+
+            // ---- the whole tab loading ----
+            Item {
+                objectName: "initialLoading"
+                visible: root.viewModel.isInitialLoading
+                width: parent.width
+                height: visible ? 100 + loadingColumn.height + 100 : 0
+                Column {
+                    id: loadingColumn
+                    anchors.centerIn: parent
+                    spacing: 12
+                    StrokeSpinner {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 32
+                        height: 32
+                        strokeWidth: 3
+                        color: MyTheme.lightTheme.primary
+                        running: parent.visible
+                    }
+                    Label { text: "正在加载数据..."; color: "#999999"; font.pixelSize: 14 }
+                }
+            }
+
+            RecommendBannerArea {
+                objectName: "bannerArea"
+                visible: !root.viewModel.isInitialLoading
+                width: parent.width
+                height: visible ? implicitHeight : 0
+                banners: root.viewModel.bannerList
+                onBannerTapped: index => root.viewModel.jumpBannerPage(index)
+            }
+
+            RecommendQuickMenu {
+                visible: !root.viewModel.isInitialLoading && root.onRecommend
+                width: parent.width
+                height: visible ? implicitHeight : 0
+                pageState: recommendState
+                onSlotRequested: index => root.slotRequested(index)
+            }
+
+            RecommendTodayCard {
+                visible: !root.viewModel.isInitialLoading && root.onRecommend
+                width: parent.width
+                height: visible ? implicitHeight : 0
+                pageState: recommendState
+                viewModel: root.viewModel
+            }
+
+            // The featured section: on a category tab with the tab's featured
+            // albums, on "推荐" with the featured category's own.
+            RecommendSection {
+                objectName: "featuredSection"
+                visible: !root.viewModel.isInitialLoading && root.viewModel.hasFeaturedCategory
+                width: parent.width
+                height: visible ? implicitHeight : 0
+                pageState: recommendState
+                categoryId: root.viewModel.featuredCategory.category.id
+                categoryName: root.viewModel.featuredCategory.category.name
+                albums: root.onRecommend ? root.viewModel.featuredCategory.albums : root.viewModel.featuredAlbumList
+            }
+
+            RecommendSectionsArea {
+                visible: !root.viewModel.isInitialLoading
+                width: parent.width
+                height: visible ? implicitHeight : 0
+                pageState: recommendState
+                viewModel: root.viewModel
+            }
+
+            RecommendTagBlock {
+                objectName: "tagBlock"
+                visible: !root.viewModel.isInitialLoading && root.onRecommend
+                width: parent.width
+                height: visible ? implicitHeight : 0
+                pageState: recommendState
+                viewModel: root.viewModel
+            }
+
+            RecommendTagRows {
+                visible: !root.viewModel.isInitialLoading && root.onRecommend
+                width: parent.width
+                height: visible ? implicitHeight : 0
+                pageState: recommendState
+                viewModel: root.viewModel
+            }
+
+            WebScrollRefresher {
+                list: scroller
+                watched: scroller
+                canLoadMore: false
+                hasMore: false
+                noMoreText: ""
+                emptyText: ""
+                contentEmpty: false
+            }
+        }
+    }
+
+    RecommendErrorLayer {
+        objectName: "errorLayer"
+        anchors.fill: parent
+        z: 20
+        visible: root.viewModel.isError && !root.viewModel.isInitialLoading
+        message: root.viewModel.errorMsg
+        onRetry: root.viewModel.refreshDoSomething()
     }
 }
