@@ -1,15 +1,10 @@
 // The category tab: layout rules by width, the category column, the paged
 // programme grid with stale answers dropped, against the stand-in server;
 // the page in the app window.
-#include "app/MivoApp.h"
-#include "app/NavigateUtils.h"
-#include "db/UserData.h"
-#include "net/AppNet.h"
+#include "support/PageRig.h"
+#include "bean/PodcastBean.h"
 #include "support/LogCapture.h"
 #include "support/Recorders.h"
-#include "support/StandinServer.h"
-#include "support/TempAppDirs.h"
-#include "utils/LogUtils.h"
 #include "vm/common/PagedListModel.h"
 #include "vm/home/HomeSortViewModel.h"
 #include "vm/home/StateHomeSortPage.h"
@@ -61,6 +56,9 @@ private Q_SLOTS:
     void selectedCategoryAgainDoesNothing();
     void idlessCategorySendsAnEmptyId();
 
+    void cellAndSearchOpenTheirPages();
+    void grabs();
+
 private:
     struct Tab
     {
@@ -69,32 +67,30 @@ private:
     };
     std::unique_ptr<Tab> openTab();
     QList<QUrlQuery> queriesTo(qint64 since, const QString &path);
+    QQuickItem *showTab();
+    QList<QQuickItem *> cells(QQuickItem *tab);
 
-    std::unique_ptr<TempAppDirs> m_dirs;
-    QTemporaryDir m_runtime;
-    StandinServer m_server;
+    PageRig m_rig;
+    StandinServer &m_server = m_rig.server;
 };
 
 void TstCategoryTab::initTestCase()
 {
-    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    setupGlobalDebugPrint();
-    m_dirs = std::make_unique<TempAppDirs>();
-    QVERIFY2(m_server.start(), qPrintable(m_server.output()));
-    AppNet::instance().setBaseUrl(m_server.baseUrl().toString());
+    QVERIFY2(m_rig.start(), qPrintable(m_server.output()));
+    // The home frame's own category list is on the wire before any test
+    // fails or cans that path.
+    QTRY_VERIFY(!m_rig.queriesTo(HomeSortViewModel::kCategoriesPath).isEmpty());
 }
 
 void TstCategoryTab::init()
 {
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
     QVERIFY(m_server.reset());
-    UserData::getInstance();
 }
 
 void TstCategoryTab::cleanupTestCase()
 {
-    UserData::instance().unloadForTesting();
-    m_dirs.reset();
+    m_rig.stop();
 }
 
 std::unique_ptr<TstCategoryTab::Tab> TstCategoryTab::openTab()
@@ -276,6 +272,94 @@ void TstCategoryTab::idlessCategorySendsAnEmptyId()
     const QUrlQuery query = queriesTo(since, HomeSortViewModel::kByCategoryPath).first();
     QVERIFY(query.hasQueryItem(u"CategoryId"_s));
     QCOMPARE(query.queryItemValue(u"CategoryId"_s), QString());
+}
+
+// ---- The tab in the app window ----
+
+// A fresh home frame on slot 3, its grid filled.
+QQuickItem *TstCategoryTab::showTab()
+{
+    if (!m_rig.home())
+        return nullptr;
+    QQuickItem *frame = m_rig.currentPage();
+    QMetaObject::invokeMethod(frame->property("homeState").value<QObject *>(), "selectSlot", Q_ARG(int, 3));
+    auto *tab = PageRig::child<QQuickItem>(frame, u"slot3"_s);
+    if (!tab || !QTest::qWaitFor([tab] { return tab->isVisible(); }))
+        return nullptr;
+    return tab;
+}
+
+QList<QQuickItem *> TstCategoryTab::cells(QQuickItem *tab)
+{
+    QList<QQuickItem *> out = PageRig::visibleItems(tab, u"programmeCell"_s);
+    std::sort(out.begin(), out.end(), [](QQuickItem *a, QQuickItem *b) {
+        const QPointF pa = a->mapToScene({0, 0});
+        const QPointF pb = b->mapToScene({0, 0});
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    return out;
+}
+
+void TstCategoryTab::cellAndSearchOpenTheirPages()
+{
+    QQuickItem *tab = showTab();
+    QVERIFY(tab);
+    auto *state = PageRig::child<StateHomeSortPage>(tab);
+    QVERIFY(state);
+    QList<QQuickItem *> shown;
+    QTRY_VERIFY((shown = cells(tab)).size() >= 4);
+    const QList<PodcastBean> records = state->pagingController()->recordsAs<PodcastBean>();
+    // Two to a row at 390 wide, each with its logo and name.
+    QCOMPARE(shown.at(0)->mapToScene({0, 0}).y(), shown.at(1)->mapToScene({0, 0}).y());
+    QVERIFY(shown.at(2)->mapToScene({0, 0}).y() > shown.at(0)->mapToScene({0, 0}).y());
+    QVERIFY(!PageRig::visibleItems(shown.at(1), u"programmeLogo"_s).isEmpty());
+    QCOMPARE(PageRig::visibleItems(shown.at(1), u"programmeName"_s).value(0)->property("text").toString(),
+             records.at(1).nameValue());
+
+    m_rig.click(shown.at(1));
+    QTRY_COMPARE(m_rig.currentRoute()->location(), u"/program/details"_s);
+    QCOMPARE(m_rig.currentRoute()->argument().toMap(), (QVariantMap{{u"CategoryId"_s, records.at(1).idValue()}}));
+    NavigateUtils::instance().pop();
+    QTRY_VERIFY(m_rig.currentRoute()->location() == u"/"_s && m_rig.settled());
+
+    m_rig.click(PageRig::visibleItems(tab, u"searchPill"_s).value(0));
+    QTRY_COMPARE(m_rig.currentRoute()->location(), u"/search/type"_s);
+    QVERIFY(!m_rig.currentRoute()->argument().isValid() || m_rig.currentRoute()->argument().toMap().isEmpty());
+}
+
+void TstCategoryTab::grabs()
+{
+    // Loading: the tops answer late.
+    QVERIFY(m_server.delayNext(u"GET"_s, HomeSortViewModel::kTopsPath, 1500));
+    QQuickItem *tab = showTab();
+    QVERIFY(tab);
+    QQuickItem *grid = PageRig::visibleItems(tab, u"programmeGrid"_s).value(0);
+    QTRY_COMPARE(PageRig::statusText(grid), u"正在加载数据..."_s);
+    QVERIFY(m_rig.grab(u"category_tab_loading"_s));
+    QTRY_VERIFY(!cells(tab).isEmpty());
+    QVERIFY(m_rig.picturesSettled());
+    QVERIFY(m_rig.grab(u"category_tab_390"_s));
+    QVERIFY(m_rig.grab(u"category_tab_1280"_s, 1280, 800));
+
+    // A category selected, in landscape.
+    auto *vm = PageRig::child<StateHomeSortPage>(tab)->viewModel();
+    QTRY_VERIFY(vm->allCategoryList().size() > 2);
+    const qint64 since = m_server.lastSequence();
+    vm->changeCategoryIndexValue(2);
+    QTRY_VERIFY(!m_rig.queriesTo(HomeSortViewModel::kByCategoryPath, since).isEmpty());
+    QTRY_VERIFY(PageRig::statusText(grid).isEmpty() && !cells(tab).isEmpty());
+    QVERIFY(m_rig.picturesSettled());
+    QVERIFY(m_rig.grab(u"category_tab_category_1280"_s, 1280, 800));
+
+    // The tops fail.
+    QVERIFY(m_server.failNext(u"GET"_s, HomeSortViewModel::kTopsPath, 500));
+    tab = showTab();
+    QVERIFY(tab);
+    grid = PageRig::visibleItems(tab, u"programmeGrid"_s).value(0);
+    QTRY_COMPARE(PageRig::statusText(grid), u"加载失败，请重试"_s);
+    // The request's own toast has gone again.
+    QTRY_VERIFY_WITH_TIMEOUT(PageRig::visibleItems(m_rig.window()->contentItem(), u"toastBox"_s).isEmpty(), 10000);
+    QVERIFY(m_rig.grab(u"category_tab_failed"_s));
 }
 
 QTEST_MAIN(TstCategoryTab)

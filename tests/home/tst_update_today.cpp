@@ -1,22 +1,18 @@
 // Today's updates page: the app bar's opacity, the pages of today's episodes
 // against the stand-in server, "播放全部" into the audio service, row taps,
 // the share text and the page in the app window (light and dark).
-#include "app/MivoApp.h"
+#include "support/PageRig.h"
 #include "app/MyTheme.h"
-#include "app/NavigateUtils.h"
-#include "db/UserData.h"
-#include "net/AppNet.h"
 #include "service/audio_player_service.h"
 #include "service/session/MediaSession.h"
 #include "service/share_service.h"
 #include "share/RecordingShareSheet.h"
 #include "support/FakeMediaPlayer.h"
+#include "support/LogCapture.h"
 #include "support/Recorders.h"
-#include "support/StandinServer.h"
 #include "support/TaskWait.h"
-#include "support/TempAppDirs.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
+#include "vm/common/EpisodeItemStyle.h"
 #include "vm/common/PagedListModel.h"
 #include "vm/home/UpdateTodayPageState.h"
 #include "vm/home/UpdateTodayViewModel.h"
@@ -62,48 +58,64 @@ private Q_SLOTS:
     void playAll();
     void dividerMovesToTheNewLastRow();
 
+    void rowTaps();
+    void shareCopiesTodaysText();
+    void appBarByTheme_data();
+    void appBarByTheme();
+    void grabs();
+
 private:
     QJsonArray episodes(int count, int from = 0);
     void cannedPages(const QList<int> &sizes);
     AudioPlayerService *makeService();
     QStringList skipCountsSince(qint64 since);
+    QQuickItem *openPage();
+    QList<QQuickItem *> rows(QQuickItem *page);
 
-    std::unique_ptr<TempAppDirs> m_dirs;
-    QTemporaryDir m_runtime;
-    StandinServer m_server;
+    PageRig m_rig;
+    StandinServer &m_server = m_rig.server;
+    RecordingShareSheet m_sheet;
+    AudioPlayerService *m_service = nullptr;
     QJsonArray m_seeded;
 };
 
 void TstUpdateToday::initTestCase()
 {
-    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    setupGlobalDebugPrint();
-    m_dirs = std::make_unique<TempAppDirs>();
-    QVERIFY2(m_server.start(), qPrintable(m_server.output()));
-    AppNet::instance().setBaseUrl(m_server.baseUrl().toString());
+    // One audio service for the whole run: the app's QML holds on to the
+    // service it met first.
+    m_service = makeService();
+    QVERIFY2(m_rig.start(), qPrintable(m_server.output()));
+    // The home frame's own look at today's set is on the wire before any
+    // test cans an answer for that path.
+    QTRY_VERIFY(!m_rig.queriesTo(kTodayPath).isEmpty());
+    ShareService::instance().setShareSheet(&m_sheet);
     m_seeded = m_server.get(kTodayPath + u"?SkipCount=0&MaxResultCount=20"_s).json().toObject().value(u"items"_s).toArray();
     QVERIFY(m_seeded.size() >= 12);
 }
 
 void TstUpdateToday::init()
 {
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
     QVERIFY(m_server.reset());
-    UserData::getInstance();
     MyTheme::getInstance().setDark(false);
+    m_sheet.calls.clear();
 }
 
 void TstUpdateToday::cleanup()
 {
-    AppUtils::instance().audioService = nullptr;
-    AudioPlayerService::resetForTest();
+    ShareService::instance().setToday(nullptr);
+    // Back to the home frame alone after a test that opened the page.
+    if (m_rig.stack()->property("depth").toInt() > 1)
+        QVERIFY(m_rig.home());
     MyTheme::getInstance().setDark(false);
 }
 
 void TstUpdateToday::cleanupTestCase()
 {
-    UserData::instance().unloadForTesting();
-    m_dirs.reset();
+    ShareService::instance().setShareSheet(nullptr);
+    m_rig.stop();
+    AppUtils::instance().audioService = nullptr;
+    AudioPlayerService::resetForTest();
 }
 
 // `count` of today's episodes with their own ids (the seeded set, repeated).
@@ -124,7 +136,8 @@ void TstUpdateToday::cannedPages(const QList<int> &sizes)
     int from = 0;
     for (int i = 0; i < sizes.size(); ++i) {
         QVERIFY(m_server.canned(u"GET"_s, kTodayPath, 200, items(episodes(sizes[i], from)),
-                                u"application/json; charset=utf-8"_s, 1, {{u"SkipCount"_s, QString::number(i * 20)}}));
+                                u"application/json; charset=utf-8"_s, 1,
+                                {{u"SkipCount"_s, QString::number(i * 20)}, {u"MaxResultCount"_s, u"20"_s}}));
         from += sizes[i];
     }
 }
@@ -227,7 +240,7 @@ void TstUpdateToday::paging()
 
 void TstUpdateToday::playAll()
 {
-    AudioPlayerService *service = makeService();
+    AudioPlayerService *service = m_service;
     cannedPages({20, 20, 1});
     m_server.delayNext(u"GET"_s, kTodayPath, 400);
     UpdateTodayPageState state;
@@ -274,6 +287,149 @@ void TstUpdateToday::dividerMovesToTheNewLastRow()
     QTRY_COMPARE(paged->count(), 25);
     QVERIFY(!paged->data(paged->index(19), RecordListModel::IsLastRole).toBool());
     QVERIFY(paged->data(paged->index(24), RecordListModel::IsLastRole).toBool());
+}
+
+// ---- The page in the app window ----
+
+QQuickItem *TstUpdateToday::openPage()
+{
+    return m_rig.open(u"/home/updateToday"_s);
+}
+
+QList<QQuickItem *> TstUpdateToday::rows(QQuickItem *page)
+{
+    QList<QQuickItem *> out = PageRig::visibleItems(page, u"todayRow"_s);
+    std::sort(out.begin(), out.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+    return out;
+}
+
+void TstUpdateToday::rowTaps()
+{
+    AudioPlayerService *service = m_service;
+    QJsonArray list = episodes(3);
+    QJsonObject video = list.at(1).toObject();
+    video.insert(u"episodeType"_s, 2);
+    list.replace(1, video);
+    QVERIFY(m_server.canned(u"GET"_s, kTodayPath, 200, items(list), u"application/json; charset=utf-8"_s, 1,
+                            {{u"SkipCount"_s, u"0"_s}, {u"MaxResultCount"_s, u"20"_s}}));
+    QQuickItem *page = openPage();
+    QVERIFY(page);
+    QList<QQuickItem *> shown;
+    QTRY_COMPARE((shown = rows(page)).size(), 3);
+    // The compact row with its menu, the programme's icon and name.
+    QCOMPARE(shown.at(0)->property("style").toInt(), int(EpisodeItemStyle::compact));
+    QVERIFY(shown.at(0)->property("showMoreMenu").toBool());
+    QVERIFY(!PageRig::visibleItems(shown.at(0), u"divider"_s).isEmpty());
+    QVERIFY(PageRig::visibleItems(shown.at(2), u"divider"_s).isEmpty());
+
+    // A video row opens the video page and leaves the queue alone.
+    const auto queuedIds = [service] {
+        QStringList ids;
+        for (const MediaItem &item : service->queue())
+            ids << episodeIdOf(item);
+        return ids;
+    };
+    const QStringList queuedBefore = queuedIds();
+    m_rig.click(shown.at(1));
+    QTRY_COMPARE(m_rig.currentRoute()->location(), u"/play/video"_s);
+    QCOMPARE(queuedIds(), queuedBefore);
+    NavigateUtils::instance().pop();
+    QTRY_VERIFY(m_rig.currentRoute()->location() == u"/home/updateToday"_s && m_rig.settled());
+
+    // An audio row plays the loaded list from itself, and is then the current row.
+    LogCapture log;
+    m_rig.click(shown.at(2));
+    QTRY_VERIFY(service->currentMediaItem() && episodeIdOf(*service->currentMediaItem()) == u"today-2"_s);
+    QVERIFY(!log.lines().filter(u"Update today item clicked: "_s + list.at(2)[u"name"_s].toString()).isEmpty());
+    QCOMPARE(queuedIds(), (QStringList{u"today-0"_s, u"today-2"_s}));
+    QTRY_VERIFY(shown.at(2)->property("isCurrent").toBool());
+    QVERIFY(!shown.at(0)->property("isCurrent").toBool());
+}
+
+void TstUpdateToday::shareCopiesTodaysText()
+{
+    ShareService::instance().setToday([] { return QDate(2026, 3, 5); });
+    QGuiApplication::clipboard()->setText(u"before"_s);
+    QQuickItem *page = openPage();
+    QVERIFY(page);
+    QQuickItem *share = PageRig::visibleItems(page, u"shareButton"_s).value(0);
+    QVERIFY(share);
+    m_rig.click(share);
+    QTRY_COMPARE(m_sheet.calls.size(), 1);
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith(u"📅 今日更新 3月5日"_s));
+    QCOMPARE(m_sheet.calls.first().text, QGuiApplication::clipboard()->text());
+    // The sheet opens at the button.
+    QVERIFY(m_sheet.calls.first().origin.has_value());
+    const QRectF at = *m_sheet.calls.first().origin;
+    QCOMPARE(at.size(), QSizeF(share->width(), share->height()));
+}
+
+void TstUpdateToday::appBarByTheme_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("asset");
+    QTest::addColumn<QColor>("bar");
+    QTest::addRow("light") << false << u"images/support/ic_share_b.webp"_s << QColor(Qt::white);
+    QTest::addRow("dark") << true << u"images/support/ic_share_w.webp"_s << QColor(Qt::black);
+}
+
+void TstUpdateToday::appBarByTheme()
+{
+    QFETCH(bool, dark);
+    QFETCH(QString, asset);
+    QFETCH(QColor, bar);
+    MyTheme::getInstance().setDark(dark);
+    QQuickItem *page = openPage();
+    QVERIFY(page);
+    QTRY_VERIFY(!rows(page).isEmpty());
+    QQuickItem *appBar = PageRig::visibleItems(page, u"todayAppBar"_s).value(0);
+    QQuickItem *share = PageRig::visibleItems(page, u"shareButton"_s).value(0);
+    QVERIFY(appBar && share);
+    QCOMPARE(share->property("asset").toString(), asset);
+    // Clear at the top, opaque once the list has moved 100 or more.
+    QCOMPARE(appBar->property("color").value<QColor>().alpha(), 0);
+    QQuickItem *list = PageRig::visibleItems(page, u"todayList"_s).value(0);
+    list->setProperty("contentY", list->property("originY").toReal() + 150);
+    QTRY_COMPARE(appBar->property("color").value<QColor>(), bar);
+    if (dark) {
+        QVERIFY(m_rig.picturesSettled());
+        QVERIFY(m_rig.grab(u"update_today_dark"_s));
+    }
+}
+
+void TstUpdateToday::grabs()
+{
+    const QJsonObject first{{u"SkipCount"_s, u"0"_s}, {u"MaxResultCount"_s, u"20"_s}};
+    // Loading: the first page answers late.
+    QVERIFY(m_server.delayNext(u"GET"_s, kTodayPath, 1500, 1, first));
+    QQuickItem *page = openPage();
+    QVERIFY(page);
+    QQuickItem *list = PageRig::visibleItems(page, u"todayList"_s).value(0);
+    QTRY_COMPARE(PageRig::statusText(list), u"正在加载今日更新..."_s);
+    QVERIFY(m_rig.grab(u"update_today_loading"_s));
+    QTRY_VERIFY(!rows(page).isEmpty());
+    QVERIFY(m_rig.picturesSettled());
+    QVERIFY(m_rig.grab(u"update_today_390"_s));
+    QVERIFY(m_rig.grab(u"update_today_1280"_s, 1280, 800));
+    QVERIFY(m_rig.home());
+
+    // The first page raises (a failed request reads as an empty page; an
+    // answer of the wrong shape raises).
+    QVERIFY(m_server.canned(u"GET"_s, kTodayPath, 200, R"({"items":[{"id":5}]})", u"application/json; charset=utf-8"_s, 1,
+                            first));
+    page = openPage();
+    list = PageRig::visibleItems(page, u"todayList"_s).value(0);
+    QTRY_COMPARE(PageRig::statusText(list), u"加载失败，请重试"_s);
+    QVERIFY(PageRig::statusItem(list, u"firstPageRetry"_s));
+    QVERIFY(m_rig.grab(u"update_today_failed"_s));
+    QVERIFY(m_rig.home());
+
+    // Nothing today.
+    QVERIFY(m_server.canned(u"GET"_s, kTodayPath, 200, items({}), u"application/json; charset=utf-8"_s, 1, first));
+    page = openPage();
+    list = PageRig::visibleItems(page, u"todayList"_s).value(0);
+    QTRY_COMPARE(PageRig::statusText(list), u"暂无数据"_s);
+    QVERIFY(m_rig.grab(u"update_today_empty"_s));
 }
 
 QTEST_MAIN(TstUpdateToday)

@@ -280,9 +280,31 @@ public:
         return label && label->isVisible() ? label->property("text").toString() : QString();
     }
 
+    // Waits until no network picture on screen is still on its way (each has
+    // loaded or failed), so a grab shows what a listener would see.
+    bool picturesSettled()
+    {
+        return QTest::qWaitFor([this] { return !hasPendingPicture(window()->contentItem()); }, 15000);
+    }
+
     StandinServer server;
 
 private:
+    static bool hasPendingPicture(QQuickItem *root)
+    {
+        const QList<QQuickItem *> children = root->childItems();
+        for (QQuickItem *item : children) {
+            if (!item->isVisible())
+                continue;
+            if (item->property("usable").toBool() && !item->property("loaded").toBool()
+                && !item->property("failed").toBool())
+                return true;
+            if (hasPendingPicture(item))
+                return true;
+        }
+        return false;
+    }
+
     QTemporaryDir m_runtime;
     std::unique_ptr<TempAppDirs> m_dirs;
     std::unique_ptr<MivoApp> m_app;

@@ -122,16 +122,22 @@ Page {
             loadingText: "正在加载数据..."
             errorText: "加载失败，请重试"
             emptyText: "暂无数据"
-            cellWidth: (width + gridArea.spacing) / gridArea.columns
+            // A GridView fits floor(width / cellWidth) columns, so the cells
+            // share the width exactly and each shifts its button to make the
+            // gaps equal: button k of a row starts at k × (button + spacing).
+            readonly property real buttonWidth: (width - (gridArea.columns - 1) * gridArea.spacing) / gridArea.columns
+            cellWidth: width / gridArea.columns
             cellHeight: 105 + gridArea.spacing
             delegate: Item {
                 id: cellBox
                 required property var record
+                required property int index
                 width: grid.cellWidth
                 height: grid.cellHeight
                 AbstractButton {
                     objectName: "programmeCell"
-                    width: parent.width - gridArea.spacing
+                    x: (cellBox.index % gridArea.columns) * gridArea.spacing / gridArea.columns
+                    width: grid.buttonWidth
                     height: 105
                     onClicked: pageState.openProgramme(cellBox.record.id)
                     background: Rectangle {
@@ -142,6 +148,7 @@ Page {
                         spacing: 5
                         topPadding: 6
                         NormalImage {
+                            objectName: "programmeLogo"
                             anchors.horizontalCenter: parent.horizontalCenter
                             width: 50
                             height: 50
@@ -149,6 +156,7 @@ Page {
                             url: cellBox.record.logoFullUrl
                         }
                         Label {
+                            objectName: "programmeName"
                             width: parent.width
                             text: cellBox.record.name
                             textFormat: Text.PlainText

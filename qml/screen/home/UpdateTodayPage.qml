@@ -20,7 +20,10 @@ Page {
     PagedListView {
         id: list
         objectName: "todayList"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: miniPlayer.top
         paged: pageState.pagingController
         loadingText: "正在加载今日更新..."
         errorText: "加载失败，请重试"
@@ -35,13 +38,29 @@ Page {
             onPlayAll: pageState.playAll()
         }
 
-        delegate: TodayEpisodeRow {
+        delegate: EpisodeItemWidget {
+            objectName: "todayRow"
             width: list.width
             episode: model.record
+            style: EpisodeItemStyle.Compact
+            showMoreMenu: true
+            showPodcastIcon: true
+            showPodcastName: true
+            showDivider: true
+            showUnfavoriteOption: false
+            showTimeline: false
             isLast: model.isLast
             isCurrent: model.record.id !== "" && model.record.id === pageState.playingEpisodeId
+            theme: root.theme
             onTapped: pageState.tapEpisode(model.recordIndex)
         }
+    }
+
+    BotPlayWidget {
+        id: miniPlayer
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
     }
 
     // The app bar lies over the list and does not scroll.
