@@ -27,9 +27,9 @@ Popup {
 
     background: Rectangle {
         color: "#FFFFFF"
-        // A dialog may ask for its own corner radius with `dialogRadius`.
-        radius: frame.route.bottomSheet ? 16
-              : frame.content && frame.content.dialogRadius !== undefined ? frame.content.dialogRadius : 12
+        // A dialog or sheet may ask for its own corner radius with `dialogRadius`.
+        radius: frame.content && frame.content.dialogRadius !== undefined ? frame.content.dialogRadius
+              : frame.route.bottomSheet ? 16 : 12
         // A sheet rounds only its top corners.
         Rectangle {
             visible: frame.route.bottomSheet

@@ -1,0 +1,147 @@
+#include "utils/ImagePicker.h"
+
+#include "app/AppError.h"
+#include "app/RouteEntry.h"
+#include "utils/AppPaths.h"
+#include "utils/LogUtils.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+ImagePicker::Factory &installedFactory()
+{
+    static ImagePicker::Factory factory;
+    return factory;
+}
+
+// A name no earlier pick holds: the caller of an earlier pick may still
+// upload its file.
+QString freshCopyPath()
+{
+    const QString folder = AppPaths::temporaryDir();
+    qint64 stamp = QDateTime::currentMSecsSinceEpoch();
+    QString path = folder + u"/picked_"_s + QString::number(stamp) + u".jpg"_s;
+    while (QFile::exists(path))
+        path = folder + u"/picked_"_s + QString::number(++stamp) + u".jpg"_s;
+    return path;
+}
+
+} // namespace
+
+ImagePicker::ImagePicker(QObject *parent) : QObject(parent) {}
+
+ImagePicker::~ImagePicker()
+{
+    // A pick still waiting for the file dialog ends as cancelled, so its
+    // coroutine does not stay suspended for ever.
+    if (m_pending)
+        m_pending->deliver(QVariant());
+}
+
+ImagePicker *ImagePicker::create()
+{
+    if (installedFactory())
+        return installedFactory()();
+    return new ImagePicker;
+}
+
+void ImagePicker::setFactory(Factory factory)
+{
+    installedFactory() = std::move(factory);
+}
+
+QCoro::Task<std::optional<QString>> ImagePicker::pickImage(ImagePickOptions options)
+{
+    // A second request while the dialog is up replaces the first, which ends as cancelled.
+    if (m_pending)
+        m_pending->deliver(QVariant());
+    auto pending = std::make_shared<RouteResult>();
+    m_pending = pending;
+    Q_EMIT fileDialogRequested(nameFilters(), startFolder());
+    // Only locals from here on: the picker may be gone when the answer comes.
+    QCoro::Task<QVariant> answer = awaitRouteResult(pending);
+    const QVariant chosen = co_await std::move(answer);
+    const QUrl file = chosen.toUrl();
+    if (!chosen.isValid() || file.isEmpty())
+        co_return std::nullopt;
+    if (!file.isLocalFile())
+        throw AppError(u"不是本地文件: "_s + file.toDisplayString());
+    co_return scaledCopy(file.toLocalFile(), options);
+}
+
+void ImagePicker::fileChosen(const QUrl &file)
+{
+    if (const std::shared_ptr<RouteResult> pending = std::exchange(m_pending, {}))
+        pending->deliver(file);
+}
+
+void ImagePicker::fileDialogCancelled()
+{
+    if (const std::shared_ptr<RouteResult> pending = std::exchange(m_pending, {}))
+        pending->deliver(QVariant());
+}
+
+QSize ImagePicker::fittedSize(const QSize &size, int maxWidth, int maxHeight)
+{
+    if (size.width() <= maxWidth && size.height() <= maxHeight)
+        return size;
+    const double ratio = std::min(double(maxWidth) / size.width(), double(maxHeight) / size.height());
+    return QSize(std::max(1, qRound(size.width() * ratio)), std::max(1, qRound(size.height() * ratio)));
+}
+
+QString ImagePicker::scaledCopy(const QString &sourcePath, ImagePickOptions options)
+{
+    QImageReader reader(sourcePath);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull())
+        throw AppError(u"无法读取图片: "_s + reader.errorString());
+    const QSize target = fittedSize(image.size(), options.maxWidth, options.maxHeight);
+    if (target != image.size())
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Drawn onto a fresh white image: JPEG has no alpha (transparent parts turn
+    // white, not black), and a fresh image carries none of the source's text
+    // chunks, which the JPEG writer would otherwise copy as comments.
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    {
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+    }
+    const QString path = freshCopyPath();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw AppError(u"无法写入图片: "_s + file.errorString());
+    QImageWriter writer(&file, "jpeg");
+    writer.setQuality(options.quality);
+    if (!writer.write(flat) || !file.commit())
+        throw AppError(u"无法写入图片: "_s + writer.errorString());
+    return path;
+}
+
+QStringList ImagePicker::nameFilters()
+{
+    QStringList patterns;
+    for (const QByteArray &format : QImageReader::supportedImageFormats())
+        patterns << u"*."_s + QString::fromLatin1(format);
+    return {u"图片 ("_s + patterns.join(u' ') + u')'};
+}
+
+QUrl ImagePicker::startFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QDir(pictures).exists())
+        return QUrl::fromLocalFile(pictures);
+    return QUrl::fromLocalFile(QDir::homePath());
+}
