@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/StateHelper.h"
 #include "vm/common/AccountFormViewModel.h"
 
 #include <QCoro/QCoroTask>
@@ -32,4 +33,5 @@ protected:
 
 private:
     bool m_busy = false;
+    StateEx m_stateEx{QStringLiteral("EditPwdPage")};
 };

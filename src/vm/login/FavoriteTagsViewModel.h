@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/StateHelper.h"
 #include "vm/common/RecordListModel.h"
 
 #include <QCoro/QCoroTask>
@@ -45,4 +46,5 @@ Q_SIGNALS:
 private:
     RecordListModel m_tags;
     QStringList m_checkedIds;
+    StateEx m_stateEx{QStringLiteral("FavoriteTagsPage")};
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/StateHelper.h"
 #include "app/RouteEntry.h"
 #include "vm/common/AccountFormViewModel.h"
 
@@ -41,4 +42,5 @@ private:
     QPointer<RouteEntry> m_route;
     QString m_userName;
     bool m_busy = false;
+    StateEx m_stateEx{QStringLiteral("FindPwdPage")};
 };

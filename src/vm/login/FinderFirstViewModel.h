@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/StateHelper.h"
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
@@ -30,4 +31,5 @@ Q_SIGNALS:
 private:
     QString m_inputAccount;
     bool m_notRegistered = false;
+    StateEx m_stateEx{QStringLiteral("FinderFirstPage")};
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/StateHelper.h"
 #include "vm/common/RecordListModel.h"
 
 #include <QCoro/QCoroTask>
@@ -41,4 +42,5 @@ Q_SIGNALS:
 private:
     RecordListModel m_programmes;
     QStringList m_subscribedIds;
+    StateEx m_stateEx{QStringLiteral("RecSubProgramPage")};
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/StateHelper.h"
 #include "vm/common/AccountFormViewModel.h"
 
 #include <QCoro/QCoroTask>
@@ -29,4 +30,7 @@ public:
 protected:
     // With an empty address the code button does nothing and shows nothing.
     bool acceptsCodeTap() const override { return !email().isEmpty(); }
+
+private:
+    StateEx m_stateEx{QStringLiteral("EditEmailPage")};
 };
