@@ -165,7 +165,7 @@ void TstEmailDeletionPages::emailChange()
 {
     LogCapture log;
     const QString email = u"moved@example.com"_s;
-    QVERIFY(m_rig.open(u"/mine/service"_s)); // the page the form returns to
+    QVERIFY(m_rig.open(u"/mine/editProfile"_s)); // the page the form returns to
     QQuickItem *page = m_rig.open(u"/mine/editEmail"_s);
     QVERIFY(page);
     QStringList toastsOver;
@@ -182,9 +182,9 @@ void TstEmailDeletionPages::emailChange()
     QVERIFY(m_rig.grab(u"edit_email_390"_s));
     QVERIFY(m_rig.grab(u"edit_email_1280"_s, 1280, 800));
     m_rig.click(PageRig::visibleItem(page, u"nextButton"_s));
-    QTRY_VERIFY(m_rig.settled() && locations() == (QStringList{u"/"_s, u"/mine/service"_s}));
+    QTRY_VERIFY(m_rig.settled() && locations() == (QStringList{u"/"_s, u"/mine/editProfile"_s}));
     QTRY_COMPARE(toastsOver.size(), 2);
-    QCOMPARE(toastsOver.last(), u"修改成功@/mine/service"_s);
+    QCOMPARE(toastsOver.last(), u"修改成功@/mine/editProfile"_s);
     QCOMPARE(UserData::instance().getStringValue(PrefKeys::email), email);
     AccountRepository repository;
     QCOMPARE(waitTask(repository.queryMeInfo()).emailValue(), email);
