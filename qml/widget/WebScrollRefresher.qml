@@ -37,6 +37,16 @@ Item {
         guard.onScroll(position, maxExtent)
     }
 
+    // After a page arrives and settles: a list that does not fill its view
+    // cannot be scrolled to its end, so the guard may ask for the next page.
+    function checkFill() {
+        if (!watched)
+            return
+        if (typeof watched.forceLayout === "function")
+            watched.forceLayout()
+        guard.checkUnfilled(watched.contentHeight - watched.height)
+    }
+
     LoadMoreGuard {
         id: guard
         canLoadMore: root.canLoadMore
@@ -47,6 +57,7 @@ Item {
         hasEmptyText: root.emptyText !== undefined && root.emptyText !== null
         contentEmpty: root.contentEmpty
         onLoadMoreRequested: root.loadMore()
+        onFillCheckRequested: root.checkFill()
     }
 
     Connections {

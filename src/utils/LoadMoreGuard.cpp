@@ -32,6 +32,8 @@ void LoadMoreGuard::setLoading(bool value)
     m_loading = value;
     Q_EMIT loadingChanged();
     Q_EMIT indicatorChanged();
+    if (!value)
+        requestFillCheck();
 }
 
 LoadMoreGuard::Indicator LoadMoreGuard::indicator() const
@@ -54,6 +56,7 @@ void LoadMoreGuard::setCanLoadMore(bool value)
     Q_EMIT configurationChanged();
     if (rising)
         endLoadingSoon();
+    requestFillCheck();
 }
 
 void LoadMoreGuard::setHasMore(bool value)
@@ -65,6 +68,7 @@ void LoadMoreGuard::setHasMore(bool value)
     Q_EMIT indicatorChanged();
     if (!value)
         endLoadingSoon();
+    requestFillCheck();
 }
 
 void LoadMoreGuard::setHasLoadMore(bool value)
@@ -109,6 +113,7 @@ void LoadMoreGuard::setContentEmpty(bool value)
     m_contentEmpty = value;
     Q_EMIT configurationChanged();
     Q_EMIT indicatorChanged();
+    requestFillCheck();
 }
 
 void LoadMoreGuard::setGuardIntervalMs(int ms)
@@ -138,7 +143,42 @@ void LoadMoreGuard::handleLoadMore()
 
 void LoadMoreGuard::contentChanged()
 {
+    if (!m_detached)
+        m_fillPending = true;
     endLoadingSoon();
+    requestFillCheck();
+}
+
+void LoadMoreGuard::requestFillCheck()
+{
+    if (!m_fillPending || m_detached || m_fillCheckQueued)
+        return;
+    m_fillCheckQueued = true;
+    QPointer<LoadMoreGuard> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        self->m_fillCheckQueued = false;
+        if (self->m_fillPending && !self->m_detached)
+            Q_EMIT self->fillCheckRequested();
+    });
+}
+
+void LoadMoreGuard::checkUnfilled(double maxExtent)
+{
+    if (!m_fillPending || m_detached)
+        return;
+    if (maxExtent > 0) {
+        // The rows fill the view: reaching the end by scrolling asks as usual.
+        m_fillPending = false;
+        return;
+    }
+    // While a page is still settling (loading, or the flags not yet raised)
+    // the check stays pending for the next call.
+    if (m_loading || !m_canLoadMore || !m_hasMore || !m_hasLoadMore || m_contentEmpty)
+        return;
+    m_fillPending = false;
+    handleLoadMore();
 }
 
 void LoadMoreGuard::endLoadingSoon()

@@ -55,6 +55,13 @@ public:
     Q_INVOKABLE void handleLoadMore();
     // The list's rows were appended or replaced.
     Q_INVOKABLE void contentChanged();
+    // The view's maximum scroll extent once the rows that came last are laid
+    // out. A list too short to scroll never reaches its end, so after a page
+    // arrives such a list asks for the next one itself (once per page, with
+    // the same guard as a scroll).
+    Q_INVOKABLE void checkUnfilled(double maxExtent);
+    // Whether a page arrived that checkUnfilled has not settled yet.
+    bool fillCheckPending() const { return m_fillPending; }
     // The wrapper goes away: late timers change nothing.
     Q_INVOKABLE void detach();
 
@@ -68,11 +75,16 @@ Q_SIGNALS:
     void loadingChanged();
     void indicatorChanged();
     void configurationChanged();
+    // The view is to measure itself and call checkUnfilled (a page arrived
+    // and may have settled).
+    void fillCheckRequested();
 
 private:
     void setLoading(bool value);
     // A new configuration while loading ends the loading state after the next turn.
     void endLoadingSoon();
+    // Asks the view for checkUnfilled after this turn, while a page is pending.
+    void requestFillCheck();
 
     bool m_canLoadMore = false;
     bool m_hasMore = false;
@@ -84,6 +96,8 @@ private:
     int m_guardIntervalMs = 10000;
     bool m_loading = false;
     bool m_detached = false;
+    bool m_fillPending = false;
+    bool m_fillCheckQueued = false;
     quint64 m_generation = 0;
     QTimer m_guard;
 };

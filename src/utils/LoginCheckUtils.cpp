@@ -5,7 +5,7 @@
 #include "app/RouteEntry.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
-#include "utils/AppPaths.h"
+#include "utils/AppConfig.h"
 #include "utils/AppUtils.h"
 
 #include <QClipboard>
@@ -74,7 +74,7 @@ void LoginCheckUtils::copySupportEmail()
 
 QString LoginCheckUtils::configFilePath()
 {
-    return AppPaths::configDir() + u"/app.ini"_s;
+    return AppConfig::filePath();
 }
 
 QString LoginCheckUtils::supportEmail() const

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void removalStopsEverything();
     void indicator_data();
     void indicator();
+    void unfilledViewAsksOnce_data();
+    void unfilledViewAsksOnce();
 
 private:
     static std::unique_ptr<LoadMoreGuard> ready()

@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls
+import Heyin
+
+// One tab of the programme page: the header, the tab's rows, its end row and
+// the load-more wrapper. Each tab has its own view, so each keeps its offset.
+ListView {
+    id: root
+    required property ProgramDetailsViewModel vm
+    // true: the episodes ("单集"); false: the albums ("合集").
+    required property bool program
+    property bool landscape: false
+    property bool shortWindow: false
+    property bool wide: false
+    property bool expanded: false
+    signal toggleDescription()
+
+    readonly property bool shown: vm.isProgram === program
+    readonly property bool listLoading: program ? vm.episodesLoading : vm.albumsLoading
+    readonly property bool hasMore: program ? vm.canMore : vm.canMoreAlbums
+    readonly property color primary: MyTheme.lightTheme.primary
+
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+
+    // The header grows when the programme arrives; a list that had not been
+    // scrolled yet stays at its top instead of keeping its first row in place.
+    property bool atStart: true
+    onContentYChanged: atStart = contentY - originY <= 1
+    function keepStart() {
+        if (atStart)
+            positionViewAtBeginning()
+    }
+
+    header: Column {
+        width: root.width
+        onHeightChanged: root.keepStart()
+        ProgramHeader {
+            width: parent.width
+            vm: root.vm
+            landscape: root.landscape
+            shortWindow: root.shortWindow
+            wide: root.wide
+            expanded: root.expanded
+            onToggleDescription: root.toggleDescription()
+        }
+        // The list area while the tab has no rows.
+        Item {
+            objectName: "listPlaceholder"
+            width: parent.width
+            height: visible ? 200 : 0
+            visible: root.count === 0
+            readonly property bool spinning: root.listLoading || !root.vm.hasProgramme
+            StrokeSpinner {
+                objectName: "listSpinner"
+                anchors.centerIn: parent
+                width: 28
+                height: 28
+                visible: parent.spinning
+                running: visible
+                color: root.primary
+            }
+            Label {
+                objectName: "emptyText"
+                anchors.centerIn: parent
+                visible: !parent.spinning
+                text: root.program ? "暂无单集数据" : "暂无合集数据"
+                color: "#9E9E9E"
+                font.pixelSize: 14
+            }
+        }
+    }
+
+    footer: Column {
+        width: root.width
+        Item {
+            objectName: "listEnd"
+            width: parent.width
+            height: visible ? 60 : 0
+            visible: root.count > 0
+            Row {
+                anchors.centerIn: parent
+                spacing: 8
+                visible: root.hasMore
+                StrokeSpinner {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 20
+                    height: 20
+                    strokeWidth: 2
+                    color: "#9E9E9E"
+                    running: parent.visible
+                }
+                Label {
+                    objectName: "loadingMoreText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "加载中..."
+                    color: "#9E9E9E"
+                    font.pixelSize: 14
+                }
+            }
+            Label {
+                objectName: "endText"
+                anchors.centerIn: parent
+                visible: !root.hasMore
+                text: "到底了"
+                color: "#9E9E9E"
+                font.pixelSize: 14
+            }
+        }
+        WebScrollRefresher {
+            objectName: "loadMore"
+            list: root
+            loadMore: function() { root.vm.startLoadMore() }
+            canLoadMore: root.shown && root.vm.shownCanLoadMore
+            hasMore: root.shown && root.vm.shownHasMore
+            showIndicator: false
+        }
+        Item { width: 1; height: 20 }
+    }
+}

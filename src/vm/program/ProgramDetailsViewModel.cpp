@@ -1,0 +1,380 @@
+#include "vm/program/ProgramDetailsViewModel.h"
+
+#include "app/AppError.h"
+#include "app/AppZone.h"
+#include "app/NavigateUtils.h"
+#include "db/PrefKeys.h"
+#include "db/UserData.h"
+#include "repository/AlbumRepository.h"
+#include "repository/EpisodeRepository.h"
+#include "repository/PodcastRepository.h"
+#include "service/audio_player_service.h"
+#include "service/share_service.h"
+#include "utils/AppUtils.h"
+#include "utils/LogUtils.h"
+#include "utils/LoginCheckUtils.h"
+#include "vm/common/EpisodeListTap.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+ProgramDetailsViewModel::ProgramDetailsViewModel(QObject *parent)
+    : QObject(parent)
+    , m_episodes(new RecordListModel(this))
+    , m_albums(new RecordListModel(this))
+{
+    if (AudioPlayerService *service = AppUtils::instance().audioService)
+        connect(service, &AudioPlayerService::currentMediaItemChanged, this,
+                &ProgramDetailsViewModel::currentEpisodeChanged);
+}
+
+ProgramDetailsViewModel::~ProgramDetailsViewModel()
+{
+    m_loginSubscription.cancel();
+}
+
+void ProgramDetailsViewModel::setRoute(RouteEntry *route)
+{
+    if (m_route == route)
+        return;
+    m_route = route;
+    Q_EMIT routeChanged();
+    if (route)
+        start(route->argument().toMap());
+}
+
+void ProgramDetailsViewModel::start(const QVariantMap &arguments)
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_userId = UserData::getInstance().getStringValue(PrefKeys::id);
+    m_programmeId = arguments.value(u"CategoryId"_s).toString();
+    AppZone::spawn(queryPodcastDetailsData());
+    AppZone::spawn(queryAllEpisodeByPodcast());
+    AppZone::spawn(queryPodcastSubscribedState());
+    // Whatever the flag says, a sign-in event may bring another user: ask again.
+    m_loginSubscription = EventBus::instance().on<LoginStateChangedEvent>(this, [this](const LoginStateChangedEvent &) {
+        m_userId = UserData::getInstance().getStringValue(PrefKeys::id);
+        AppZone::spawn(queryPodcastSubscribedState());
+    });
+}
+
+QString ProgramDetailsViewModel::descriptionText() const
+{
+    const QString text = m_programme ? m_programme->descriptionValue() : QString();
+    return text.isEmpty() ? u"暂无介绍内容"_s : text;
+}
+
+QString ProgramDetailsViewModel::currentEpisodeId() const
+{
+    AudioPlayerService *service = AppUtils::instance().audioService;
+    const auto item = service ? service->currentMediaItem() : std::nullopt;
+    return item ? episodeIdOf(*item) : QString();
+}
+
+bool ProgramDetailsViewModel::shownHasMore() const
+{
+    return m_isProgram ? m_canMore : m_canMoreAlbums;
+}
+
+bool ProgramDetailsViewModel::shownCanLoadMore() const
+{
+    const int count = m_isProgram ? m_episodes->count() : m_albums->count();
+    return shownHasMore() && count > 0 && !m_loadMoreBusy;
+}
+
+// ---- requests ----
+// The page may close while any of these waits: each checks `self` after its
+// await and leaves a destroyed view model alone.
+
+QCoro::Task<> ProgramDetailsViewModel::queryPodcastDetailsData()
+{
+    QPointer<ProgramDetailsViewModel> self(this);
+    auto task = PodcastRepository().podcastDetailsData(m_programmeId, false);
+    std::optional<PodcastBean> programme = co_await task;
+    if (!self)
+        co_return;
+    m_programme = std::move(programme);
+    notify();
+}
+
+QCoro::Task<> ProgramDetailsViewModel::queryAllEpisodeByPodcast()
+{
+    if (m_episodesLoading)
+        co_return;
+    m_episodesLoading = true;
+    if (m_episodePage == 0)
+        notify();
+    auto task = requestEpisodePage();
+    co_await task;
+}
+
+QCoro::Task<> ProgramDetailsViewModel::requestEpisodePage()
+{
+    QPointer<ProgramDetailsViewModel> self(this);
+    try {
+        const QVariantMap params{{u"PodcastId"_s, m_programmeId},
+                                 {u"MaxResultCount"_s, kEpisodePageSize},
+                                 {u"SkipCount"_s, m_episodePage * kEpisodePageSize}};
+        auto task = EpisodeRepository().queryPodcastAllEpisodeList(params);
+        const QList<AudioBean> rows = co_await task;
+        if (!self)
+            co_return;
+        if (rows.isEmpty()) {
+            m_canMore = false;
+        } else {
+            m_canMore = rows.size() >= kEpisodePageSize;
+            QVariantList added;
+            for (const AudioBean &row : rows)
+                added << QVariant::fromValue(row);
+            m_episodes->append(added);
+        }
+    } catch (...) {
+        if (!self)
+            co_return;
+        logPrint(u"加载单集数据失败: "_s + describeException(std::current_exception()));
+        m_canMore = false;
+    }
+    m_episodesLoading = false;
+    notify();
+}
+
+QCoro::Task<> ProgramDetailsViewModel::queryAllAlbumByPodcast()
+{
+    if (m_albumsLoading)
+        co_return;
+    m_albumsLoading = true;
+    if (m_albumPage == 0)
+        notify();
+    auto task = requestAlbumPage();
+    co_await task;
+}
+
+QCoro::Task<> ProgramDetailsViewModel::requestAlbumPage()
+{
+    QPointer<ProgramDetailsViewModel> self(this);
+    try {
+        const QVariantMap params{{u"PodcastId"_s, m_programmeId},
+                                 {u"MaxResultCount"_s, kAlbumPageSize},
+                                 {u"SkipCount"_s, m_albumPage * kAlbumPageSize}};
+        auto task = AlbumRepository().queryAllAlbumByPodcast(params);
+        const QList<AlbumBean> rows = co_await task;
+        if (!self)
+            co_return;
+        if (rows.isEmpty()) {
+            m_canMoreAlbums = false;
+        } else {
+            m_canMoreAlbums = rows.size() >= kAlbumPageSize;
+            QVariantList added;
+            for (const AlbumBean &row : rows)
+                added << QVariant::fromValue(row);
+            m_albums->append(added);
+        }
+    } catch (...) {
+        if (!self)
+            co_return;
+        logPrint(u"📀 加载合集数据失败: "_s + describeException(std::current_exception()));
+        m_canMoreAlbums = false;
+    }
+    m_albumsLoading = false;
+    notify();
+}
+
+QCoro::Task<> ProgramDetailsViewModel::queryPodcastSubscribedState()
+{
+    if (m_userId.isEmpty())
+        co_return;
+    QPointer<ProgramDetailsViewModel> self(this);
+    m_subscribeStateLoading = true;
+    notify();
+    try {
+        auto task = PodcastRepository().queryPodcastSubscribeState(m_programmeId);
+        const bool subscribed = co_await task;
+        if (!self)
+            co_return;
+        m_subscribed = subscribed;
+    } catch (...) {
+        if (!self)
+            co_return;
+        logPrint(u"查询订阅状态失败: "_s + describeException(std::current_exception()));
+    }
+    m_subscribeStateLoading = false;
+    notify();
+}
+
+QCoro::Task<> ProgramDetailsViewModel::addOrCancelSubscribedThisPodcast()
+{
+    if (m_subscribeBusy)
+        co_return;
+    QPointer<ProgramDetailsViewModel> self(this);
+    m_subscribeBusy = true;
+    notify();
+    try {
+        if (m_subscribed) {
+            auto task = PodcastRepository().cancelSubscribePodcast(m_programmeId);
+            const bool ended = co_await task;
+            if (!self)
+                co_return;
+            if (ended)
+                m_subscribed = false;
+        } else {
+            auto task = PodcastRepository().addSubscribePodcast(m_programmeId);
+            const bool subscribed = co_await task;
+            if (!self)
+                co_return;
+            m_subscribed = subscribed;
+        }
+    } catch (...) {
+        if (!self)
+            co_return;
+        logPrint(u"订阅操作失败: "_s + describeException(std::current_exception()));
+    }
+    m_subscribeBusy = false;
+    notify();
+}
+
+// ---- tabs and paging ----
+
+bool ProgramDetailsViewModel::moreAfterSwitch(int count, int pageSize)
+{
+    return count > 0 && count % pageSize == 0;
+}
+
+QCoro::Task<> ProgramDetailsViewModel::changeIsProgramValue()
+{
+    QPointer<ProgramDetailsViewModel> self(this);
+    m_isProgram = !m_isProgram;
+    if (m_isProgram) {
+        if (m_episodes->count() == 0 && !m_episodesLoading) {
+            m_episodePage = 0;
+            auto task = queryAllEpisodeByPodcast();
+            co_await task;
+        } else {
+            m_canMore = moreAfterSwitch(m_episodes->count(), kEpisodePageSize);
+        }
+    } else {
+        if (m_albums->count() == 0 && !m_albumsLoading) {
+            m_albumPage = 0;
+            auto task = queryAllAlbumByPodcast();
+            co_await task;
+        } else {
+            m_canMoreAlbums = moreAfterSwitch(m_albums->count(), kAlbumPageSize);
+        }
+    }
+    if (!self)
+        co_return;
+    m_loadMoreBusy = false;
+    notify();
+}
+
+QCoro::Task<> ProgramDetailsViewModel::loadMoreSomething()
+{
+    if (m_loadMoreBusy || (m_isProgram ? m_episodesLoading : m_albumsLoading))
+        co_return;
+    QPointer<ProgramDetailsViewModel> self(this);
+    m_loadMoreBusy = true;
+    if (m_isProgram) {
+        ++m_episodePage;
+        auto task = queryAllEpisodeByPodcast();
+        co_await task;
+    } else {
+        ++m_albumPage;
+        auto task = queryAllAlbumByPodcast();
+        co_await task;
+    }
+    if (!self)
+        co_return;
+    m_loadMoreBusy = false;
+    notify();
+}
+
+void ProgramDetailsViewModel::tapTab(bool program)
+{
+    if (program == m_isProgram)
+        return;
+    AppZone::spawn(changeIsProgramValue());
+}
+
+void ProgramDetailsViewModel::startLoadMore()
+{
+    AppZone::spawn(loadMoreSomething());
+}
+
+// ---- bar ----
+
+int ProgramDetailsViewModel::barAlphaFor(double offset)
+{
+    const double x = std::clamp(offset / 200.0, 0.0, 1.0);
+    // std::lround rounds halves away from zero: 127.5 gives 128.
+    return int(std::lround(x * 255));
+}
+
+void ProgramDetailsViewModel::changeBarBackground(double offset)
+{
+    const int alpha = barAlphaFor(offset);
+    if (alpha == m_barAlpha)
+        return;
+    m_barAlpha = alpha;
+    Q_EMIT barAlphaChanged();
+}
+
+// ---- taps ----
+
+void ProgramDetailsViewModel::tapSubscribe()
+{
+    if (m_subscribeStateLoading || m_subscribeBusy)
+        return;
+    if (LoginCheckUtils::instance().isUserLoggedIn())
+        AppZone::spawn(addOrCancelSubscribedThisPodcast());
+    else
+        AppZone::spawn(signInThenAskState());
+}
+
+QCoro::Task<> ProgramDetailsViewModel::signInThenAskState()
+{
+    QPointer<ProgramDetailsViewModel> self(this);
+    auto task = NavigateUtils::instance().pushNamed(u"/login/main"_s);
+    const QVariant result = co_await task;
+    if (!self || result.typeId() != QMetaType::Bool || !result.toBool())
+        co_return;
+    // Only the state is asked: the sign-in itself does not subscribe.
+    m_userId = UserData::getInstance().getStringValue(PrefKeys::id);
+    auto state = queryPodcastSubscribedState();
+    co_await state;
+}
+
+void ProgramDetailsViewModel::tapEpisode(int index)
+{
+    tapEpisodeInList(episodeList(), index);
+}
+
+void ProgramDetailsViewModel::tapFeedback()
+{
+    if (!m_programme) {
+        AppUtils::instance().showToast(u"播客信息未加载，请稍后重试"_s);
+        return;
+    }
+    if (!LoginCheckUtils::instance().checkLoginForFeedback())
+        return;
+    AppZone::spawn(NavigateUtils::instance().pushNamed(
+        u"/podcast/feedback"_s, QVariantMap{{u"EpisodeId"_s, QVariant::fromValue(*m_programme)}}));
+}
+
+void ProgramDetailsViewModel::tapShare(QQuickItem *button)
+{
+    if (!m_programme) {
+        AppUtils::instance().showToast(u"播客信息加载中，请稍后重试"_s);
+        return;
+    }
+    ShareService::instance().sharePodcastAt(*m_programme, button);
+}
+
+void ProgramDetailsViewModel::openSearch()
+{
+    AppZone::spawn(NavigateUtils::instance().pushNamed(
+        u"/search/programCollection"_s,
+        QVariantMap{{u"isAlbumTab"_s, m_isProgram}, {u"PodcastId"_s, m_programmeId}}));
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "app/EventBus.h"
+#include "app/RouteEntry.h"
+#include "app/StateHelper.h"
+#include "bean/AlbumBean.h"
+#include "bean/AudioBean.h"
+#include "bean/PodcastBean.h"
+#include "vm/common/RecordListModel.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+// The programme page ("/program/details", "/podcast/:podcastId"): the
+// programme, its episodes (10 a page) and albums (30 a page) in two tabs, the
+// subscription chip and the bar fade.
+class ProgramDetailsViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(RouteEntry *route READ route WRITE setRoute NOTIFY routeChanged REQUIRED)
+    Q_PROPERTY(QString programmeId READ programmeId NOTIFY changed)
+    Q_PROPERTY(QString userId READ userId NOTIFY changed)
+    Q_PROPERTY(bool hasProgramme READ hasProgramme NOTIFY changed)
+    Q_PROPERTY(PodcastBean programme READ programmeValue NOTIFY changed)
+    // The description, or its placeholder when the programme has none.
+    Q_PROPERTY(QString descriptionText READ descriptionText NOTIFY changed)
+    Q_PROPERTY(bool subscribed READ subscribed NOTIFY changed)
+    Q_PROPERTY(bool subscribeStateLoading READ subscribeStateLoading NOTIFY changed)
+    Q_PROPERTY(bool subscribeBusy READ subscribeBusy NOTIFY changed)
+    Q_PROPERTY(bool isProgram READ isProgram NOTIFY changed)
+    Q_PROPERTY(RecordListModel *episodes READ episodes CONSTANT)
+    Q_PROPERTY(RecordListModel *albums READ albums CONSTANT)
+    Q_PROPERTY(int episodePage READ episodePage NOTIFY changed)
+    Q_PROPERTY(int albumPage READ albumPage NOTIFY changed)
+    Q_PROPERTY(bool episodesLoading READ episodesLoading NOTIFY changed)
+    Q_PROPERTY(bool albumsLoading READ albumsLoading NOTIFY changed)
+    Q_PROPERTY(bool canMore READ canMore NOTIFY changed)
+    Q_PROPERTY(bool canMoreAlbums READ canMoreAlbums NOTIFY changed)
+    Q_PROPERTY(bool loadMoreBusy READ loadMoreBusy NOTIFY changed)
+    // The shown tab's flag, and whether the load-more wrapper may ask now.
+    Q_PROPERTY(bool shownHasMore READ shownHasMore NOTIFY changed)
+    Q_PROPERTY(bool shownCanLoadMore READ shownCanLoadMore NOTIFY changed)
+    Q_PROPERTY(int barAlpha READ barAlpha NOTIFY barAlphaChanged)
+    // The episode id of the audio service's current item ("" for none).
+    Q_PROPERTY(QString currentEpisodeId READ currentEpisodeId NOTIFY currentEpisodeChanged)
+
+public:
+    static constexpr int kEpisodePageSize = 10;
+    static constexpr int kAlbumPageSize = 30;
+
+    explicit ProgramDetailsViewModel(QObject *parent = nullptr);
+    ~ProgramDetailsViewModel() override;
+
+    RouteEntry *route() const { return m_route; }
+    void setRoute(RouteEntry *route);
+    // Starts the page with an argument map directly (tests; setRoute uses it).
+    void start(const QVariantMap &arguments);
+
+    QString programmeId() const { return m_programmeId; }
+    QString userId() const { return m_userId; }
+    bool hasProgramme() const { return m_programme.has_value(); }
+    PodcastBean programmeValue() const { return m_programme.value_or(PodcastBean{}); }
+    const std::optional<PodcastBean> &programme() const { return m_programme; }
+    QString descriptionText() const;
+    bool subscribed() const { return m_subscribed; }
+    bool subscribeStateLoading() const { return m_subscribeStateLoading; }
+    bool subscribeBusy() const { return m_subscribeBusy; }
+    bool isProgram() const { return m_isProgram; }
+    RecordListModel *episodes() const { return m_episodes; }
+    RecordListModel *albums() const { return m_albums; }
+    QList<AudioBean> episodeList() const { return m_episodes->recordsAs<AudioBean>(); }
+    int episodePage() const { return m_episodePage; }
+    int albumPage() const { return m_albumPage; }
+    bool episodesLoading() const { return m_episodesLoading; }
+    bool albumsLoading() const { return m_albumsLoading; }
+    bool canMore() const { return m_canMore; }
+    bool canMoreAlbums() const { return m_canMoreAlbums; }
+    bool loadMoreBusy() const { return m_loadMoreBusy; }
+    bool shownHasMore() const;
+    bool shownCanLoadMore() const;
+    int barAlpha() const { return m_barAlpha; }
+    QString currentEpisodeId() const;
+
+    QCoro::Task<> queryPodcastDetailsData();
+    QCoro::Task<> queryAllEpisodeByPodcast();
+    QCoro::Task<> queryAllAlbumByPodcast();
+    QCoro::Task<> queryPodcastSubscribedState();
+    QCoro::Task<> addOrCancelSubscribedThisPodcast();
+    QCoro::Task<> changeIsProgramValue();
+    QCoro::Task<> loadMoreSomething();
+    Q_INVOKABLE void changeBarBackground(double offset);
+
+    // QML entry points; each starts its work without waiting.
+    // A tap on a tab button: only the tab that is not shown switches.
+    Q_INVOKABLE void tapTab(bool program);
+    Q_INVOKABLE void startLoadMore();
+    Q_INVOKABLE void tapSubscribe();
+    Q_INVOKABLE void tapEpisode(int index);
+    Q_INVOKABLE void tapFeedback();
+    Q_INVOKABLE void tapShare(QQuickItem *button);
+    Q_INVOKABLE void openSearch();
+
+    // The bar alpha for a scroll offset.
+    static int barAlphaFor(double offset);
+    // The tab-switch rule: more may follow a non-empty list whose length is a
+    // multiple of the page size.
+    static bool moreAfterSwitch(int count, int pageSize);
+
+Q_SIGNALS:
+    void routeChanged();
+    void changed();
+    void barAlphaChanged();
+    void currentEpisodeChanged();
+
+private:
+    void notify() { Q_EMIT changed(); }
+    QCoro::Task<> signInThenAskState();
+    QCoro::Task<> requestEpisodePage();
+    QCoro::Task<> requestAlbumPage();
+
+    QPointer<RouteEntry> m_route;
+    StateEx m_state{QStringLiteral("ProgramDetailsPage")};
+    EventSubscription m_loginSubscription;
+    QString m_programmeId;
+    QString m_userId;
+    std::optional<PodcastBean> m_programme;
+    bool m_subscribed = false;
+    bool m_subscribeStateLoading = false;
+    bool m_subscribeBusy = false;
+    bool m_isProgram = true;
+    RecordListModel *m_episodes = nullptr;
+    int m_episodePage = 0;
+    bool m_episodesLoading = false;
+    bool m_canMore = true;
+    RecordListModel *m_albums = nullptr;
+    int m_albumPage = 0;
+    bool m_albumsLoading = false;
+    bool m_canMoreAlbums = true;
+    bool m_loadMoreBusy = false;
+    int m_barAlpha = 0;
+    bool m_started = false;
+};
