@@ -32,7 +32,8 @@ Item {
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
             text: SnackBarHost.text
-            color: "white"
+            // Dark text on a light bar, light text on a dark one.
+            color: SnackBarHost.background.hslLightness > 0.6 ? "black" : "white"
             font.pixelSize: 14
         }
     }

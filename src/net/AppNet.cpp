@@ -145,6 +145,17 @@ void AppNet::setBaseUrl(const QString &url)
     m_baseUrl = parsed;
 }
 
+bool AppNet::acceptsBaseUrl(const QString &url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (url.isEmpty() || !parsed.isValid() || parsed.host().isEmpty() || (scheme != u"https"_s && scheme != u"http"_s))
+        return false;
+    if (!parsed.userInfo().isEmpty() || url.section(u'/', 2, 2).contains(u'@'))
+        return false;
+    return scheme == u"https"_s || isLoopbackHost(parsed.host());
+}
+
 bool AppNet::applyStoredBaseUrl(const QString &url)
 {
     if (url.isEmpty())

@@ -67,6 +67,9 @@ public:
     // host, or plain http to a host other than loopback (the bearer token
     // must not travel in clear). The empty text is accepted.
     void setBaseUrl(const QString &url);
+    // The same rule without a log line, for addresses that must not be logged
+    // (a configuration code's): true when setBaseUrl would take a non-empty url.
+    static bool acceptsBaseUrl(const QString &url);
     QUrl baseUrl() const { return m_baseUrl; }
     // Start-up: a non-empty stored base URL replaces the current one; a
     // refused one is logged and the current one stays. True when applied.

@@ -1,0 +1,127 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtMultimedia
+import Heyin
+
+// "扫描二维码": the camera picture under the scanner overlay, and "相册" for a
+// picture file. A configuration code found either way is applied at once.
+Page {
+    id: root
+    required property RouteEntry route
+
+    QRScannerViewModel {
+        id: viewModel
+        route: root.route
+        onPickRequested: pictureDialog.open()
+        onPickCancelRequested: pictureDialog.close()
+    }
+
+    MediaDevices { id: devices }
+    readonly property bool hasCamera: devices.videoInputs.length > 0
+    property bool cameraFailed: false
+
+    background: Rectangle { color: "#000000" }
+    header: AppTopBar { title: S.scanQrCode }
+
+    StrokeSpinner {
+        objectName: "scannerSpinner"
+        anchors.centerIn: parent
+        width: 32
+        height: 32
+        visible: !viewModel.scannerReady && !viewModel.permissionDismissed
+        running: visible
+        color: "white"
+    }
+
+    Item {
+        id: body
+        anchors.fill: parent
+        visible: viewModel.scannerReady || viewModel.permissionDismissed
+
+        Loader {
+            id: cameraLoader
+            anchors.fill: parent
+            active: viewModel.scannerReady && root.hasCamera && !root.cameraFailed
+            sourceComponent: Item {
+                CaptureSession {
+                    camera: Camera {
+                        id: camera
+                        cameraDevice: {
+                            const inputs = devices.videoInputs
+                            for (let i = 0; i < inputs.length; ++i)
+                                if (inputs[i].position === CameraDevice.BackFace)
+                                    return inputs[i]
+                            return devices.defaultVideoInput
+                        }
+                        active: viewModel.cameraActive
+                        onErrorOccurred: root.cameraFailed = true
+                    }
+                    videoOutput: output
+                }
+                VideoOutput {
+                    id: output
+                    anchors.fill: parent
+                    fillMode: VideoOutput.PreserveAspectCrop
+                }
+                QrFrameDecoder {
+                    videoSink: output.videoSink
+                    active: viewModel.cameraActive
+                    onDetected: text => viewModel.detected(text)
+                }
+            }
+        }
+
+        Label {
+            objectName: "cameraPlaceholder"
+            anchors.centerIn: parent
+            anchors.verticalCenterOffset: -parent.height * 0.35 - 20
+            visible: !cameraLoader.active
+            text: viewModel.permissionDismissed ? "未获得相机权限" : "未检测到摄像头"
+            textFormat: Text.PlainText
+            color: "#BDBDBD"
+            font.pixelSize: 15
+        }
+
+        ScannerOverlayPainter {
+            anchors.fill: parent
+        }
+
+        Column {
+            objectName: "albumButton"
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 48
+            spacing: 6
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 56
+                height: 56
+                radius: 28
+                color: "white"
+                Icon { anchors.centerIn: parent; name: "image"; size: 28; color: "#000000" }
+                MouseArea {
+                    objectName: "albumTap"
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: viewModel.pickPicture()
+                }
+            }
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "相册"
+                color: "white"
+                font.pixelSize: 13
+            }
+        }
+    }
+
+    FileDialog {
+        id: pictureDialog
+        title: "选择图片"
+        nameFilters: ["图片 (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"]
+        onAccepted: viewModel.pickAnswered(selectedFile)
+        onRejected: viewModel.pickAnswered("")
+    }
+}
