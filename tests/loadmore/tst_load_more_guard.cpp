@@ -198,5 +198,43 @@ void TstLoadMoreGuard::indicator()
     QCOMPARE(int(guard.indicator()), indicator);
 }
 
+void TstLoadMoreGuard::unfilledViewAsksOnce_data()
+{
+    QTest::addColumn<bool>("pageArrived");
+    QTest::addColumn<bool>("hasMore");
+    QTest::addColumn<bool>("contentEmpty");
+    QTest::addColumn<double>("maxExtent");
+    QTest::addColumn<int>("loads");
+    QTest::addRow("short list after a page") << true << true << false << -300.0 << 1;
+    QTest::addRow("exactly the view's height") << true << true << false << 0.0 << 1;
+    QTest::addRow("filled view waits for a scroll") << true << true << false << 40.0 << 0;
+    QTest::addRow("no page arrived yet") << false << true << false << -300.0 << 0;
+    QTest::addRow("no more pages") << true << false << false << -300.0 << 0;
+    QTest::addRow("no rows") << true << true << true << -300.0 << 0;
+}
+
+void TstLoadMoreGuard::unfilledViewAsksOnce()
+{
+    QFETCH(bool, pageArrived);
+    QFETCH(bool, hasMore);
+    QFETCH(bool, contentEmpty);
+    QFETCH(double, maxExtent);
+    QFETCH(int, loads);
+    auto guard = ready();
+    guard->setHasMore(hasMore);
+    guard->setContentEmpty(contentEmpty);
+    QSignalSpy asked(guard.get(), &LoadMoreGuard::loadMoreRequested);
+    QSignalSpy measure(guard.get(), &LoadMoreGuard::fillCheckRequested);
+    if (pageArrived) {
+        guard->contentChanged();
+        QVERIFY(guard->fillCheckPending());
+        QVERIFY(measure.wait());
+    }
+    guard->checkUnfilled(maxExtent);
+    guard->checkUnfilled(maxExtent); // a second measure of the same page asks nothing more
+    QCOMPARE(asked.size(), loads);
+    QCOMPARE(guard->loading(), loads > 0);
+}
+
 QTEST_GUILESS_MAIN(TstLoadMoreGuard)
 #include "tst_load_more_guard.moc"

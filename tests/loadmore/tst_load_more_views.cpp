@@ -82,19 +82,22 @@ void TstLoadMoreViews::scrollingToTheEndLoadsOnce()
     QVERIFY(refresher);
     QCOMPARE(refresher->height(), 0.0);
 
-    // A 3-row list is shorter than its view: scrolling never loads.
+    // A 3-row list is shorter than its view, so it can never be scrolled to
+    // its end: once its rows are in it asks for the next page by itself, once.
+    QTRY_COMPARE(m_window->property("loads").toInt(), 100);
     QMetaObject::invokeMethod(shortList, "positionViewAtEnd");
     QMetaObject::invokeMethod(shortList, "positionViewAtBeginning");
+    QCOMPARE(m_window->property("loads").toInt(), 100);
 
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
-    QTRY_COMPARE(m_window->property("loads").toInt(), 1);
+    QTRY_COMPARE(m_window->property("loads").toInt(), 101);
     QVERIFY(refresher->property("loading").toBool());
     QTRY_VERIFY(refresher->height() > 0);
     QCOMPARE(textIn(refresher, u"loadingText"_s), u"正在加载..."_s);
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
     list->setProperty("contentY", list->property("contentY").toReal() - 30);
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
-    QCOMPARE(m_window->property("loads").toInt(), 1);
+    QCOMPARE(m_window->property("loads").toInt(), 101);
     QTest::qWait(50);
     QVERIFY(m_window->grabWindow().save(u"load-more-loading.png"_s));
 
@@ -102,8 +105,8 @@ void TstLoadMoreViews::scrollingToTheEndLoadsOnce()
     QMetaObject::invokeMethod(m_window, "addRows", Q_ARG(QVariant, 10));
     QTRY_VERIFY(!refresher->property("loading").toBool());
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
-    QTRY_COMPARE(m_window->property("loads").toInt(), 2);
-    QCOMPARE(m_window->property("loads").toInt(), 2); // the 3-row list never called
+    QTRY_COMPARE(m_window->property("loads").toInt(), 102);
+    QCOMPARE(m_window->property("loads").toInt(), 102); // the 3-row list asked only the once
 }
 
 void TstLoadMoreViews::endTexts()
@@ -117,9 +120,11 @@ void TstLoadMoreViews::endTexts()
     QVERIFY(end->height() > 20);
     // Placed right after the last row.
     QCOMPARE(end->y(), 5 * 40.0);
+    // The short list of the scene asks once by itself (100); the ended album never (1000).
+    QTRY_COMPARE(m_window->property("loads").toInt(), 100);
     QMetaObject::invokeMethod(item(u"albumEnd"_s), "positionViewAtEnd");
     QTest::qWait(20);
-    QCOMPARE(m_window->property("loads").toInt(), 0);
+    QCOMPARE(m_window->property("loads").toInt(), 100);
     QVERIFY(m_window->grabWindow().save(u"load-more-end-texts.png"_s));
 }
 

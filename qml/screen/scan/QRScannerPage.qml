@@ -17,8 +17,7 @@ Page {
         onPickCancelRequested: pictureDialog.close()
     }
 
-    MediaDevices { id: devices }
-    readonly property bool hasCamera: devices.videoInputs.length > 0
+    readonly property bool hasCamera: viewModel.hasCamera
     property bool cameraFailed: false
 
     background: Rectangle { color: "#000000" }
@@ -47,13 +46,7 @@ Page {
                 CaptureSession {
                     camera: Camera {
                         id: camera
-                        cameraDevice: {
-                            const inputs = devices.videoInputs
-                            for (let i = 0; i < inputs.length; ++i)
-                                if (inputs[i].position === CameraDevice.BackFace)
-                                    return inputs[i]
-                            return devices.defaultVideoInput
-                        }
+                        cameraDevice: viewModel.cameraDevice
                         active: viewModel.cameraActive
                         onErrorOccurred: root.cameraFailed = true
                     }

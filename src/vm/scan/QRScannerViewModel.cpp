@@ -16,6 +16,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QFile>
+#include <QMediaDevices>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -68,6 +69,20 @@ QRScannerViewModel::QRScannerViewModel(QObject *parent) : QObject(parent) {}
 
 QRScannerViewModel::~QRScannerViewModel() = default;
 
+bool QRScannerViewModel::hasCamera() const
+{
+    return !QMediaDevices::videoInputs().isEmpty();
+}
+
+QCameraDevice QRScannerViewModel::cameraDevice() const
+{
+    const QList<QCameraDevice> inputs = QMediaDevices::videoInputs();
+    for (const QCameraDevice &device : inputs)
+        if (device.position() == QCameraDevice::BackFace)
+            return device;
+    return QMediaDevices::defaultVideoInput();
+}
+
 void QRScannerViewModel::setRoute(RouteEntry *route)
 {
     if (m_route == route)
@@ -88,11 +103,21 @@ void QRScannerViewModel::start()
 
 // ---- the configuration code ----
 
+QrCodeKeys QrCodeKeys::fromConfig()
+{
+    return {AppConfig::qrKeyPhrase(), AppConfig::qrIvPhrase(), AppConfig::qrMarkerKey(), AppConfig::qrMarkerValue()};
+}
+
 DecodeResult QRScannerViewModel::decodeQrResult(const QString &text)
+{
+    return decodeQrResult(text, QrCodeKeys::fromConfig());
+}
+
+DecodeResult QRScannerViewModel::decodeQrResult(const QString &text, const QrCodeKeys &keys)
 {
     QString plain;
     try {
-        plain = EasyAES::decryptString(text);
+        plain = EasyAES::decryptString(text, keys.keyPhrase, keys.ivPhrase);
     } catch (...) {
         return {false, {}, kDecryptFailed};
     }
@@ -103,9 +128,9 @@ DecodeResult QRScannerViewModel::decodeQrResult(const QString &text)
     if (error.error != QJsonParseError::NoError || !json.isObject())
         return {false, {}, kNotAConfiguration};
     const QJsonObject object = json.object();
-    const QJsonValue marker = object.value(AppConfig::qrMarkerKey());
+    const QJsonValue marker = object.value(keys.markerKey);
     const QJsonValue url = object.value(u"mivo"_s);
-    if (!marker.isString() || marker.toString() != AppConfig::qrMarkerValue() || !url.isString())
+    if (!marker.isString() || marker.toString() != keys.markerValue || !url.isString())
         return {false, {}, kNotAConfiguration};
     return {true, url.toString(), {}};
 }

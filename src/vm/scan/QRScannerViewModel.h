@@ -3,6 +3,7 @@
 #include "app/RouteEntry.h"
 #include "app/StateHelper.h"
 
+#include <QCameraDevice>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -25,6 +26,18 @@ public:
     QString errorMessage;
 
     bool operator==(const DecodeResult &) const = default;
+};
+
+// What reading a configuration code needs: the two pass phrases and the
+// marker pair (the app configuration's, see AppConfig).
+struct QrCodeKeys
+{
+    QString keyPhrase;
+    QString ivPhrase;
+    QString markerKey;
+    QString markerValue;
+
+    static QrCodeKeys fromConfig();
 };
 
 // The camera permission as the scanner sees it. Qt 6.4 has no runtime
@@ -58,6 +71,10 @@ class QRScannerViewModel : public QObject
     Q_PROPERTY(bool cameraActive READ cameraActive NOTIFY changed)
     Q_PROPERTY(bool picking READ picking NOTIFY changed)
     Q_PROPERTY(QString appliedBaseUrl READ appliedBaseUrl NOTIFY apiBaseUrlChanged)
+    // The camera to use: a back-facing one when present, else the default
+    // input; hasCamera is false when the machine has no video input.
+    Q_PROPERTY(bool hasCamera READ hasCamera CONSTANT)
+    Q_PROPERTY(QCameraDevice cameraDevice READ cameraDevice CONSTANT)
 
 public:
     using Picker = std::function<QCoro::Task<std::optional<QString>>()>;
@@ -77,9 +94,12 @@ public:
     bool cameraActive() const { return m_scannerReady && !m_cameraStopped; }
     bool picking() const { return m_picking; }
     QString appliedBaseUrl() const { return m_appliedBaseUrl; }
+    bool hasCamera() const;
+    QCameraDevice cameraDevice() const;
 
     // Never throws.
     static DecodeResult decodeQrResult(const QString &text);
+    static DecodeResult decodeQrResult(const QString &text, const QrCodeKeys &keys);
     // Only tells listeners.
     Q_INVOKABLE void setApiBaseUrl(const QString &url);
 
