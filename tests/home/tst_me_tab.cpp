@@ -2,12 +2,12 @@
 // preferences in a temporary file, and the page itself in the app window.
 #include "app/AppSdkInitialize.h"
 #include "app/EventBus.h"
-#include "app/MivoApp.h"
 #include "app/NavigateUtils.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "net/AppNet.h"
 #include "support/LogCapture.h"
+#include "support/PageRig.h"
 #include "support/Recorders.h"
 #include "support/StandinServer.h"
 #include "support/TaskWait.h"
@@ -89,6 +89,8 @@ private:
     std::unique_ptr<TempAppDirs> m_dirs;
     QTemporaryDir m_runtime;
     StandinServer m_server;
+    // The whole app, on a stand-in of its own, for the page in the window.
+    PageRig m_rig;
 };
 
 void TstMeTab::initTestCase()
@@ -420,19 +422,6 @@ void TstMeTab::events()
 // ---- The page ----
 
 namespace {
-QQuickItem *currentPage(QQuickWindow *window)
-{
-    QQuickItem *stack = window->findChild<QQuickItem *>(u"pageStack"_s);
-    return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
-}
-
-void click(QQuickWindow *window, QQuickItem *item)
-{
-    QVERIFY(item);
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-}
-
 QString labelText(QQuickItem *root, const QString &name)
 {
     auto *label = root->findChild<QQuickItem *>(name);
@@ -443,31 +432,27 @@ QString labelText(QQuickItem *root, const QString &name)
 void TstMeTab::pageInTheWindow()
 {
     // A newer version is known: the red dot.
-    QVERIFY(m_server.canned(u"GET"_s, kVersionPath, 200,
-                            json({{u"versionNumber"_s, u"1.4.5"_s}, {u"versionCode"_s, 145}}),
-                            u"application/json; charset=utf-8"_s, 10));
-    auto app = std::make_unique<MivoApp>();
-    QVERIFY(app->run());
-    QQuickWindow *window = app->window();
-    window->setMinimumSize(QSize(0, 0));
-    window->resize(390, 844);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(m_rig.startServer());
+    QVERIFY(m_rig.server.canned(u"GET"_s, kVersionPath, 200,
+                                json({{u"versionNumber"_s, u"1.4.5"_s}, {u"versionCode"_s, 145}}),
+                                u"application/json; charset=utf-8"_s, 10));
+    QVERIFY(m_rig.startApp());
+    QQuickWindow *window = m_rig.window();
     QTest::failOnWarning(QRegularExpression(u".*"_s));
     QQuickItem *frame = nullptr;
-    QTRY_VERIFY((frame = currentPage(window)) && frame->objectName() == u"HomeParentPage"_s);
+    QTRY_VERIFY((frame = m_rig.currentPage()) && frame->objectName() == u"HomeParentPage"_s);
     auto *me = frame->findChild<QQuickItem *>(u"slot4"_s);
     QVERIFY(me);
     PushRecorder pushes;
     // The subscription tab's first strip load, anonymous, gets an empty page:
     // a signed-out start opens no sign-in page.
-    QQuickItem *stack = window->findChild<QQuickItem *>(u"pageStack"_s);
+    QQuickItem *stack = m_rig.stack();
     QTest::qWait(300);
     QCOMPARE(pushes.locations(), QStringList{});
     QTRY_VERIFY(!stack->property("busy").toBool() && stack->property("depth").toInt() == 1);
 
     // Signed out: the head asks to sign in; feedback opens the gate's choice.
-    click(window, frame->findChild<QQuickItem *>(u"tabMe"_s));
+    m_rig.click(frame->findChild<QQuickItem *>(u"tabMe"_s));
     QTRY_VERIFY(me->isVisible());
     QCOMPARE(labelText(me, u"headTitle"_s), u"立即登录"_s);
     QCOMPARE(labelText(me, u"headSubtitle"_s), u"登录后体验更多功能"_s);
@@ -477,55 +462,52 @@ void TstMeTab::pageInTheWindow()
     QVERIFY(dot);
     QTRY_VERIFY(dot->isVisible());
     QCOMPARE(labelText(versionRow, u"trailingText"_s), u"1.4.4"_s);
-    window->grabWindow().save(u"me_signed_out_portrait.png"_s);
-    window->resize(1280, 800);
-    QTRY_COMPARE(me->width(), 1280.0);
-    window->grabWindow().save(u"me_signed_out_landscape.png"_s);
-    window->resize(390, 844);
+    QVERIFY(m_rig.grab(u"me_signed_out_portrait"_s));
+    QVERIFY(m_rig.grab(u"me_signed_out_landscape"_s, 1280, 800));
     QTRY_COMPARE(me->width(), 390.0);
 
     auto *scroller = me->findChild<QQuickItem *>(u"meScroller"_s);
     scroller->setProperty("contentY", scroller->property("contentHeight").toReal() - scroller->height());
-    click(window, me->findChild<QQuickItem *>(u"rowFeedback"_s));
+    m_rig.click(me->findChild<QQuickItem *>(u"rowFeedback"_s));
     Navigator *navigator = NavigateUtils::instance().navigator();
     QTRY_VERIFY(navigator->topOverlay());
     QCOMPARE(navigator->topOverlay()->qmlFile(), u"dialog/FeedbackChoiceDialog.qml"_s);
     QCOMPARE(pushes.pushes.size(), 0);
-    window->grabWindow().save(u"me_feedback_gate.png"_s);
+    QVERIFY(m_rig.grab(u"me_feedback_gate"_s));
     NavigateUtils::instance().pop();
     QTRY_VERIFY(!navigator->topOverlay());
     scroller->setProperty("contentY", 0);
 
     // Signed in (the sign-in event): the name and the picture.
-    signIn(true);
+    const QString token = m_rig.server.tokenFor(u"user/demo"_s);
+    UserData::instance().setStringValue(PrefKeys::token, token);
+    UserData::instance().setStringValue(PrefKeys::id, StandinServer::seedId(u"user/demo"_s));
+    AppNet::instance().addTokenToHead(token);
     EventBus::instance().publish(LoginStateChangedEvent{true});
     QTRY_COMPARE(labelText(me, u"headTitle"_s), u"demo"_s);
     QCOMPARE(labelText(me, u"headSubtitle"_s), u"查看并编辑个人资料"_s);
     QTRY_VERIFY(!window->findChild<QQuickItem *>(u"FeedbackChoiceDialog"_s)
                 || !window->findChild<QQuickItem *>(u"FeedbackChoiceDialog"_s)->isVisible());
-    window->grabWindow().save(u"me_signed_in_portrait.png"_s);
-    window->resize(1280, 800);
-    QTRY_COMPARE(me->width(), 1280.0);
-    window->grabWindow().save(u"me_signed_in_landscape.png"_s);
-    window->resize(390, 844);
+    QVERIFY(m_rig.grab(u"me_signed_in_portrait"_s));
+    QVERIFY(m_rig.grab(u"me_signed_in_landscape"_s, 1280, 800));
 
     // "/home/me" through the facade: a page with its own view model; the FAQ
     // row before the settings answer opens "/web" with an empty address.
-    QVERIFY(m_server.delayNext(u"GET"_s, kSettingsPath, 3000));
+    QVERIFY(m_rig.server.delayNext(u"GET"_s, kSettingsPath, 3000));
     NavigateUtils::instance().pushNamed(u"/homeMe"_s);
     QQuickItem *page = nullptr;
-    QTRY_VERIFY((page = currentPage(window)) && page->objectName() == u"HomeMePage"_s);
+    QTRY_VERIFY((page = m_rig.currentPage()) && page->objectName() == u"HomeMePage"_s);
     QVERIFY(page != me);
     QTRY_VERIFY(!stack->property("busy").toBool());
     QTRY_VERIFY(!page->property("vm").value<QObject *>()->property("userName").toString().isEmpty());
     auto *own = page->findChild<QQuickItem *>(u"meScroller"_s);
     own->setProperty("contentY", own->property("contentHeight").toReal() - own->height());
     pushes.pushes.clear();
-    click(window, page->findChild<QQuickItem *>(u"rowFaq"_s));
+    m_rig.click(page->findChild<QQuickItem *>(u"rowFaq"_s));
     QTRY_COMPARE(pushes.locations(), QStringList{u"/web"_s});
     const QVariantMap web{{u"webTitle"_s, u"常见问题"_s}, {u"webUrl"_s, u""_s}};
     QCOMPARE(pushes.pushes.first().argument.toMap(), web);
-    app.reset();
+    m_rig.stop();
 }
 
 QTEST_MAIN(TstMeTab)

@@ -35,13 +35,21 @@ public:
     }
 
     // Starts the server and the app; false (with a failed check) on trouble.
-    bool start()
+    bool start() { return startServer() && startApp(); }
+
+    // The same in two steps, for a test that shapes the server's answers
+    // before the app's first requests.
+    bool startServer()
     {
         setupGlobalDebugPrint();
         m_dirs = std::make_unique<TempAppDirs>();
         if (!server.start())
             return false;
         AppNet::instance().setBaseUrl(server.baseUrl().toString());
+        return true;
+    }
+    bool startApp()
+    {
         m_app = std::make_unique<MivoApp>();
         if (!m_app->run())
             return false;
