@@ -11,6 +11,7 @@
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +29,8 @@ int main(int argc, char *argv[])
     // GStreamer's start (a plugin scan on a first start, plugin loading on
     // every start) runs beside the window's; the player waits for it.
     GstMediaPlayer::startGStreamerInBackground();
+    // Before the application object: the web engine shares the GL contexts.
+    QtWebEngineQuick::initialize();
     QGuiApplication application(argc, argv);
     QGuiApplication::setOrganizationName(u"heyin"_s);
     QGuiApplication::setApplicationName(u"heyin"_s);

@@ -339,7 +339,16 @@ void createAppComment(const httplib::Request &req, httplib::Response &res)
 void deleteComment(const httplib::Request &req, httplib::Response &res)
 {
     const QString user = requireUser(req);
-    const std::optional<Message> message = findMessage(pathId(req, 1, QStringLiteral("评论不存在")));
+    const QString id = pathId(req, 1, QStringLiteral("评论不存在"));
+    // The messages page removes a support notification through this route with
+    // the notification's own id: that removes the listener's notification
+    // alone, never the feedback thread it points to.
+    if (count(QStringLiteral("SELECT COUNT(*) FROM notifications WHERE id = ? AND receiver_id = ?"), {id, user}) > 0) {
+        exec(QStringLiteral("DELETE FROM notifications WHERE id = ?"), {id});
+        sendBool(res, true);
+        return;
+    }
+    const std::optional<Message> message = findMessage(id);
     if (!message)
         throwNotFound(QStringLiteral("评论不存在"));
     if (message->commenterId != user)

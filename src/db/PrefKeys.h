@@ -31,6 +31,9 @@ inline constexpr QStringView webAppUrl = u"webAppUrl";
 // Ours, not the server's: the web-app origin used while "webAppUrl" is empty
 // (empty: the app's default origin).
 inline constexpr QStringView builtInWebAppUrl = u"builtInWebAppUrl";
+// Ours: the development web app's origin the deep-link test page shows
+// (empty: "http://localhost:8080").
+inline constexpr QStringView devWebAppUrl = u"devWebAppUrl";
 // Replaces the built-in REST base URL at start-up.
 inline constexpr QStringView apiBaseUrl = u"apiBaseUrl";
 inline constexpr QStringView ignoredUpdateVersion = u"ignored_update_version";

@@ -65,6 +65,8 @@ const QHash<QString, QString> &assetTable()
         // Question page arrows.
         {u"images/mine/ic_arrow_up.webp"_s, u"keyboard_arrow_up"_s},
         {u"images/mine/ic_arrow_right.webp"_s, u"keyboard_arrow_right"_s},
+        // Messages page: the reply card's icon.
+        {u"images/mine/ic_mine_msg.webp"_s, u"chat_bubble_outline"_s},
         // Downloads page: task state buttons and the edit-mode check box.
         {u"images/mine/ic_mine_download_pause.webp"_s, u"pause_circle_outline"_s},
         {u"images/mine/ic_mine_recover_downloading.webp"_s, u"replay"_s},

@@ -295,6 +295,18 @@ public:
         return QTest::qWaitFor([this] { return !hasPendingPicture(window()->contentItem()); }, 15000);
     }
 
+    // Waits for the dialog overlay `qmlFile` (ConfirmDialogs::k...Qml) on top
+    // and closes it with `result` as its buttons would (true, false, or an
+    // invalid value for a click outside).
+    static bool answerDialog(const QString &qmlFile, const QVariant &result)
+    {
+        Navigator *navigator = NavigateUtils::instance().navigator();
+        if (!QTest::qWaitFor([&] { return navigator->topOverlay() && navigator->topOverlay()->location() == qmlFile; }))
+            return false;
+        NavigateUtils::instance().pop(result);
+        return QTest::qWaitFor([&] { return navigator->overlays().isEmpty(); });
+    }
+
     StandinServer server;
 
 private:

@@ -94,6 +94,15 @@ void PagedListModel::setError(const QString &message)
     changed(before);
 }
 
+int PagedListModel::removeLoadedById(const QString &id)
+{
+    const Status before = status();
+    const int removed = removeById(id);
+    if (removed > 0)
+        changed(before);
+    return removed;
+}
+
 void PagedListModel::refresh()
 {
     const bool initial = !m_itemsLoaded && !m_error && m_nextKey == 0;

@@ -91,6 +91,9 @@ public:
     void appendLastPage(const QVariantList &records);
     // Keeps the records and the next key.
     void setError(const QString &message);
+    // Takes the loaded records with this "id" out; the next key and the error
+    // stay (the next page is asked with the same key as before).
+    int removeLoadedById(const QString &id);
 
     // No records, no error, next key 0; page 0 is asked when active. In the
     // initial state with nothing in flight this asks nothing more than the

@@ -21,10 +21,8 @@ int RecordListModel::indexOf(int row) const
     return m_reversed ? count() - 1 - row : row;
 }
 
-namespace {
-
 // The "id" property of a gadget record, or its "id" key in a map.
-QString idOf(const QVariant &record)
+QString RecordListModel::recordId(const QVariant &record)
 {
     if (const QMetaObject *meta = record.metaType().metaObject()) {
         const int at = meta->indexOfProperty("id");
@@ -34,8 +32,6 @@ QString idOf(const QVariant &record)
     }
     return record.toMap().value(QStringLiteral("id")).toString();
 }
-
-} // namespace
 
 QVariant RecordListModel::data(const QModelIndex &index, int role) const
 {
@@ -52,7 +48,7 @@ QVariant RecordListModel::data(const QModelIndex &index, int role) const
     case IsLastRole:
         return index.row() == count() - 1;
     case RecordIdRole:
-        return idOf(m_records.at(at));
+        return recordId(m_records.at(at));
     default:
         return {};
     }
@@ -132,4 +128,25 @@ void RecordListModel::replaceAt(int index, const QVariant &record)
     m_records[index] = record;
     const QModelIndex at = this->index(rowOf(index));
     Q_EMIT dataChanged(at, at);
+}
+
+int RecordListModel::removeById(const QString &id)
+{
+    int removed = 0;
+    for (int at = count() - 1; at >= 0; --at) {
+        if (recordId(m_records.at(at)) != id)
+            continue;
+        const int row = rowOf(at);
+        beginRemoveRows({}, row, row);
+        m_records.removeAt(at);
+        endRemoveRows();
+        ++removed;
+    }
+    if (removed == 0)
+        return 0;
+    // The rows that now stand at the edges, and every index after a gap.
+    if (count() > 0)
+        Q_EMIT dataChanged(index(0), index(count() - 1), {IsFirstRole, IsLastRole, IndexRole});
+    Q_EMIT countChanged();
+    return removed;
 }

@@ -48,6 +48,11 @@ public:
     void reset(const QVariantList &records = {});
     // Replaces one record in place (a badge cleared, a favourite toggled).
     void replaceAt(int index, const QVariant &record);
+    // Takes out every record whose "id" is `id`, row by row (the view keeps its
+    // place); the number taken out.
+    int removeById(const QString &id);
+    // The "id" of a record (its gadget property or its map key); "" without one.
+    static QString recordId(const QVariant &record);
 
     template<typename T>
     QList<T> recordsAs() const
