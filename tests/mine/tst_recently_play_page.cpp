@@ -226,7 +226,8 @@ void TstRecentlyPlayPage::deleteFailures()
         QVERIFY(m_rig.server.failNext(u"DELETE"_s, kHistory + u"/*"_s, 500));
     }
     RecentlyPlayViewModel *vm = openPage();
-    QTRY_VERIFY(vm->history()->rowCount() > 0);
+    // Every page in first: a page arriving later would change the count.
+    QVERIFY(PageRig::scrollUntil(list(), [&] { return vm->history()->status() == PagedListModel::Completed; }));
     const int rows = vm->history()->rowCount();
     ToastSpy toasts;
     const qint64 since = m_rig.server.lastSequence();
