@@ -104,14 +104,15 @@ void addFavouriteAlbum(const char *user, const char *album, qint64 secondsBefore
 
 // Longer comment threads for the player page's paging: episode/1/40 has 23
 // comments (the newest, comment/e40-1, with 3 replies), episode/1/41 has 12,
-// episode/1/42 has 25 with threads of 9, 2 and 1 replies.
-void addNumberedComments(const char *episodeSlug, const QString &stem, int count)
+// episode/1/42 has 25 with threads of 9, 2 and 1 replies; the video episode
+// episode/3/5 has 12 (the newest, comment/v35-1, with 3 replies).
+void addNumberedComments(const char *episodeSlug, const QString &stem, int count, const char *podcastSlug = "podcast/1")
 {
     const char *const commenters[] = {"user/listener", "user/newbie", "user/host-1", "user/demo"};
     for (int n = 1; n <= count; ++n) {
         const QByteArray slug = (stem + QString::number(n)).toLatin1();
         const QByteArray text = QStringLiteral("第%1条留言：这一期讲得真好。").arg(n).toUtf8();
-        addComment(slug.constData(), 1, id(episodeSlug), id("podcast/1"), {}, {}, commenters[n % 4], text.constData(),
+        addComment(slug.constData(), 1, id(episodeSlug), id(podcastSlug), {}, {}, commenters[n % 4], text.constData(),
                    5 * kDay + n * kHour);
     }
 }
@@ -144,6 +145,15 @@ void seedPlayerPageComments()
             addComment(slug.constData(), 1, id("episode/1/42"), id("podcast/1"), parent, id("user/listener"),
                        n % 3 == 0 ? "user/demo" : "user/newbie", text.constData(), 4 * kDay - n * kHour);
         }
+    }
+
+    addNumberedComments("episode/3/5", QStringLiteral("comment/v35-"), 12, "podcast/3");
+    const QString video = id("comment/v35-1");
+    const char *const videoReplies[] = {"画面很清楚。", "看完又去听了音频版。", "求更多视频！"};
+    for (int n = 1; n <= 3; ++n) {
+        const QByteArray slug = QStringLiteral("comment/v35-1/reply-%1").arg(n).toLatin1();
+        addComment(slug.constData(), 1, id("episode/3/5"), id("podcast/3"), video, id("user/listener"), "user/newbie",
+                   videoReplies[n - 1], 5 * kDay - n * kHour);
     }
 }
 

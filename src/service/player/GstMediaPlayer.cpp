@@ -1,6 +1,7 @@
 #include "service/player/GstMediaPlayer.h"
 
 #include "app/AppZone.h"
+#include "service/player/LoadErrorText.h"
 #include "service/player/PlaylistCursor.h"
 #include "utils/LogUtils.h"
 
@@ -51,11 +52,6 @@ bool acceptedScheme(const QUrl &url)
     return scheme == u"http"_s || scheme == u"https"_s || url.isLocalFile();
 }
 
-bool isHttp(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme == u"http"_s || scheme == u"https"_s;
-}
 
 using MessagePtr = std::shared_ptr<GstMessage>;
 
@@ -398,7 +394,7 @@ void GstMediaPlayer::onError(QString text)
         return;
     m_errorReported = true;
     const QUrl url = m_sources.value(m_index.value_or(0));
-    if (isHttp(url))
+    if (isHttpSource(url))
         AppZone::spawn(reportErrorWithStatus(std::move(text), url, m_generation.load()));
     else
         failCurrentLoad(text);
@@ -411,30 +407,13 @@ QCoro::Task<> GstMediaPlayer::reportErrorWithStatus(QString text, QUrl url, quin
     QPointer<GstMediaPlayer> self(this);
     if (!m_probe)
         m_probe = new QNetworkAccessManager(this);
-    QNetworkRequest request(url);
-    request.setTransferTimeout(5000);
-    QNetworkReply *reply = co_await m_probe->head(request);
-    int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QNetworkReply::NetworkError failure = reply->error();
-    reply->deleteLater();
+    auto described = loadErrorWithStatus(m_probe, std::move(text), std::move(url));
+    const QString full = co_await described;
     if (!self)
         co_return;
-    if (status == 405 || status == 501) {
-        request.setRawHeader("Range", "bytes=0-0");
-        reply = co_await m_probe->get(request);
-        status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        failure = reply->error();
-        reply->deleteLater();
-        if (!self)
-            co_return;
-    }
-    if (status > 0)
-        text += u" (HTTP %1)"_s.arg(status);
-    else if (failure != QNetworkReply::NoError)
-        text = u"NetworkError: "_s + text;
     if (generation != m_generation.load())
         co_return; // a newer load came first; its own outcome counts
-    failCurrentLoad(text);
+    failCurrentLoad(full);
 }
 
 void GstMediaPlayer::failCurrentLoad(const QString &text)

@@ -159,3 +159,43 @@ void CommentListModel::removeAt(int row)
     endRemoveRows();
     Q_EMIT countChanged();
 }
+
+void CommentListModel::mergeReplyPage(const QString &commentId, const QList<CommentBean> &page, int asked)
+{
+    const int row = indexOfId(commentId);
+    if (row < 0)
+        return;
+    CommentBean updated = m_rows.at(row);
+    if (!page.isEmpty()) {
+        updated.replies.append(page);
+        updated.hasMoreReplies = page.size() >= asked;
+    } else {
+        updated.hasMoreReplies = false;
+    }
+    replaceAt(row, updated);
+}
+
+void CommentListModel::appendReply(const QString &repliedCommentId, const CommentBean &reply)
+{
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (m_rows.at(row).idValue() != repliedCommentId)
+            continue;
+        CommentBean comment = m_rows.at(row);
+        comment.replies.append(reply);
+        replaceAt(row, comment);
+    }
+}
+
+void CommentListModel::removeEntry(const QString &id, bool isReply, const QString &repliedCommentId)
+{
+    if (!isReply) {
+        removeAt(indexOfId(id));
+        return;
+    }
+    const int row = repliedCommentId.isEmpty() ? -1 : indexOfId(repliedCommentId);
+    if (row < 0 || m_rows.at(row).replies.isEmpty())
+        return;
+    CommentBean comment = m_rows.at(row);
+    comment.replies.removeIf([&](const CommentBean &r) { return r.idValue() == id; });
+    replaceAt(row, comment);
+}

@@ -50,6 +50,17 @@ public:
     void replaceAt(int row, const CommentBean &comment);
     void removeAt(int row);
 
+    // The replies asked for by the next reply page of a comment: 2 on the
+    // first page, 5 on every later one.
+    static int replyPageSize(const CommentBean &comment) { return comment.replyPage == 0 ? 2 : 5; }
+    // A reply page that arrived for the listed comment with this id: appended
+    // to its replies; a short or empty page ends them. No-op for an unlisted id.
+    void mergeReplyPage(const QString &commentId, const QList<CommentBean> &page, int asked);
+    // A reply the listener stored, under every listed comment it answers.
+    void appendReply(const QString &repliedCommentId, const CommentBean &reply);
+    // A deleted entry: the top-level comment, or the reply under the comment it answers.
+    void removeEntry(const QString &id, bool isReply, const QString &repliedCommentId);
+
     // The map QML reads for one comment or reply.
     static QVariantMap rowMap(const CommentBean &comment);
 

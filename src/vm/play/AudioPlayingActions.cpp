@@ -289,13 +289,7 @@ QCoro::Task<> AudioPlayingViewModel::sendReplyCommentToServer()
     if (!self)
         co_return;
     if (answer.id && !answer.idValue().isEmpty()) {
-        for (int row = 0; row < m_commentList->count(); ++row) {
-            if (m_commentList->at(row).idValue() != m_repliedCommentId)
-                continue;
-            CommentBean comment = m_commentList->at(row);
-            comment.replies.append(answer);
-            m_commentList->replaceAt(row, comment);
-        }
+        m_commentList->appendReply(m_repliedCommentId, answer);
         m_mentionUserId.clear();
         m_repliedCommentId.clear();
         m_commentController.clear();
@@ -352,18 +346,8 @@ QCoro::Task<> AudioPlayingViewModel::deleteComment(QString id, bool isReply, QSt
     const bool deleted = co_await request;
     if (!self)
         co_return;
-    if (deleted) {
-        if (isReply) {
-            const int row = repliedCommentId.isEmpty() ? -1 : m_commentList->indexOfId(repliedCommentId);
-            if (row >= 0 && !m_commentList->at(row).replies.isEmpty()) {
-                CommentBean comment = m_commentList->at(row);
-                comment.replies.removeIf([&](const CommentBean &r) { return r.idValue() == id; });
-                m_commentList->replaceAt(row, comment);
-            }
-        } else {
-            m_commentList->removeAt(m_commentList->indexOfId(id));
-        }
-    }
+    if (deleted)
+        m_commentList->removeEntry(id, isReply, repliedCommentId);
     Q_EMIT changed();
 }
 

@@ -155,23 +155,13 @@ QCoro::Task<> AudioPlayingViewModel::queryReplyByReplyCommentListData(QString co
     CommentBean comment = row >= 0 ? m_commentList->at(row) : CommentBean{};
     if (row < 0)
         comment.id = commentId;
-    const int asked = comment.replyPage == 0 ? 2 : 5;
+    const int asked = CommentListModel::replyPageSize(comment);
     CommentRepository repository;
     auto request = repository.queryReplyByReplyCommentList(CommentRepository::replyPageParams(comment));
     const QList<CommentBean> answer = co_await request;
     if (!self || !current(t))
         co_return;
-    const int now = m_commentList->indexOfId(commentId);
-    if (now < 0)
-        co_return;
-    CommentBean updated = m_commentList->at(now);
-    if (!answer.isEmpty()) {
-        updated.replies.append(answer);
-        updated.hasMoreReplies = answer.size() >= asked;
-    } else {
-        updated.hasMoreReplies = false;
-    }
-    m_commentList->replaceAt(now, updated);
+    m_commentList->mergeReplyPage(commentId, answer, asked);
 }
 
 QCoro::Task<> AudioPlayingViewModel::queryPodcastDetails()
@@ -272,14 +262,19 @@ QCoro::Task<> AudioPlayingViewModel::onLoginStatusChanged()
     Q_EMIT changed();
 }
 
-void AudioPlayingViewModel::changeBarBackground(double offset)
+int AudioPlayingViewModel::barAlphaFor(double offset)
 {
     double ratio = offset / 100.0;
     if (ratio <= 0.1)
         ratio = 0;
     else if (ratio > 1)
         ratio = 1;
-    const int alpha = int(std::ceil(ratio * 255));
+    return int(std::ceil(ratio * 255));
+}
+
+void AudioPlayingViewModel::changeBarBackground(double offset)
+{
+    const int alpha = barAlphaFor(offset);
     if (alpha == m_barAlpha)
         return;
     m_barAlpha = alpha;

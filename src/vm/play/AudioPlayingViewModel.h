@@ -115,6 +115,8 @@ public:
     QCoro::Task<> queryEpisodeDownloadState();
     QCoro::Task<> onLoginStatusChanged();
     Q_INVOKABLE void changeBarBackground(double offset);
+    // The app bar's opacity (0 to 255) for a scroll offset; the video page uses the same.
+    static int barAlphaFor(double offset);
 
     // ---- Next and previous ----
     QCoro::Task<> playNextDoSomething();
