@@ -9,6 +9,7 @@ Rectangle {
     objectName: "commentInput"
     property alias text: field.text
     property alias inputFocus: field.activeFocus
+    property alias placeholder: field.placeholderText
     signal send()
 
     implicitHeight: Math.max(40, field.implicitHeight + 8)
@@ -16,6 +17,7 @@ Rectangle {
     color: "#F2F2F2"
 
     function dropFocus() { field.focus = false }
+    function takeFocus() { field.forceActiveFocus() }
 
     ScrollView {
         anchors.fill: parent

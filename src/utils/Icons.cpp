@@ -91,8 +91,10 @@ const QHash<QString, QString> &assetTable()
         {u"images/support/ic_playing_download.webp"_s, u"download"_s},
         {u"images/recommend/ic_download_checked.webp"_s, u"download_done"_s},
         {u"images/support/ic_comment_small.webp"_s, u"chat_bubble_outline"_s},
-        // Programme page: the feedback button.
+        // Programme page's feedback button; the video page's comment counter.
         {u"images/support/ic_comment.webp"_s, u"chat_bubble_outline"_s},
+        // Video page: the input's hint row.
+        {u"images/support/ic_playing_edit.webp"_s, u"edit"_s},
         // Album page: episode count, play all, order toggle.
         {u"images/recommend/ic_collection_rec_folder.webp"_s, u"folder"_s},
         {u"images/recommend/ic_home_rec_play.webp"_s, u"play_circle"_s},

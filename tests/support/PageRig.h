@@ -154,6 +154,15 @@ public:
         return QTest::qWaitFor([&] { return window()->contentItem()->width() == 390; }) && saved;
     }
 
+    // The window as it stands (a full-screen window keeps its size), saved as PNG.
+    bool grabAsIs(const QString &name)
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        const QImage image = window()->grabWindow();
+        return !image.isNull() && image.save(QDir::current().filePath(name + QStringLiteral(".png")));
+    }
+
     // A mouse pull from near the top of a list down by `distance`; true when
     // the pull indicator showed on the way.
     bool pull(QQuickItem *view, int distance = 200)

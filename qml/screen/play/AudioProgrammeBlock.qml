@@ -62,48 +62,14 @@ Rectangle {
         }
     }
 
-    Rectangle {
+    SubscribeCapsule {
         id: capsule
-        objectName: "subscribeCapsule"
         anchors.right: parent.right
         anchors.rightMargin: 15
         anchors.verticalCenter: parent.verticalCenter
-        width: 72
-        height: 30
-        radius: 15
-        color: block.vm.isSubscribed ? block.theme.primary : "#FFFFFF"
-        border.width: block.vm.isSubscribed ? 0 : 1
-        border.color: block.theme.primary
-        Accessible.role: Accessible.Button
-        Accessible.name: capsuleText.text
-
-        Label {
-            id: capsuleText
-            objectName: "subscribeText"
-            visible: !block.subscribeBusy
-            anchors.centerIn: parent
-            text: block.vm.isSubscribed ? S.subscribedStr : S.addSubscription
-            font.pixelSize: 13
-            color: block.vm.isSubscribed ? "#FFFFFF" : block.theme.primary
-        }
-        Item {
-            visible: block.subscribeBusy
-            anchors.centerIn: parent
-            width: 60
-            height: 20
-            StrokeSpinner {
-                objectName: "subscribeSpinner"
-                anchors.centerIn: parent
-                width: 16
-                height: 16
-                strokeWidth: 2
-                color: block.vm.isSubscribed ? "#FFFFFF" : block.theme.primary
-            }
-        }
-        MouseArea {
-            anchors.fill: parent
-            enabled: !block.vm.isSubscribing
-            onClicked: block.vm.toggleSubscription()
-        }
+        subscribed: block.vm.isSubscribed
+        busy: block.subscribeBusy
+        tapEnabled: !block.vm.isSubscribing
+        onTapped: block.vm.toggleSubscription()
     }
 }
