@@ -4,6 +4,7 @@
 #include "support/PageRig.h"
 #include "playback/AudioServiceRig.h"
 #include "support/AppSignIn.h"
+#include "support/FakeVideoPlayer.h"
 #include "support/LogCapture.h"
 
 #include "app/Navigator.h"
@@ -81,6 +82,9 @@ private:
     QString topOverlayFile() const { return topOverlay() ? topOverlay()->qmlFile() : QString(); }
 
     PageRig m_rig;
+    // The video page opened by a video entry plays nothing here: the real
+    // player would reach for an audio device this machine may lack.
+    FakeVideoPlayer::Install m_videoPlayers;
     std::unique_ptr<AudioServiceRig> m_audio;
     QQuickItem *m_sheet = nullptr;
     ChapterListViewModel *m_vm = nullptr;
