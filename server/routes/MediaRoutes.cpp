@@ -139,6 +139,14 @@ void installMediaRoutes(RouteContext &context)
         const QString path = namedMedia(QStringLiteral("image/") + plainName(req, 1) + QStringLiteral(".png"));
         serveFile(req, res, path, {"image/png", false, true, false});
     });
+    // A picture at an address without an image ending: "?id=1" is picture-01.
+    addRoute(context, Method::Get, QStringLiteral("/static/pic"), [](const httplib::Request &req, httplib::Response &res) {
+        const std::optional<qint64> id = queryInt(req, QStringLiteral("id"));
+        if (!id || *id < 1 || *id > 99)
+            throwNotFound(QStringLiteral("文件不存在"));
+        const QString name = QStringLiteral("image/picture-%1.png").arg(*id, 2, 10, QLatin1Char('0'));
+        serveFile(req, res, namedMedia(name), {"image/png", false, true, false});
+    });
     addRoute(context, Method::Get, QStringLiteral("/media/upload/{id}.{ext}"), [](const httplib::Request &req, httplib::Response &res) {
         const QString id = pathId(req, 1, QStringLiteral("文件不存在"));
         const QString stored = id + u'.' + pathParam(req, 2);

@@ -23,6 +23,8 @@ class RoundedNetworkImage : public QQuickPaintedItem
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
     Q_PROPERTY(QString fit READ fit WRITE setFit NOTIFY fitChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    // The decoded picture's size (empty until it is ready).
+    Q_PROPERTY(QSize pictureSize READ pictureSize NOTIFY statusChanged)
 public:
     // Same values as Image.status.
     enum Status { Null = 0, Ready = 1, Loading = 2, Error = 3 };
@@ -32,6 +34,7 @@ public:
     ~RoundedNetworkImage() override;
 
     QUrl source() const { return m_source; }
+    QSize pictureSize() const { return m_image.size(); }
     void setSource(const QUrl &source);
     QSize decodeSize() const { return m_decodeSize; }
     void setDecodeSize(const QSize &size);

@@ -1,6 +1,7 @@
 #include "app/AppError.h"
 #include "service/gallery_saver.h"
 #include "support/LogCapture.h"
+#include "support/TaskWait.h"
 #include "support/TempAppDirs.h"
 #include "utils/AppPaths.h"
 
@@ -109,6 +110,96 @@ private Q_SLOTS:
         QCOMPARE(saver.albumFolder(), m_pictures + u"/禾音"_s);
         QVERIFY_THROWS_EXCEPTION(AppError, saver.saveToAppAlbum(QString()));
         QCOMPARE(GallerySaver().albumFolder().endsWith(u"/禾音"_s), true);
+    }
+
+    void imageEndings_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::addRow("jpeg upper case") << u"/a/B.JPEG"_s << true;
+        QTest::addRow("heic mixed case") << u"photo.HeIc"_s << true;
+        QTest::addRow("avif in a web address") << u"https://x.example/p.avif?w=2"_s << true;
+        QTest::addRow("ending inside the text") << u"x.png.sh"_s << true;
+        QTest::addRow("query without ending") << u"http://127.0.0.1/static/pic?id=1"_s << false;
+        QTest::addRow("bmp") << u"scan.bmp"_s << false;
+        QTest::addRow("no dot") << u"png"_s << false;
+    }
+    void imageEndings()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        QCOMPARE(GallerySaver::hasImageEnding(text), accepted);
+    }
+
+    // Each refusal raises, through the local entry and the address entry alike,
+    // and leaves the album empty.
+    void albumRefusals_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addRow("empty path") << QString() << QByteArray();
+        QTest::addRow("picture without image ending") << u"picture.dat"_s << pngBytes();
+        QTest::addRow("image ending, text content") << u"fake.png"_s << QByteArray("hello");
+        QTest::addRow("ending inside, script content") << u"x.png.sh"_s << QByteArray("#!/bin/sh\necho hi\n");
+        QTest::addRow("missing file") << u"gone.jpg"_s << QByteArray();
+    }
+    void albumRefusals()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QString path;
+        if (!name.isEmpty()) {
+            path = m_dirs->root() + u'/' + name;
+            if (!bytes.isEmpty()) {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(bytes);
+            }
+        }
+        GallerySaver saver(m_pictures);
+        QVERIFY_THROWS_EXCEPTION(AppError, saver.saveToAppAlbum(path));
+        QVERIFY_THROWS_EXCEPTION(AppError, waitTask(saver.saveToAppAlbumFrom(path)));
+        QVERIFY(QDir(saver.albumFolder()).entryList(QDir::Files).isEmpty());
+    }
+
+    void collisionsKeepEveryCopy()
+    {
+        const QString path = m_dirs->root() + u"/cover.png"_s;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pngBytes());
+        file.close();
+        GallerySaver saver(m_pictures);
+        QVERIFY(saver.saveToAppAlbum(path));
+        QVERIFY(waitTask(saver.saveToAppAlbumFrom(QUrl::fromLocalFile(path).toString())));
+        QVERIFY(waitTask(saver.saveToAppAlbumFrom(path)));
+        QCOMPARE(QDir(saver.albumFolder()).entryList(QDir::Files, QDir::Name),
+                 (QStringList{u"cover (1).png"_s, u"cover (2).png"_s, u"cover.png"_s}));
+        QVERIFY(QFile::exists(path)); // the source stays
+    }
+
+    void albumCopyTakesTheDetectedFormat_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QString>("stored");
+        QTest::addRow("png named jpg") << u"image_1.jpg"_s << QByteArray("PNG") << u"image_1.png"_s;
+        QTest::addRow("jpeg named jpeg") << u"b.jpeg"_s << QByteArray("JPEG") << u"b.jpeg"_s;
+        QTest::addRow("jpeg named png") << u"c.png"_s << QByteArray("JPEG") << u"c.jpg"_s;
+        QTest::addRow("webp upper case") << u"d.WEBP"_s << QByteArray("WEBP") << u"d.WEBP"_s;
+    }
+    void albumCopyTakesTheDetectedFormat()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
+        QFETCH(QString, stored);
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString path = m_dirs->root() + u'/' + name;
+        QVERIFY(image.save(path, format.constData()));
+        GallerySaver saver(m_pictures);
+        QVERIFY(saver.saveToAppAlbum(path));
+        QCOMPARE(QDir(saver.albumFolder()).entryList(QDir::Files), QStringList{stored});
     }
 
 private:
