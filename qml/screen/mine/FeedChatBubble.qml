@@ -53,7 +53,7 @@ Item {
             Item {
                 id: bubble
                 x: root.own ? parent.width - 50 - width : 50
-                width: root.message.isImage ? 180 : Math.min(textLabel.implicitWidth + 20, root.bubbleMaxWidth)
+                width: root.message.isImage ? 180 : Math.min(naturalText.implicitWidth + 20, root.bubbleMaxWidth)
                 height: root.message.isImage ? 240 : Math.max(40, textLabel.implicitHeight + 16)
 
                 // Text bubble: rounded 8 except the corner next to the avatar.
@@ -70,12 +70,21 @@ Item {
                     height: 8
                     color: root.own ? root.primary : "#FFFFFF"
                 }
+                // The unwrapped width of the text: a wrapping label's own implicit
+                // width follows its width, which would feed back into the bubble.
+                Text {
+                    id: naturalText
+                    visible: false
+                    text: textLabel.text
+                    textFormat: Text.PlainText
+                    font: textLabel.font
+                }
                 Label {
                     id: textLabel
                     objectName: "messageText"
                     visible: !root.message.isImage
                     x: 10
-                    width: Math.min(implicitWidth, root.bubbleMaxWidth - 20)
+                    width: Math.min(naturalText.implicitWidth, root.bubbleMaxWidth - 20)
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.message.isImage ? "" : root.message.text
                     textFormat: Text.PlainText
