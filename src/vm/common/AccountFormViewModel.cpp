@@ -3,6 +3,8 @@
 #include "app/AppZone.h"
 #include "utils/AccountFormRules.h"
 
+using namespace Qt::StringLiterals;
+
 AccountFormViewModel::AccountFormViewModel(QObject *parent) : QObject(parent)
 {
     connect(&m_countdown, &CodeCountdown::changed, this, &AccountFormViewModel::changed);
@@ -79,4 +81,23 @@ void AccountFormViewModel::setCodeRequestRunning(bool running)
         return;
     m_codeRequestRunning = running;
     Q_EMIT changed();
+}
+
+QString AccountFormViewModel::firstFormProblem(const QString &mismatchText) const
+{
+    if (m_email.isEmpty())
+        return u"邮箱不能为空"_s;
+    if (m_code.isEmpty())
+        return u"验证码不能为空"_s;
+    if (m_password.isEmpty())
+        return u"密码不能为空"_s;
+    if (m_confirmPassword.isEmpty())
+        return u"确认密码不能为空"_s;
+    if (!AccountFormRules::isEmail(m_email))
+        return u"邮箱不匹配"_s;
+    if (!AccountFormRules::isCode(m_code))
+        return u"不是6位验证码"_s;
+    if (!AccountFormRules::passwordsMatch(m_password, m_confirmPassword))
+        return mismatchText;
+    return {};
 }

@@ -61,6 +61,11 @@ protected:
     // Marks a code request as on its way, so that taps before the countdown
     // runs (it may start only on the answer) send nothing more.
     void setCodeRequestRunning(bool running);
+    // The toast of the first failing check of the address, code and password
+    // pair, in the forms' order (empties first, then the address pattern, the
+    // code length and the match); empty when all pass. The forms word the
+    // mismatch differently, so the caller gives that text.
+    QString firstFormProblem(const QString &mismatchText) const;
 
 private:
     QString m_email;

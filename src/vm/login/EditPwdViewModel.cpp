@@ -55,20 +55,8 @@ QCoro::Task<> EditPwdViewModel::changePwd()
     if (m_busy)
         co_return;
     const auto refuse = [](const QString &text) { AppUtils::instance().showToast(text); };
-    if (email().isEmpty())
-        co_return refuse(u"邮箱不能为空"_s);
-    if (code().isEmpty())
-        co_return refuse(u"验证码不能为空"_s);
-    if (password().isEmpty())
-        co_return refuse(u"密码不能为空"_s);
-    if (confirmPassword().isEmpty())
-        co_return refuse(u"确认密码不能为空"_s);
-    if (!AccountFormRules::isEmail(email()))
-        co_return refuse(u"邮箱不匹配"_s);
-    if (!AccountFormRules::isCode(code()))
-        co_return refuse(u"不是6位验证码"_s);
-    if (!AccountFormRules::passwordsMatch(password(), confirmPassword()))
-        co_return refuse(u"两次输入的密码不一致"_s);
+    if (const QString problem = firstFormProblem(u"两次输入的密码不一致"_s); !problem.isEmpty())
+        co_return refuse(problem);
     QPointer<EditPwdViewModel> self(this);
     m_busy = true;
     Q_EMIT changed();
