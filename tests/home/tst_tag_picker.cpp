@@ -359,8 +359,23 @@ void TstTagPicker::confirmResult()
     QVERIFY(m_server->canned(u"GET"_s, kHotTags, 200, page(11, 10)));
     scrollToEnd();
     QTRY_COMPARE(chips().size(), 20);
+    // The new chips are placed by the flow on its next polish: until then
+    // they share a position, and a click there can land on one of them.
+    const auto allPlaced = [this] {
+        QSet<QString> places;
+        for (QQuickItem *chip : chips())
+            places.insert(QString::number(chip->x()) + u',' + QString::number(chip->y()));
+        return places.size() == 20;
+    };
+    QTRY_VERIFY(allPlaced());
     m_chipArea->setProperty("contentY", 0);
-    click(chips().at(2));
+    QQuickItem *third = nullptr;
+    for (QQuickItem *chip : chips()) {
+        if (chip->property("key").toString() == u"t3"_s)
+            third = chip;
+    }
+    QVERIFY(third);
+    click(third);
     QTRY_COMPARE(m_state->viewModel()->selectedIds(), QStringList{u"t3"_s});
     click(byName(u"confirmButton"_s));
     QTRY_VERIFY(m_result->done());
