@@ -366,7 +366,13 @@ void TstAlbumPage::noAlbumIdRequestsNothing()
     auto vm = std::make_unique<RecColDetailsViewModel>();
     vm->start({{u"albumId"_s, QVariant::fromValue(nullptr)}});
     QTest::qWait(200); // a request would have reached the server by now
-    QCOMPARE(m_standin.requests(since).size(), 0);
+    // The previous row's play-history save may still arrive; it is not ours.
+    int ours = 0;
+    for (const QJsonValue &entry : m_standin.requests(since)) {
+        if (!entry.toObject().value(u"path"_s).toString().endsWith(u"/play-history"_s))
+            ++ours;
+    }
+    QCOMPARE(ours, 0);
     QVERIFY(!vm->hasAlbum());
     QCOMPARE(vm->episodes()->count(), 0);
 }

@@ -489,7 +489,10 @@ void TstHomeFrame::frameInTheWindow()
     // Slot 0 keeps its scroll position across a visit to slot 3.
     auto *scroller = frame->findChild<QQuickItem *>(u"recommendScroller"_s);
     QVERIFY(scroller);
+    // The tab's content must be tall enough to hold the position.
+    QTRY_VERIFY(scroller->property("contentHeight").toReal() >= scroller->height() + 300);
     scroller->setProperty("contentY", 300);
+    QTRY_COMPARE(scroller->property("contentY").toReal(), 300.0);
     clickItem(frame->findChild<QQuickItem *>(u"tabSort"_s));
     QTRY_VERIFY(slotPages[3]->isVisible());
     QVERIFY(!slotPages[0]->isVisible());
