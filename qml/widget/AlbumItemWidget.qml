@@ -20,7 +20,7 @@ Item {
     readonly property string playedCount: album.playedCountStr.length > 0 ? album.playedCountStr : "0"
 
     implicitWidth: grid ? coverWidth : 360
-    implicitHeight: grid ? coverWidth + 5 + 36 : listRow.height + (divider.visible ? divider.height : 0)
+    implicitHeight: grid ? coverWidth + 5 + 36 : listRow.height + (!root.isLast ? divider.height : 0)
 
     function open() {
         NavigatorProxy.pushNamed("/collect/recDetails", {"albumId": root.album.id})

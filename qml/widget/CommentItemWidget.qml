@@ -120,7 +120,7 @@ Rectangle {
             objectName: "moreRepliesRow"
             visible: root.hasMoreReplies
             width: root.width
-            height: visible ? 30 : 0
+            height: root.hasMoreReplies ? 30 : 0
             Row {
                 x: 55
                 anchors.verticalCenter: parent.verticalCenter

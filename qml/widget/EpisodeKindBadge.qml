@@ -12,8 +12,8 @@ Rectangle {
 
     objectName: "kindBadge"
     visible: shown
-    implicitWidth: visible ? content.implicitWidth + 8 : 0
-    implicitHeight: visible ? content.implicitHeight + 4 : 0
+    implicitWidth: shown ? content.implicitWidth + 8 : 0
+    implicitHeight: shown ? content.implicitHeight + 4 : 0
     radius: 4
     color: Qt.rgba(tint.r, tint.g, tint.b, 0.10)
 

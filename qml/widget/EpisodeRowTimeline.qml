@@ -42,7 +42,7 @@ Item {
 
         Item {
             width: parent.width
-            height: Math.max(rail.visible ? rail.height : 0, card.height + 2 * card.margin)
+            height: Math.max(root.row.showTimeline ? rail.height : 0, card.height + 2 * card.margin)
 
             Item {
                 id: rail
@@ -71,8 +71,8 @@ Item {
                 objectName: "timelineCard"
                 readonly property real margin: root.landscape ? 8 : 10
                 readonly property real padding: root.landscape ? 12 : 15
-                x: rail.visible ? rail.x + rail.width + 5 : 0
-                y: rail.visible ? Math.max(margin, (parent.height - height) / 2) : margin
+                x: root.row.showTimeline ? rail.x + rail.width + 5 : 0
+                y: root.row.showTimeline ? Math.max(margin, (parent.height - height) / 2) : margin
                 width: parent.width - x
                 height: root.landscape ? 85 : 100
                 radius: 4

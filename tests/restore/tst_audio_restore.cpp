@@ -289,6 +289,7 @@ void TstAudioRestore::restoreWhilePlayingReportsFirst()
     run(service->playNewQueue({playing}, 0));
     QTRY_VERIFY(m_player->playing());
     QTRY_COMPARE(requestsTo(start, u"POST"_s, kReportPath).size(), 1); // its start record
+    QTRY_VERIFY(!AudioPlayerService::isUpdate);
     m_player->setPosition(30'700);
     m_player->clearCalls();
     const qint64 since = m_server.lastSequence();
@@ -381,6 +382,9 @@ void TstAudioRestore::stopAfterCurrentThenNextItemReports()
     run(service->playMediaItemWithCurrentDuration(items.at(1), 0));
     QTRY_VERIFY(m_player->playing());
     QTRY_COMPARE(requestsTo(since, u"POST"_s, kReportPath).size(), 1); // its start record
+    // A save made while another is still on its way is skipped: the server
+    // may log the start record before its answer reaches the service.
+    QTRY_VERIFY(!AudioPlayerService::isUpdate);
     m_player->setPosition(12'300);
     run(service->pause());
     QTRY_COMPARE(requestsTo(since, u"POST"_s, kReportPath).size(), 2);

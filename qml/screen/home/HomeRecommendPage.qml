@@ -72,6 +72,10 @@ Page {
             onRefresh: root.viewModel.refreshDoSomething()
         }
 
+        // The Column skips the sections that are switched off. Their sizes
+        // never follow `visible`: that turns false for every child while
+        // another slot is shown, and the collapsed content would throw the
+        // tab's scroll position away.
         Column {
             id: body
             width: scroller.width
@@ -81,7 +85,7 @@ Page {
                 objectName: "initialLoading"
                 visible: root.viewModel.isInitialLoading
                 width: parent.width
-                height: visible ? 100 + loadingColumn.height + 100 : 0
+                height: 100 + loadingColumn.height + 100
                 Column {
                     id: loadingColumn
                     anchors.centerIn: parent
@@ -102,7 +106,6 @@ Page {
                 objectName: "bannerArea"
                 visible: !root.viewModel.isInitialLoading
                 width: parent.width
-                height: visible ? implicitHeight : 0
                 banners: root.viewModel.bannerList
                 onBannerTapped: index => root.viewModel.jumpBannerPage(index)
             }
@@ -110,7 +113,6 @@ Page {
             RecommendQuickMenu {
                 visible: !root.viewModel.isInitialLoading && root.onRecommend
                 width: parent.width
-                height: visible ? implicitHeight : 0
                 pageState: recommendState
                 onSlotRequested: index => root.slotRequested(index)
             }
@@ -118,7 +120,6 @@ Page {
             RecommendTodayCard {
                 visible: !root.viewModel.isInitialLoading && root.onRecommend
                 width: parent.width
-                height: visible ? implicitHeight : 0
                 pageState: recommendState
                 viewModel: root.viewModel
             }
@@ -129,7 +130,6 @@ Page {
                 objectName: "featuredSection"
                 visible: !root.viewModel.isInitialLoading && root.viewModel.hasFeaturedCategory
                 width: parent.width
-                height: visible ? implicitHeight : 0
                 pageState: recommendState
                 categoryId: root.viewModel.featuredCategory.category.id
                 categoryName: root.viewModel.featuredCategory.category.name
@@ -139,7 +139,6 @@ Page {
             RecommendSectionsArea {
                 visible: !root.viewModel.isInitialLoading
                 width: parent.width
-                height: visible ? implicitHeight : 0
                 pageState: recommendState
                 viewModel: root.viewModel
             }
@@ -148,7 +147,6 @@ Page {
                 objectName: "tagBlock"
                 visible: !root.viewModel.isInitialLoading && root.onRecommend
                 width: parent.width
-                height: visible ? implicitHeight : 0
                 pageState: recommendState
                 viewModel: root.viewModel
             }
@@ -156,7 +154,6 @@ Page {
             RecommendTagRows {
                 visible: !root.viewModel.isInitialLoading && root.onRecommend
                 width: parent.width
-                height: visible ? implicitHeight : 0
                 pageState: recommendState
                 viewModel: root.viewModel
             }

@@ -106,7 +106,7 @@ Column {
                     objectName: "infoRow"
                     visible: modelData.shown
                     width: rows.width
-                    height: visible ? Math.max(32, value.implicitHeight + 12) : 0
+                    height: modelData.shown ? Math.max(32, value.implicitHeight + 12) : 0
                     Label {
                         width: 100
                         y: 6

@@ -47,8 +47,8 @@ Item {
                     id: nameText
                     objectName: "nameText"
                     anchors.left: parent.left
-                    anchors.right: checkBox.visible ? checkBox.left : parent.right
-                    anchors.rightMargin: checkBox.visible ? 10 : 0
+                    anchors.right: row.vm.isEdit ? checkBox.left : parent.right
+                    anchors.rightMargin: row.vm.isEdit ? 10 : 0
                     text: row.modelData.name ? row.modelData.name : ""
                     textFormat: Text.PlainText
                     font.pixelSize: 15

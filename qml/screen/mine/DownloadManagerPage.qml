@@ -114,7 +114,7 @@ Page {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.top: parent.top
-                anchors.bottom: editBar.visible ? editBar.top : parent.bottom
+                anchors.bottom: downloads.isEdit ? editBar.top : parent.bottom
                 clip: true
                 model: downloads.completedRows
                 delegate: DownloadCompletedRow { vm: downloads }

@@ -54,7 +54,7 @@ Page {
                 CommentLabelWidget {
                     visible: root.commentsOn
                     width: parent.width
-                    height: visible ? implicitHeight : 0
+                    height: root.commentsOn ? implicitHeight : 0
                     count: root.vm.commentList.count
                 }
             }
@@ -119,7 +119,7 @@ Page {
                 CommentInputWidget {
                     id: input
                     visible: root.commentsOn
-                    width: visible ? actionRow.width - favourite.width - download.width - 24 - 2 * actionBar.gap : 0
+                    width: root.commentsOn ? actionRow.width - favourite.width - download.width - 24 - 2 * actionBar.gap : 0
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.vm.commentController
                     onTextChanged: if (text !== root.vm.commentController) root.vm.commentController = text

@@ -147,7 +147,7 @@ Page {
             CommentLabelWidget {
                 visible: root.commentsOn
                 width: parent.width
-                height: visible ? implicitHeight : 0
+                height: root.commentsOn ? implicitHeight : 0
                 count: root.vm.commentList.count
             }
             Column {

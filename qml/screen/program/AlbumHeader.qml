@@ -61,7 +61,7 @@ Item {
                 id: description
                 visible: root.album.description !== ""
                 Layout.fillWidth: true
-                implicitHeight: descriptionText.implicitHeight + (toggle.visible ? toggle.implicitHeight : 0)
+                implicitHeight: descriptionText.implicitHeight + (probe.truncated ? toggle.implicitHeight : 0)
                 // Measures the text at two lines to know whether it folds.
                 Text {
                     id: probe

@@ -12,7 +12,7 @@ Item {
 
     objectName: "historyCard"
     visible: vm.showHistoryCard
-    implicitHeight: visible ? card.implicitHeight + 16 : 0
+    implicitHeight: vm.showHistoryCard ? card.implicitHeight + 16 : 0
 
     Rectangle {
         id: card

@@ -48,7 +48,7 @@ ListView {
         Item {
             objectName: "listPlaceholder"
             width: parent.width
-            height: visible ? 200 : 0
+            height: root.count === 0 ? 200 : 0
             visible: root.count === 0
             readonly property bool spinning: root.listLoading || !root.vm.hasProgramme
             StrokeSpinner {
@@ -76,7 +76,7 @@ ListView {
         Item {
             objectName: "listEnd"
             width: parent.width
-            height: visible ? 60 : 0
+            height: root.count > 0 ? 60 : 0
             visible: root.count > 0
             Row {
                 anchors.centerIn: parent

@@ -54,7 +54,7 @@ Page {
             Item {
                 objectName: "listPlaceholder"
                 width: parent.width
-                height: visible ? 200 : 0
+                height: episodeView.count === 0 ? 200 : 0
                 visible: episodeView.count === 0
                 StrokeSpinner {
                     objectName: "listSpinner"
