@@ -1,5 +1,5 @@
-// The audio player page's actions: programme, favourite, download, share,
-// the head's function buttons and the comment section.
+// The audio player page's own actions: download, share, the programme
+// page, the head's function buttons and the comment paging.
 #include "vm/play/AudioPlayingViewModel.h"
 
 #include "app/AppZone.h"
@@ -7,9 +7,6 @@
 #include "bean/AudioBean.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
-#include "repository/CommentRepository.h"
-#include "repository/EpisodeRepository.h"
-#include "repository/PodcastRepository.h"
 #include "service/audio_player_service.h"
 #include "service/download_helper.h"
 #include "service/media_item.h"
@@ -36,71 +33,10 @@ std::optional<MediaItem> currentItem()
 
 // ---- Programme, favourite, download, share ----
 
-QCoro::Task<> AudioPlayingViewModel::changeSubscriptionValue()
+bool AudioPlayingViewModel::keepFavouriteAnswer()
 {
-    if (m_isSubscribing)
-        co_return;
-    QPointer<AudioPlayingViewModel> self(this);
-    m_isSubscribing = true;
-    Q_EMIT changed();
-    const bool wasSubscribed = m_isSubscribed;
-    try {
-        PodcastRepository repository;
-        auto request = wasSubscribed ? repository.cancelSubscribePodcast(m_podcastId)
-                                     : repository.addSubscribePodcast(m_podcastId);
-        const bool applied = co_await request;
-        if (self && applied) {
-            m_isSubscribed = !wasSubscribed;
-            toast(wasSubscribed ? u"取消订阅成功"_s : u"订阅成功"_s);
-        }
-    } catch (const std::exception &e) {
-        logPrint(u"changeSubscriptionValue: "_s + QString::fromUtf8(e.what()));
-        toast(u"操作失败，请重试"_s);
-    }
-    if (!self)
-        co_return;
-    m_isSubscribing = false;
-    Q_EMIT changed();
-}
-
-QCoro::Task<> AudioPlayingViewModel::addOrCancelCollectEpisode()
-{
-    if (m_isCollecting)
-        co_return;
-    QPointer<AudioPlayingViewModel> self(this);
-    m_isCollecting = true;
-    Q_EMIT changed();
-    try {
-        EpisodeRepository repository;
-        auto request = repository.toggleEpisodeFavorite(m_episodeId);
-        const std::optional<bool> answer = co_await request;
-        if (self) {
-            // Read after the answer: a 401 on the way has signed the listener out.
-            m_userId = UserData::instance().getStringValue(PrefKeys::id);
-            // A failed request has had the client's toast and changes nothing.
-            if (!m_userId.isEmpty() && answer) {
-                m_isCollected = *answer;
-                toast(*answer ? u"收藏成功"_s : u"取消收藏成功"_s);
-            }
-        }
-    } catch (const std::exception &e) {
-        logPrint(u"addOrCancelCollectEpisode: "_s + QString::fromUtf8(e.what()));
-        toast(u"操作失败，请重试"_s);
-    }
-    if (!self)
-        co_return;
-    m_isCollecting = false;
-    Q_EMIT changed();
-}
-
-void AudioPlayingViewModel::toggleSubscription()
-{
-    AppZone::spawn(changeSubscriptionValue());
-}
-
-void AudioPlayingViewModel::toggleFavourite()
-{
-    AppZone::spawn(addOrCancelCollectEpisode());
+    m_userId = UserData::instance().getStringValue(PrefKeys::id);
+    return !m_userId.isEmpty();
 }
 
 QString AudioPlayingViewModel::downloadIconPath() const
@@ -252,102 +188,10 @@ void AudioPlayingViewModel::showVideo()
 
 // ---- Comments ----
 
-QCoro::Task<> AudioPlayingViewModel::sendCommentToServer()
-{
-    if (m_commentController.isEmpty()) {
-        toast(u"不能发送空消息!"_s);
-        co_return;
-    }
-    QPointer<AudioPlayingViewModel> self(this);
-    const Ticket t = ticket();
-    CommentRepository repository;
-    auto request = repository.createCommentEpisode(CommentRepository::episodeCommentBody(m_commentController, m_episodeId));
-    const CommentBean answer = co_await request;
-    if (!self)
-        co_return;
-    if (answer.id && !answer.idValue().isEmpty()) {
-        if (current(t))
-            m_commentList->prepend(answer);
-        // Only a comment that reached the server empties the input: a failed
-        // one keeps what the listener typed.
-        m_commentController.clear();
-    }
-    changeShowInputHintValue();
-}
-
-QCoro::Task<> AudioPlayingViewModel::sendReplyCommentToServer()
-{
-    if (m_commentController.isEmpty()) {
-        toast(u"不能发送空消息!"_s);
-        co_return;
-    }
-    QPointer<AudioPlayingViewModel> self(this);
-    CommentRepository repository;
-    auto request = repository.replyEpisodeComment(
-        CommentRepository::replyBody(m_commentController, m_repliedCommentId, m_mentionUserId));
-    const CommentBean answer = co_await request;
-    if (!self)
-        co_return;
-    if (answer.id && !answer.idValue().isEmpty()) {
-        m_commentList->appendReply(m_repliedCommentId, answer);
-        m_mentionUserId.clear();
-        m_repliedCommentId.clear();
-        m_commentController.clear();
-    }
-    Q_EMIT changed();
-}
-
-void AudioPlayingViewModel::sendInput()
-{
-    if (!m_mentionUserId.isEmpty())
-        AppZone::spawn(sendReplyCommentToServer());
-    else
-        AppZone::spawn(sendCommentToServer());
-}
-
-void AudioPlayingViewModel::changeShowInputHintValue()
-{
-    m_showInputHint = !m_showInputHint;
-    Q_EMIT changed();
-}
-
 void AudioPlayingViewModel::setReplyCommentValue(const QString &commentId, const QString &commenterId)
 {
     m_mentionUserId = commenterId;
     m_repliedCommentId = commentId;
-    Q_EMIT changed();
-}
-
-QCoro::Task<> AudioPlayingViewModel::showMoreReplyComment(QString commentId)
-{
-    const int row = m_commentList->indexOfId(commentId);
-    if (row < 0)
-        co_return;
-    QPointer<AudioPlayingViewModel> self(this);
-    CommentBean comment = m_commentList->at(row);
-    comment.replyPage += 1;
-    m_commentList->replaceAt(row, comment);
-    auto page = queryReplyByReplyCommentListData(commentId);
-    co_await page;
-    if (self)
-        Q_EMIT changed();
-}
-
-void AudioPlayingViewModel::showMoreReplies(const QString &commentId)
-{
-    AppZone::spawn(showMoreReplyComment(commentId));
-}
-
-QCoro::Task<> AudioPlayingViewModel::deleteComment(QString id, bool isReply, QString repliedCommentId)
-{
-    QPointer<AudioPlayingViewModel> self(this);
-    CommentRepository repository;
-    auto request = repository.deleteCommentAndMsg(id);
-    const bool deleted = co_await request;
-    if (!self)
-        co_return;
-    if (deleted)
-        m_commentList->removeEntry(id, isReply, repliedCommentId);
     Q_EMIT changed();
 }
 
@@ -357,22 +201,6 @@ bool AudioPlayingViewModel::canDelete(const QString &commenterId, bool isReply)
         m_userId = UserData::instance().getStringValue(PrefKeys::id);
     }
     return !m_userId.isEmpty() && commenterId == m_userId;
-}
-
-QCoro::Task<> AudioPlayingViewModel::confirmAndDelete(QString id, bool isReply, QString repliedCommentId)
-{
-    QPointer<AudioPlayingViewModel> self(this);
-    auto dialog = NavigateUtils::instance().showOverlay(u"dialog/DeleteConfirmDialog.qml"_s);
-    const QVariant answer = co_await dialog;
-    if (!self || answer.toBool() != true)
-        co_return;
-    auto remove = deleteComment(id, isReply, repliedCommentId);
-    co_await remove;
-}
-
-void AudioPlayingViewModel::askDelete(const QString &id, bool isReply, const QString &repliedCommentId)
-{
-    AppZone::spawn(confirmAndDelete(id, isReply, repliedCommentId));
 }
 
 QCoro::Task<> AudioPlayingViewModel::loadMoreDoSomething()

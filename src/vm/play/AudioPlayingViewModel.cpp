@@ -4,14 +4,11 @@
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "repository/CommentRepository.h"
-#include "repository/EpisodeRepository.h"
 #include "repository/PodcastRepository.h"
 #include "service/audio_player_service.h"
 #include "service/download_manager_service.h"
 #include "service/media_item.h"
 #include "utils/LogUtils.h"
-
-#include <QtMath>
 
 using namespace Qt::StringLiterals;
 
@@ -23,7 +20,7 @@ QString extraText(const MediaItem &item, const QString &key)
 } // namespace
 
 AudioPlayingViewModel::AudioPlayingViewModel(QObject *parent)
-    : QObject(parent), m_commentList(new CommentListModel(this))
+    : PlayingBaseViewModel(parent)
 {
 }
 
@@ -32,14 +29,6 @@ AudioPlayingViewModel::~AudioPlayingViewModel() = default;
 QVariant AudioPlayingViewModel::podcastBeanValue() const
 {
     return m_podcastBean ? QVariant::fromValue(*m_podcastBean) : QVariant();
-}
-
-void AudioPlayingViewModel::setCommentController(const QString &text)
-{
-    if (m_commentController == text)
-        return;
-    m_commentController = text;
-    Q_EMIT changed();
 }
 
 void AudioPlayingViewModel::setEpisodeId(const QString &id)
@@ -180,58 +169,6 @@ QCoro::Task<> AudioPlayingViewModel::queryPodcastDetails()
     Q_EMIT changed();
 }
 
-QCoro::Task<> AudioPlayingViewModel::queryPodcastSubscribe()
-{
-    QPointer<AudioPlayingViewModel> self(this);
-    const Ticket t = ticket();
-    m_isSubscribeLoading = true;
-    Q_EMIT changed();
-    bool answer = false;
-    try {
-        PodcastRepository repository;
-        auto request = repository.queryPodcastSubscribeState(m_podcastId);
-        answer = co_await request;
-    } catch (...) {
-        if (self) {
-            m_isSubscribeLoading = false;
-            Q_EMIT changed();
-        }
-        throw;
-    }
-    if (!self)
-        co_return;
-    if (current(t))
-        m_isSubscribed = answer;
-    m_isSubscribeLoading = false;
-    Q_EMIT changed();
-}
-
-QCoro::Task<> AudioPlayingViewModel::queryEpisodeIsCollect()
-{
-    QPointer<AudioPlayingViewModel> self(this);
-    const Ticket t = ticket();
-    m_isCollectLoading = true;
-    Q_EMIT changed();
-    bool answer = false;
-    try {
-        EpisodeRepository repository;
-        auto request = repository.queryEpisodeIsFavorite(m_episodeId);
-        answer = co_await request;
-    } catch (...) {
-        if (self) {
-            m_isCollectLoading = false;
-            Q_EMIT changed();
-        }
-        throw;
-    }
-    if (!self)
-        co_return;
-    if (current(t))
-        m_isCollected = answer;
-    m_isCollectLoading = false;
-    Q_EMIT changed();
-}
-
 QCoro::Task<> AudioPlayingViewModel::queryEpisodeDownloadState()
 {
     if (m_episodeId.isEmpty())
@@ -259,25 +196,6 @@ QCoro::Task<> AudioPlayingViewModel::onLoginStatusChanged()
     }
     m_isCollected = false;
     m_isSubscribed = false;
-    Q_EMIT changed();
-}
-
-int AudioPlayingViewModel::barAlphaFor(double offset)
-{
-    double ratio = offset / 100.0;
-    if (ratio <= 0.1)
-        ratio = 0;
-    else if (ratio > 1)
-        ratio = 1;
-    return int(std::ceil(ratio * 255));
-}
-
-void AudioPlayingViewModel::changeBarBackground(double offset)
-{
-    const int alpha = barAlphaFor(offset);
-    if (alpha == m_barAlpha)
-        return;
-    m_barAlpha = alpha;
     Q_EMIT changed();
 }
 

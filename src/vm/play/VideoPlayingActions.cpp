@@ -1,11 +1,7 @@
-// The video page's actions: subscription, favourite, share and the comment section.
+// The video page's own actions: share and the comment input's addressee.
 #include "vm/play/VideoPlayingViewModel.h"
 
 #include "app/AppZone.h"
-#include "app/NavigateUtils.h"
-#include "repository/CommentRepository.h"
-#include "repository/EpisodeRepository.h"
-#include "repository/PodcastRepository.h"
 #include "service/share_service.h"
 #include "utils/AppUtils.h"
 #include "utils/LogUtils.h"
@@ -21,73 +17,7 @@ void toast(const QString &text)
 }
 } // namespace
 
-// ---- Programme and favourite ----
-
-QCoro::Task<> VideoPlayingViewModel::changeSubscriptionValue()
-{
-    // A tap while the last one is under way is ignored: each visible state
-    // then comes from exactly one request.
-    if (m_subscribeBusy)
-        co_return;
-    QPointer<VideoPlayingViewModel> self(this);
-    m_subscribeBusy = true;
-    Q_EMIT changed();
-    const bool wasSubscribed = m_isSubscribed;
-    try {
-        PodcastRepository repository;
-        auto request = wasSubscribed ? repository.cancelSubscribePodcast(m_podcastId)
-                                     : repository.addSubscribePodcast(m_podcastId);
-        const bool applied = co_await request;
-        if (self && applied) {
-            m_isSubscribed = !wasSubscribed;
-            toast(wasSubscribed ? u"取消订阅成功"_s : u"订阅成功"_s);
-        }
-    } catch (const std::exception &e) {
-        logPrint(u"changeSubscriptionValue: "_s + QString::fromUtf8(e.what()));
-        toast(u"操作失败，请重试"_s);
-    }
-    if (!self)
-        co_return;
-    m_subscribeBusy = false;
-    Q_EMIT changed();
-}
-
-QCoro::Task<> VideoPlayingViewModel::addOrCancelCollectEpisode()
-{
-    if (m_collectBusy)
-        co_return;
-    QPointer<VideoPlayingViewModel> self(this);
-    m_collectBusy = true;
-    Q_EMIT changed();
-    try {
-        EpisodeRepository repository;
-        auto request = repository.toggleEpisodeFavorite(m_episodeId);
-        const std::optional<bool> answer = co_await request;
-        // A failed request (the client has shown its toast) is no removal: the
-        // star stays as it was.
-        if (self && answer) {
-            m_isCollected = *answer;
-            toast(*answer ? u"收藏成功"_s : u"取消收藏成功"_s);
-        }
-    } catch (const std::exception &e) {
-        logPrint(u"addOrCancelCollectEpisode: "_s + QString::fromUtf8(e.what()));
-        toast(u"操作失败，请重试"_s);
-    }
-    if (!self)
-        co_return;
-    m_collectBusy = false;
-    Q_EMIT changed();
-}
-
-void VideoPlayingViewModel::toggleSubscription()
-{
-    AppZone::spawn(changeSubscriptionValue());
-}
-
-void VideoPlayingViewModel::toggleFavourite()
-{
-    AppZone::spawn(addOrCancelCollectEpisode());
-}
+// ---- Share ----
 
 QCoro::Task<> VideoPlayingViewModel::shareEpisode(QPointer<QQuickItem> anchor)
 {
@@ -118,63 +48,18 @@ void VideoPlayingViewModel::share(QQuickItem *anchor)
 
 // ---- Comments ----
 
-QCoro::Task<> VideoPlayingViewModel::sendCommentToServer()
-{
-    if (m_commentController.isEmpty()) {
-        toast(u"不能发送空消息!"_s);
-        co_return;
-    }
-    QPointer<VideoPlayingViewModel> self(this);
-    CommentRepository repository;
-    auto request = repository.createCommentEpisode(CommentRepository::episodeCommentBody(m_commentController, m_episodeId));
-    const CommentBean answer = co_await request;
-    if (!self)
-        co_return;
-    if (answer.id && !answer.idValue().isEmpty()) {
-        m_commentList->prepend(answer);
-        // Only a comment that reached the server empties the input.
-        m_commentController.clear();
-    }
-    changeShowInputHintValue();
-}
-
-QCoro::Task<> VideoPlayingViewModel::sendReplyCommentToServer()
-{
-    if (m_commentController.isEmpty()) {
-        toast(u"不能发送空消息!"_s);
-        co_return;
-    }
-    QPointer<VideoPlayingViewModel> self(this);
-    CommentRepository repository;
-    auto request = repository.replyEpisodeComment(
-        CommentRepository::replyBody(m_commentController, m_repliedCommentId, m_mentionUserId));
-    const CommentBean answer = co_await request;
-    if (!self)
-        co_return;
-    if (answer.id && !answer.idValue().isEmpty()) {
-        m_commentList->appendReply(m_repliedCommentId, answer);
-        m_mentionUserId.clear();
-        m_repliedCommentId.clear();
-        m_mentionUserName.clear();
-        m_commentController.clear();
-    }
-    Q_EMIT changed();
-}
-
-void VideoPlayingViewModel::sendInput()
-{
-    if (!m_mentionUserId.isEmpty())
-        AppZone::spawn(sendReplyCommentToServer());
-    else
-        AppZone::spawn(sendCommentToServer());
-}
-
 void VideoPlayingViewModel::changeShowInputHintValue()
 {
     m_showInputHint = !m_showInputHint;
     if (m_showInputHint)
         m_commentController.clear();
     Q_EMIT changed();
+}
+
+void VideoPlayingViewModel::clearReplyTarget()
+{
+    PlayingBaseViewModel::clearReplyTarget();
+    m_mentionUserName.clear();
 }
 
 void VideoPlayingViewModel::setReplyCommentValue(const QString &commentId, const QString &commenterId,
@@ -186,56 +71,7 @@ void VideoPlayingViewModel::setReplyCommentValue(const QString &commentId, const
     Q_EMIT changed();
 }
 
-QCoro::Task<> VideoPlayingViewModel::showMoreReplyComment(QString commentId)
-{
-    const int row = m_commentList->indexOfId(commentId);
-    if (row < 0)
-        co_return;
-    QPointer<VideoPlayingViewModel> self(this);
-    CommentBean comment = m_commentList->at(row);
-    comment.replyPage += 1;
-    m_commentList->replaceAt(row, comment);
-    auto page = queryReplyByReplyCommentListData(commentId);
-    co_await page;
-    if (self)
-        Q_EMIT changed();
-}
-
-void VideoPlayingViewModel::showMoreReplies(const QString &commentId)
-{
-    AppZone::spawn(showMoreReplyComment(commentId));
-}
-
-QCoro::Task<> VideoPlayingViewModel::deleteComment(QString id, bool isReply, QString repliedCommentId)
-{
-    QPointer<VideoPlayingViewModel> self(this);
-    CommentRepository repository;
-    auto request = repository.deleteCommentAndMsg(id);
-    const bool deleted = co_await request;
-    if (!self)
-        co_return;
-    if (deleted)
-        m_commentList->removeEntry(id, isReply, repliedCommentId);
-    Q_EMIT changed();
-}
-
 bool VideoPlayingViewModel::canDelete(const QString &commenterId) const
 {
     return !m_userId.isEmpty() && commenterId == m_userId;
-}
-
-QCoro::Task<> VideoPlayingViewModel::confirmAndDelete(QString id, bool isReply, QString repliedCommentId)
-{
-    QPointer<VideoPlayingViewModel> self(this);
-    auto dialog = NavigateUtils::instance().showOverlay(u"dialog/DeleteConfirmDialog.qml"_s);
-    const QVariant answer = co_await dialog;
-    if (!self || answer.toBool() != true)
-        co_return;
-    auto remove = deleteComment(id, isReply, repliedCommentId);
-    co_await remove;
-}
-
-void VideoPlayingViewModel::askDelete(const QString &id, bool isReply, const QString &repliedCommentId)
-{
-    AppZone::spawn(confirmAndDelete(id, isReply, repliedCommentId));
 }

@@ -1,27 +1,17 @@
 #include "vm/play/VideoPlayingViewModel.h"
 
 #include "repository/CommentRepository.h"
-#include "repository/EpisodeRepository.h"
 #include "repository/PodcastRepository.h"
 #include "utils/AppUtils.h"
-#include "vm/play/AudioPlayingViewModel.h"
 
 using namespace Qt::StringLiterals;
 
 VideoPlayingViewModel::VideoPlayingViewModel(QObject *parent)
-    : QObject(parent), m_commentList(new CommentListModel(this))
+    : PlayingBaseViewModel(parent)
 {
 }
 
 VideoPlayingViewModel::~VideoPlayingViewModel() = default;
-
-void VideoPlayingViewModel::setCommentController(const QString &text)
-{
-    if (m_commentController == text)
-        return;
-    m_commentController = text;
-    Q_EMIT changed();
-}
 
 void VideoPlayingViewModel::setEpisode(const AudioBean &episode)
 {
@@ -31,56 +21,6 @@ void VideoPlayingViewModel::setEpisode(const AudioBean &episode)
 }
 
 // ---- Queries ----
-
-QCoro::Task<> VideoPlayingViewModel::queryEpisodeIsCollect()
-{
-    QPointer<VideoPlayingViewModel> self(this);
-    m_isCollectLoading = true;
-    Q_EMIT changed();
-    bool answer = false;
-    try {
-        EpisodeRepository repository;
-        auto request = repository.queryEpisodeIsFavorite(m_episodeId);
-        answer = co_await request;
-    } catch (...) {
-        if (self) {
-            m_isCollectLoading = false;
-            Q_EMIT changed();
-        }
-        throw;
-    }
-    if (!self)
-        co_return;
-    m_isCollected = answer;
-    m_isCollectLoading = false;
-    Q_EMIT changed();
-}
-
-QCoro::Task<> VideoPlayingViewModel::queryPodcastSubscribe()
-{
-    // Asked even without a programme: the repository then sends nothing and
-    // answers "not subscribed".
-    QPointer<VideoPlayingViewModel> self(this);
-    m_isSubscribeLoading = true;
-    Q_EMIT changed();
-    bool answer = false;
-    try {
-        PodcastRepository repository;
-        auto request = repository.queryPodcastSubscribeState(m_podcastId);
-        answer = co_await request;
-    } catch (...) {
-        if (self) {
-            m_isSubscribeLoading = false;
-            Q_EMIT changed();
-        }
-        throw;
-    }
-    if (!self)
-        co_return;
-    m_isSubscribed = answer;
-    m_isSubscribeLoading = false;
-    Q_EMIT changed();
-}
 
 QCoro::Task<> VideoPlayingViewModel::queryPodcastDetails()
 {
@@ -150,13 +90,4 @@ QCoro::Task<> VideoPlayingViewModel::queryReplyByReplyCommentListData(QString co
     if (!self)
         co_return;
     m_commentList->mergeReplyPage(commentId, answer, asked);
-}
-
-void VideoPlayingViewModel::changeBarBackground(double offset)
-{
-    const int alpha = AudioPlayingViewModel::barAlphaFor(offset);
-    if (alpha == m_barAlpha)
-        return;
-    m_barAlpha = alpha;
-    Q_EMIT changed();
 }
