@@ -22,9 +22,9 @@ using namespace Qt::StringLiterals;
 
 ProgramDetailsViewModel::ProgramDetailsViewModel(QObject *parent)
     : QObject(parent)
-    , m_episodes(new RecordListModel(this))
-    , m_albums(new RecordListModel(this))
 {
+    m_episodeTab.rows = new RecordListModel(this);
+    m_albumTab.rows = new RecordListModel(this);
     if (AudioPlayerService *service = AppUtils::instance().audioService)
         connect(service, &AudioPlayerService::currentMediaItemChanged, this,
                 &ProgramDetailsViewModel::currentEpisodeChanged);
@@ -77,12 +77,12 @@ QString ProgramDetailsViewModel::currentEpisodeId() const
 
 bool ProgramDetailsViewModel::shownHasMore() const
 {
-    return m_isProgram ? m_canMore : m_canMoreAlbums;
+    return m_isProgram ? m_episodeTab.canMore : m_albumTab.canMore;
 }
 
 bool ProgramDetailsViewModel::shownCanLoadMore() const
 {
-    const int count = m_isProgram ? m_episodes->count() : m_albums->count();
+    const int count = m_isProgram ? m_episodeTab.rows->count() : m_albumTab.rows->count();
     return shownHasMore() && count > 0 && !m_loadMoreBusy;
 }
 
@@ -101,86 +101,65 @@ QCoro::Task<> ProgramDetailsViewModel::queryPodcastDetailsData()
     notify();
 }
 
-QCoro::Task<> ProgramDetailsViewModel::queryAllEpisodeByPodcast()
-{
-    if (m_episodesLoading)
-        co_return;
-    m_episodesLoading = true;
-    if (m_episodePage == 0)
-        notify();
-    auto task = requestEpisodePage();
-    co_await task;
-}
-
-QCoro::Task<> ProgramDetailsViewModel::requestEpisodePage()
+template<typename Row, typename Repository>
+QCoro::Task<> ProgramDetailsViewModel::requestPage(Tab &tab, int pageSize,
+                                                   QCoro::Task<QList<Row>> (Repository::*query)(QVariantMap) const,
+                                                   QString failure)
 {
     QPointer<ProgramDetailsViewModel> self(this);
     try {
         const QVariantMap params{{u"PodcastId"_s, m_programmeId},
-                                 {u"MaxResultCount"_s, kEpisodePageSize},
-                                 {u"SkipCount"_s, m_episodePage * kEpisodePageSize}};
-        auto task = EpisodeRepository().queryPodcastAllEpisodeList(params);
-        const QList<AudioBean> rows = co_await task;
+                                 {u"MaxResultCount"_s, pageSize},
+                                 {u"SkipCount"_s, tab.page * pageSize}};
+        auto task = (Repository().*query)(params);
+        const QList<Row> rows = co_await task;
         if (!self)
             co_return;
         if (rows.isEmpty()) {
-            m_canMore = false;
+            tab.canMore = false;
         } else {
-            m_canMore = rows.size() >= kEpisodePageSize;
+            tab.canMore = rows.size() >= pageSize;
             QVariantList added;
-            for (const AudioBean &row : rows)
+            for (const Row &row : rows)
                 added << QVariant::fromValue(row);
-            m_episodes->append(added);
+            tab.rows->append(added);
         }
     } catch (...) {
         if (!self)
             co_return;
-        logPrint(u"加载单集数据失败: "_s + describeException(std::current_exception()));
-        m_canMore = false;
+        logPrint(failure + describeException(std::current_exception()));
+        tab.canMore = false;
     }
-    m_episodesLoading = false;
+    tab.loading = false;
     notify();
+}
+
+bool ProgramDetailsViewModel::beginPage(Tab &tab)
+{
+    if (tab.loading)
+        return false;
+    tab.loading = true;
+    if (tab.page == 0)
+        notify();
+    return true;
+}
+
+QCoro::Task<> ProgramDetailsViewModel::queryAllEpisodeByPodcast()
+{
+    if (!beginPage(m_episodeTab))
+        co_return;
+    auto task = requestPage(m_episodeTab, kEpisodePageSize, &EpisodeRepository::queryPodcastAllEpisodeList,
+                            u"加载单集数据失败: "_s);
+    co_await task;
 }
 
 QCoro::Task<> ProgramDetailsViewModel::queryAllAlbumByPodcast()
 {
-    if (m_albumsLoading)
+    if (!beginPage(m_albumTab))
         co_return;
-    m_albumsLoading = true;
-    if (m_albumPage == 0)
-        notify();
-    auto task = requestAlbumPage();
+    auto task = requestPage(m_albumTab, kAlbumPageSize, &AlbumRepository::queryAllAlbumByPodcast,
+                            u"📀 加载合集数据失败: "_s);
     co_await task;
-}
-
-QCoro::Task<> ProgramDetailsViewModel::requestAlbumPage()
-{
-    QPointer<ProgramDetailsViewModel> self(this);
-    try {
-        const QVariantMap params{{u"PodcastId"_s, m_programmeId},
-                                 {u"MaxResultCount"_s, kAlbumPageSize},
-                                 {u"SkipCount"_s, m_albumPage * kAlbumPageSize}};
-        auto task = AlbumRepository().queryAllAlbumByPodcast(params);
-        const QList<AlbumBean> rows = co_await task;
-        if (!self)
-            co_return;
-        if (rows.isEmpty()) {
-            m_canMoreAlbums = false;
-        } else {
-            m_canMoreAlbums = rows.size() >= kAlbumPageSize;
-            QVariantList added;
-            for (const AlbumBean &row : rows)
-                added << QVariant::fromValue(row);
-            m_albums->append(added);
-        }
-    } catch (...) {
-        if (!self)
-            co_return;
-        logPrint(u"📀 加载合集数据失败: "_s + describeException(std::current_exception()));
-        m_canMoreAlbums = false;
-    }
-    m_albumsLoading = false;
-    notify();
 }
 
 QCoro::Task<> ProgramDetailsViewModel::queryPodcastSubscribedState()
@@ -248,20 +227,20 @@ QCoro::Task<> ProgramDetailsViewModel::changeIsProgramValue()
     QPointer<ProgramDetailsViewModel> self(this);
     m_isProgram = !m_isProgram;
     if (m_isProgram) {
-        if (m_episodes->count() == 0 && !m_episodesLoading) {
-            m_episodePage = 0;
+        if (m_episodeTab.rows->count() == 0 && !m_episodeTab.loading) {
+            m_episodeTab.page = 0;
             auto task = queryAllEpisodeByPodcast();
             co_await task;
         } else {
-            m_canMore = moreAfterSwitch(m_episodes->count(), kEpisodePageSize);
+            m_episodeTab.canMore = moreAfterSwitch(m_episodeTab.rows->count(), kEpisodePageSize);
         }
     } else {
-        if (m_albums->count() == 0 && !m_albumsLoading) {
-            m_albumPage = 0;
+        if (m_albumTab.rows->count() == 0 && !m_albumTab.loading) {
+            m_albumTab.page = 0;
             auto task = queryAllAlbumByPodcast();
             co_await task;
         } else {
-            m_canMoreAlbums = moreAfterSwitch(m_albums->count(), kAlbumPageSize);
+            m_albumTab.canMore = moreAfterSwitch(m_albumTab.rows->count(), kAlbumPageSize);
         }
     }
     if (!self)
@@ -272,16 +251,16 @@ QCoro::Task<> ProgramDetailsViewModel::changeIsProgramValue()
 
 QCoro::Task<> ProgramDetailsViewModel::loadMoreSomething()
 {
-    if (m_loadMoreBusy || (m_isProgram ? m_episodesLoading : m_albumsLoading))
+    if (m_loadMoreBusy || (m_isProgram ? m_episodeTab.loading : m_albumTab.loading))
         co_return;
     QPointer<ProgramDetailsViewModel> self(this);
     m_loadMoreBusy = true;
     if (m_isProgram) {
-        ++m_episodePage;
+        ++m_episodeTab.page;
         auto task = queryAllEpisodeByPodcast();
         co_await task;
     } else {
-        ++m_albumPage;
+        ++m_albumTab.page;
         auto task = queryAllAlbumByPodcast();
         co_await task;
     }

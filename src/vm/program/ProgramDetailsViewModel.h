@@ -71,15 +71,15 @@ public:
     bool subscribeStateLoading() const { return m_subscribeStateLoading; }
     bool subscribeBusy() const { return m_subscribeBusy; }
     bool isProgram() const { return m_isProgram; }
-    RecordListModel *episodes() const { return m_episodes; }
-    RecordListModel *albums() const { return m_albums; }
-    QList<AudioBean> episodeList() const { return m_episodes->recordsAs<AudioBean>(); }
-    int episodePage() const { return m_episodePage; }
-    int albumPage() const { return m_albumPage; }
-    bool episodesLoading() const { return m_episodesLoading; }
-    bool albumsLoading() const { return m_albumsLoading; }
-    bool canMore() const { return m_canMore; }
-    bool canMoreAlbums() const { return m_canMoreAlbums; }
+    RecordListModel *episodes() const { return m_episodeTab.rows; }
+    RecordListModel *albums() const { return m_albumTab.rows; }
+    QList<AudioBean> episodeList() const { return m_episodeTab.rows->recordsAs<AudioBean>(); }
+    int episodePage() const { return m_episodeTab.page; }
+    int albumPage() const { return m_albumTab.page; }
+    bool episodesLoading() const { return m_episodeTab.loading; }
+    bool albumsLoading() const { return m_albumTab.loading; }
+    bool canMore() const { return m_episodeTab.canMore; }
+    bool canMoreAlbums() const { return m_albumTab.canMore; }
     bool loadMoreBusy() const { return m_loadMoreBusy; }
     bool shownHasMore() const;
     bool shownCanLoadMore() const;
@@ -118,10 +118,24 @@ Q_SIGNALS:
     void currentEpisodeChanged();
 
 private:
+    // One tab's list and where its paging stands.
+    struct Tab
+    {
+        RecordListModel *rows = nullptr;
+        int page = 0;
+        bool loading = false;
+        bool canMore = true;
+    };
+
     void notify() { Q_EMIT changed(); }
     QCoro::Task<> signInThenAskState();
-    QCoro::Task<> requestEpisodePage();
-    QCoro::Task<> requestAlbumPage();
+    // Marks the tab loading; false while a page of it is already on its way.
+    bool beginPage(Tab &tab);
+    // Asks for the tab's current page and appends it; a short page is the last,
+    // a failure ends the paging.
+    template<typename Row, typename Repository>
+    QCoro::Task<> requestPage(Tab &tab, int pageSize, QCoro::Task<QList<Row>> (Repository::*query)(QVariantMap) const,
+                              QString failure);
 
     QPointer<RouteEntry> m_route;
     StateEx m_state{QStringLiteral("ProgramDetailsPage")};
@@ -133,14 +147,8 @@ private:
     bool m_subscribeStateLoading = false;
     bool m_subscribeBusy = false;
     bool m_isProgram = true;
-    RecordListModel *m_episodes = nullptr;
-    int m_episodePage = 0;
-    bool m_episodesLoading = false;
-    bool m_canMore = true;
-    RecordListModel *m_albums = nullptr;
-    int m_albumPage = 0;
-    bool m_albumsLoading = false;
-    bool m_canMoreAlbums = true;
+    Tab m_episodeTab;
+    Tab m_albumTab;
     bool m_loadMoreBusy = false;
     int m_barAlpha = 0;
     bool m_started = false;
