@@ -21,13 +21,10 @@
 using namespace Qt::StringLiterals;
 
 ProgramDetailsViewModel::ProgramDetailsViewModel(QObject *parent)
-    : QObject(parent)
+    : DetailsPageViewModel(parent)
 {
     m_episodeTab.rows = new RecordListModel(this);
     m_albumTab.rows = new RecordListModel(this);
-    if (AudioPlayerService *service = AppUtils::instance().audioService)
-        connect(service, &AudioPlayerService::currentMediaItemChanged, this,
-                &ProgramDetailsViewModel::currentEpisodeChanged);
 }
 
 ProgramDetailsViewModel::~ProgramDetailsViewModel()
@@ -35,22 +32,8 @@ ProgramDetailsViewModel::~ProgramDetailsViewModel()
     m_loginSubscription.cancel();
 }
 
-void ProgramDetailsViewModel::setRoute(RouteEntry *route)
+void ProgramDetailsViewModel::begin(const QVariantMap &arguments)
 {
-    if (m_route == route)
-        return;
-    m_route = route;
-    Q_EMIT routeChanged();
-    if (route)
-        start(route->argument().toMap());
-}
-
-void ProgramDetailsViewModel::start(const QVariantMap &arguments)
-{
-    if (m_started)
-        return;
-    m_started = true;
-    m_userId = UserData::getInstance().getStringValue(PrefKeys::id);
     m_programmeId = arguments.value(u"CategoryId"_s).toString();
     AppZone::spawn(queryPodcastDetailsData());
     AppZone::spawn(queryAllEpisodeByPodcast());
@@ -66,13 +49,6 @@ QString ProgramDetailsViewModel::descriptionText() const
 {
     const QString text = m_programme ? m_programme->descriptionValue() : QString();
     return text.isEmpty() ? u"暂无介绍内容"_s : text;
-}
-
-QString ProgramDetailsViewModel::currentEpisodeId() const
-{
-    AudioPlayerService *service = AppUtils::instance().audioService;
-    const auto item = service ? service->currentMediaItem() : std::nullopt;
-    return item ? episodeIdOf(*item) : QString();
 }
 
 bool ProgramDetailsViewModel::shownHasMore() const
@@ -289,15 +265,6 @@ int ProgramDetailsViewModel::barAlphaFor(double offset)
     const double x = std::clamp(offset / 200.0, 0.0, 1.0);
     // std::lround rounds halves away from zero: 127.5 gives 128.
     return int(std::lround(x * 255));
-}
-
-void ProgramDetailsViewModel::changeBarBackground(double offset)
-{
-    const int alpha = barAlphaFor(offset);
-    if (alpha == m_barAlpha)
-        return;
-    m_barAlpha = alpha;
-    Q_EMIT barAlphaChanged();
 }
 
 // ---- taps ----

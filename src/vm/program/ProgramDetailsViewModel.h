@@ -1,16 +1,14 @@
 #pragma once
 
 #include "app/EventBus.h"
-#include "app/RouteEntry.h"
 #include "app/StateHelper.h"
 #include "bean/AlbumBean.h"
 #include "bean/AudioBean.h"
 #include "bean/PodcastBean.h"
 #include "vm/common/RecordListModel.h"
+#include "vm/program/DetailsPageViewModel.h"
 
 #include <QCoro/QCoroTask>
-#include <QObject>
-#include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -18,13 +16,11 @@
 // The programme page ("/program/details", "/podcast/:podcastId"): the
 // programme, its episodes (10 a page) and albums (30 a page) in two tabs, the
 // subscription chip and the bar fade.
-class ProgramDetailsViewModel : public QObject
+class ProgramDetailsViewModel : public DetailsPageViewModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(RouteEntry *route READ route WRITE setRoute NOTIFY routeChanged REQUIRED)
     Q_PROPERTY(QString programmeId READ programmeId NOTIFY changed)
-    Q_PROPERTY(QString userId READ userId NOTIFY changed)
     Q_PROPERTY(bool hasProgramme READ hasProgramme NOTIFY changed)
     Q_PROPERTY(PodcastBean programme READ programmeValue NOTIFY changed)
     // The description, or its placeholder when the programme has none.
@@ -45,9 +41,6 @@ class ProgramDetailsViewModel : public QObject
     // The shown tab's flag, and whether the load-more wrapper may ask now.
     Q_PROPERTY(bool shownHasMore READ shownHasMore NOTIFY changed)
     Q_PROPERTY(bool shownCanLoadMore READ shownCanLoadMore NOTIFY changed)
-    Q_PROPERTY(int barAlpha READ barAlpha NOTIFY barAlphaChanged)
-    // The episode id of the audio service's current item ("" for none).
-    Q_PROPERTY(QString currentEpisodeId READ currentEpisodeId NOTIFY currentEpisodeChanged)
 
 public:
     static constexpr int kEpisodePageSize = 10;
@@ -56,13 +49,7 @@ public:
     explicit ProgramDetailsViewModel(QObject *parent = nullptr);
     ~ProgramDetailsViewModel() override;
 
-    RouteEntry *route() const { return m_route; }
-    void setRoute(RouteEntry *route);
-    // Starts the page with an argument map directly (tests; setRoute uses it).
-    void start(const QVariantMap &arguments);
-
     QString programmeId() const { return m_programmeId; }
-    QString userId() const { return m_userId; }
     bool hasProgramme() const { return m_programme.has_value(); }
     PodcastBean programmeValue() const { return m_programme.value_or(PodcastBean{}); }
     const std::optional<PodcastBean> &programme() const { return m_programme; }
@@ -83,8 +70,6 @@ public:
     bool loadMoreBusy() const { return m_loadMoreBusy; }
     bool shownHasMore() const;
     bool shownCanLoadMore() const;
-    int barAlpha() const { return m_barAlpha; }
-    QString currentEpisodeId() const;
 
     QCoro::Task<> queryPodcastDetailsData();
     QCoro::Task<> queryAllEpisodeByPodcast();
@@ -93,7 +78,6 @@ public:
     QCoro::Task<> addOrCancelSubscribedThisPodcast();
     QCoro::Task<> changeIsProgramValue();
     QCoro::Task<> loadMoreSomething();
-    Q_INVOKABLE void changeBarBackground(double offset);
 
     // QML entry points; each starts its work without waiting.
     // A tap on a tab button: only the tab that is not shown switches.
@@ -111,11 +95,9 @@ public:
     // multiple of the page size.
     static bool moreAfterSwitch(int count, int pageSize);
 
-Q_SIGNALS:
-    void routeChanged();
-    void changed();
-    void barAlphaChanged();
-    void currentEpisodeChanged();
+protected:
+    void begin(const QVariantMap &arguments) override;
+    int alphaFor(double offset) const override { return barAlphaFor(offset); }
 
 private:
     // One tab's list and where its paging stands.
@@ -127,7 +109,6 @@ private:
         bool canMore = true;
     };
 
-    void notify() { Q_EMIT changed(); }
     QCoro::Task<> signInThenAskState();
     // Marks the tab loading; false while a page of it is already on its way.
     bool beginPage(Tab &tab);
@@ -137,11 +118,9 @@ private:
     QCoro::Task<> requestPage(Tab &tab, int pageSize, QCoro::Task<QList<Row>> (Repository::*query)(QVariantMap) const,
                               QString failure);
 
-    QPointer<RouteEntry> m_route;
     StateEx m_state{QStringLiteral("ProgramDetailsPage")};
     EventSubscription m_loginSubscription;
     QString m_programmeId;
-    QString m_userId;
     std::optional<PodcastBean> m_programme;
     bool m_subscribed = false;
     bool m_subscribeStateLoading = false;
@@ -150,6 +129,4 @@ private:
     Tab m_episodeTab;
     Tab m_albumTab;
     bool m_loadMoreBusy = false;
-    int m_barAlpha = 0;
-    bool m_started = false;
 };

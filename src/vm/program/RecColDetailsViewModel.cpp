@@ -36,7 +36,7 @@ bool playsInQueue(EpisodeTypeEnum::Value kind)
 } // namespace
 
 RecColDetailsViewModel::RecColDetailsViewModel(QObject *parent)
-    : QObject(parent)
+    : DetailsPageViewModel(parent)
     , m_clock(&QtClock::instance())
     , m_episodes(new RecordListModel(this))
 {
@@ -47,16 +47,6 @@ RecColDetailsViewModel::RecColDetailsViewModel(QObject *parent)
             if (state == Qt::ApplicationActive)
                 applicationResumed();
         });
-    if (AudioPlayerService *service = AppUtils::instance().audioService)
-        connect(service, &AudioPlayerService::currentMediaItemChanged, this,
-                &RecColDetailsViewModel::currentEpisodeChanged);
-}
-
-QString RecColDetailsViewModel::currentEpisodeId() const
-{
-    AudioPlayerService *service = AppUtils::instance().audioService;
-    const auto item = service ? service->currentMediaItem() : std::nullopt;
-    return item ? episodeIdOf(*item) : QString();
 }
 
 RecColDetailsViewModel::~RecColDetailsViewModel() = default;
@@ -66,22 +56,8 @@ void RecColDetailsViewModel::setClock(Clock *clock)
     m_clock = clock ? clock : &QtClock::instance();
 }
 
-void RecColDetailsViewModel::setRoute(RouteEntry *route)
+void RecColDetailsViewModel::begin(const QVariantMap &arguments)
 {
-    if (m_route == route)
-        return;
-    m_route = route;
-    Q_EMIT routeChanged();
-    if (route)
-        start(route->argument().toMap());
-}
-
-void RecColDetailsViewModel::start(const QVariantMap &arguments)
-{
-    if (m_started)
-        return;
-    m_started = true;
-    m_userId = UserData::getInstance().getStringValue(PrefKeys::id);
     const QVariant albumId = arguments.value(u"albumId"_s);
     if (arguments.isEmpty() || !albumId.isValid() || albumId.isNull())
         return;
@@ -260,15 +236,6 @@ int RecColDetailsViewModel::barAlphaFor(double offset)
     else if (x > 1)
         x = 1;
     return int(std::ceil(x * 255));
-}
-
-void RecColDetailsViewModel::changeBarBackground(double offset)
-{
-    const int alpha = barAlphaFor(offset);
-    if (alpha == m_barAlpha)
-        return;
-    m_barAlpha = alpha;
-    Q_EMIT barAlphaChanged();
 }
 
 void RecColDetailsViewModel::toggleFavourite()

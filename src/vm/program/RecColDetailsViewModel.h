@@ -1,16 +1,14 @@
 #pragma once
 
-#include "app/RouteEntry.h"
 #include "app/StateHelper.h"
 #include "bean/AlbumBean.h"
 #include "bean/AudioBean.h"
 #include "bean/PlayHistoryBean.h"
 #include "vm/common/RecordListModel.h"
+#include "vm/program/DetailsPageViewModel.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
-#include <QObject>
-#include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -23,13 +21,11 @@ class Clock;
 // episodes 30 to a page in server order (shown reversed on request), the
 // favourite toggle, the attachments, the bar fade, and the card that offers
 // the album's last-heard episode where it was left.
-class RecColDetailsViewModel : public QObject
+class RecColDetailsViewModel : public DetailsPageViewModel
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(RouteEntry *route READ route WRITE setRoute NOTIFY routeChanged REQUIRED)
     Q_PROPERTY(QString albumId READ albumId NOTIFY changed)
-    Q_PROPERTY(QString userId READ userId NOTIFY changed)
     Q_PROPERTY(bool hasAlbum READ hasAlbum NOTIFY changed)
     Q_PROPERTY(AlbumBean album READ albumValue NOTIFY changed)
     Q_PROPERTY(bool albumLoading READ albumLoading NOTIFY changed)
@@ -40,7 +36,6 @@ class RecColDetailsViewModel : public QObject
     Q_PROPERTY(bool firstPageLoading READ firstPageLoading NOTIFY changed)
     Q_PROPERTY(bool canLoadMore READ canLoadMore NOTIFY changed)
     Q_PROPERTY(bool reversed READ reversed NOTIFY changed)
-    Q_PROPERTY(int barAlpha READ barAlpha NOTIFY barAlphaChanged)
     Q_PROPERTY(QVariantList attachmentRows READ attachmentRows NOTIFY changed)
     // The continue-listening card.
     Q_PROPERTY(bool historyLoading READ historyLoading NOTIFY changed)
@@ -51,8 +46,6 @@ class RecColDetailsViewModel : public QObject
     Q_PROPERTY(QString historyPlayedText READ historyPlayedText NOTIFY changed)
     Q_PROPERTY(double historyProgress READ historyProgress NOTIFY changed)
     Q_PROPERTY(QString historyPercentText READ historyPercentText NOTIFY changed)
-    // The episode id of the audio service's current item ("" for none).
-    Q_PROPERTY(QString currentEpisodeId READ currentEpisodeId NOTIFY currentEpisodeChanged)
     // The page is on screen; a resume while it is hidden asks nothing.
     Q_PROPERTY(bool shown MEMBER m_shown NOTIFY shownChanged)
 
@@ -62,15 +55,10 @@ public:
     explicit RecColDetailsViewModel(QObject *parent = nullptr);
     ~RecColDetailsViewModel() override;
 
-    RouteEntry *route() const { return m_route; }
-    void setRoute(RouteEntry *route);
-    // Starts the page with an argument map directly (tests; setRoute uses it).
-    void start(const QVariantMap &arguments);
     // Tests move time by hand; null gives the wall clock back.
     void setClock(Clock *clock);
 
     QString albumId() const { return m_albumId; }
-    QString userId() const { return m_userId; }
     bool hasAlbum() const { return m_album.has_value(); }
     AlbumBean albumValue() const { return m_album.value_or(AlbumBean{}); }
     const std::optional<AlbumBean> &album() const { return m_album; }
@@ -83,8 +71,6 @@ public:
     bool firstPageLoading() const { return m_firstPageLoading; }
     bool canLoadMore() const { return m_canLoadMore; }
     bool reversed() const { return m_episodes->reversed(); }
-    int barAlpha() const { return m_barAlpha; }
-    QString currentEpisodeId() const;
     QVariantList attachmentRows() const;
 
     bool historyLoading() const { return m_historyLoading; }
@@ -107,7 +93,6 @@ public:
     Q_INVOKABLE void flashbackList();
     // Advances the page and starts its request without waiting.
     Q_INVOKABLE void loadMoreDoSomething();
-    Q_INVOKABLE void changeBarBackground(double offset);
     Q_INVOKABLE void toggleFavourite();
     // A tap on the row showing the episode at `index` of the loaded list
     // (server order).
@@ -139,22 +124,19 @@ public:
     static int barAlphaFor(double offset);
 
 Q_SIGNALS:
-    void routeChanged();
-    void changed();
-    void barAlphaChanged();
-    void currentEpisodeChanged();
     void shownChanged();
 
+protected:
+    void begin(const QVariantMap &arguments) override;
+    int alphaFor(double offset) const override { return barAlphaFor(offset); }
+
 private:
-    void notify() { Q_EMIT changed(); }
     QCoro::Task<> seekLater(QString episodeId, qint64 seconds);
     void openAttachmentAt(const AttachmentsBean &attachment);
 
-    QPointer<RouteEntry> m_route;
     StateEx m_state{QStringLiteral("RecColDetailsPage")};
     Clock *m_clock = nullptr;
     QString m_albumId;
-    QString m_userId;
     std::optional<AlbumBean> m_album;
     bool m_albumLoading = false;
     bool m_favourite = false;
@@ -163,10 +145,8 @@ private:
     int m_page = 0;
     bool m_firstPageLoading = false;
     bool m_canLoadMore = true;
-    int m_barAlpha = 0;
     std::optional<PlayHistoryBean> m_latestHistory;
     bool m_historyLoading = false;
     std::optional<qint64> m_lastHistoryFetchMs;
     bool m_shown = true;
-    bool m_started = false;
 };
