@@ -241,48 +241,34 @@ QCoro::Task<bool> MyMsgViewModel::readMsgComment(QString id)
     }
 }
 
-QCoro::Task<bool> MyMsgViewModel::deleteComment(QString id)
+QCoro::Task<bool> MyMsgViewModel::awaitDeletion(QCoro::Task<bool> request)
 {
     QPointer<MyMsgViewModel> self(this);
     try {
-        auto task = NotificationRepository().deleteSingleNotification(std::move(id));
-        const bool deleted = co_await task;
+        const bool deleted = co_await request;
         if (deleted && self)
             Q_EMIT self->changed();
         co_return deleted;
     } catch (...) {
         co_return false;
     }
+}
+
+QCoro::Task<bool> MyMsgViewModel::deleteComment(QString id)
+{
+    return awaitDeletion(NotificationRepository().deleteSingleNotification(std::move(id)));
 }
 
 // The support notification goes through the comment deletion route with the
 // notification's id; the server removes that notification only.
 QCoro::Task<bool> MyMsgViewModel::deleteSingleFeedback(QString id)
 {
-    QPointer<MyMsgViewModel> self(this);
-    try {
-        auto task = CommentRepository().deleteCommentAndMsg(std::move(id));
-        const bool deleted = co_await task;
-        if (deleted && self)
-            Q_EMIT self->changed();
-        co_return deleted;
-    } catch (...) {
-        co_return false;
-    }
+    return awaitDeletion(CommentRepository().deleteCommentAndMsg(std::move(id)));
 }
 
 QCoro::Task<bool> MyMsgViewModel::deleteAllFeedbackComment()
 {
-    QPointer<MyMsgViewModel> self(this);
-    try {
-        auto task = NotificationRepository().deleteAllNotification();
-        const bool deleted = co_await task;
-        if (deleted && self)
-            Q_EMIT self->changed();
-        co_return deleted;
-    } catch (...) {
-        co_return false;
-    }
+    return awaitDeletion(NotificationRepository().deleteAllNotification());
 }
 
 QCoro::Task<AudioBean> MyMsgViewModel::queryEpisodeInfo(QString episodeId)

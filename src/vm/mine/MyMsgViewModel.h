@@ -86,6 +86,9 @@ private:
     QCoro::Task<> feedbackTapped(QString repliedCommentId);
     QCoro::Task<> deleteFlow(bool feedback, QString id);
     QCoro::Task<> deleteAllFlow();
+    // A deletion's answer, false when it raised; the page redraws after one
+    // that went through.
+    QCoro::Task<bool> awaitDeletion(QCoro::Task<bool> request);
     void spawnCounts();
 
     StateEx m_state{QStringLiteral("MyMsgPage")};
