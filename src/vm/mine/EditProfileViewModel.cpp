@@ -116,35 +116,32 @@ void EditProfileViewModel::openEditPassword()
     AppZone::spawn(NavigateUtils::instance().pushNamed(u"/login/editPwd"_s));
 }
 
-QCoro::Task<> EditProfileViewModel::agePickerFlow()
+QCoro::Task<> EditProfileViewModel::pickNumberThen(QString sheetQml, QCoro::Task<> (EditProfileViewModel::*change)(int))
 {
     QPointer<EditProfileViewModel> self(this);
-    QCoro::Task<QVariant> sheet = NavigateUtils::instance().showOverlay(kAgePickerQml, QVariant(), sheetOptions());
+    QCoro::Task<QVariant> sheet = NavigateUtils::instance().showOverlay(sheetQml, QVariant(), sheetOptions());
     const QVariant result = co_await std::move(sheet);
     const std::optional<int> picked = pickedNumber(result);
     if (!self || !picked)
         co_return;
-    QCoro::Task<> change = editUserAge(*picked);
-    co_await std::move(change);
+    QCoro::Task<> apply = (this->*change)(*picked);
+    co_await std::move(apply);
+}
+
+QCoro::Task<> EditProfileViewModel::agePickerFlow()
+{
+    return pickNumberThen(kAgePickerQml, &EditProfileViewModel::editUserAge);
 }
 
 QCoro::Task<> EditProfileViewModel::genderPickerFlow()
 {
-    QPointer<EditProfileViewModel> self(this);
-    QCoro::Task<QVariant> sheet = NavigateUtils::instance().showOverlay(kGenderPickerQml, QVariant(), sheetOptions());
-    const QVariant result = co_await std::move(sheet);
-    const std::optional<int> picked = pickedNumber(result);
-    if (!self || !picked)
-        co_return;
-    QCoro::Task<> change = editUserGender(*picked);
-    co_await std::move(change);
+    return pickNumberThen(kGenderPickerQml, &EditProfileViewModel::editUserGender);
 }
 
-QCoro::Task<> EditProfileViewModel::editUserAge(int ageRange)
+QCoro::Task<> EditProfileViewModel::storeProfileThenLabel(QCoro::Task<UserInfoBean> request,
+                                                          QString EditProfileViewModel::*label, QString text)
 {
     QPointer<EditProfileViewModel> self(this);
-    AccountRepository repository;
-    QCoro::Task<UserInfoBean> request = repository.editUserAgeRange({{u"ageRange"_s, ageRange}});
     const UserInfoBean profile = co_await std::move(request);
     // A failed request answers a profile without id: it must not blank the stored one.
     if (!profile.id)
@@ -152,23 +149,24 @@ QCoro::Task<> EditProfileViewModel::editUserAge(int ageRange)
     AppUtils::instance().saveUserInfoToLocal(profile);
     if (!self)
         co_return;
-    m_ageLabel = ageLabelFor(ageRange);
+    this->*label = text;
     Q_EMIT changed();
+}
+
+QCoro::Task<> EditProfileViewModel::editUserAge(int ageRange)
+{
+    AccountRepository repository;
+    QCoro::Task<> store = storeProfileThenLabel(repository.editUserAgeRange({{u"ageRange"_s, ageRange}}),
+                                                &EditProfileViewModel::m_ageLabel, ageLabelFor(ageRange));
+    co_await std::move(store);
 }
 
 QCoro::Task<> EditProfileViewModel::editUserGender(int gender)
 {
-    QPointer<EditProfileViewModel> self(this);
     AccountRepository repository;
-    QCoro::Task<UserInfoBean> request = repository.changeUserGender({{u"gender"_s, gender}});
-    const UserInfoBean profile = co_await std::move(request);
-    if (!profile.id)
-        co_return;
-    AppUtils::instance().saveUserInfoToLocal(profile);
-    if (!self)
-        co_return;
-    m_genderLabel = gender == 1 ? u"男"_s : u"女"_s;
-    Q_EMIT changed();
+    QCoro::Task<> store = storeProfileThenLabel(repository.changeUserGender({{u"gender"_s, gender}}),
+                                                &EditProfileViewModel::m_genderLabel, gender == 1 ? u"男"_s : u"女"_s);
+    co_await std::move(store);
 }
 
 QCoro::Task<> EditProfileViewModel::picSelectorFlow()

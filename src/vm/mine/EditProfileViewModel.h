@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/StateHelper.h"
+#include "bean/AccountBeans.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -69,6 +70,12 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // A picker sheet; the picked number, if any, goes to `change`.
+    QCoro::Task<> pickNumberThen(QString sheetQml, QCoro::Task<> (EditProfileViewModel::*change)(int));
+    // Stores the profile a change answered and shows `text` in its row.
+    QCoro::Task<> storeProfileThenLabel(QCoro::Task<UserInfoBean> request, QString EditProfileViewModel::*label,
+                                        QString text);
+
     QString m_avatarUrl;
     QString m_userName;
     QString m_userId;
