@@ -20,6 +20,30 @@ QVariantMap searchParams(const QString &keyword, int pageSize, int index)
     return {{u"Filter"_s, keyword}, {u"MaxResultCount"_s, pageSize}, {u"SkipCount"_s, index * pageSize}};
 }
 
+// One page of a search over the whole platform, or inside the programme
+// `podcastId` names.
+template<typename Repository, typename Row>
+QCoro::Task<PagedPage> searchPage(QString keyword, QString podcastId, int index, int pageSize,
+                                  QCoro::Task<QList<Row>> (Repository::*platformWide)(QVariantMap) const,
+                                  QCoro::Task<QList<Row>> (Repository::*inProgramme)(QVariantMap) const)
+{
+    // An empty box never reaches the server; the list shows its prompt.
+    if (keyword.isEmpty())
+        co_return PagedPage{{}, true};
+    QVariantMap params = searchParams(keyword, pageSize, index);
+    Repository repository;
+    QList<Row> rows;
+    if (podcastId.isEmpty()) {
+        auto task = (repository.*platformWide)(params);
+        rows = co_await task;
+    } else {
+        params.insert(u"PodcastId"_s, podcastId);
+        auto task = (repository.*inProgramme)(params);
+        rows = co_await task;
+    }
+    co_return PagedPage::bySize(toVariantList(rows), pageSize);
+}
+
 } // namespace
 
 SearchProgramCollectionViewModel::SearchProgramCollectionViewModel(QObject *parent) : QObject(parent)
@@ -105,37 +129,12 @@ void SearchProgramCollectionViewModel::tapEpisode(int index)
 
 QCoro::Task<PagedPage> SearchProgramCollectionViewModel::fetchEpisodePage(QString keyword, QString podcastId, int index)
 {
-    // An empty box never reaches the server; the list shows its prompt.
-    if (keyword.isEmpty())
-        co_return PagedPage{{}, true};
-    QVariantMap params = searchParams(keyword, kEpisodePageSize, index);
-    EpisodeRepository repository;
-    QList<AudioBean> rows;
-    if (podcastId.isEmpty()) {
-        auto task = repository.searchAllEpisodeByPlatform(params);
-        rows = co_await task;
-    } else {
-        params.insert(u"PodcastId"_s, podcastId);
-        auto task = repository.queryPodcastAllEpisodeList(params);
-        rows = co_await task;
-    }
-    co_return PagedPage::bySize(toVariantList(rows), kEpisodePageSize);
+    return searchPage(std::move(keyword), std::move(podcastId), index, kEpisodePageSize,
+                      &EpisodeRepository::searchAllEpisodeByPlatform, &EpisodeRepository::queryPodcastAllEpisodeList);
 }
 
 QCoro::Task<PagedPage> SearchProgramCollectionViewModel::fetchAlbumPage(QString keyword, QString podcastId, int index)
 {
-    if (keyword.isEmpty())
-        co_return PagedPage{{}, true};
-    QVariantMap params = searchParams(keyword, kAlbumPageSize, index);
-    AlbumRepository repository;
-    QList<AlbumBean> rows;
-    if (podcastId.isEmpty()) {
-        auto task = repository.searchAlbumInPlatform(params);
-        rows = co_await task;
-    } else {
-        params.insert(u"PodcastId"_s, podcastId);
-        auto task = repository.queryAllAlbumByPodcast(params);
-        rows = co_await task;
-    }
-    co_return PagedPage::bySize(toVariantList(rows), kAlbumPageSize);
+    return searchPage(std::move(keyword), std::move(podcastId), index, kAlbumPageSize,
+                      &AlbumRepository::searchAlbumInPlatform, &AlbumRepository::queryAllAlbumByPodcast);
 }
