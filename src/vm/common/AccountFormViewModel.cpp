@@ -2,6 +2,7 @@
 
 #include "app/AppZone.h"
 #include "utils/AccountFormRules.h"
+#include "utils/AppUtils.h"
 
 using namespace Qt::StringLiterals;
 
@@ -81,6 +82,20 @@ void AccountFormViewModel::setCodeRequestRunning(bool running)
         return;
     m_codeRequestRunning = running;
     Q_EMIT changed();
+}
+
+QString AccountFormViewModel::emailProblem() const
+{
+    if (m_email.isEmpty())
+        return u"邮箱不能为空"_s;
+    if (!AccountFormRules::isEmail(m_email))
+        return u"邮箱不匹配"_s;
+    return {};
+}
+
+void AccountFormViewModel::showCodeAnswer(bool sent)
+{
+    AppUtils::instance().showToast(sent ? u"验证码已发送至邮箱，如未收到请检查垃圾箱"_s : u"验证码发送失败，请尝试更换邮箱"_s);
 }
 
 QString AccountFormViewModel::firstFormProblem(const QString &mismatchText) const

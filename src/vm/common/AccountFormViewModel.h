@@ -66,6 +66,11 @@ protected:
     // code length and the match); empty when all pass. The forms word the
     // mismatch differently, so the caller gives that text.
     QString firstFormProblem(const QString &mismatchText) const;
+    // The toast of the address check before a code request; empty when the
+    // address may be sent.
+    QString emailProblem() const;
+    // The toast that tells whether the code went out.
+    static void showCodeAnswer(bool sent);
 
 private:
     QString m_email;

@@ -3,7 +3,6 @@
 #include "app/AppZone.h"
 #include "app/NavigateUtils.h"
 #include "repository/AccountRepository.h"
-#include "utils/AccountFormRules.h"
 #include "utils/AppUtils.h"
 
 using namespace Qt::StringLiterals;
@@ -28,12 +27,8 @@ void FindPwdViewModel::submit()
 
 QCoro::Task<> FindPwdViewModel::startTimer()
 {
-    if (email().isEmpty()) {
-        AppUtils::instance().showToast(u"邮箱不能为空"_s);
-        co_return;
-    }
-    if (!AccountFormRules::isEmail(email())) {
-        AppUtils::instance().showToast(u"邮箱不匹配"_s);
+    if (const QString problem = emailProblem(); !problem.isEmpty()) {
+        AppUtils::instance().showToast(problem);
         co_return;
     }
     // The countdown runs whatever the answer.
@@ -47,8 +42,7 @@ QCoro::Task<> FindPwdViewModel::requestVerificationCode()
     AccountRepository repository;
     QCoro::Task<VerificationBean> request = repository.findPwdSendVerificationToEmail(m_userName, email());
     const VerificationBean answer = co_await std::move(request);
-    AppUtils::instance().showToast(answer.succeed ? u"验证码已发送至邮箱，如未收到请检查垃圾箱"_s
-                                                  : u"验证码发送失败，请尝试更换邮箱"_s);
+    showCodeAnswer(answer.succeed);
 }
 
 QCoro::Task<> FindPwdViewModel::submitNewPwd()

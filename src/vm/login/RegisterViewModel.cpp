@@ -7,7 +7,6 @@
 #include "db/UserData.h"
 #include "net/AppNet.h"
 #include "repository/AccountRepository.h"
-#include "utils/AccountFormRules.h"
 #include "utils/AppUtils.h"
 
 #include <QPointer>
@@ -56,12 +55,8 @@ void RegisterViewModel::submit()
 
 QCoro::Task<> RegisterViewModel::startTimer()
 {
-    if (email().isEmpty()) {
-        AppUtils::instance().showToast(u"邮箱不能为空"_s);
-        co_return;
-    }
-    if (!AccountFormRules::isEmail(email())) {
-        AppUtils::instance().showToast(u"邮箱不匹配"_s);
+    if (const QString problem = emailProblem(); !problem.isEmpty()) {
+        AppUtils::instance().showToast(problem);
         co_return;
     }
     QCoro::Task<> request = requestVerificationCode();
@@ -79,12 +74,9 @@ QCoro::Task<> RegisterViewModel::requestVerificationCode()
         co_return;
     setCodeRequestRunning(false);
     // Here the countdown starts only once the server has sent the code.
-    if (answer.succeed) {
+    if (answer.succeed)
         countdown()->start();
-        AppUtils::instance().showToast(u"验证码已发送至邮箱，如未收到请检查垃圾箱"_s);
-    } else {
-        AppUtils::instance().showToast(u"验证码发送失败，请尝试更换邮箱"_s);
-    }
+    showCodeAnswer(answer.succeed);
 }
 
 QCoro::Task<> RegisterViewModel::registerAccountToApp()
