@@ -128,6 +128,12 @@ struct Env
     }
 };
 
+// The server logs a request as it comes in, with status 0 until it has answered.
+inline bool answered(const QJsonValue &request)
+{
+    return request.toObject().value(QStringLiteral("status")).toInt() > 0;
+}
+
 inline const QString kFavorited = QStringLiteral("/is-favorited");
 inline const QString kSubscribed = QStringLiteral("/is-subscribed");
 inline const QString kComments = QStringLiteral("/comments/flutter/episode-comments");

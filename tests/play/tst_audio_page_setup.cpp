@@ -3,6 +3,7 @@
 // comment and reply paging, the sign-in check, the album indicator, the
 // loading-error banner and leaving the page mid-request.
 #include "AudioPageFixture.h"
+#include "PageHost.h"
 
 #include "support/LogCapture.h"
 #include "support/QmlHarness.h"
@@ -13,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace AudioPage;
@@ -71,6 +73,7 @@ private Q_SLOTS:
     void albumIndicator();
     void loadingErrorBanner();
     void bannerWidget();
+    void leavingMidRequest_data();
     void leavingMidRequest();
     void miniBarRotationStartsStopped();
 
@@ -203,8 +206,7 @@ void TstAudioPageSetup::episodeChangeDropsOldAnswers()
     QCOMPARE(vm->episodeId(), sid(u"episode/1/41"_s));
     QCOMPARE(m_env.count(since, kFavorited), 2);
     // Wait for the late answer, then check it changed nothing.
-    QTRY_VERIFY(m_env.requests(since, u"GET"_s, kComments, {{u"EpisodeId"_s, sid(u"episode/1/40"_s)}})
-                    .at(0).toObject().contains(u"status"));
+    QTRY_VERIFY(answered(m_env.requests(since, u"GET"_s, kComments, {{u"EpisodeId"_s, sid(u"episode/1/40"_s)}}).at(0)));
     settle(kSettleMs);
     const QStringList ids = commentIds(vm);
     QCOMPARE(ids.size(), 10);
@@ -459,25 +461,76 @@ void TstAudioPageSetup::bannerWidget()
     QVERIFY2(qml.warnings().isEmpty(), qPrintable(qml.warningText()));
 }
 
+void TstAudioPageSetup::leavingMidRequest_data()
+{
+    QTest::addColumn<QStringList>("held"); // paths whose answers the server holds back
+    QTest::addColumn<bool>("wholePage");   // the page in its window, not only its controller
+    const QString base = u"/api/podcast-management"_s;
+    const QString comments = base + kComments;
+    QTest::addRow("comment page") << QStringList{comments} << false;
+    QTest::addRow("reply page") << QStringList{base + kReplies} << false;
+    QTest::addRow("every state query")
+        << QStringList{base + u"/episode/"_s + sid(u"episode/1/40"_s) + kFavorited,
+                       base + u"/podcast/"_s + sid(u"podcast/1"_s) + kSubscribed, base + podcastPath(u"podcast/1"_s),
+                       comments}
+        << false;
+    QTest::addRow("page in its window, comment page") << QStringList{comments} << true;
+}
+
 void TstAudioPageSetup::leavingMidRequest()
 {
+    QFETCH(QStringList, held);
+    QFETCH(bool, wholePage);
     AudioServiceRig rig;
     const MediaItem item = seededItem(u"episode/1/40"_s);
     Hook::setQueue(rig.service, {item});
     Hook::setCurrent(rig.service, item);
     ManualClock::flush();
-    QVERIFY(m_env.server.delayNext(u"GET"_s, u"/api/podcast-management/comments/flutter/episode-comments"_s, 600));
+    // Long enough that the page is surely gone before any held answer comes.
+    constexpr int kHeldMs = 1500;
+    for (const QString &path : std::as_const(held))
+        QVERIFY(m_env.server.delayNext(u"GET"_s, path, kHeldMs));
     const qint64 since = m_env.server.lastSequence();
-    auto state = std::make_unique<AudioPlayingPageState>();
-    QPointer<AudioPlayingViewModel> vm = state->viewModel();
-    state->start(QVariantMap{});
-    QTRY_COMPARE(m_env.count(since, kComments), 1);
+    const auto heldRequests = [&] {
+        QJsonArray out;
+        for (const QJsonValue &r : m_env.server.requests(since))
+            if (held.contains(r.toObject().value(u"path"_s).toString()))
+                out.append(r);
+        return out;
+    };
+
+    std::unique_ptr<PageHost> host;
+    std::unique_ptr<AudioPlayingPageState> state;
+    QPointer<AudioPlayingViewModel> vm;
+    if (wholePage) {
+        host = std::make_unique<PageHost>();
+        QVERIFY2(host->open(u"/play/audio"_s), qPrintable(host->qml.warningText()));
+        auto *pageState = host->item()->property("pageState").value<AudioPlayingPageState *>();
+        QVERIFY(pageState);
+        vm = pageState->viewModel();
+    } else {
+        state = std::make_unique<AudioPlayingPageState>();
+        vm = state->viewModel();
+        state->start(QVariantMap{});
+    }
+    QTRY_COMPARE(heldRequests().size(), held.size());
+    for (const QJsonValue &r : heldRequests())
+        QVERIFY2(!answered(r), "answered before the page left: the case did not run");
+    if (host)
+        QVERIFY2(host->qml.warnings().isEmpty(), qPrintable(host->qml.warningText()));
+    host.reset();
     state.reset();
     QVERIFY(!vm);
-    QTRY_VERIFY(m_env.requests(since, u"GET"_s, kComments).at(0).toObject().contains(u"status"));
+
+    // The held answers arrive into coroutines whose page is gone.
+    const auto allAnswered = [&] {
+        const QJsonArray requests = heldRequests();
+        return std::all_of(requests.begin(), requests.end(), answered);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allAnswered(), kHeldMs * 4);
     settle(kSettleMs);
-    // Nothing asked for replies of a page nobody shows.
-    QCOMPARE(m_env.count(since, kReplies), 0);
+    // Nothing went on for a page nobody shows: no reply page beyond a held one.
+    QCOMPARE(m_env.count(since, kReplies), held.contains(u"/api/podcast-management"_s + kReplies) ? 1 : 0);
 }
 
 void TstAudioPageSetup::miniBarRotationStartsStopped()
