@@ -416,11 +416,17 @@ private Q_SLOTS:
     void leavingMidRequestChangesNothing()
     {
         FakeVideoPlayer::Install fakes;
-        QVERIFY(m_env.server.delayNext(u"GET"_s, kEpisodePath + sid(u"episode/2/5"_s), 600));
+        const QString path = kEpisodePath + sid(u"episode/2/5"_s);
+        QVERIFY(m_env.server.delayNext(u"GET"_s, path, 1500));
+        const qint64 since = m_env.server.lastSequence();
         auto page = std::make_unique<Page>(m_clock, QVariantMap{{u"episodeId"_s, sid(u"episode/2/5"_s)}});
-        QTRY_VERIFY(m_env.count(0, kEpisodePath + sid(u"episode/2/5"_s)) > 0);
+        QTRY_COMPARE(m_env.count(since, path), 1);
+        QVERIFY2(!AudioPage::answered(m_env.requests(since, u"GET"_s, path).at(0)),
+                 "answered before the page left: the case did not run");
         page.reset();
-        AudioPage::settle(900);
+        // The held answer arrives into a coroutine whose page is gone.
+        QTRY_VERIFY_WITH_TIMEOUT(AudioPage::answered(m_env.requests(since, u"GET"_s, path).at(0)), 6000);
+        AudioPage::settle(400);
         QVERIFY(fakes.players.isEmpty());
     }
 
