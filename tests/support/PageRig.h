@@ -163,17 +163,27 @@ public:
         return !image.isNull() && image.save(QDir::current().filePath(name + QStringLiteral(".png")));
     }
 
-    // A mouse pull from near the top of a list down by `distance`; true when
-    // the pull indicator showed on the way.
+    // A mouse pull from near the top of a list down by `distance`, and on
+    // until the pull is armed, as a listener pulls until the indicator says
+    // so: the view lays its rows out again when a page lands or a row is
+    // built during the drag, which moves the content back, and the same hand
+    // movement then pulls it less far. True when the pull indicator showed
+    // at the end of the drag.
     bool pull(QQuickItem *view, int distance = 200)
     {
         const QPoint start = view->mapToScene(QPointF(view->width() / 2, 40)).toPoint();
-        QTest::mousePress(window(), Qt::LeftButton, {}, start);
-        for (int dy = 10; dy <= distance; dy += 10)
-            QTest::mouseMove(window(), start + QPoint(0, dy), 16);
         auto *indicator = view->findChild<QQuickItem *>(QStringLiteral("pullIndicator"));
+        QQuickItem *puller = indicator ? indicator->parentItem() : nullptr;
+        const auto armed = [puller] { return !puller || !puller->isEnabled() || puller->property("armed").toBool(); };
+        const int room = window()->height() - 1 - start.y();
+        QTest::mousePress(window(), Qt::LeftButton, {}, start);
+        int dy = 0;
+        while (dy + 10 <= room && (dy < distance || !armed())) {
+            dy += 10;
+            QTest::mouseMove(window(), start + QPoint(0, dy), 16);
+        }
         const bool shown = indicator && indicator->isVisible();
-        QTest::mouseRelease(window(), Qt::LeftButton, {}, start + QPoint(0, distance), 16);
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, start + QPoint(0, dy), 16);
         return shown;
     }
 
