@@ -292,14 +292,21 @@ void TstSearchProgramCollection::pullStartsOver()
     QTRY_VERIFY(m_vm->episodes()->rowCount() >= 10);
     QQuickItem *episodes = list(u"episodeList"_s);
     QTRY_VERIFY(episodes->property("atYBeginning").toBool());
-    QVERIFY(m_rig.server.delayNext(u"GET"_s, kEpisodes, 1500));
+    // The view may still ask for the next page of the first load, late; the
+    // delay is for the pull's own request, the first page again.
+    QVERIFY(m_rig.server.delayNext(u"GET"_s, kEpisodes, 1500, 1, QJsonObject{{u"SkipCount"_s, 0}}));
     const qint64 since = m_rig.server.lastSequence();
     QVERIFY(m_rig.pull(episodes));
     QTRY_COMPARE(m_vm->episodes()->status(), PagedListModel::LoadingFirstPage);
     QVERIFY(!PageRig::child<QQuickItem>(episodes, u"pullIndicator"_s)->isVisible());
     QTRY_VERIFY(m_vm->episodes()->rowCount() >= 10);
-    QCOMPARE(m_rig.queriesTo(kEpisodes, since).first().queryItemValue(u"SkipCount"_s), u"0"_s);
-    QCOMPARE(m_rig.queriesTo(kEpisodes, since).first().queryItemValue(u"Filter"_s), u"xyz"_s);
+    QList<QUrlQuery> firstPages;
+    for (const QUrlQuery &query : m_rig.queriesTo(kEpisodes, since)) {
+        if (query.queryItemValue(u"SkipCount"_s) == u"0"_s)
+            firstPages << query;
+    }
+    QCOMPARE(firstPages.size(), 1);
+    QCOMPARE(firstPages.first().queryItemValue(u"Filter"_s), u"xyz"_s);
 }
 
 // Not queued: a new queue of the tab's loaded episodes from the row; queued: played there.
