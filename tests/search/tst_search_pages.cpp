@@ -54,6 +54,18 @@ private Q_SLOTS:
 private:
     static QList<QQuickItem *> items(QQuickItem *root, const QString &name) { return PageRig::visibleItems(root, name); }
     QString addHistory(const QString &keyword, int minutesAgo);
+    // The tag episode asks after `since` other than the home frame's: its
+    // tag rows beneath ask the same path, with a first page's SkipCount and
+    // MaxResultCount, also late after its reload.
+    QList<QUrlQuery> pageTagAsks(qint64 since)
+    {
+        QList<QUrlQuery> out;
+        for (const QUrlQuery &query : m_rig.queriesTo(kTagEpisodes, since)) {
+            if (!query.hasQueryItem(u"SkipCount"_s) || !query.hasQueryItem(u"MaxResultCount"_s))
+                out << query;
+        }
+        return out;
+    }
 
     PageRig m_rig;
     std::unique_ptr<AudioServiceRig> m_audio;
@@ -254,9 +266,18 @@ void TstSearchPages::tagEpisodesAreOnePage()
     QCOMPARE(last, 1);
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
-    QList<QUrlQuery> asked = m_rig.queriesTo(kTagEpisodes, since);
+    // The home frame beneath asks the same path for its own (hot) tag rows,
+    // also late after its reload; the page's asks are those for this tag.
+    const auto tagAsks = [&] {
+        QList<QUrlQuery> out;
+        for (const QUrlQuery &query : m_rig.queriesTo(kTagEpisodes, since)) {
+            if (query.queryItemValue(u"TagId"_s) == tag)
+                out << query;
+        }
+        return out;
+    };
+    QList<QUrlQuery> asked = tagAsks();
     QCOMPARE(asked.size(), 1);
-    QCOMPARE(asked.first().queryItemValue(u"TagId"_s), tag);
     QVERIFY(!asked.first().hasQueryItem(u"SkipCount"_s));
     QVERIFY(!asked.first().hasQueryItem(u"MaxResultCount"_s));
 
@@ -264,14 +285,14 @@ void TstSearchPages::tagEpisodesAreOnePage()
     QMetaObject::invokeMethod(list, "positionViewAtBeginning");
     QTRY_VERIFY(list->property("atYBeginning").toBool());
     QVERIFY(m_rig.pull(list));
-    QTRY_COMPARE(m_rig.queriesTo(kTagEpisodes, since).size(), 2);
-    QCOMPARE(m_rig.queriesTo(kTagEpisodes, since).at(1).queryItemValue(u"TagId"_s), tag);
+    QTRY_COMPARE(tagAsks().size(), 2);
+    QVERIFY(!tagAsks().at(1).hasQueryItem(u"SkipCount"_s));
     QTRY_COMPARE(vm->episodes()->rowCount(), 35);
     // So does a submit, whatever the box holds.
     vm->setKeyword(u"别的"_s);
     vm->submit();
-    QTRY_COMPARE(m_rig.queriesTo(kTagEpisodes, since).size(), 3);
-    QCOMPARE(m_rig.queriesTo(kTagEpisodes, since).at(2).queryItemValue(u"TagId"_s), tag);
+    QTRY_COMPARE(tagAsks().size(), 3);
+    QVERIFY(!tagAsks().at(2).hasQueryItem(u"SkipCount"_s));
 
     // A tap on a row plays the tag's episodes from there; back on the list
     // the row is highlighted.
@@ -299,7 +320,7 @@ void TstSearchPages::searchLinkSearchesTheKeyword()
     QVERIFY(vm->episodes()->recordsAs<AudioBean>().first().nameValue().contains(u"ABC"_s));
     QCOMPARE(m_rig.queriesTo(kEpisodes, since).first().queryItemValue(u"Filter"_s), u"abc"_s);
     QCOMPARE(m_rig.queriesTo(kEpisodes, since).first().queryItemValue(u"MaxResultCount"_s), u"10"_s);
-    QVERIFY(m_rig.queriesTo(kTagEpisodes, since).isEmpty());
+    QVERIFY(pageTagAsks(since).isEmpty());
 
     // Neither a tag nor a keyword: nothing is asked.
     QVERIFY(m_rig.home());
@@ -308,7 +329,7 @@ void TstSearchPages::searchLinkSearchesTheKeyword()
     vm = PageRig::child<SearchResultViewModel>(page);
     QTRY_COMPARE(vm->episodes()->status(), PagedListModel::NoItems);
     QTRY_COMPARE(PageRig::statusText(PageRig::child<QQuickItem>(page, u"episodeList"_s)), u"暂无搜索结果"_s);
-    QVERIFY(m_rig.queriesTo(kTagEpisodes, bare).isEmpty());
+    QVERIFY(pageTagAsks(bare).isEmpty());
     QVERIFY(m_rig.queriesTo(kEpisodes, bare).isEmpty());
 }
 
