@@ -1,31 +1,23 @@
 // The account form rules, the code countdown, and the sign-in page in the app
 // window against the stand-in server.
+#include "support/PageRig.h"
+
 #include "app/EventBus.h"
-#include "app/MivoApp.h"
-#include "app/NavigateUtils.h"
 #include "app/Navigator.h"
-#include "app/RouteEntry.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
-#include "net/AppNet.h"
 #include "support/AppSignIn.h"
 #include "support/LogCapture.h"
 #include "support/Recorders.h"
-#include "support/StandinServer.h"
 #include "support/TaskWait.h"
-#include "support/TempAppDirs.h"
 #include "utils/AccountFormRules.h"
-#include "utils/LogUtils.h"
 #include "vm/common/CodeCountdown.h"
 #include "vm/login/LoginViewModel.h"
 
 #include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QSignalSpy>
-#include <QtTest>
 
 using namespace Qt::StringLiterals;
 
@@ -41,24 +33,6 @@ QCoro::Task<> collect(QCoro::Task<QVariant> task, std::shared_ptr<Outcome> out)
 {
     out->value = co_await std::move(task);
     out->done = true;
-}
-
-QQuickItem *findNamed(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name && root->isVisible())
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    return nullptr;
-}
-
-void typeText(QWindow *window, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
 }
 
 QByteArray fileBytes(const QString &path)
@@ -97,34 +71,21 @@ private:
     int loginPagesOpen() const;
     QString topLocation() const;
 
-    QTemporaryDir m_runtime;
-    std::unique_ptr<TempAppDirs> m_dirs;
-    std::unique_ptr<StandinServer> m_server;
-    std::unique_ptr<MivoApp> m_app;
-    QQuickWindow *m_window = nullptr;
+    static QQuickItem *findNamed(QQuickItem *root, const QString &name) { return PageRig::visibleItem(root, name); }
+
+    PageRig m_rig;
 };
 
 void TstLoginPage::initTestCase()
 {
-    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    setupGlobalDebugPrint();
-    m_dirs = std::make_unique<TempAppDirs>();
+    QVERIFY2(m_rig.startServer(), qPrintable(m_rig.server.output()));
     UserData::getInstance();
-    m_server = std::make_unique<StandinServer>();
-    QVERIFY2(m_server->start(), qPrintable(m_server->output()));
-    AppNet::instance().setBaseUrl(m_server->baseUrl().toString());
-    m_app = std::make_unique<MivoApp>();
-    QVERIFY(m_app->run());
-    m_window = m_app->window();
-    m_window->resize(390, 844);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(m_rig.startApp());
 }
 
 void TstLoginPage::init()
 {
-    QVERIFY(m_server->reset());
+    QVERIFY(m_rig.server.reset());
     signOutApp();
     UserData::instance().removerPreferencesAllKey();
     NavigateUtils::instance().pushNamedAndRemoveUntil(u"/"_s);
@@ -139,7 +100,7 @@ void TstLoginPage::cleanup()
 
 void TstLoginPage::cleanupTestCase()
 {
-    m_app.reset();
+    m_rig.stop();
     UserData::instance().unloadForTesting();
 }
 
@@ -222,8 +183,7 @@ std::shared_ptr<Outcome> TstLoginPage::openLogin()
 
 QQuickItem *TstLoginPage::currentPage() const
 {
-    auto *stack = m_window->findChild<QQuickItem *>(u"pageStack"_s);
-    return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+    return m_rig.currentPage();
 }
 
 LoginViewModel *TstLoginPage::loginViewModel() const
@@ -265,13 +225,20 @@ void TstLoginPage::emptyInputsSendNothing()
     LoginViewModel *vm = nullptr;
     QTRY_VERIFY((vm = loginViewModel()));
     ToastRecorder toasts;
-    const qint64 since = m_server->lastSequence();
+    const qint64 since = m_rig.server.lastSequence();
     vm->setUserName(name);
     vm->setPassword(password);
     waitTask(vm->loginApp());
     QCOMPARE(toasts.texts, QStringList{toast});
-    QTest::qWait(50);
-    for (const QJsonValue &request : m_server->requests(since))
+    // A sign-in request would be on its way by now: watched for a while.
+    const auto signInSent = [&] {
+        for (const QJsonValue &request : m_rig.server.requests(since))
+            if (request.toObject().value(u"path"_s).toString().contains(u"login-by-name"_s))
+                return true;
+        return false;
+    };
+    QVERIFY(!QTest::qWaitFor(signInSent, 200));
+    for (const QJsonValue &request : m_rig.server.requests(since))
         QVERIFY(!request.toObject().value(u"path"_s).toString().contains(u"login-by-name"_s));
 }
 
@@ -282,8 +249,7 @@ void TstLoginPage::passwordKeepsTwentyCharacters()
     QTRY_VERIFY((vm = loginViewModel()));
     QQuickItem *field = findNamed(currentPage(), u"passwordField"_s);
     QVERIFY(field);
-    field->forceActiveFocus();
-    typeText(m_window, u"abcdefghijklmnopqrstuvwxyz"_s);
+    m_rig.typeInto(field, u"abcdefghijklmnopqrstuvwxyz"_s);
     QCOMPARE(vm->password(), u"abcdefghijklmnopqrst"_s);
     QCOMPARE(field->property("text").toString(), u"abcdefghijklmnopqrst"_s);
     QCOMPARE(field->property("displayText").toString(), QString(20, QChar(0x2022)));
@@ -300,24 +266,17 @@ void TstLoginPage::signInStoresAndAnnounces()
     auto opener = openLogin();
     LoginViewModel *vm = nullptr;
     QTRY_VERIFY((vm = loginViewModel()));
-    QTest::qWait(300); // the push transition
-    m_window->grabWindow().save(u"login_390.png"_s);
-    m_window->resize(1280, 800);
-    QTRY_COMPARE(m_window->contentItem()->width(), 1280.0);
-    QTest::qWait(200);
-    m_window->grabWindow().save(u"login_1280.png"_s);
-    m_window->resize(390, 844);
-    QTRY_COMPARE(m_window->contentItem()->width(), 390.0);
+    QTRY_VERIFY(m_rig.settled());
+    QVERIFY(m_rig.grab(u"login_390"_s));
+    QVERIFY(m_rig.grab(u"login_1280"_s, 1280, 800));
 
     // Typed into the real fields; blanks inside the name travel as typed.
-    findNamed(currentPage(), u"userNameField"_s)->forceActiveFocus();
-    typeText(m_window, u"demo"_s);
-    findNamed(currentPage(), u"passwordField"_s)->forceActiveFocus();
-    typeText(m_window, StandinServer::demoPassword());
+    m_rig.typeInto(findNamed(currentPage(), u"userNameField"_s), u"demo"_s);
+    m_rig.typeInto(findNamed(currentPage(), u"passwordField"_s), StandinServer::demoPassword());
     QCOMPARE(vm->userName(), u"demo"_s);
     QQuickItem *button = findNamed(currentPage(), u"loginButton"_s);
-    QTest::mouseClick(m_window, Qt::LeftButton, {},
-                      button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    QVERIFY(button);
+    m_rig.click(button);
     QTRY_VERIFY(opener->done);
     QCOMPARE(opener->value, QVariant(true));
     QTRY_COMPARE(toasts.texts.count(u"登录成功"_s), 1);
@@ -341,11 +300,11 @@ void TstLoginPage::signInStoresAndAnnounces()
              QFile::Permissions());
 
     // The next request carries the new token.
-    const qint64 since = m_server->lastSequence();
+    const qint64 since = m_rig.server.lastSequence();
     NavigateUtils::instance().navigator()->push(u"/home/me"_s);
-    QTRY_VERIFY(!m_server->requests(since).isEmpty());
+    QTRY_VERIFY(!m_rig.server.requests(since).isEmpty());
     bool bearer = false;
-    for (const QJsonValue &request : m_server->requests(since))
+    for (const QJsonValue &request : m_rig.server.requests(since))
         bearer = bearer || request.toObject().value(u"authorization"_s).toString() == u"bearer(valid)"_s;
     QVERIFY(bearer);
 
@@ -373,9 +332,10 @@ void TstLoginPage::wrongPasswordKeepsOnePage()
     QVERIFY(!opener->done);
 
     // A 401 to the sign-in itself opens no second sign-in page.
-    QVERIFY(m_server->failNext(u"POST"_s, u"/api/podcast-management/account/login-by-name"_s, 401));
+    QVERIFY(m_rig.server.failNext(u"POST"_s, u"/api/podcast-management/account/login-by-name"_s, 401));
     waitTask(vm->loginApp());
-    QTest::qWait(100);
+    // A second page would come from the REST client's 401 rule: watched for a while.
+    QVERIFY(!QTest::qWaitFor([&] { return loginPagesOpen() > 1; }, 200));
     QCOMPARE(loginPagesOpen(), 1);
     QCOMPARE(vm->userName(), u"demo"_s); // the inputs stay
     QCOMPARE(storedSignIn(), before);
@@ -387,7 +347,7 @@ void TstLoginPage::emptyTokenIsAFailure()
     int events = 0;
     EventBus::instance().on<LoginStateChangedEvent>(this, [&](const LoginStateChangedEvent &) { ++events; });
     const QString before = storedSignIn();
-    QVERIFY(m_server->canned(u"POST"_s, u"/api/podcast-management/account/login-by-name"_s, 200,
+    QVERIFY(m_rig.server.canned(u"POST"_s, u"/api/podcast-management/account/login-by-name"_s, 200,
                              R"({"accessToken":"","podcastUser":{"name":"demo","id":"u1"}})"));
     auto opener = openLogin();
     LoginViewModel *vm = nullptr;
@@ -398,7 +358,7 @@ void TstLoginPage::emptyTokenIsAFailure()
     waitTask(vm->loginApp());
     QCOMPARE(toasts.texts, QStringList{u"登录失败，请稍后重试"_s});
     QCOMPARE(storedSignIn(), before);
-    QTest::qWait(100);
+    QVERIFY(!QTest::qWaitFor([&] { return events > 0; }, 200));
     QCOMPARE(events, 0);
     QVERIFY(!opener->done);
     QCOMPARE(loginPagesOpen(), 1);
@@ -410,19 +370,18 @@ void TstLoginPage::onlyPageLandsOnHome()
     QTRY_VERIFY(!loginViewModel());
     NavigateUtils::instance().pushNamedAndRemoveUntil(u"/login/main"_s);
     QTRY_VERIFY(loginViewModel());
-    QTRY_VERIFY(!m_window->findChild<QQuickItem *>(u"pageStack"_s)->property("busy").toBool());
+    QTRY_VERIFY(m_rig.settled());
     QQuickItem *close = findNamed(currentPage(), u"closeButton"_s);
     QVERIFY(close);
-    QTest::mouseClick(m_window, Qt::LeftButton, {},
-                      close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint());
+    m_rig.click(close);
     QTRY_COMPARE(topLocation(), u"/"_s);
 
     // A successful sign-in on the only page: home too. The page closed above
     // must be gone before the new one is looked up.
-    QTRY_VERIFY(!m_window->findChild<QQuickItem *>(u"pageStack"_s)->property("busy").toBool());
+    QTRY_VERIFY(m_rig.settled());
     QTRY_VERIFY(!loginViewModel());
     NavigateUtils::instance().pushNamedAndRemoveUntil(u"/login/main"_s);
-    QTRY_VERIFY(!m_window->findChild<QQuickItem *>(u"pageStack"_s)->property("busy").toBool());
+    QTRY_VERIFY(m_rig.settled());
     QPointer<LoginViewModel> vm;
     QTRY_VERIFY((vm = loginViewModel()));
     vm->setUserName(u"listener"_s);

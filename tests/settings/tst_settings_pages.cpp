@@ -1,33 +1,24 @@
 // The settings page (cache clearing, logout), the service and question pages
 // and the "/web" hand-off, in the app window with a sandboxed HOME.
+#include "support/PageRig.h"
+
 #include "app/EventBus.h"
-#include "app/MivoApp.h"
-#include "app/NavigateUtils.h"
 #include "app/Navigator.h"
-#include "app/RouteEntry.h"
 #include "db/DatabaseHelper.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
-#include "net/AppNet.h"
 #include "support/AppSignIn.h"
 #include "support/FakeUrlLauncher.h"
 #include "support/Recorders.h"
-#include "support/StandinServer.h"
 #include "support/TaskWait.h"
-#include "support/TempAppDirs.h"
 #include "utils/AppPaths.h"
 #include "utils/CacheManager.h"
-#include "utils/LogUtils.h"
 #include "vm/mine/QuestionViewModel.h"
 #include "vm/mine/SettingViewModel.h"
 #include "vm/mine/WebPageViewModel.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QSettings>
-#include <QtTest>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -40,18 +31,6 @@ void writeFile(const QString &path, const QByteArray &bytes = "x")
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
-}
-
-QQuickItem *findNamed(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name && root->isVisible())
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findNamed(child, name))
-            return found;
-    return nullptr;
 }
 
 } // namespace
@@ -76,83 +55,56 @@ private Q_SLOTS:
     void questionsToggleIndependently();
 
 private:
-    QQuickItem *currentPage() const;
+    QQuickItem *currentPage() const { return m_rig.currentPage(); }
     void open(const QString &location, const QVariant &argument = {});
     void click(QQuickItem *item);
     void grab(const QString &name);
+    static QQuickItem *findNamed(QQuickItem *root, const QString &name) { return PageRig::visibleItem(root, name); }
 
-    QTemporaryDir m_runtime;
-    std::unique_ptr<TempAppDirs> m_dirs;
-    std::unique_ptr<StandinServer> m_server;
-    std::unique_ptr<MivoApp> m_app;
-    QQuickWindow *m_window = nullptr;
+    PageRig m_rig;
     FakeUrlLauncher *m_launcher = nullptr;
 };
 
 void TstSettingsPages::initTestCase()
 {
-    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    setupGlobalDebugPrint();
-    m_dirs = std::make_unique<TempAppDirs>();
-    UserData::getInstance();
-    m_server = std::make_unique<StandinServer>();
-    QVERIFY2(m_server->start(), qPrintable(m_server->output()));
-    AppNet::instance().setBaseUrl(m_server->baseUrl().toString());
     auto launcher = std::make_shared<FakeUrlLauncher>();
     m_launcher = launcher.get();
     UrlLauncherUtils::setLauncher(launcher);
-    m_app = std::make_unique<MivoApp>();
-    QVERIFY(m_app->run());
-    m_window = m_app->window();
-    m_window->resize(390, 844);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY2(m_rig.startServer(), qPrintable(m_rig.server.output()));
+    UserData::getInstance();
+    QVERIFY(m_rig.startApp());
 }
 
 void TstSettingsPages::init()
 {
     signOutApp();
-    NavigateUtils::instance().pushNamedAndRemoveUntil(u"/"_s);
-    QTRY_COMPARE(NavigateUtils::instance().navigator()->depth(), 1);
-    QTRY_VERIFY(!m_window->findChild<QQuickItem *>(u"pageStack"_s)->property("busy").toBool());
+    QVERIFY(m_rig.home());
 }
 
 void TstSettingsPages::cleanupTestCase()
 {
-    m_app.reset();
+    m_rig.stop();
     UserData::instance().unloadForTesting();
-}
-
-QQuickItem *TstSettingsPages::currentPage() const
-{
-    auto *stack = m_window->findChild<QQuickItem *>(u"pageStack"_s);
-    return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
 }
 
 void TstSettingsPages::open(const QString &location, const QVariant &argument)
 {
-    NavigateUtils::instance().navigator()->push(location, argument);
-    QTRY_VERIFY(!m_window->findChild<QQuickItem *>(u"pageStack"_s)->property("busy").toBool());
+    QVERIFY(m_rig.open(location, argument));
 }
 
 void TstSettingsPages::click(QQuickItem *item)
 {
     QVERIFY(item);
-    QTest::mouseClick(m_window, Qt::LeftButton, {},
-                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    m_rig.click(item);
 }
 
+// The page at the phone size and at the desktop size.
 void TstSettingsPages::grab(const QString &name)
 {
-    QTest::qWait(100);
-    m_window->grabWindow().save(name + u"_390.png"_s);
-    m_window->resize(1280, 800);
-    QTRY_COMPARE(m_window->contentItem()->width(), 1280.0);
-    QTest::qWait(150);
-    m_window->grabWindow().save(name + u"_1280.png"_s);
-    m_window->resize(390, 844);
-    QTRY_COMPARE(m_window->contentItem()->width(), 390.0);
+    QVERIFY(m_rig.grab(name + u"_390"_s));
+    QVERIFY(m_rig.grab(name + u"_1280"_s, 1280, 800));
+    // The page has its narrow layout again before the next click.
+    QTRY_COMPARE(currentPage()->width(), 390.0);
 }
 
 void TstSettingsPages::clearingDeletesOnlyAppFiles()
@@ -221,8 +173,8 @@ void TstSettingsPages::logoutKeepsDeviceAndAgreement()
     QFETCH(QVariant, agreement);
     UserData &prefs = UserData::instance();
     prefs.removerPreferencesAllKey();
-    signInAs(*m_server);
-    prefs.setStringValue(PrefKeys::token, m_server->tokenFor());
+    signInAs(m_rig.server);
+    prefs.setStringValue(PrefKeys::token, m_rig.server.tokenFor());
     prefs.setStringValue(PrefKeys::id, u"u1"_s);
     prefs.setStringValue(PrefKeys::email, u"a@b.cn"_s);
     if (!deviceId.isEmpty())
@@ -265,10 +217,10 @@ void TstSettingsPages::logoutKeepsDeviceAndAgreement()
     QCOMPARE(file.value(u"agreeProtocol"_s).toString(), agreement.isValid() ? agreement.toString() : u"true"_s);
 
     // The next request goes out without a bearer token.
-    const qint64 since = m_server->lastSequence();
+    const qint64 since = m_rig.server.lastSequence();
     open(u"/home/me"_s);
-    QTRY_VERIFY(!m_server->requests(since).isEmpty());
-    for (const QJsonValue &request : m_server->requests(since))
+    QTRY_VERIFY(!m_rig.server.requests(since).isEmpty());
+    for (const QJsonValue &request : m_rig.server.requests(since))
         QCOMPARE(request.toObject().value(u"authorization"_s).toString(), u"absent"_s);
 }
 
@@ -297,15 +249,13 @@ void TstSettingsPages::cancelledClearingDeletesNothing()
     QQuickItem *row = findNamed(currentPage(), u"cleanRow"_s);
     // The label does not react; only "清空" does.
     click(findNamed(row, u"rowLabel"_s));
-    QTest::qWait(100);
-    QVERIFY(NavigateUtils::instance().navigator()->overlays().isEmpty());
+    QVERIFY(!QTest::qWaitFor([] { return !NavigateUtils::instance().navigator()->overlays().isEmpty(); }, 200));
     click(findNamed(row, u"rowAction"_s));
     QTRY_COMPARE(NavigateUtils::instance().navigator()->overlays().size(), 1);
-    QTest::qWait(300);
+    QTRY_VERIFY(m_rig.topOverlayOpen());
     grab(u"setting_clean_dialog"_s);
     NavigateUtils::instance().navigator()->dismissOverlay(NavigateUtils::instance().navigator()->topOverlay());
-    QTest::qWait(200);
-    QVERIFY(NavigateUtils::instance().navigator()->overlays().isEmpty());
+    QTRY_VERIFY(NavigateUtils::instance().navigator()->overlays().isEmpty());
     QVERIFY(QFile::exists(file));
 }
 
@@ -337,6 +287,11 @@ void TstSettingsPages::webPageOpensAndCloses()
 
 void TstSettingsPages::serviceRowsPassStoredAddresses()
 {
+    // The home frame stores the server's addresses once its settings answer is
+    // in; that answer must not land on top of the row's own addresses.
+    auto *me = PageRig::child<QQuickItem>(currentPage(), u"slot4"_s);
+    QVERIFY(me);
+    QTRY_VERIFY(!me->property("viewModel").value<QObject *>()->property("aboutUsUrl").toString().isEmpty());
     UserData::instance().setStringValue(PrefKeys::userAgreementUrl, u"https://example.com/agreement"_s);
     UserData::instance().setStringValue(PrefKeys::privacyPolicyUrl, QString());
     WebPageViewModel::setClosePause(3000ms); // keep "/web" on screen to read its map
@@ -348,10 +303,10 @@ void TstSettingsPages::serviceRowsPassStoredAddresses()
     QCOMPARE(pushes.pushes.last().location, u"/web"_s);
     QCOMPARE(pushes.pushes.last().argument.toMap(),
              (QVariantMap{{u"webTitle"_s, u"用户协议"_s}, {u"webUrl"_s, u"https://example.com/agreement"_s}}));
-    QTRY_VERIFY(!m_window->findChild<QQuickItem *>(u"pageStack"_s)->property("busy").toBool());
+    QTRY_VERIFY(m_rig.settled());
     grab(u"web"_s);
     NavigateUtils::instance().pop();
-    QTRY_VERIFY(!m_window->findChild<QQuickItem *>(u"pageStack"_s)->property("busy").toBool());
+    QTRY_VERIFY(m_rig.settled());
     click(findNamed(currentPage(), u"privacyRow"_s));
     QTRY_COMPARE(pushes.pushes.size(), 3);
     QCOMPARE(pushes.pushes.last().argument.toMap(),
