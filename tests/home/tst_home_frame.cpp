@@ -3,7 +3,6 @@
 // ring, and the frame itself in the app window (slots kept alive, the centre
 // button following the audio service).
 #include "app/AppError.h"
-#include "app/MivoApp.h"
 #include "app/MyTheme.h"
 #include "app/NavigateUtils.h"
 #include "app/ScreenMetrics.h"
@@ -16,11 +15,9 @@
 #include "support/FakeMediaPlayer.h"
 #include "support/LogCapture.h"
 #include "support/Recorders.h"
-#include "support/StandinServer.h"
+#include "support/PageRig.h"
 #include "support/TaskWait.h"
-#include "support/TempAppDirs.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
 #include "utils/SystemChrome.h"
 #include "vm/home/HomeMeViewModel.h"
 #include "vm/home/HomeParentViewModel.h"
@@ -31,12 +28,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QQmlApplicationEngine>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QSignalSpy>
-#include <QtTest>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -100,25 +92,19 @@ private:
     void setIdentity(const QString &identity);
     AudioPlayerService *makeService();
 
-    std::unique_ptr<TempAppDirs> m_dirs;
-    QTemporaryDir m_runtime;
-    StandinServer m_server;
+    // The app is started by the one row that needs the window.
+    PageRig m_rig;
     FakeMediaPlayer *m_player = nullptr;
 };
 
 void TstHomeFrame::initTestCase()
 {
-    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    setupGlobalDebugPrint();
-    m_dirs = std::make_unique<TempAppDirs>();
-    QVERIFY2(m_server.start(), qPrintable(m_server.output()));
-    AppNet::instance().setBaseUrl(m_server.baseUrl().toString());
+    QVERIFY2(m_rig.startServer(), qPrintable(m_rig.server.output()));
 }
 
 void TstHomeFrame::init()
 {
-    QVERIFY(m_server.reset());
+    QVERIFY(m_rig.server.reset());
     UserData::instance().unloadForTesting();
     UserData::getInstance();
     for (QStringView key : {PrefKeys::token, PrefKeys::id, PrefKeys::myDefId, PrefKeys::displayId, PrefKeys::avatar})
@@ -139,13 +125,13 @@ void TstHomeFrame::cleanup()
 void TstHomeFrame::cleanupTestCase()
 {
     UserData::instance().unloadForTesting();
-    m_dirs.reset();
+    m_rig.stop();
 }
 
 QStringList TstHomeFrame::requestsSince(qint64 since)
 {
     QStringList lines;
-    for (const QJsonValue &value : m_server.requests(since)) {
+    for (const QJsonValue &value : m_rig.server.requests(since)) {
         const QJsonObject request = value.toObject();
         lines.append(request.value(u"method"_s).toString() + u' ' + request.value(u"path"_s).toString());
     }
@@ -158,7 +144,7 @@ void TstHomeFrame::setIdentity(const QString &identity)
 {
     UserData &store = UserData::instance();
     if (identity == u"user"_s) {
-        const QString token = m_server.tokenFor(u"user/demo"_s);
+        const QString token = m_rig.server.tokenFor(u"user/demo"_s);
         store.setStringValue(PrefKeys::token, token);
         store.setStringValue(PrefKeys::id, StandinServer::seedId(u"user/demo"_s));
         AppNet::instance().addTokenToHead(token);
@@ -270,10 +256,10 @@ void TstHomeFrame::barTaps()
     setIdentity(identity);
     // The seeded user has three unread comment notifications.
     if (identity == u"user"_s)
-        QVERIFY(m_server.canned(u"GET"_s, kUnreadPath, 200, R"({"count":3})"));
+        QVERIFY(m_rig.server.canned(u"GET"_s, kUnreadPath, 200, R"({"count":3})"));
     StateHomeParentPage state;
     QSignalSpy notified(state.parentViewModel(), &HomeParentViewModel::changed);
-    const qint64 since = m_server.lastSequence();
+    const qint64 since = m_rig.server.lastSequence();
     for (int slot : taps)
         state.tapTab(slot);
 
@@ -305,7 +291,7 @@ void TstHomeFrame::slotCallbackOnlyChangesTheIndex()
 {
     setIdentity(u"user"_s);
     StateHomeParentPage state;
-    const qint64 since = m_server.lastSequence();
+    const qint64 since = m_rig.server.lastSequence();
     state.selectSlot(1);
     QCOMPARE(state.parentViewModel()->homeIndex(), 1);
     QVERIFY(!state.subscriptionViewModel()->isLoading());
@@ -320,10 +306,10 @@ void TstHomeFrame::restoreRunsOnceAtATime()
 {
     setIdentity(u"device"_s);
     makeService();
-    QVERIFY(m_server.delayNext(u"GET"_s, kHistoryPath, 300));
+    QVERIFY(m_rig.server.delayNext(u"GET"_s, kHistoryPath, 300));
     HomeParentViewModel vm;
     QSignalSpy notified(&vm, &HomeParentViewModel::changed);
-    const qint64 since = m_server.lastSequence();
+    const qint64 since = m_rig.server.lastSequence();
 
     vm.startLoadPlayHistory();
     QVERIFY(vm.isLoadingHistory());
@@ -336,7 +322,7 @@ void TstHomeFrame::restoreRunsOnceAtATime()
     QCOMPARE(requestsSince(since).filter(kHistoryPath), history);
 
     // Done once: a later call sends nothing and notifies nothing.
-    const qint64 after = m_server.lastSequence();
+    const qint64 after = m_rig.server.lastSequence();
     run(vm.loadPlayHistory());
     QCOMPARE(notified.size(), 2);
     QCOMPARE(requestsSince(after), QStringList());
@@ -346,7 +332,7 @@ void TstHomeFrame::restoreWithoutIdentitySendsNothing()
 {
     makeService();
     HomeParentViewModel vm;
-    const qint64 since = m_server.lastSequence();
+    const qint64 since = m_rig.server.lastSequence();
     run(vm.loadPlayHistory());
     QVERIFY(vm.historyLoaded());
     QCOMPARE(requestsSince(since), QStringList());
@@ -408,7 +394,7 @@ void TstHomeFrame::buttonStateFollowsTheService()
     QCOMPARE(state.coverUrl(), QString());
 
     MediaItem item;
-    item.id = m_server.url(u"/media/audio/a.mp3"_s).toString();
+    item.id = m_rig.server.url(u"/media/audio/a.mp3"_s).toString();
     item.title = u"one"_s;
     item.extras = {{MediaItemKeys::playingEpisodeId, u"e1"_s}, {MediaItemKeys::playingAlbumIcon, u"https://x/cover.png"_s}};
     run(service->playNewQueue({item}, 0));
@@ -428,24 +414,21 @@ void TstHomeFrame::frameInTheWindow()
     // by the server.
     setIdentity(u"user"_s);
     AudioPlayerService *service = makeService();
-    QVERIFY(m_server.delayNext(u"GET"_s, kHistoryPath, 1500));
+    QVERIFY(m_rig.server.delayNext(u"GET"_s, kHistoryPath, 1500));
     ScreenMetrics::instance().reset();
 
-    auto app = std::make_unique<MivoApp>();
-    QVERIFY(app->run());
-    QQuickWindow *window = app->window();
-    QVERIFY(window);
+    QVERIFY(m_rig.startApp());
+    QQuickWindow *window = m_rig.window();
     // The phone size is below the window's own minimum.
     window->setMinimumSize(QSize(0, 0));
     window->resize(390, 844);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_COMPARE(window->contentItem()->width(), 390.0);
     QTest::failOnWarning(QRegularExpression(u".*"_s));
 
-    QQuickItem *stack = window->findChild<QQuickItem *>(u"pageStack"_s);
+    QQuickItem *stack = m_rig.stack();
     QVERIFY(stack);
     QQuickItem *frame = nullptr;
-    QTRY_VERIFY((frame = stack->property("currentItem").value<QQuickItem *>()));
+    QTRY_VERIFY((frame = m_rig.currentPage()));
     QCOMPARE(frame->objectName(), u"HomeParentPage"_s);
     // Every slot page exists from the first build.
     QList<QQuickItem *> slotPages;
@@ -460,25 +443,21 @@ void TstHomeFrame::frameInTheWindow()
     auto *toggle = frame->findChild<QQuickItem *>(u"playToggle"_s);
     auto *centre = frame->findChild<QQuickItem *>(u"homePlayButton"_s);
     QVERIFY(spinner && toggle && centre);
-    const auto clickItem = [window](QQuickItem *item) {
-        const QPointF centrePoint = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centrePoint.toPoint());
-    };
 
     // While the restore runs: the spinner, and a click opens nothing.
     PushRecorder pushes;
     QTRY_VERIFY(spinner->isVisible());
     QVERIFY(!toggle->isVisible());
-    clickItem(centre);
+    m_rig.click(centre);
     QCoreApplication::processEvents();
     QCOMPARE(pushes.pushes.size(), 0);
-    window->grabWindow().save(u"home_restoring.png"_s);
+    QVERIFY(m_rig.grabAsIs(u"home_restoring"_s));
 
     // After it: the play sign; a click opens the audio page with no arguments.
     QTRY_VERIFY(!spinner->isVisible());
     QVERIFY(toggle->isVisible());
     QVERIFY(!toggle->property("showsPause").toBool());
-    clickItem(centre);
+    m_rig.click(centre);
     QTRY_COMPARE(pushes.locations(), QStringList{u"/play/audio"_s});
     const QVariantMap defaults{{u"autoplay"_s, false}, {u"timestamp"_s, 0}};
     QCOMPARE(pushes.pushes.first().argument.toMap(), defaults);
@@ -493,16 +472,16 @@ void TstHomeFrame::frameInTheWindow()
     QTRY_VERIFY(scroller->property("contentHeight").toReal() >= scroller->height() + 300);
     scroller->setProperty("contentY", 300);
     QTRY_COMPARE(scroller->property("contentY").toReal(), 300.0);
-    clickItem(frame->findChild<QQuickItem *>(u"tabSort"_s));
+    m_rig.click(frame->findChild<QQuickItem *>(u"tabSort"_s));
     QTRY_VERIFY(slotPages[3]->isVisible());
     QVERIFY(!slotPages[0]->isVisible());
-    clickItem(frame->findChild<QQuickItem *>(u"tabRecommend"_s));
+    m_rig.click(frame->findChild<QQuickItem *>(u"tabRecommend"_s));
     QTRY_VERIFY(slotPages[0]->isVisible());
     QCOMPARE(scroller->property("contentY").toReal(), 300.0);
 
     // Slot 2 is never shown, whatever is clicked.
     for (const QString &tab : {u"tabRecommend"_s, u"tabSubscription"_s, u"tabSort"_s, u"tabMe"_s}) {
-        clickItem(frame->findChild<QQuickItem *>(tab));
+        m_rig.click(frame->findChild<QQuickItem *>(tab));
         QTRY_VERIFY(!frame->property("viewModel").value<HomeParentViewModel *>() ||
                     frame->property("viewModel").value<HomeParentViewModel *>()->homeIndex() != 2);
         QVERIFY(!slotPages[2]->isVisible());
@@ -511,7 +490,7 @@ void TstHomeFrame::frameInTheWindow()
 
     // Playing: the pause sign, and the cover turns; paused, it stands; playing
     // again, it goes on from where it stood.
-    clickItem(frame->findChild<QQuickItem *>(u"tabRecommend"_s));
+    m_rig.click(frame->findChild<QQuickItem *>(u"tabRecommend"_s));
     QTRY_VERIFY(slotPages[0]->isVisible());
     QVERIFY(service->currentMediaItem().has_value());
     run(service->play());
@@ -519,7 +498,7 @@ void TstHomeFrame::frameInTheWindow()
     auto *cover = frame->findChild<QQuickItem *>(u"playCover"_s);
     QVERIFY(cover);
     QTRY_VERIFY(cover->rotation() > 1.0);
-    window->grabWindow().save(u"home_portrait.png"_s);
+    QVERIFY(m_rig.grabAsIs(u"home_portrait"_s));
     run(service->pause());
     QTRY_VERIFY(!toggle->property("showsPause").toBool());
     const qreal stood = cover->rotation();
@@ -531,10 +510,10 @@ void TstHomeFrame::frameInTheWindow()
 
     window->resize(1280, 800);
     QTRY_COMPARE(frame->width(), 1280.0);
-    window->grabWindow().save(u"home_landscape.png"_s);
+    QVERIFY(m_rig.grabAsIs(u"home_landscape"_s));
     run(service->pause());
 
-    app.reset();
+    m_rig.stopApp();
 }
 
 QTEST_MAIN(TstHomeFrame)

@@ -9,11 +9,8 @@
 #include "support/LogCapture.h"
 #include "support/PageRig.h"
 #include "support/Recorders.h"
-#include "support/StandinServer.h"
 #include "support/TaskWait.h"
-#include "support/TempAppDirs.h"
 #include "utils/DeepLinkUtils.h"
-#include "utils/LogUtils.h"
 #include "utils/UpdateDialog.h"
 #include "vm/home/HomeMeViewModel.h"
 #include "vm/home/StateHomeMePage.h"
@@ -35,6 +32,7 @@ const QString kMeInfoPath = u"/api/podcast-management/account/get-mine-info"_s;
 const QString kSettingsPath = u"/api/podcast-management/flutter-setting/get"_s;
 const QString kDevicePath = u"/api/podcast-management/device"_s;
 const QString kVersionPath = u"/api/podcast-management/flutter-home/get-latest-version"_s;
+const QString kMinePath = u"/api/subscription/flutter/mine"_s;
 
 QCoro::Task<bool> finished(QCoro::Task<> task)
 {
@@ -86,26 +84,18 @@ private:
     QStringList requestsSince(qint64 since);
     void signIn(bool withId);
 
-    std::unique_ptr<TempAppDirs> m_dirs;
-    QTemporaryDir m_runtime;
-    StandinServer m_server;
-    // The whole app, on a stand-in of its own, for the page in the window.
+    // The app is started by the one row that needs the window.
     PageRig m_rig;
 };
 
 void TstMeTab::initTestCase()
 {
-    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    setupGlobalDebugPrint();
-    m_dirs = std::make_unique<TempAppDirs>();
-    QVERIFY2(m_server.start(), qPrintable(m_server.output()));
-    AppNet::instance().setBaseUrl(m_server.baseUrl().toString());
+    QVERIFY2(m_rig.startServer(), qPrintable(m_rig.server.output()));
 }
 
 void TstMeTab::init()
 {
-    QVERIFY(m_server.reset());
+    QVERIFY(m_rig.server.reset());
     UserData::instance().unloadForTesting();
     QFile::remove(UserData::storeFilePath());
     UserData::getInstance();
@@ -119,13 +109,13 @@ void TstMeTab::cleanupTestCase()
 {
     UpdateDialog::setVersionLookup({});
     UserData::instance().unloadForTesting();
-    m_dirs.reset();
+    m_rig.stop();
 }
 
 QStringList TstMeTab::requestsSince(qint64 since)
 {
     QStringList lines;
-    for (const QJsonValue &value : m_server.requests(since)) {
+    for (const QJsonValue &value : m_rig.server.requests(since)) {
         const QJsonObject request = value.toObject();
         lines.append(request.value(u"method"_s).toString() + u' ' + request.value(u"path"_s).toString());
     }
@@ -134,7 +124,7 @@ QStringList TstMeTab::requestsSince(qint64 since)
 
 void TstMeTab::signIn(bool withId)
 {
-    const QString token = m_server.tokenFor(u"user/demo"_s);
+    const QString token = m_rig.server.tokenFor(u"user/demo"_s);
     UserData::instance().setStringValue(PrefKeys::token, token);
     UserData::instance().setStringValue(PrefKeys::id, withId ? StandinServer::seedId(u"user/demo"_s) : QString());
     AppNet::instance().addTokenToHead(token);
@@ -170,7 +160,7 @@ void TstMeTab::initialisation()
     vm.setUserId(u"old"_s);
     StateHomeMePage state;
     state.setViewModel(&vm);
-    const qint64 since = m_server.lastSequence();
+    const qint64 since = m_rig.server.lastSequence();
     state.componentComplete();
     if (!token)
         QTRY_COMPARE(vm.userId(), QString());
@@ -194,7 +184,7 @@ void TstMeTab::failedProfileStoresNothing()
 {
     signIn(true);
     UserData::instance().setStringValue(PrefKeys::displayId, u"kept"_s);
-    QVERIFY(m_server.failNext(u"GET"_s, kMeInfoPath, 500));
+    QVERIFY(m_rig.server.failNext(u"GET"_s, kMeInfoPath, 500));
     HomeMeViewModel vm;
     vm.setUserId(u"x"_s);
     QSignalSpy notified(&vm, &HomeMeViewModel::changed);
@@ -237,9 +227,9 @@ void TstMeTab::settings()
     UserData::instance().setStringValue(PrefKeys::aboutUsUrl, u"https://before/about"_s);
     UserData::instance().setStringValue(PrefKeys::webAppUrl, u"https://before/web"_s);
     if (answer == "500")
-        QVERIFY(m_server.failNext(u"GET"_s, kSettingsPath, 500));
+        QVERIFY(m_rig.server.failNext(u"GET"_s, kSettingsPath, 500));
     else if (!answer.isEmpty())
-        QVERIFY(m_server.canned(u"GET"_s, kSettingsPath, 200, answer));
+        QVERIFY(m_rig.server.canned(u"GET"_s, kSettingsPath, 200, answer));
     HomeMeViewModel vm;
     QSignalSpy notified(&vm, &HomeMeViewModel::changed);
     run(vm.querySettingWebUrlData());
@@ -270,11 +260,11 @@ void TstMeTab::deviceId()
     QSignalSpy notified(&vm, &HomeMeViewModel::changed);
 
     // An answer without id: nothing stored, and the next choice asks again.
-    QVERIFY(m_server.canned(u"POST"_s, kDevicePath, 200, R"({"creationTime":"2024-01-01T00:00:00"})"));
-    qint64 since = m_server.lastSequence();
+    QVERIFY(m_rig.server.canned(u"POST"_s, kDevicePath, 200, R"({"creationTime":"2024-01-01T00:00:00"})"));
+    qint64 since = m_rig.server.lastSequence();
     run(vm.createDefUserId());
     QCOMPARE(fromFile(PrefKeys::myDefId), QString());
-    QVERIFY(m_server.canned(u"POST"_s, kDevicePath, 200, R"({"id":""})"));
+    QVERIFY(m_rig.server.canned(u"POST"_s, kDevicePath, 200, R"({"id":""})"));
     run(vm.createDefUserId());
     QCOMPARE(fromFile(PrefKeys::myDefId), QString());
     QCOMPARE(requestsSince(since), (QStringList{post, post}));
@@ -285,7 +275,7 @@ void TstMeTab::deviceId()
     QVERIFY(!stored.isEmpty());
 
     // Stored: no request.
-    since = m_server.lastSequence();
+    since = m_rig.server.lastSequence();
     run(vm.createDefUserId());
     QCOMPARE(requestsSince(since), QStringList());
     QCOMPARE(fromFile(PrefKeys::myDefId), stored);
@@ -323,9 +313,9 @@ void TstMeTab::manualVersion()
     UpdateDialog::setVersionLookup([installed] { return std::optional<QString>(installed); });
     UserData::instance().setStringValue(PrefKeys::ignoredUpdateVersion, u"1.4.5"_s);
     if (answer == "500")
-        QVERIFY(m_server.failNext(u"GET"_s, kVersionPath, 500));
+        QVERIFY(m_rig.server.failNext(u"GET"_s, kVersionPath, 500));
     else
-        QVERIFY(m_server.canned(u"GET"_s, kVersionPath, 200, answer));
+        QVERIFY(m_rig.server.canned(u"GET"_s, kVersionPath, 200, answer));
     HomeMeViewModel vm;
     QSignalSpy notified(&vm, &HomeMeViewModel::changed);
     LogCapture log;
@@ -364,9 +354,9 @@ void TstMeTab::versionRowTap()
     const QByteArray answer =
         json({{u"versionNumber"_s, u"1.4.5"_s}, {u"versionCode"_s, code}, {u"releaseNotes"_s, u"修复"_s}});
     if (code < 0)
-        QVERIFY(m_server.failNext(u"GET"_s, kVersionPath, 500, 2));
+        QVERIFY(m_rig.server.failNext(u"GET"_s, kVersionPath, 500, 2));
     else
-        QVERIFY(m_server.canned(u"GET"_s, kVersionPath, 200, answer, u"application/json; charset=utf-8"_s, 2));
+        QVERIFY(m_rig.server.canned(u"GET"_s, kVersionPath, 200, answer, u"application/json; charset=utf-8"_s, 2));
     HomeMeViewModel vm;
     run(vm.queryNewAppVersion());
     StateHomeMePage state;
@@ -403,7 +393,7 @@ void TstMeTab::events()
     // Logout: the head clears, and the settings and version are asked again.
     UserData::instance().setStringValue(PrefKeys::token, QString());
     AppNet::instance().addTokenToHead(QString());
-    qint64 since = m_server.lastSequence();
+    qint64 since = m_rig.server.lastSequence();
     EventBus::instance().publish(LogoutEvent{});
     QTRY_COMPARE(vm.userId(), QString());
     QCOMPARE(vm.userName(), QString());
@@ -413,7 +403,7 @@ void TstMeTab::events()
 
     // Sign-in: the profile again.
     signIn(true);
-    since = m_server.lastSequence();
+    since = m_rig.server.lastSequence();
     EventBus::instance().publish(LoginStateChangedEvent{true});
     QTRY_COMPARE(vm.userName(), u"demo"_s);
     QTRY_COMPARE(requestsSince(since).filter(kMeInfoPath).size(), 1);
@@ -432,7 +422,6 @@ QString labelText(QQuickItem *root, const QString &name)
 void TstMeTab::pageInTheWindow()
 {
     // A newer version is known: the red dot.
-    QVERIFY(m_rig.startServer());
     QVERIFY(m_rig.server.canned(u"GET"_s, kVersionPath, 200,
                                 json({{u"versionNumber"_s, u"1.4.5"_s}, {u"versionCode"_s, 145}}),
                                 u"application/json; charset=utf-8"_s, 10));
@@ -447,7 +436,9 @@ void TstMeTab::pageInTheWindow()
     // The subscription tab's first strip load, anonymous, gets an empty page:
     // a signed-out start opens no sign-in page.
     QQuickItem *stack = m_rig.stack();
-    QTest::qWait(300);
+    auto *strip = frame->findChild<QQuickItem *>(u"slot1"_s)->property("viewModel").value<QObject *>();
+    QVERIFY(strip);
+    QTRY_VERIFY(!m_rig.queriesTo(kMinePath).isEmpty() && !strip->property("isLoading").toBool());
     QCOMPARE(pushes.locations(), QStringList{});
     QTRY_VERIFY(!stack->property("busy").toBool() && stack->property("depth").toInt() == 1);
 
@@ -507,7 +498,7 @@ void TstMeTab::pageInTheWindow()
     QTRY_COMPARE(pushes.locations(), QStringList{u"/web"_s});
     const QVariantMap web{{u"webTitle"_s, u"常见问题"_s}, {u"webUrl"_s, u""_s}};
     QCOMPARE(pushes.pushes.first().argument.toMap(), web);
-    m_rig.stop();
+    m_rig.stopApp();
 }
 
 QTEST_MAIN(TstMeTab)

@@ -3,7 +3,6 @@
 // against the stand-in server; sign-in states, taps and pictures in the
 // app window.
 #include "app/EventBus.h"
-#include "app/MivoApp.h"
 #include "app/NavigateUtils.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
@@ -13,11 +12,9 @@
 #include "support/FakeMediaPlayer.h"
 #include "support/LogCapture.h"
 #include "support/Recorders.h"
-#include "support/StandinServer.h"
+#include "support/PageRig.h"
 #include "support/TaskWait.h"
-#include "support/TempAppDirs.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
 #include "vm/common/PagedListModel.h"
 #include "vm/home/HomeParentViewModel.h"
 #include "vm/home/HomeSubscriptionViewModel.h"
@@ -28,12 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QSignalSpy>
-#include <QUrlQuery>
-#include <QtTest>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -109,24 +101,18 @@ private:
     QJsonArray requestsTo(qint64 since, const QString &path);
     QJsonArray seededEpisodes(const QString &podcastSlug, int count);
 
-    std::unique_ptr<TempAppDirs> m_dirs;
-    QTemporaryDir m_runtime;
-    StandinServer m_server;
+    // The app is started by the one row that needs the window.
+    PageRig m_rig;
 };
 
 void TstSubscriptionTab::initTestCase()
 {
-    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    setupGlobalDebugPrint();
-    m_dirs = std::make_unique<TempAppDirs>();
-    QVERIFY2(m_server.start(), qPrintable(m_server.output()));
-    AppNet::instance().setBaseUrl(m_server.baseUrl().toString());
+    QVERIFY2(m_rig.startServer(), qPrintable(m_rig.server.output()));
 }
 
 void TstSubscriptionTab::init()
 {
-    QVERIFY(m_server.reset());
+    QVERIFY(m_rig.server.reset());
     UserData::instance().unloadForTesting();
     QFile::remove(UserData::storeFilePath());
     UserData::getInstance();
@@ -142,12 +128,12 @@ void TstSubscriptionTab::cleanup()
 void TstSubscriptionTab::cleanupTestCase()
 {
     UserData::instance().unloadForTesting();
-    m_dirs.reset();
+    m_rig.stop();
 }
 
 void TstSubscriptionTab::signIn()
 {
-    const QString token = m_server.tokenFor(u"user/demo"_s);
+    const QString token = m_rig.server.tokenFor(u"user/demo"_s);
     UserData::instance().setStringValue(PrefKeys::token, token);
     UserData::instance().setStringValue(PrefKeys::id, StandinServer::seedId(u"user/demo"_s));
     AppNet::instance().addTokenToHead(token);
@@ -156,7 +142,7 @@ void TstSubscriptionTab::signIn()
 QJsonArray TstSubscriptionTab::requestsTo(qint64 since, const QString &path)
 {
     QJsonArray matching;
-    for (const QJsonValue &request : m_server.requests(since))
+    for (const QJsonValue &request : m_rig.server.requests(since))
         if (request.toObject().value(u"path"_s).toString() == path)
             matching.append(request);
     return matching;
@@ -166,7 +152,7 @@ QJsonArray TstSubscriptionTab::requestsTo(qint64 since, const QString &path)
 QJsonArray TstSubscriptionTab::seededEpisodes(const QString &podcastSlug, int count)
 {
     const StandinServer::Reply reply =
-        m_server.get(kEpisodesPath + u"?PodcastId="_s + StandinServer::seedId(podcastSlug)
+        m_rig.server.get(kEpisodesPath + u"?PodcastId="_s + StandinServer::seedId(podcastSlug)
                      + u"&SkipCount=0&MaxResultCount="_s + QString::number(count));
     return reply.json().toObject().value(u"items"_s).toArray();
 }
@@ -191,7 +177,7 @@ void TstSubscriptionTab::selectionAfterReload()
 
     signIn();
     HomeSubscriptionViewModel vm;
-    QVERIFY(m_server.canned(u"GET"_s, kMinePath, 200, items({subscription(u"A"_s), subscription(u"B"_s)})));
+    QVERIFY(m_rig.server.canned(u"GET"_s, kMinePath, 200, items({subscription(u"A"_s), subscription(u"B"_s)})));
     run(vm.queryMySubPodcastList());
     vm.changeSubIndexValue(1);
     QCOMPARE(vm.checkedPodcastId(), u"B"_s);
@@ -199,9 +185,9 @@ void TstSubscriptionTab::selectionAfterReload()
     QJsonArray list;
     for (const QString &id : answer)
         list.append(subscription(id));
-    QVERIFY(m_server.canned(u"GET"_s, kMinePath, 200, items(list)));
+    QVERIFY(m_rig.server.canned(u"GET"_s, kMinePath, 200, items(list)));
     QSignalSpy notified(&vm, &HomeSubscriptionViewModel::changed);
-    const qint64 since = m_server.lastSequence();
+    const qint64 since = m_rig.server.lastSequence();
     auto reload = vm.queryMySubPodcastList();
     QVERIFY(vm.isLoading());
     QCOMPARE(vm.subCount(), 0);
@@ -222,10 +208,10 @@ void TstSubscriptionTab::failedListChangesNothing()
 {
     signIn();
     HomeSubscriptionViewModel vm;
-    QVERIFY(m_server.canned(u"GET"_s, kMinePath, 200, items({subscription(u"A"_s), subscription(u"B"_s)})));
+    QVERIFY(m_rig.server.canned(u"GET"_s, kMinePath, 200, items({subscription(u"A"_s), subscription(u"B"_s)})));
     run(vm.queryMySubPodcastList());
     vm.changeSubIndexValue(1);
-    QVERIFY(m_server.failNext(u"GET"_s, kMinePath, 500));
+    QVERIFY(m_rig.server.failNext(u"GET"_s, kMinePath, 500));
     ToastRecorder toasts;
     QSignalSpy notified(&vm, &HomeSubscriptionViewModel::changed);
     run(vm.queryMySubPodcastList());
@@ -241,7 +227,7 @@ void TstSubscriptionTab::badges()
 {
     signIn();
     HomeSubscriptionViewModel vm;
-    QVERIFY(m_server.canned(u"GET"_s, kMinePath, 200,
+    QVERIFY(m_rig.server.canned(u"GET"_s, kMinePath, 200,
                             items({subscription(u"A"_s, 4), subscription(u"B"_s, 10), subscription(u"C"_s, 3)})));
     run(vm.queryMySubPodcastList());
     vm.changeSubIndexValue(1); // A's badge goes
@@ -278,16 +264,16 @@ void TstSubscriptionTab::paging()
 
     signIn();
     const QString podcastId = StandinServer::seedId(u"podcast/2"_s);
-    QVERIFY(m_server.canned(u"GET"_s, kMinePath, 200, items({subscription(podcastId)})));
+    QVERIFY(m_rig.server.canned(u"GET"_s, kMinePath, 200, items({subscription(podcastId)})));
     if (firstPage > 0)
-        QVERIFY(m_server.canned(u"GET"_s, kEpisodesPath, 200, items(seededEpisodes(u"podcast/2"_s, firstPage)),
+        QVERIFY(m_rig.server.canned(u"GET"_s, kEpisodesPath, 200, items(seededEpisodes(u"podcast/2"_s, firstPage)),
                                 u"application/json; charset=utf-8"_s, 1, {{u"SkipCount"_s, u"0"_s}}));
     HomeSubscriptionViewModel vm;
     StateHomeSubscriptionPage state;
     PagedListModel *paged = state.pagingController();
     QAbstractItemModelTester tester(paged);
     state.setViewModel(&vm);
-    const qint64 since = m_server.lastSequence();
+    const qint64 since = m_rig.server.lastSequence();
     state.componentComplete();
     paged->setActive(true);
     QTRY_COMPARE(vm.checkedPodcastId(), podcastId);
@@ -310,15 +296,15 @@ void TstSubscriptionTab::staleAnswersNeverShow()
 {
     signIn();
     const QString slow = StandinServer::seedId(u"podcast/1"_s), other = StandinServer::seedId(u"podcast/3"_s);
-    QVERIFY(m_server.canned(u"GET"_s, kMinePath, 200, items({subscription(slow), subscription(other)})));
-    QVERIFY(m_server.delayNext(u"GET"_s, kEpisodesPath, 800, 1, {{u"PodcastId"_s, slow}}));
+    QVERIFY(m_rig.server.canned(u"GET"_s, kMinePath, 200, items({subscription(slow), subscription(other)})));
+    QVERIFY(m_rig.server.delayNext(u"GET"_s, kEpisodesPath, 800, 1, {{u"PodcastId"_s, slow}}));
     LogCapture log;
     HomeSubscriptionViewModel vm;
     StateHomeSubscriptionPage state;
     PagedListModel *paged = state.pagingController();
     QAbstractItemModelTester tester(paged);
     state.setViewModel(&vm);
-    const qint64 since = m_server.lastSequence();
+    const qint64 since = m_rig.server.lastSequence();
     state.componentComplete();
     paged->setActive(true);
     QTRY_COMPARE(requestsTo(since, kEpisodesPath).size(), 1);
@@ -418,12 +404,12 @@ void TstSubscriptionTab::events()
     StateHomeSubscriptionPage state;
     state.setViewModel(&vm);
     state.componentComplete();
-    QTRY_VERIFY(!vm.isLoading() && m_server.requests(0).size() > 0);
+    QTRY_VERIFY(!vm.isLoading() && m_rig.server.requests(0).size() > 0);
     QCOMPARE(vm.userId(), QString());
 
     // Sign-in: the strip loads.
     signIn();
-    qint64 since = m_server.lastSequence();
+    qint64 since = m_rig.server.lastSequence();
     EventBus::instance().publish(LoginStateChangedEvent{true});
     QTRY_COMPARE(vm.subCount(), 4);
     QCOMPARE(vm.userId(), StandinServer::seedId(u"user/demo"_s));
@@ -431,7 +417,7 @@ void TstSubscriptionTab::events()
 
     // Logout: the signed-out view, no request.
     UserData::instance().setStringValue(PrefKeys::token, QString());
-    since = m_server.lastSequence();
+    since = m_rig.server.lastSequence();
     EventBus::instance().publish(LogoutEvent{});
     QTRY_COMPARE(vm.userId(), QString());
     QCOMPARE(vm.subCount(), 0);
@@ -448,28 +434,27 @@ void TstSubscriptionTab::pageInTheWindow()
     service->setNetworkProbeForTest([] { return true; });
     AppUtils::instance().audioService = service;
 
-    auto app = std::make_unique<MivoApp>();
-    QVERIFY(app->run());
-    QQuickWindow *window = app->window();
+    QVERIFY(m_rig.startApp());
+    QQuickWindow *window = m_rig.window();
     window->setMinimumSize(QSize(0, 0));
     window->resize(390, 844);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_COMPARE(window->contentItem()->width(), 390.0);
     QTest::failOnWarning(QRegularExpression(u".*"_s));
-    QQuickItem *stack = window->findChild<QQuickItem *>(u"pageStack"_s);
+    QQuickItem *stack = m_rig.stack();
     QQuickItem *frame = nullptr;
-    QTRY_VERIFY((frame = stack->property("currentItem").value<QQuickItem *>()));
+    QTRY_VERIFY((frame = m_rig.currentPage()));
     auto *page = frame->findChild<QQuickItem *>(u"slot1"_s);
     QVERIFY(page);
-    const auto click = [window](QQuickItem *item) {
+    const auto click = [this](QQuickItem *item) {
         QVERIFY(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        m_rig.click(item);
     };
     PushRecorder pushes;
     // The frame's first strip load, anonymous, gets an empty page: a
     // signed-out start opens no sign-in page.
-    QTest::qWait(300);
+    auto *stripModel = page->property("viewModel").value<HomeSubscriptionViewModel *>();
+    QVERIFY(stripModel);
+    QTRY_VERIFY(!requestsTo(0, kMinePath).isEmpty() && !stripModel->isLoading());
     QCOMPARE(pushes.locations(), QStringList{});
     QTRY_VERIFY(!stack->property("busy").toBool() && stack->property("depth").toInt() == 1);
 
@@ -482,19 +467,23 @@ void TstSubscriptionTab::pageInTheWindow()
     QVERIFY(login && strip);
     QVERIFY(login->isVisible());
     QVERIFY(!strip->isVisible());
-    window->grabWindow().save(u"subscription_signed_out.png"_s);
+    QVERIFY(m_rig.grabAsIs(u"subscription_signed_out"_s));
     click(page->findChild<QQuickItem *>(u"subscriptionListButton"_s));
     QTRY_COMPARE(pushes.locations(), QStringList{u"/mine/subscription"_s});
     QTRY_VERIFY(!stack->property("busy").toBool());
+    QObject watcher;
+    bool reloading = false;
+    connect(stripModel, &HomeSubscriptionViewModel::changed, &watcher,
+            [&] { reloading = reloading || stripModel->isLoading(); });
     NavigateUtils::instance().pop();
     // Its closing reloads the strip: anonymous, an empty page and no sign-in page.
     QTRY_VERIFY(!stack->property("busy").toBool() && stack->property("depth").toInt() == 1);
-    QTest::qWait(300);
+    QTRY_VERIFY(reloading && !stripModel->isLoading());
     QCOMPARE(pushes.locations(), QStringList{u"/mine/subscription"_s});
 
     // Signed in with a slow first page: the first-page spinner.
     signIn();
-    QVERIFY(m_server.delayNext(u"GET"_s, kEpisodesPath, 1500));
+    QVERIFY(m_rig.server.delayNext(u"GET"_s, kEpisodesPath, 1500));
     EventBus::instance().publish(LoginStateChangedEvent{true});
     QTRY_VERIFY(strip->isVisible());
     auto *list = page->findChild<QQuickItem *>(u"episodeList"_s);
@@ -503,12 +492,12 @@ void TstSubscriptionTab::pageInTheWindow()
     QTRY_COMPARE(paged->status(), PagedListModel::LoadingFirstPage);
     QTRY_VERIFY(page->findChild<QQuickItem *>(u"firstPageSpinner"_s)
                 && page->findChild<QQuickItem *>(u"firstPageSpinner"_s)->isVisible());
-    window->grabWindow().save(u"subscription_loading.png"_s);
+    QVERIFY(m_rig.grabAsIs(u"subscription_loading"_s));
     QTRY_COMPARE(paged->status(), PagedListModel::Ongoing);
-    window->grabWindow().save(u"subscription_portrait.png"_s);
+    QVERIFY(m_rig.grabAsIs(u"subscription_portrait"_s));
     window->resize(1280, 800);
     QTRY_COMPARE(page->width(), 1280.0);
-    window->grabWindow().save(u"subscription_landscape.png"_s);
+    QVERIFY(m_rig.grabAsIs(u"subscription_landscape"_s));
     window->resize(390, 844);
     QTRY_COMPARE(page->width(), 390.0);
 
@@ -546,14 +535,14 @@ void TstSubscriptionTab::pageInTheWindow()
 
     // A first page that raises (an answer of the wrong shape): the error view
     // with "重试". (A failed request gives the empty list, which ends it.)
-    QVERIFY(m_server.canned(u"GET"_s, kEpisodesPath, 200, R"({"items":[{"id":5,"name":7}]})"));
+    QVERIFY(m_rig.server.canned(u"GET"_s, kEpisodesPath, 200, R"({"items":[{"id":5,"name":7}]})"));
     paged->refresh();
     QTRY_COMPARE(paged->status(), PagedListModel::FirstPageError);
     QTRY_VERIFY(page->findChild<QQuickItem *>(u"firstPageRetry"_s)->isVisible());
-    window->grabWindow().save(u"subscription_failed.png"_s);
+    QVERIFY(m_rig.grabAsIs(u"subscription_failed"_s));
     paged->refresh();
     QTRY_COMPARE(paged->status(), PagedListModel::Ongoing);
-    app.reset();
+    m_rig.stopApp();
 }
 
 QTEST_MAIN(TstSubscriptionTab)

@@ -65,6 +65,8 @@ public:
         m_app.reset();
         m_dirs.reset();
     }
+    // Closes the app alone; the server and the folders stay for later rows.
+    void stopApp() { m_app.reset(); }
 
     QQuickWindow *window() const { return m_app->window(); }
     QQuickItem *stack() const { return window()->findChild<QQuickItem *>(QStringLiteral("pageStack")); }
