@@ -1,5 +1,5 @@
 #include "playback/AudioServiceRig.h"
-#include "support/PageRig.h"
+#include "support/AudioAppRig.h"
 #include "service/share_service.h"
 #include "share/RecordingShareSheet.h"
 #include "support/AppSignIn.h"
@@ -45,15 +45,11 @@ private:
     }
     QQuickItem *openContents(const QVariantMap &args) { return m_rig.open(u"/program/zipCollection"_s, args); }
 
-    PageRig m_rig;
-    std::unique_ptr<AudioServiceRig> m_audio;
+    AudioAppRig m_rig;
 };
 
 void TstCollectionPages::initTestCase()
 {
-    m_audio = std::make_unique<AudioServiceRig>();
-    m_audio->player->setAutoCompleteLoads(600000);
-    AppUtils::instance().audioService = m_audio->service;
     QVERIFY(m_rig.start());
 }
 
@@ -67,8 +63,6 @@ void TstCollectionPages::init()
 void TstCollectionPages::cleanupTestCase()
 {
     m_rig.stop();
-    AppUtils::instance().audioService = nullptr;
-    m_audio.reset();
 }
 
 void TstCollectionPages::categoryCollectionsPageThrough()
@@ -265,7 +259,7 @@ void TstCollectionPages::queuedEpisodeOpensThePlayerOnce()
 
     QSignalSpy pushed(NavigateUtils::instance().navigator(), &Navigator::pushed);
     vm->tapEpisode(2);
-    QTRY_COMPARE(m_audio->service->findPlayTagInQueue(loaded.at(2).idValue()), 2);
+    QTRY_COMPARE(m_rig.audio->service->findPlayTagInQueue(loaded.at(2).idValue()), 2);
     QTRY_COMPARE(m_rig.currentRoute()->location(), u"/play/audio"_s);
     QTRY_VERIFY(m_rig.settled());
     QCOMPARE(pushed.size(), 1);
@@ -278,9 +272,9 @@ void TstCollectionPages::queuedEpisodeOpensThePlayerOnce()
     QTRY_COMPARE(m_rig.currentRoute()->location(), u"/play/audio"_s);
     QTRY_VERIFY(m_rig.settled());
     QCOMPARE(pushed.size(), 1);
-    QTRY_COMPARE(m_audio->service->currentMediaItemMap().value(u"extras"_s).toMap().value(u"playingEpisodeId"_s).toString(),
+    QTRY_COMPARE(m_rig.audio->service->currentMediaItemMap().value(u"extras"_s).toMap().value(u"playingEpisodeId"_s).toString(),
                  loaded.at(5).idValue());
-    QCOMPARE(m_audio->service->queueList().size(), 8);
+    QCOMPARE(m_rig.audio->service->queueList().size(), 8);
 }
 
 // The shared list rows without the programme, a divider under every row and
@@ -320,7 +314,7 @@ void TstCollectionPages::contentsRowsCarryTheShareMenu()
     QSignalSpy pushed(NavigateUtils::instance().navigator(), &Navigator::pushed);
     m_rig.click(PageRig::visibleItems(row, u"titleText"_s).first());
     QTRY_COMPARE(m_rig.currentRoute()->location(), u"/play/audio"_s);
-    QTRY_VERIFY(m_audio->service->findPlayTagInQueue(loaded.at(2).idValue()) >= 0);
+    QTRY_VERIFY(m_rig.audio->service->findPlayTagInQueue(loaded.at(2).idValue()) >= 0);
     QTRY_VERIFY(m_rig.settled());
     QCOMPARE(pushed.size(), 1);
     NavigateUtils::instance().pop();

@@ -1,6 +1,6 @@
 #include "playback/AudioServiceRig.h"
 #include "support/AppSignIn.h"
-#include "support/PageRig.h"
+#include "support/AudioAppRig.h"
 #include "utils/AppUtils.h"
 #include "utils/ConfirmDialogs.h"
 #include "utils/GlobalLoader.h"
@@ -87,17 +87,10 @@ private:
         const QList<QQuickItem *> tabs = PageRig::visibleItems(m_page, u"collectTab"_s + QString::number(index));
         return tabs.isEmpty() ? nullptr : tabs.first();
     }
-    int requestsTo(const QString &path, qint64 since, const QString &method = u"POST"_s)
-    {
-        int n = 0;
-        for (const QJsonValue &entry : m_rig.server.requests(since))
-            n += entry[u"path"_s].toString() == path && entry[u"method"_s].toString() == method ? 1 : 0;
-        return n;
-    }
     QStringList queueIds() const
     {
         QStringList ids;
-        for (const MediaItem &item : m_audio->service->queue())
+        for (const MediaItem &item : m_rig.audio->service->queue())
             ids << episodeIdOf(item);
         return ids;
     }
@@ -108,17 +101,13 @@ private:
         return QTest::qWaitFor([&] { return m_rig.currentRoute()->location() == u"/mine/collect"_s && m_rig.settled(); });
     }
 
-    PageRig m_rig;
-    std::unique_ptr<AudioServiceRig> m_audio;
+    AudioAppRig m_rig;
     QQuickItem *m_page = nullptr;
     QStringList m_order;
 };
 
 void TstMyCollectPage::initTestCase()
 {
-    m_audio = std::make_unique<AudioServiceRig>();
-    m_audio->player->setAutoCompleteLoads(600000);
-    AppUtils::instance().audioService = m_audio->service;
     QVERIFY(m_rig.start());
 }
 
@@ -140,8 +129,6 @@ void TstMyCollectPage::cleanup()
 void TstMyCollectPage::cleanupTestCase()
 {
     m_rig.stop();
-    AppUtils::instance().audioService = nullptr;
-    m_audio.reset();
 }
 
 void TstMyCollectPage::tabsLoadEachListOnce()
@@ -240,7 +227,7 @@ void TstMyCollectPage::playAll()
             expected.removeAll(episode.idValue());
     QCOMPARE(expected.size(), audio);
     QTRY_COMPARE(queueIds(), expected);
-    QTRY_COMPARE(episodeIdOf(m_audio->service->currentMediaItem().value_or(MediaItem{})), expected.first());
+    QTRY_COMPARE(episodeIdOf(m_rig.audio->service->currentMediaItem().value_or(MediaItem{})), expected.first());
     QVERIFY(backToPage());
 }
 
@@ -248,14 +235,14 @@ void TstMyCollectPage::tapStartsQueueAtTheTappedEpisode()
 {
     setFavourites(5, 0);
     signInAs(m_rig.server, u"user/newbie"_s);
-    Hook::setQueue(m_audio->service, {});
+    Hook::setQueue(m_rig.audio->service, {});
     MyCollectViewModel *vm = openPage();
     QTRY_COMPARE(vm->episodes()->rowCount(), 5);
 
     QSignalSpy pushed(NavigateUtils::instance().navigator(), &Navigator::pushed);
     vm->tapEpisode(2);
     QTRY_COMPARE(queueIds(), m_order);
-    QTRY_COMPARE(episodeIdOf(m_audio->service->currentMediaItem().value_or(MediaItem{})), m_order.at(2));
+    QTRY_COMPARE(episodeIdOf(m_rig.audio->service->currentMediaItem().value_or(MediaItem{})), m_order.at(2));
     QTRY_COMPARE(m_rig.currentRoute()->location(), u"/play/audio"_s);
     QTRY_VERIFY(m_rig.settled());
     QCOMPARE(pushed.size(), 1);
@@ -264,7 +251,7 @@ void TstMyCollectPage::tapStartsQueueAtTheTappedEpisode()
     // Queued already: played where it is, the player opens once more.
     pushed.clear();
     vm->tapEpisode(4);
-    QTRY_COMPARE(episodeIdOf(m_audio->service->currentMediaItem().value_or(MediaItem{})), m_order.at(4));
+    QTRY_COMPARE(episodeIdOf(m_rig.audio->service->currentMediaItem().value_or(MediaItem{})), m_order.at(4));
     QTRY_COMPARE(m_rig.currentRoute()->location(), u"/play/audio"_s);
     QTRY_VERIFY(m_rig.settled());
     QCOMPARE(pushed.size(), 1);
@@ -279,7 +266,7 @@ void TstMyCollectPage::tappedEpisodeThatCannotPlayStartsNothing()
     const qint64 size = m_rig.server.storeValue(u"SELECT size_bytes FROM episodes WHERE id = ?"_s, {silent}).toLongLong();
     QCOMPARE(m_rig.server.execSql(u"UPDATE episodes SET size_bytes = 0 WHERE id = ?"_s, {silent}), 1);
     signInAs(m_rig.server, u"user/newbie"_s);
-    Hook::setQueue(m_audio->service, {});
+    Hook::setQueue(m_rig.audio->service, {});
     MyCollectViewModel *vm = openPage();
     QTRY_COMPARE(vm->episodes()->rowCount(), 3);
     ToastSpy toasts;
@@ -290,7 +277,7 @@ void TstMyCollectPage::tappedEpisodeThatCannotPlayStartsNothing()
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     QCOMPARE(pushed.size(), 0);
-    QVERIFY(m_audio->service->queue().isEmpty());
+    QVERIFY(m_rig.audio->service->queue().isEmpty());
     QCOMPARE(m_rig.server.execSql(u"UPDATE episodes SET size_bytes = ? WHERE id = ?"_s, {size, silent}), 1);
 }
 
@@ -349,7 +336,7 @@ void TstMyCollectPage::unfavouriteEpisode()
     if (!toastTexts.contains(u"取消收藏成功"_s))
         QVERIFY(!toasts.texts().contains(u"取消收藏成功"_s));
     QCOMPARE(vm->episodes()->rowCount(), rowsAfter);
-    QCOMPARE(requestsTo(toggle, since), toggles);
+    QCOMPARE(m_rig.requestCount(toggle, since, u"POST"_s), toggles);
     QTRY_VERIFY(!GlobalLoader::instance().isShowing());
     if (rowsAfter == 1) {
         QCOMPARE(vm->episodes()->recordsAs<AudioBean>().first().idValue(), items.at(1)[u"id"_s].toString());
@@ -416,7 +403,7 @@ void TstMyCollectPage::unfavouriteAlbum()
     QTRY_VERIFY(toasts.texts().contains(toast));
     QVERIFY(!toasts.texts().contains(fail ? u"取消收藏成功"_s : u"取消收藏失败"_s));
     QCOMPARE(vm->albums()->rowCount(), rowsAfter);
-    QCOMPARE(requestsTo(toggle, since), 1);
+    QCOMPARE(m_rig.requestCount(toggle, since, u"POST"_s), 1);
     QTRY_VERIFY(!GlobalLoader::instance().isShowing());
     if (!fail) {
         QVERIFY(!vm->albums()->recordsAs<AlbumBean>().isEmpty());

@@ -5,7 +5,7 @@
 #include "db/UserData.h"
 #include "playback/AudioServiceRig.h"
 #include "support/AppSignIn.h"
-#include "support/PageRig.h"
+#include "support/AudioAppRig.h"
 #include "utils/AppUtils.h"
 #include "utils/ConfirmDialogs.h"
 #include "vm/mine/MyMsgViewModel.h"
@@ -81,13 +81,6 @@ private:
                                            read.at(i) ? 1 : 0, base.addSecs(-60 * i).toString(Qt::ISODate)}),
                      1);
     }
-    int requestsTo(const QString &method, const QString &path, qint64 since)
-    {
-        int n = 0;
-        for (const QJsonValue &entry : m_rig.server.requests(since))
-            n += entry[u"method"_s].toString() == method && entry[u"path"_s].toString() == path ? 1 : 0;
-        return n;
-    }
     QString tabText(int index) const
     {
         const QList<QQuickItem *> tabs = PageRig::visibleItems(m_page, u"msgTab"_s + QString::number(index));
@@ -103,16 +96,12 @@ private:
         return QTest::qWaitFor([&] { return m_rig.currentRoute()->location() == u"/mine/msg"_s && m_rig.settled(); });
     }
 
-    PageRig m_rig;
-    std::unique_ptr<AudioServiceRig> m_audio;
+    AudioAppRig m_rig;
     QQuickItem *m_page = nullptr;
 };
 
 void TstMyMsgPage::initTestCase()
 {
-    m_audio = std::make_unique<AudioServiceRig>();
-    m_audio->player->setAutoCompleteLoads(600000);
-    AppUtils::instance().audioService = m_audio->service;
     QVERIFY(m_rig.start());
 }
 
@@ -133,8 +122,6 @@ void TstMyMsgPage::cleanup()
 void TstMyMsgPage::cleanupTestCase()
 {
     m_rig.stop();
-    AppUtils::instance().audioService = nullptr;
-    m_audio.reset();
 }
 
 void TstMyMsgPage::unreadFilter_data()
@@ -286,10 +273,10 @@ void TstMyMsgPage::replyTapReadsCountsAndPlays()
     QTRY_VERIFY(!(areas = PageRig::visibleItems(named(u"replyList"_s), u"replyTapArea"_s)).isEmpty());
     m_rig.click(areas.first());
     QTRY_COMPARE(m_rig.currentRoute()->location(), u"/play/audio"_s);
-    QTRY_COMPARE(episodeIdOf(m_audio->service->currentMediaItem().value_or(MediaItem{})), episodeId);
+    QTRY_COMPARE(episodeIdOf(m_rig.audio->service->currentMediaItem().value_or(MediaItem{})), episodeId);
     QTRY_VERIFY(m_rig.queriesTo(kSupport, since).size() == 1);
-    QCOMPARE(requestsTo(u"POST"_s, kNotifications + u'/' + tapped.idValue() + u"/read"_s, since), 1);
-    QCOMPARE(requestsTo(u"GET"_s, kEpisodeStem + episodeId, since), 1);
+    QCOMPARE(m_rig.requestCount(kNotifications + u'/' + tapped.idValue() + u"/read"_s, since, u"POST"_s), 1);
+    QCOMPARE(m_rig.requestCount(kEpisodeStem + episodeId, since, u"GET"_s), 1);
     QCOMPARE(m_rig.queriesTo(kReplies, since).size(), 1);
     QCOMPARE(m_rig.queriesTo(kReplies, since).first().queryItemValue(u"MaxResultCount"_s), u"100"_s);
     QTRY_VERIFY(m_rig.settled());
@@ -309,7 +296,7 @@ void TstMyMsgPage::replyTapReadsCountsAndPlays()
     QSignalSpy pushed(NavigateUtils::instance().navigator(), &Navigator::pushed);
     vm->tapReply(0);
     QTRY_COMPARE(m_rig.queriesTo(kSupport, later).size(), 1);
-    QTRY_COMPARE(requestsTo(u"POST"_s, kNotifications + u'/' + tapped.idValue() + u"/read"_s, later), 1);
+    QTRY_COMPARE(m_rig.requestCount(kNotifications + u'/' + tapped.idValue() + u"/read"_s, later, u"POST"_s), 1);
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     QCOMPARE(pushed.size(), 0);
@@ -330,7 +317,7 @@ void TstMyMsgPage::feedbackTapOpensTheChat()
     QCOMPARE(m_rig.currentRoute()->argument().toMap().value(u"data"_s).toString(),
              tapped.relatedCommentValue().repliedCommentIdValue());
     QVERIFY(!tapped.relatedCommentValue().repliedCommentIdValue().isEmpty());
-    QTRY_COMPARE(requestsTo(u"POST"_s, kNotifications + u'/' + tapped.idValue() + u"/read"_s, since), 1);
+    QTRY_COMPARE(m_rig.requestCount(kNotifications + u'/' + tapped.idValue() + u"/read"_s, since, u"POST"_s), 1);
     QTRY_VERIFY(m_rig.settled());
 
     // Back from the chat: the feedback list and the counts are asked again;
@@ -383,7 +370,7 @@ void TstMyMsgPage::longPressDeletes()
                      .isEmpty());
     QMetaObject::invokeMethod(areas.first(), "longPressed");
     QVERIFY(PageRig::answerDialog(ConfirmDialogs::kDeleteConfirmQml, true));
-    QTRY_COMPARE(requestsTo(u"DELETE"_s, path, since), 1);
+    QTRY_COMPARE(m_rig.requestCount(path, since, u"DELETE"_s), 1);
     if (fail) {
         QTRY_VERIFY(toasts.texts().contains(u"删除失败"_s));
         QCOMPARE(list->rowCount(), rows);
@@ -424,7 +411,7 @@ void TstMyMsgPage::deleteAllEmptiesBoth()
     QTRY_COMPARE(vm->feedbacks()->status(), PagedListModel::NoItems);
     vm->changeCheckedTabIndexValue(1);
     QTRY_COMPARE(vm->replies()->status(), PagedListModel::NoItems);
-    QCOMPARE(requestsTo(u"DELETE"_s, kNotifications, since), 1);
+    QCOMPARE(m_rig.requestCount(kNotifications, since, u"DELETE"_s), 1);
     QVERIFY(m_rig.server.reset());
 }
 

@@ -3,7 +3,7 @@
 #include "playback/AudioServiceRig.h"
 #include "support/AppSignIn.h"
 #include "support/FakeUrlLauncher.h"
-#include "support/PageRig.h"
+#include "support/AudioAppRig.h"
 #include "utils/AppUtils.h"
 #include "utils/ConfirmDialogs.h"
 #include "utils/GlobalLoader.h"
@@ -73,16 +73,12 @@ private:
         return QTest::qWaitFor([&] { return m_rig.currentRoute()->location() == u"/mine/recently"_s && m_rig.settled(); });
     }
 
-    PageRig m_rig;
-    std::unique_ptr<AudioServiceRig> m_audio;
+    AudioAppRig m_rig;
     QQuickItem *m_page = nullptr;
 };
 
 void TstRecentlyPlayPage::initTestCase()
 {
-    m_audio = std::make_unique<AudioServiceRig>();
-    m_audio->player->setAutoCompleteLoads(600000);
-    AppUtils::instance().audioService = m_audio->service;
     QVERIFY(m_rig.start());
 }
 
@@ -98,8 +94,6 @@ void TstRecentlyPlayPage::init()
 void TstRecentlyPlayPage::cleanupTestCase()
 {
     m_rig.stop();
-    AppUtils::instance().audioService = nullptr;
-    m_audio.reset();
 }
 
 void TstRecentlyPlayPage::pageParameters_data()
@@ -279,7 +273,7 @@ void TstRecentlyPlayPage::taps()
     pushed.clear();
     vm->tapEntry(0);
     QTRY_COMPARE(m_rig.currentRoute()->location(), u"/play/audio"_s);
-    QTRY_COMPARE(episodeIdOf(m_audio->service->currentMediaItem().value_or(MediaItem{})),
+    QTRY_COMPARE(episodeIdOf(m_rig.audio->service->currentMediaItem().value_or(MediaItem{})),
                  audio[u"episode"_s][u"id"_s].toString());
     QTRY_VERIFY(m_rig.settled());
     QCOMPARE(pushed, QStringList{u"/play/audio"_s});

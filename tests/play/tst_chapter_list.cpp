@@ -1,7 +1,7 @@
 // The play-list sheet in the running app on the stand-in: the queue tab with
 // its scroll to the playing row, the history tab's states and identity rules,
 // and what a tap on a row of either tab does.
-#include "support/PageRig.h"
+#include "support/AudioAppRig.h"
 #include "playback/AudioServiceRig.h"
 #include "support/AppSignIn.h"
 #include "support/FakeVideoPlayer.h"
@@ -81,20 +81,16 @@ private:
     RouteEntry *topOverlay() const { return NavigateUtils::instance().navigator()->topOverlay(); }
     QString topOverlayFile() const { return topOverlay() ? topOverlay()->qmlFile() : QString(); }
 
-    PageRig m_rig;
+    AudioAppRig m_rig;
     // The video page opened by a video entry plays nothing here: the real
     // player would reach for an audio device this machine may lack.
     FakeVideoPlayer::Install m_videoPlayers;
-    std::unique_ptr<AudioServiceRig> m_audio;
     QQuickItem *m_sheet = nullptr;
     ChapterListViewModel *m_vm = nullptr;
 };
 
 void TstChapterList::initTestCase()
 {
-    m_audio = std::make_unique<AudioServiceRig>();
-    m_audio->player->setAutoCompleteLoads(600000);
-    AppUtils::instance().audioService = m_audio->service;
     QVERIFY(m_rig.start());
 }
 
@@ -119,8 +115,6 @@ void TstChapterList::cleanup()
 void TstChapterList::cleanupTestCase()
 {
     m_rig.stop();
-    AppUtils::instance().audioService = nullptr;
-    m_audio.reset();
 }
 
 void TstChapterList::setIdentity(Identity who)
@@ -136,9 +130,9 @@ void TstChapterList::setIdentity(Identity who)
 
 void TstChapterList::setQueue(const QList<MediaItem> &items, int current)
 {
-    Hook::setQueue(m_audio->service, items);
+    Hook::setQueue(m_rig.audio->service, items);
     if (current >= 0)
-        Hook::setCurrent(m_audio->service, items.at(current));
+        Hook::setCurrent(m_rig.audio->service, items.at(current));
     ManualClock::flush();
 }
 
@@ -169,7 +163,7 @@ bool TstChapterList::runUntil(const std::function<bool()> &done, int limitMs)
     for (int waited = 0; waited < limitMs; waited += 5) {
         if (QTest::qWaitFor(done, 5))
             return true;
-        m_audio->clock.advance(100);
+        m_rig.audio->clock.advance(100);
     }
     return done();
 }
@@ -215,7 +209,7 @@ void TstChapterList::opensScrolledToThePlayingRow()
         items << queued(n);
     setQueue(items, current);
     if (!queuedCurrent) {
-        Hook::setQueue(m_audio->service, items.mid(3));
+        Hook::setQueue(m_rig.audio->service, items.mid(3));
         ManualClock::flush();
     }
     QVERIFY(openSheet());
@@ -273,12 +267,12 @@ void TstChapterList::queueRows()
     QCOMPARE(topOverlayFile(), kSheet);
 
     QVERIFY(tapRow(3));
-    QTRY_COMPARE(m_audio->service->currentMediaItemMap().value(u"extras"_s).toMap().value(u"playingEpisodeId"_s).toString(),
+    QTRY_COMPARE(m_rig.audio->service->currentMediaItemMap().value(u"extras"_s).toMap().value(u"playingEpisodeId"_s).toString(),
                  sid(u"episode/1/4"_s));
     QTRY_VERIFY(PageRig::rowAt(list(), 3)->property("highlighted").toBool());
     QVERIFY(!PageRig::rowAt(list(), 1)->property("highlighted").toBool());
     QCOMPARE(topOverlayFile(), kSheet);
-    QCOMPARE(m_audio->service->queueList().size(), 4);
+    QCOMPARE(m_rig.audio->service->queueList().size(), 4);
 }
 
 void TstChapterList::historyTab_data()
@@ -306,7 +300,7 @@ void TstChapterList::historyTab()
     // queue: opening the sheet scrolls nowhere.
     const QString playing = sid(who == int(Identity::Device) ? u"episode/3/2"_s : u"episode/1/11"_s);
     setQueue({queued(1)}, -1);
-    Hook::setCurrent(m_audio->service, testItem(playing, u"播放中"_s, 40));
+    Hook::setCurrent(m_rig.audio->service, testItem(playing, u"播放中"_s, 40));
     ManualClock::flush();
     QVERIFY(openSheet());
     auto *animation = PageRig::child<QObject>(m_sheet, u"scrollAnimation"_s);
@@ -413,10 +407,10 @@ void TstChapterList::audioEntryReplays()
     QVERIFY(log.containsPart(u"Dialog recent play item clicked: "_s));
     QVERIFY(log.contains(u"Dialogs closed after successful play"_s));
     QVERIFY(!log.contains(u"Force closing dialogs after timeout"_s));
-    QTRY_COMPARE(m_audio->service->currentMediaItemMap().value(u"extras"_s).toMap().value(u"playingEpisodeId"_s).toString(),
+    QTRY_COMPARE(m_rig.audio->service->currentMediaItemMap().value(u"extras"_s).toMap().value(u"playingEpisodeId"_s).toString(),
                  entry.episodeIdValue());
     // The sheet's history is the new queue.
-    QCOMPARE(m_audio->service->queueList().size(), 10);
+    QCOMPARE(m_rig.audio->service->queueList().size(), 10);
 }
 
 // A replay slower than the limit: both dialogs close after 3 s.

@@ -1,7 +1,7 @@
 // The speed picker sheet opened by the player's speed button in the running
 // app: the wheel's start, "确认" and "取消" and what the opener applies; the
 // speed text and the drawn speed icon.
-#include "support/PageRig.h"
+#include "support/AudioAppRig.h"
 #include "playback/AudioServiceRig.h"
 
 #include "app/MyTheme.h"
@@ -28,14 +28,11 @@ private Q_SLOTS:
     void speedTextAndIcon();
 
 private:
-    PageRig m_rig;
-    std::unique_ptr<AudioServiceRig> m_audio;
+    AudioAppRig m_rig{std::nullopt};
 };
 
 void TstSpeedPicker::initTestCase()
 {
-    m_audio = std::make_unique<AudioServiceRig>();
-    AppUtils::instance().audioService = m_audio->service;
     QVERIFY(m_rig.start());
 }
 
@@ -50,8 +47,6 @@ void TstSpeedPicker::init()
 void TstSpeedPicker::cleanupTestCase()
 {
     m_rig.stop();
-    AppUtils::instance().audioService = nullptr;
-    m_audio.reset();
 }
 
 void TstSpeedPicker::sheet_data()
@@ -72,9 +67,9 @@ void TstSpeedPicker::sheet()
     QFETCH(int, index);
     QFETCH(QString, button);
     QFETCH(double, applied);
-    m_audio->service->setPlaybackSpeed(0.75);
+    m_rig.audio->service->setPlaybackSpeed(0.75);
     ManualClock::flush();
-    QTRY_COMPARE(m_audio->service->speed(), 0.75);
+    QTRY_COMPARE(m_rig.audio->service->speed(), 0.75);
 
     Navigator *navigator = NavigateUtils::instance().navigator();
     PlayerControls::instance().showSpeedPicker(opening);
@@ -98,7 +93,7 @@ void TstSpeedPicker::sheet()
 
     m_rig.click(PageRig::visibleItems(sheet, button).value(0));
     QTRY_VERIFY(!navigator->topOverlay());
-    QTRY_COMPARE(m_audio->service->speed(), applied);
+    QTRY_COMPARE(m_rig.audio->service->speed(), applied);
 }
 
 void TstSpeedPicker::speedTextAndIcon()

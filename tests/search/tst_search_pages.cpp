@@ -1,4 +1,4 @@
-#include "support/PageRig.h"
+#include "support/AudioAppRig.h"
 #include "playback/AudioServiceRig.h"
 #include "utils/AppUtils.h"
 #include "vm/common/EpisodeItemStyle.h"
@@ -67,16 +67,12 @@ private:
         return out;
     }
 
-    PageRig m_rig;
-    std::unique_ptr<AudioServiceRig> m_audio;
+    AudioAppRig m_rig;
 };
 
 void TstSearchPages::initTestCase()
 {
     // The tag list plays through the app's audio service from its first use.
-    m_audio = std::make_unique<AudioServiceRig>();
-    m_audio->player->setAutoCompleteLoads(600000);
-    AppUtils::instance().audioService = m_audio->service;
     QVERIFY(m_rig.start());
 }
 
@@ -90,8 +86,6 @@ void TstSearchPages::init()
 void TstSearchPages::cleanupTestCase()
 {
     m_rig.stop();
-    AppUtils::instance().audioService = nullptr;
-    m_audio.reset();
 }
 
 QString TstSearchPages::addHistory(const QString &keyword, int minutesAgo)
@@ -302,7 +296,7 @@ void TstSearchPages::tagEpisodesAreOnePage()
     QTRY_VERIFY((row = PageRig::rowAt(list, 1)) && row->isVisible());
     m_rig.click(row);
     QTRY_COMPARE(m_rig.currentRoute()->location(), u"/play/audio"_s);
-    QTRY_VERIFY(m_audio->service->findPlayTagInQueue(loaded.at(1).idValue()) >= 0);
+    QTRY_VERIFY(m_rig.audio->service->findPlayTagInQueue(loaded.at(1).idValue()) >= 0);
     QTRY_VERIFY(m_rig.settled());
     NavigateUtils::instance().pop();
     QTRY_VERIFY(m_rig.currentRoute()->pageName() == u"SearchResultPage"_s && m_rig.settled());

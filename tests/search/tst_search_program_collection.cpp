@@ -1,4 +1,4 @@
-#include "support/PageRig.h"
+#include "support/AudioAppRig.h"
 #include "playback/AudioServiceRig.h"
 #include "service/share_service.h"
 #include "share/RecordingShareSheet.h"
@@ -53,8 +53,7 @@ private:
     void click(QQuickItem *item);
     static bool scrollUntil(QQuickItem *view, const std::function<bool()> &done) { return PageRig::scrollUntil(view, done); }
 
-    PageRig m_rig;
-    std::unique_ptr<AudioServiceRig> m_audio;
+    AudioAppRig m_rig;
     QQuickItem *m_page = nullptr;
     SearchProgramCollectionViewModel *m_vm = nullptr;
 };
@@ -62,9 +61,6 @@ private:
 void TstSearchProgramCollection::initTestCase()
 {
     // The page follows the app's audio service from its first use.
-    m_audio = std::make_unique<AudioServiceRig>();
-    m_audio->player->setAutoCompleteLoads(600000);
-    AppUtils::instance().audioService = m_audio->service;
     QVERIFY(m_rig.start());
 }
 
@@ -79,8 +75,6 @@ void TstSearchProgramCollection::init()
 void TstSearchProgramCollection::cleanupTestCase()
 {
     m_rig.stop();
-    AppUtils::instance().audioService = nullptr;
-    m_audio.reset();
 }
 
 QQuickItem *TstSearchProgramCollection::openSearch(const QVariant &args)
@@ -317,8 +311,8 @@ void TstSearchProgramCollection::episodeTaps()
     QCOMPARE(m_vm->episodes()->rowCount(), 20);
     const QList<AudioBean> loaded = m_vm->episodes()->recordsAs<AudioBean>();
     m_vm->tapEpisode(3);
-    QTRY_COMPARE(m_audio->service->queueList().size(), 20);
-    QTRY_COMPARE(m_audio->service->findPlayTagInQueue(loaded.at(3).idValue()), 3);
+    QTRY_COMPARE(m_rig.audio->service->queueList().size(), 20);
+    QTRY_COMPARE(m_rig.audio->service->findPlayTagInQueue(loaded.at(3).idValue()), 3);
     QTRY_COMPARE(m_rig.currentRoute()->location(), u"/play/audio"_s);
     QTRY_VERIFY(m_rig.settled());
     NavigateUtils::instance().pop();
@@ -330,7 +324,7 @@ void TstSearchProgramCollection::episodeTaps()
     // Already queued: the queue stays and that episode plays.
     m_vm->tapEpisode(5);
     QTRY_COMPARE(m_page->property("playingEpisodeId").toString(), loaded.at(5).idValue());
-    QCOMPARE(m_audio->service->queueList().size(), 20);
+    QCOMPARE(m_rig.audio->service->queueList().size(), 20);
     QTRY_VERIFY(m_rig.settled());
 }
 
@@ -372,7 +366,7 @@ void TstSearchProgramCollection::episodeRowsCarryTheShareMenu()
     // A tap anywhere else on the row plays it, and the row lights up.
     m_rig.click(PageRig::visibleItems(row, u"titleText"_s).first());
     QTRY_COMPARE(m_rig.currentRoute()->location(), u"/play/audio"_s);
-    QTRY_COMPARE(m_audio->service->findPlayTagInQueue(loaded.at(1).idValue()), 1);
+    QTRY_COMPARE(m_rig.audio->service->findPlayTagInQueue(loaded.at(1).idValue()), 1);
     QTRY_VERIFY(m_rig.settled());
     NavigateUtils::instance().pop();
     QTRY_VERIFY(m_rig.currentRoute()->location() == kRoute && m_rig.settled());
