@@ -23,11 +23,11 @@ inline const QString kHistoryPath = QStringLiteral("/api/podcast-management/play
 inline const QString kHistoryListPath = QStringLiteral("/api/podcast-management/play-history/flutter");
 
 // Moves the manual clock in steps, with real time for the network between
-// them, until cond holds (at most limitMs of clock time).
+// them, until cond holds (at most limitMs of clock time, realMs of real time).
 template<typename F>
-bool advanceUntil(ManualClock &clock, F cond, qint64 limitMs = 3000, qint64 stepMs = 50)
+bool advanceUntil(ManualClock &clock, F cond, qint64 limitMs = 3000, qint64 stepMs = 50, int realMs = 20000)
 {
-    const QDeadlineTimer deadline(20000);
+    const QDeadlineTimer deadline(realMs);
     qint64 moved = 0;
     while (!deadline.hasExpired()) {
         if (QTest::qWaitFor(cond, 10))

@@ -2,66 +2,31 @@
 // its differences from the audio page's (one load, placeholders, the start-time
 // user for deletion, the input's hint row, the counter badge), the subscribe
 // and favourite toggles, a programme with comments disabled, and "重试".
-#include "support/AppSignIn.h"
-#include "support/FakeVideoPlayer.h"
-#include "support/ManualClock.h"
-#include "support/PageRig.h"
+#include "VideoAppRig.h"
 
-#include "db/PrefKeys.h"
-#include "db/UserData.h"
 #include "utils/GlobalLoader.h"
-#include "vm/play/VideoPlayingPageState.h"
 
 #include <QAbstractItemModelTester>
 
 using namespace Qt::StringLiterals;
+using VideoPage::advanceUntil;
+using VideoPage::sid;
 
 namespace {
-QString sid(const QString &slug)
-{
-    return StandinServer::seedId(slug);
-}
-
 const QString kComments = u"/comments/flutter/episode-comments"_s;
-
-template<typename F>
-bool advanceUntil(ManualClock &clock, F cond, qint64 limitMs = 3000)
-{
-    const QDeadlineTimer deadline(20000);
-    qint64 moved = 0;
-    while (!deadline.hasExpired()) {
-        if (QTest::qWaitFor(cond, 10))
-            return true;
-        if (moved < limitMs) {
-            clock.advance(50);
-            moved += 50;
-        }
-    }
-    return cond();
-}
 } // namespace
 
 class TstVideoComments : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_rig.start());
-        // The preferences store, as the app's start-up loads it.
-        UserData::getInstance();
-        VideoPlayingPageState::setClock(&m_clock);
-    }
-    void cleanupTestCase()
-    {
-        VideoPlayingPageState::setClock(nullptr);
-        m_rig.stop();
-    }
+    void initTestCase() { QVERIFY(m_rig.start()); }
+    void cleanupTestCase() { m_rig.stop(); }
     void init()
     {
         QVERIFY(m_rig.home());
         QVERIFY(m_rig.server.reset());
-        signIn(true);
+        m_rig.signIn(true);
         m_fakes = std::make_unique<FakeVideoPlayer::Install>();
     }
     void cleanup() { m_fakes.reset(); }
@@ -75,18 +40,18 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(vm->commentList(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QTRY_COMPARE(vm->commentList()->count(), 10);
         QTRY_COMPARE(vm->commentList()->at(0).replies.size(), 2);
-        QVERIFY(visible(u"authorBlock"_s));
-        QVERIFY(!visible(u"authorSkeleton"_s));
-        QCOMPARE(item(u"authorName"_s)->property("text").toString(), vm->podcastBean()->nameValue());
-        QVERIFY(item(u"listenerCount"_s)->property("text").toString().endsWith(u" 人收听"_s));
+        QVERIFY(m_rig.visible(u"authorBlock"_s));
+        QVERIFY(!m_rig.visible(u"authorSkeleton"_s));
+        QCOMPARE(m_rig.item(u"authorName"_s)->property("text").toString(), vm->podcastBean()->nameValue());
+        QVERIFY(m_rig.item(u"listenerCount"_s)->property("text").toString().endsWith(u" 人收听"_s));
         QCOMPARE(badge(), u"10"_s);
-        QCOMPARE(item(u"commentCount"_s)->property("text").toString(), u"评论10"_s);
+        QCOMPARE(m_rig.item(u"commentCount"_s)->property("text").toString(), u"评论10"_s);
         QTRY_VERIFY(!GlobalLoader::instance().inserted());
         QVERIFY(m_rig.grab(u"video_comments"_s));
         QTRY_VERIFY(!GlobalLoader::instance().inserted());
         QVERIFY(m_rig.grab(u"video_comments_wide"_s, 1280, 800));
         // Scrolling to the end asks for nothing more.
-        QQuickItem *list = item(u"contentList"_s);
+        QQuickItem *list = m_rig.item(u"contentList"_s);
         for (int i = 0; i < 5; ++i) {
             QMetaObject::invokeMethod(list, "positionViewAtEnd");
             QTest::qWait(50);
@@ -99,7 +64,7 @@ private Q_SLOTS:
 
         // "重试" runs the details again: each comment once.
         state->retry();
-        QVERIFY(advanceUntil(m_clock, [&] { return count(since, kComments) == 2 && !state->isLoadingDetails(); }));
+        QVERIFY(advanceUntil(m_rig.clock, [&] { return count(since, kComments) == 2 && !state->isLoadingDetails(); }));
         QTRY_COMPARE(vm->commentList()->count(), 10);
         QStringList ids;
         for (const CommentBean &c : vm->commentList()->comments())
@@ -111,19 +76,19 @@ private Q_SLOTS:
     void placeholdersWhileDetailsLoad()
     {
         QVERIFY(m_rig.server.delayNext(u"GET"_s, u"/api/podcast-management"_s + kComments, 1500));
-        QVERIFY(m_rig.open(u"/play/video"_s, QVariant::fromValue(record(u"episode/3/5"_s, u"podcast/3"_s))));
-        VideoPlayingPageState *state = controller();
-        QVERIFY(visible(u"authorSkeleton"_s));
-        m_clock.advance(VideoPlayingPageState::kStartDelayMs);
+        QVERIFY(m_rig.open(u"/play/video"_s, QVariant::fromValue(m_rig.clipRecord(u"episode/3/5"_s, u"podcast/3"_s))));
+        VideoPlayingPageState *state = m_rig.pageState();
+        QVERIFY(m_rig.visible(u"authorSkeleton"_s));
+        m_rig.clock.advance(VideoPlayingPageState::kStartDelayMs);
         QTRY_VERIFY(state->viewModel()->commentsEnabled());
         QVERIFY(state->isLoadingDetails());
         QTRY_COMPARE(PageRig::visibleItems(m_rig.currentPage(), u"commentSkeleton"_s).size(), 3);
-        QVERIFY(visible(u"authorSkeleton"_s));
+        QVERIFY(m_rig.visible(u"authorSkeleton"_s));
         QVERIFY(m_rig.grab(u"video_comments_loading"_s));
-        QVERIFY(advanceUntil(m_clock, [&] { return !state->isLoadingDetails(); }));
-        QVERIFY(!visible(u"authorSkeleton"_s));
+        QVERIFY(advanceUntil(m_rig.clock, [&] { return !state->isLoadingDetails(); }));
+        QVERIFY(!m_rig.visible(u"authorSkeleton"_s));
         QTRY_COMPARE(state->viewModel()->commentList()->count(), 10);
-        QVERIFY(!visible(u"commentListSkeleton"_s));
+        QVERIFY(!m_rig.visible(u"commentListSkeleton"_s));
     }
 
     // Deletion is judged by the user read when the page started.
@@ -136,10 +101,10 @@ private Q_SLOTS:
     void deletionUsesStartUser()
     {
         QFETCH(bool, signedInAtStart);
-        signIn(signedInAtStart);
+        m_rig.signIn(signedInAtStart);
         VideoPlayingPageState *state = open(u"episode/3/5"_s, u"podcast/3"_s);
         QVERIFY(state);
-        signIn(true);
+        m_rig.signIn(true);
         QCOMPARE(state->viewModel()->canDelete(sid(u"user/demo"_s)), signedInAtStart);
         QVERIFY(!state->viewModel()->canDelete(sid(u"user/listener"_s)));
     }
@@ -151,10 +116,10 @@ private Q_SLOTS:
         VideoPlayingViewModel *vm = state->viewModel();
         QTRY_COMPARE(vm->commentList()->count(), 10);
         QCOMPARE(hint(), u"写留言, 参与互动"_s);
-        m_rig.click(item(u"inputHint"_s));
-        QVERIFY(!visible(u"inputHint"_s));
+        m_rig.click(m_rig.item(u"inputHint"_s));
+        QVERIFY(!m_rig.visible(u"inputHint"_s));
         // "回复" on the first comment names its commenter.
-        QQuickItem *reply = PageRig::visibleItems(item(u"contentList"_s), u"replyAction"_s).value(0);
+        QQuickItem *reply = PageRig::visibleItems(m_rig.item(u"contentList"_s), u"replyAction"_s).value(0);
         QVERIFY(reply);
         m_rig.click(reply);
         QTRY_VERIFY(!vm->mentionUserId().isEmpty());
@@ -168,19 +133,19 @@ private Q_SLOTS:
         QTRY_VERIFY(vm->mentionUserId().isEmpty());
         QCOMPARE(vm->mentionUserName(), QString());
         QCOMPARE(vm->commentController(), QString());
-        QVERIFY(!visible(u"inputHint"_s));
+        QVERIFY(!m_rig.visible(u"inputHint"_s));
         vm->changeShowInputHintValue();
         QCOMPARE(hint(), u"写留言, 参与互动"_s);
         QCOMPARE(vm->commentList()->at(0).replies.size(), 3);
 
         // A new comment: the heading and the badge both grow by one.
-        m_rig.click(item(u"inputHint"_s));
+        m_rig.click(m_rig.item(u"inputHint"_s));
         vm->setCommentController(u"新的留言"_s);
         vm->sendInput();
         QTRY_COMPARE(vm->commentList()->count(), 11);
         QCOMPARE(badge(), u"11"_s);
-        QCOMPARE(item(u"commentCount"_s)->property("text").toString(), u"评论11"_s);
-        QVERIFY(visible(u"inputHint"_s));
+        QCOMPARE(m_rig.item(u"commentCount"_s)->property("text").toString(), u"评论11"_s);
+        QVERIFY(m_rig.visible(u"inputHint"_s));
     }
 
     void badgeHiddenAtZero()
@@ -188,9 +153,9 @@ private Q_SLOTS:
         VideoPlayingPageState *state = open(u"episode/2/5"_s, u"podcast/2"_s);
         QVERIFY(state);
         QVERIFY(state->viewModel()->commentsEnabled());
-        QVERIFY(visible(u"commentCounter"_s));
-        QVERIFY(!visible(u"commentBadge"_s));
-        QCOMPARE(item(u"commentCount"_s)->property("text").toString(), u"评论0"_s);
+        QVERIFY(m_rig.visible(u"commentCounter"_s));
+        QVERIFY(!m_rig.visible(u"commentBadge"_s));
+        QCOMPARE(m_rig.item(u"commentCount"_s)->property("text").toString(), u"评论0"_s);
     }
 
     void commentsDisabled()
@@ -199,13 +164,13 @@ private Q_SLOTS:
         VideoPlayingPageState *state = open(u"episode/8/1"_s, u"podcast/8"_s);
         QVERIFY(state);
         QVERIFY(state->viewModel()->hasPodcastBean());
-        QVERIFY(!visible(u"commentInput"_s));
-        QVERIFY(!visible(u"commentCounter"_s));
-        QVERIFY(!visible(u"commentLabel"_s));
+        QVERIFY(!m_rig.visible(u"commentInput"_s));
+        QVERIFY(!m_rig.visible(u"commentCounter"_s));
+        QVERIFY(!m_rig.visible(u"commentLabel"_s));
         QCOMPARE(count(since, kComments), 0);
         // The star and share stand centred.
-        QQuickItem *star = item(u"favouriteButton"_s);
-        QQuickItem *share = item(u"bottomShareButton"_s);
+        QQuickItem *star = m_rig.item(u"favouriteButton"_s);
+        QQuickItem *share = m_rig.item(u"bottomShareButton"_s);
         const qreal middle = (star->mapToScene(QPointF(0, 0)).x() + share->mapToScene(QPointF(share->width(), 0)).x()) / 2;
         QVERIFY2(qAbs(middle - m_rig.window()->width() / 2.0) < 2, qPrintable(QString::number(middle)));
         QTRY_VERIFY(!GlobalLoader::instance().inserted());
@@ -232,11 +197,11 @@ private Q_SLOTS:
         if (failRequest)
             QVERIFY(m_rig.server.failNext(u"POST"_s, path, 500));
         ToastSpy toasts;
-        m_rig.click(item(u"subscribeCapsule"_s));
+        m_rig.click(m_rig.item(u"subscribeCapsule"_s));
         QTRY_VERIFY(!vm->subscribeBusy());
         QCOMPARE(vm->isSubscribed(), failRequest ? before : !before);
         QCOMPARE(toasts.texts().contains(before ? u"取消订阅成功"_s : u"订阅成功"_s), !failRequest);
-        QCOMPARE(item(u"subscribeText"_s)->property("text").toString(),
+        QCOMPARE(m_rig.item(u"subscribeText"_s)->property("text").toString(),
                  vm->isSubscribed() ? u"已订阅"_s : u"+ 订阅"_s);
     }
 
@@ -249,7 +214,7 @@ private Q_SLOTS:
     void favouriteToggle()
     {
         QFETCH(bool, signedIn);
-        signIn(signedIn);
+        m_rig.signIn(signedIn);
         VideoPlayingPageState *state = open(u"episode/4/5"_s, u"podcast/4"_s);
         QVERIFY(state);
         VideoPlayingViewModel *vm = state->viewModel();
@@ -259,15 +224,15 @@ private Q_SLOTS:
         ToastSpy toasts;
         // A second tap while the first is under way sends nothing.
         QVERIFY(m_rig.server.delayNext(u"POST"_s, path, 600));
-        m_rig.click(item(u"favouriteButton"_s));
+        m_rig.click(m_rig.item(u"favouriteButton"_s));
         QTRY_VERIFY(vm->collectBusy());
         vm->toggleFavourite();
         QTRY_VERIFY(!vm->collectBusy());
-        QCOMPARE(posts(since, path), 1);
+        QCOMPARE(m_rig.requestCount(path, since, u"POST"_s), 1);
         if (signedIn) {
             QVERIFY(vm->isCollected());
             QVERIFY(toasts.texts().contains(u"收藏成功"_s));
-            m_rig.click(item(u"favouriteButton"_s));
+            m_rig.click(m_rig.item(u"favouriteButton"_s));
             QTRY_VERIFY(!vm->isCollected());
             QTRY_VERIFY(toasts.texts().contains(u"取消收藏成功"_s));
         } else {
@@ -283,56 +248,28 @@ private Q_SLOTS:
         QVERIFY(m_rig.server.delayNext(u"GET"_s, u"/api/podcast-management/episode/"_s + sid(u"episode/3/5"_s), 1500));
         QVERIFY(m_rig.open(u"/play/video?episodeId="_s + sid(u"episode/3/5"_s)));
         ToastSpy toasts;
-        m_rig.click(item(u"bottomShareButton"_s));
+        m_rig.click(m_rig.item(u"bottomShareButton"_s));
         QTRY_VERIFY(toasts.texts().contains(u"节目信息加载中，请稍后重试"_s));
     }
 
 private:
-    void signIn(bool on)
-    {
-        UserData::instance().setStringValue(PrefKeys::id, on ? sid(u"user/demo"_s) : QString());
-        if (on)
-            signInAs(m_rig.server);
-        else
-            signOutApp();
-    }
-    AudioBean record(const QString &episodeSlug, const QString &podcastSlug) const
-    {
-        AudioBean episode;
-        episode.id = sid(episodeSlug);
-        episode.podcastId = sid(podcastSlug);
-        episode.name = u"视频节目"_s;
-        episode.fullUrl = m_rig.server.url(u"/media/video/"_s + sid(u"episode/2/5"_s) + u".mp4"_s).toString();
-        return episode;
-    }
-    VideoPlayingPageState *controller() const
-    {
-        QQuickItem *page = m_rig.currentPage();
-        return page ? page->property("pageState").value<VideoPlayingPageState *>() : nullptr;
-    }
     VideoPlayingPageState *open(const QString &episodeSlug, const QString &podcastSlug)
     {
-        if (!m_rig.open(u"/play/video"_s, QVariant::fromValue(record(episodeSlug, podcastSlug))))
+        if (!m_rig.open(u"/play/video"_s, QVariant::fromValue(m_rig.clipRecord(episodeSlug, podcastSlug))))
             return nullptr;
-        VideoPlayingPageState *state = controller();
-        if (!state || !advanceUntil(m_clock, [&] { return state->isPlaying() && !state->isLoadingDetails(); }))
+        VideoPlayingPageState *state = m_rig.pageState();
+        if (!state || !advanceUntil(m_rig.clock, [&] { return state->isPlaying() && !state->isLoadingDetails(); }))
             return nullptr;
         QTest::qWait(100);
         return state;
     }
-    QQuickItem *item(const QString &name) const
-    {
-        const QList<QQuickItem *> items = PageRig::visibleItems(m_rig.currentPage(), name);
-        return items.isEmpty() ? m_rig.currentPage()->findChild<QQuickItem *>(name) : items.first();
-    }
-    bool visible(const QString &name) const { return !PageRig::visibleItems(m_rig.currentPage(), name).isEmpty(); }
     QString hint() const
     {
-        return visible(u"inputHint"_s) ? item(u"inputHintText"_s)->property("text").toString() : QString();
+        return m_rig.visible(u"inputHint"_s) ? m_rig.item(u"inputHintText"_s)->property("text").toString() : QString();
     }
     QString badge() const
     {
-        return visible(u"commentBadge"_s) ? item(u"commentBadgeText"_s)->property("text").toString() : QString();
+        return m_rig.visible(u"commentBadge"_s) ? m_rig.item(u"commentBadgeText"_s)->property("text").toString() : QString();
     }
     int count(qint64 since, const QString &suffix)
     {
@@ -341,18 +278,8 @@ private:
             n += value.toObject().value(u"path").toString().endsWith(suffix) ? 1 : 0;
         return n;
     }
-    int posts(qint64 since, const QString &path)
-    {
-        int n = 0;
-        for (const QJsonValue &value : m_rig.server.requests(since)) {
-            const QJsonObject r = value.toObject();
-            n += r.value(u"method").toString() == u"POST" && r.value(u"path").toString() == path ? 1 : 0;
-        }
-        return n;
-    }
 
-    PageRig m_rig;
-    ManualClock m_clock;
+    VideoAppRig m_rig;
     std::unique_ptr<FakeVideoPlayer::Install> m_fakes;
 };
 

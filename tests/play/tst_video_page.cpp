@@ -4,69 +4,29 @@
 // file, and the big play button. The player is the real one where the media
 // matter and the fake where positions must be exact; the page's waits run on
 // a manual clock.
-#include "support/AppSignIn.h"
-#include "support/FakeVideoPlayer.h"
-#include "support/ManualClock.h"
-#include "support/PageRig.h"
+#include "VideoAppRig.h"
 
-#include "db/PrefKeys.h"
-#include "db/UserData.h"
 #include "utils/GlobalLoader.h"
 #include "service/audio_player_service.h"
-#include "service/download_paths.h"
-#include "vm/play/VideoPlayingPageState.h"
 
 #include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-QString sid(const QString &slug)
-{
-    return StandinServer::seedId(slug);
-}
-
-const QString kHistoryPath = u"/api/podcast-management/play-history"_s;
-
-// Moves the manual clock in steps, with real time between them, until cond holds.
-template<typename F>
-bool advanceUntil(ManualClock &clock, F cond, qint64 limitMs = 3000, int realMs = 20000)
-{
-    const QDeadlineTimer deadline(realMs);
-    qint64 moved = 0;
-    while (!deadline.hasExpired()) {
-        if (QTest::qWaitFor(cond, 10))
-            return true;
-        if (moved < limitMs) {
-            clock.advance(50);
-            moved += 50;
-        }
-    }
-    return cond();
-}
-} // namespace
+using VideoPage::advanceUntil;
+using VideoPage::kHistoryPath;
+using VideoPage::sid;
 
 class TstVideoPage : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_rig.start());
-        // The preferences store, as the app's start-up loads it.
-        UserData::getInstance();
-        VideoPlayingPageState::setClock(&m_clock);
-    }
-    void cleanupTestCase()
-    {
-        VideoPlayingPageState::setClock(nullptr);
-        m_rig.stop();
-    }
+    void initTestCase() { QVERIFY(m_rig.start()); }
+    void cleanupTestCase() { m_rig.stop(); }
     void init()
     {
         QVERIFY(m_rig.home());
         m_rig.server.setThrottle(0);
-        signIn(true);
+        m_rig.signIn(true);
     }
 
     void formatDuration_data()
@@ -90,7 +50,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_rig.server.setThrottle(40000));
         QVERIFY(m_rig.open(u"/play/video?episodeId="_s + sid(u"episode/2/5"_s)));
-        VideoPlayingPageState *state = controller();
+        VideoPlayingPageState *state = m_rig.pageState();
         QVERIFY(state);
         QStringList texts{state->statusText()};
         QObject listener;
@@ -98,14 +58,14 @@ private Q_SLOTS:
             if (texts.last() != state->statusText() && !state->isInitialized())
                 texts << state->statusText();
         });
-        QVERIFY(advanceUntil(m_clock, [&] { return state->isInitialized() || state->hasError(); }, 3000, 30000));
+        QVERIFY(advanceUntil(m_rig.clock, [&] { return state->isInitialized() || state->hasError(); }, 3000, 50, 30000));
         QVERIFY2(!state->hasError(), qPrintable(state->errorMessage()));
         QCOMPARE(texts, (QStringList{u"正在获取视频信息..."_s, u"正在加载视频... (尝试 1/3)"_s}));
         QTRY_VERIFY_WITH_TIMEOUT(state->isPlaying(), 10000);
-        QVERIFY(advanceUntil(m_clock, [&] { return !state->isLoadingDetails(); }));
+        QVERIFY(advanceUntil(m_rig.clock, [&] { return !state->isLoadingDetails(); }));
         QVERIFY(!AudioPlayerService::instance() || !AudioPlayerService::instance()->isPlaying());
-        QVERIFY(visible(u"controlBar"_s));
-        QVERIFY(!visible(u"bigPlayButton"_s));
+        QVERIFY(m_rig.visible(u"controlBar"_s));
+        QVERIFY(!m_rig.visible(u"bigPlayButton"_s));
         QTRY_VERIFY(!GlobalLoader::instance().inserted());
         QVERIFY(m_rig.grab(u"video_page_playing"_s));
         QTRY_VERIFY(!GlobalLoader::instance().inserted());
@@ -140,7 +100,7 @@ private Q_SLOTS:
         QFETCH(QString, album);
         QFETCH(QString, action);
         QFETCH(int, posts);
-        signIn(identity == u"user");
+        m_rig.signIn(identity == u"user");
         UserData::instance().setStringValue(PrefKeys::myDefId, identity == u"device" ? u"device-7"_s : QString());
         FakeVideoPlayer::Install fakes;
         AudioBean episode;
@@ -157,10 +117,10 @@ private Q_SLOTS:
         QCOMPARE(UserData::instance().getStringValue(PrefKeys::id).isEmpty(), identity != u"user");
         QCOMPARE(UserData::instance().getStringValue(PrefKeys::myDefId), identity == u"device" ? u"device-7"_s : QString());
         if (action == u"pause") {
-            m_rig.click(item(u"playPauseButton"_s));
+            m_rig.click(m_rig.item(u"playPauseButton"_s));
             QTRY_VERIFY(!state->isPlaying());
         } else if (action == u"slider") {
-            QQuickItem *slider = item(u"positionSlider"_s);
+            QQuickItem *slider = m_rig.item(u"positionSlider"_s);
             const QPointF start = slider->mapToScene(QPointF(slider->width() * 0.2, slider->height() / 2));
             QTest::mousePress(m_rig.window(), Qt::LeftButton, {}, start.toPoint());
             for (int dx = 10; dx <= 60; dx += 10)
@@ -189,44 +149,44 @@ private Q_SLOTS:
     void fullScreen()
     {
         FakeVideoPlayer::Install fakes;
-        VideoPlayingPageState *state = openFake(QVariant::fromValue(record()));
+        VideoPlayingPageState *state = openFake(QVariant::fromValue(m_rig.clipRecord(u"episode/2/5"_s, u"podcast/2"_s)));
         QVERIFY(state);
         QVERIFY(state->isPlaying());
-        m_rig.click(item(u"fullScreenButton"_s));
+        m_rig.click(m_rig.item(u"fullScreenButton"_s));
         QTRY_VERIFY(state->isFullScreen());
         QVERIFY(state->isPlaying());
-        QVERIFY(visible(u"controlBar"_s));
-        QVERIFY(!visible(u"appBar"_s));
-        m_clock.advance(4999);
-        QVERIFY(visible(u"controlBar"_s));
-        m_clock.advance(1);
-        QTRY_VERIFY(!visible(u"controlBar"_s));
+        QVERIFY(m_rig.visible(u"controlBar"_s));
+        QVERIFY(!m_rig.visible(u"appBar"_s));
+        m_rig.clock.advance(4999);
+        QVERIFY(m_rig.visible(u"controlBar"_s));
+        m_rig.clock.advance(1);
+        QTRY_VERIFY(!m_rig.visible(u"controlBar"_s));
         // A tap on the video shows them; a button restarts the 5 s.
-        m_rig.click(item(u"tapLayer"_s));
-        QTRY_VERIFY(visible(u"controlBar"_s));
-        m_clock.advance(4000);
-        m_rig.click(item(u"muteButton"_s));
+        m_rig.click(m_rig.item(u"tapLayer"_s));
+        QTRY_VERIFY(m_rig.visible(u"controlBar"_s));
+        m_rig.clock.advance(4000);
+        m_rig.click(m_rig.item(u"muteButton"_s));
         QVERIFY(state->isMuted());
-        m_clock.advance(4000);
-        QVERIFY(visible(u"controlBar"_s));
+        m_rig.clock.advance(4000);
+        QVERIFY(m_rig.visible(u"controlBar"_s));
         // A tap on the bar between its buttons keeps them too.
-        QQuickItem *bar = item(u"controlBar"_s);
+        QQuickItem *bar = m_rig.item(u"controlBar"_s);
         QTest::mouseClick(m_rig.window(), Qt::LeftButton, {},
                           bar->mapToScene(QPointF(bar->width() * 0.45, 4)).toPoint());
-        m_clock.advance(4000);
-        QVERIFY(visible(u"controlBar"_s));
-        m_clock.advance(1000);
-        QTRY_VERIFY(!visible(u"controlBar"_s));
+        m_rig.clock.advance(4000);
+        QVERIFY(m_rig.visible(u"controlBar"_s));
+        m_rig.clock.advance(1000);
+        QTRY_VERIFY(!m_rig.visible(u"controlBar"_s));
         // Paused stays paused across both switches.
-        m_rig.click(item(u"tapLayer"_s));
-        QTRY_VERIFY(visible(u"controlBar"_s));
-        m_rig.click(item(u"playPauseButton"_s));
+        m_rig.click(m_rig.item(u"tapLayer"_s));
+        QTRY_VERIFY(m_rig.visible(u"controlBar"_s));
+        m_rig.click(m_rig.item(u"playPauseButton"_s));
         QTRY_VERIFY(!state->isPlaying());
-        m_rig.click(item(u"fullScreenButton"_s));
+        m_rig.click(m_rig.item(u"fullScreenButton"_s));
         QTRY_VERIFY(!state->isFullScreen());
-        QVERIFY(visible(u"controlBar"_s));
-        QVERIFY(visible(u"appBar"_s));
-        m_clock.advance(100);
+        QVERIFY(m_rig.visible(u"controlBar"_s));
+        QVERIFY(m_rig.visible(u"appBar"_s));
+        m_rig.clock.advance(100);
         QVERIFY(!state->isPlaying());
         state->toggleFullScreen();
         QVERIFY(!state->isPlaying());
@@ -236,24 +196,24 @@ private Q_SLOTS:
 
     void errorScreenAndRetry()
     {
-        AudioBean episode = record();
+        AudioBean episode = m_rig.clipRecord(u"episode/2/5"_s, u"podcast/2"_s);
         episode.attachments.clear();
         episode.fullUrl = m_rig.server.url(u"/media/video/no-such-episode.mp4"_s).toString();
         QVERIFY(m_rig.open(u"/play/video"_s, QVariant::fromValue(episode)));
-        VideoPlayingPageState *state = controller();
-        QVERIFY(advanceUntil(m_clock, [&] { return state->hasError(); }, 3000, 30000));
-        QTRY_VERIFY(visible(u"errorView"_s));
-        QCOMPARE(item(u"errorTitle"_s)->property("text").toString(), u"视频加载失败"_s);
-        QCOMPARE(item(u"errorMessage"_s)->property("text").toString(), u"视频源无效，请联系客服"_s);
+        VideoPlayingPageState *state = m_rig.pageState();
+        QVERIFY(advanceUntil(m_rig.clock, [&] { return state->hasError(); }, 3000, 50, 30000));
+        QTRY_VERIFY(m_rig.visible(u"errorView"_s));
+        QCOMPARE(m_rig.item(u"errorTitle"_s)->property("text").toString(), u"视频加载失败"_s);
+        QCOMPARE(m_rig.item(u"errorMessage"_s)->property("text").toString(), u"视频源无效，请联系客服"_s);
         QTRY_VERIFY(!GlobalLoader::instance().inserted());
         QVERIFY(m_rig.grab(u"video_page_error"_s));
         QTRY_VERIFY(!GlobalLoader::instance().inserted());
         QVERIFY(m_rig.grab(u"video_page_error_wide"_s, 1280, 800));
-        m_rig.click(item(u"retryButton"_s));
+        m_rig.click(m_rig.item(u"retryButton"_s));
         QVERIFY(!state->hasError());
         QCOMPARE(state->retryCount(), 1);
-        QCOMPARE(item(u"statusText"_s)->property("text").toString(), u"正在加载视频... (尝试 1/3)"_s);
-        QVERIFY(advanceUntil(m_clock, [&] { return state->hasError(); }, 3000, 30000));
+        QCOMPARE(m_rig.item(u"statusText"_s)->property("text").toString(), u"正在加载视频... (尝试 1/3)"_s);
+        QVERIFY(advanceUntil(m_rig.clock, [&] { return state->hasError(); }, 3000, 50, 30000));
         QCOMPARE(state->errorMessage(), u"视频源无效，请联系客服"_s);
     }
 
@@ -277,8 +237,8 @@ private Q_SLOTS:
         AppZone::spawn(NavigateUtils::instance().pushPage(
             u"VideoPlayingPage"_s, QVariantMap{{u"data"_s, QVariant::fromValue(episode)}, {u"localPath"_s, path}}));
         QTRY_VERIFY(m_rig.currentRoute() && m_rig.currentRoute()->pageName() == u"VideoPlayingPage"_s && m_rig.settled());
-        VideoPlayingPageState *state = controller();
-        QVERIFY(advanceUntil(m_clock, [&] { return state->isInitialized() || state->hasError(); }, 3000, 30000));
+        VideoPlayingPageState *state = m_rig.pageState();
+        QVERIFY(advanceUntil(m_rig.clock, [&] { return state->isInitialized() || state->hasError(); }, 3000, 50, 30000));
         if (inside) {
             QVERIFY2(!state->hasError(), qPrintable(state->errorMessage()));
             QCOMPARE(state->player()->source(), QUrl::fromLocalFile(path));
@@ -294,66 +254,36 @@ private Q_SLOTS:
     {
         FakeVideoPlayer::Install fakes;
         ToastSpy toasts;
-        VideoPlayingPageState *state = openFake(QVariant::fromValue(record()));
+        VideoPlayingPageState *state = openFake(QVariant::fromValue(m_rig.clipRecord(u"episode/2/5"_s, u"podcast/2"_s)));
         QVERIFY(state);
-        QVERIFY(!visible(u"bigPlayButton"_s));
-        m_rig.click(item(u"playPauseButton"_s));
-        QTRY_VERIFY(visible(u"bigPlayButton"_s));
+        QVERIFY(!m_rig.visible(u"bigPlayButton"_s));
+        m_rig.click(m_rig.item(u"playPauseButton"_s));
+        QTRY_VERIFY(m_rig.visible(u"bigPlayButton"_s));
         fakes.last()->setBuffering(true);
-        QVERIFY(!visible(u"bigPlayButton"_s));
-        QVERIFY(visible(u"bufferingSpinner"_s));
+        QVERIFY(!m_rig.visible(u"bigPlayButton"_s));
+        QVERIFY(m_rig.visible(u"bufferingSpinner"_s));
         fakes.last()->setBuffering(false);
-        QVERIFY(visible(u"bigPlayButton"_s));
+        QVERIFY(m_rig.visible(u"bigPlayButton"_s));
         fakes.last()->failNextPlay(u"no sink"_s);
-        m_rig.click(item(u"bigPlayButton"_s));
+        m_rig.click(m_rig.item(u"bigPlayButton"_s));
         QTRY_VERIFY(toasts.texts().contains(u"视频播放失败，请重试"_s));
         QVERIFY(!state->isPlaying());
-        m_rig.click(item(u"bigPlayButton"_s));
+        m_rig.click(m_rig.item(u"bigPlayButton"_s));
         QTRY_VERIFY(state->isPlaying());
-        QVERIFY(!visible(u"bigPlayButton"_s));
+        QVERIFY(!m_rig.visible(u"bigPlayButton"_s));
     }
 
 private:
-    void signIn(bool on)
-    {
-        UserData::instance().setStringValue(PrefKeys::id, on ? sid(u"user/demo"_s) : QString());
-        if (on)
-            signInAs(m_rig.server);
-        else
-            signOutApp();
-    }
-    VideoPlayingPageState *controller() const
-    {
-        QQuickItem *page = m_rig.currentPage();
-        return page ? page->property("pageState").value<VideoPlayingPageState *>() : nullptr;
-    }
-    QQuickItem *item(const QString &name) const
-    {
-        const QList<QQuickItem *> items = PageRig::visibleItems(m_rig.currentPage(), name);
-        if (!items.isEmpty())
-            return items.first();
-        return m_rig.currentPage()->findChild<QQuickItem *>(name);
-    }
-    bool visible(const QString &name) const { return !PageRig::visibleItems(m_rig.currentPage(), name).isEmpty(); }
     // The page with the fake player, set up and playing.
     VideoPlayingPageState *openFake(const QVariant &episode)
     {
         if (!m_rig.open(u"/play/video"_s, episode))
             return nullptr;
-        VideoPlayingPageState *state = controller();
-        if (!state || !advanceUntil(m_clock, [&] { return state->isPlaying() || state->hasError(); }))
+        VideoPlayingPageState *state = m_rig.pageState();
+        if (!state || !advanceUntil(m_rig.clock, [&] { return state->isPlaying() || state->hasError(); }))
             return nullptr;
-        advanceUntil(m_clock, [&] { return !state->isLoadingDetails(); });
+        advanceUntil(m_rig.clock, [&] { return !state->isLoadingDetails(); });
         return state;
-    }
-    AudioBean record() const
-    {
-        AudioBean episode;
-        episode.id = sid(u"episode/2/5"_s);
-        episode.podcastId = sid(u"podcast/2"_s);
-        episode.name = u"视频节目"_s;
-        episode.fullUrl = m_rig.server.url(u"/media/video/"_s + sid(u"episode/2/5"_s) + u".mp4"_s).toString();
-        return episode;
     }
     QJsonArray postsSince(qint64 since)
     {
@@ -372,8 +302,7 @@ private:
         return QJsonDocument::fromJson(all.last().toObject().value(u"body").toString().toUtf8()).object();
     }
 
-    PageRig m_rig;
-    ManualClock m_clock;
+    VideoAppRig m_rig;
 };
 
 QTEST_MAIN(TstVideoPage)
