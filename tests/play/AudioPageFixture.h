@@ -19,6 +19,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
 #include <memory>
@@ -38,6 +39,22 @@ inline QString sid(const QString &slug)
     return StandinServer::seedId(slug);
 }
 
+// A task without a value as one that ends in true, for waitTask and collect.
+inline QCoro::Task<bool> done(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
+// The first argument of each signal a spy has seen (toast texts, ...).
+inline QStringList texts(const QSignalSpy &spy)
+{
+    QStringList out;
+    for (const QList<QVariant> &args : spy)
+        out << args.at(0).toString();
+    return out;
+}
+
 // A media item of a seeded episode of programme 1 (optionally in an album).
 inline MediaItem seededItem(const QString &episodeSlug, const QString &podcastSlug = QStringLiteral("podcast/1"),
                             const QString &albumSlug = QString())
@@ -48,6 +65,15 @@ inline MediaItem seededItem(const QString &episodeSlug, const QString &podcastSl
     if (!albumSlug.isEmpty())
         item.extras.insert(MediaItemKeys::playingAlbumId, sid(albumSlug));
     return item;
+}
+
+// The service with `item` as its one queued and current item, as the page
+// finds it when it opens.
+inline void setPlaying(AudioServiceRig &rig, const MediaItem &item)
+{
+    Hook::setQueue(rig.service, {item});
+    Hook::setCurrent(rig.service, item);
+    ManualClock::flush();
 }
 
 // Runs a task that needs both the network (real time) and the service's

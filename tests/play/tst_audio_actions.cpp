@@ -16,22 +16,6 @@
 using namespace Qt::StringLiterals;
 using namespace AudioPage;
 
-namespace {
-QCoro::Task<bool> done(QCoro::Task<> task)
-{
-    co_await std::move(task);
-    co_return true;
-}
-
-QStringList texts(const QSignalSpy &spy)
-{
-    QStringList out;
-    for (const QList<QVariant> &args : spy)
-        out << args.at(0).toString();
-    return out;
-}
-} // namespace
-
 class TstAudioActions : public QObject
 {
     Q_OBJECT
@@ -70,9 +54,7 @@ private:
 
 std::unique_ptr<AudioPlayingPageState> TstAudioActions::openFor(AudioServiceRig &rig, const MediaItem &item)
 {
-    Hook::setQueue(rig.service, {item});
-    Hook::setCurrent(rig.service, item);
-    ManualClock::flush();
+    setPlaying(rig, item);
     auto state = std::make_unique<AudioPlayingPageState>();
     state->start(QVariantMap{});
     AudioPlayingViewModel *vm = state->viewModel();
@@ -282,9 +264,7 @@ void TstAudioActions::grabs()
     MediaItem item = seededItem(u"episode/1/45"_s);
     item.artist = u"晨读诗词"_s;
     item.extras.insert(MediaItemKeys::playingPlayCountStr, u"12.5万"_s);
-    Hook::setQueue(rig.service, {item});
-    Hook::setCurrent(rig.service, item);
-    ManualClock::flush();
+    setPlaying(rig, item);
     PageHost host;
     QVERIFY2(host.open(u"/play/audio"_s), qPrintable(host.qml.warningText()));
     auto *state = host.item()->property("pageState").value<AudioPlayingPageState *>();

@@ -14,21 +14,7 @@ using namespace Qt::StringLiterals;
 using namespace AudioPage;
 
 namespace {
-QCoro::Task<bool> done(QCoro::Task<> task)
-{
-    co_await std::move(task);
-    co_return true;
-}
-
 const QString kCreate = u"/comments/create-episode-comment"_s;
-
-QStringList texts(const QSignalSpy &spy)
-{
-    QStringList out;
-    for (const QList<QVariant> &args : spy)
-        out << args.at(0).toString();
-    return out;
-}
 } // namespace
 
 class TstAudioComments : public QObject
@@ -62,9 +48,7 @@ std::unique_ptr<AudioPlayingPageState> TstAudioComments::openFor(AudioServiceRig
                                                                  const QString &podcast)
 {
     const MediaItem item = seededItem(episode, podcast);
-    Hook::setQueue(rig.service, {item});
-    Hook::setCurrent(rig.service, item);
-    ManualClock::flush();
+    setPlaying(rig, item);
     auto state = std::make_unique<AudioPlayingPageState>();
     state->start(QVariantMap{});
     AudioPlayingViewModel *vm = state->viewModel();
@@ -288,9 +272,7 @@ void TstAudioComments::htmlShownLiterally()
     AudioServiceRig rig;
     const QString html = u"<b>x</b><img src=http://127.0.0.1:9/pic.png>"_s;
     MediaItem item = seededItem(u"episode/1/41"_s);
-    Hook::setQueue(rig.service, {item});
-    Hook::setCurrent(rig.service, item);
-    ManualClock::flush();
+    setPlaying(rig, item);
     PageHost host;
     QVERIFY2(host.open(u"/play/audio"_s), qPrintable(host.qml.warningText()));
     AudioPlayingViewModel *vm = host.item()->property("pageState").value<AudioPlayingPageState *>()->viewModel();
@@ -314,9 +296,7 @@ void TstAudioComments::commentsDisabled()
 {
     AudioServiceRig rig;
     MediaItem item = seededItem(u"episode/8/1"_s, u"podcast/8"_s);
-    Hook::setQueue(rig.service, {item});
-    Hook::setCurrent(rig.service, item);
-    ManualClock::flush();
+    setPlaying(rig, item);
     PageHost host;
     QVERIFY2(host.open(u"/play/audio"_s), qPrintable(host.qml.warningText()));
     AudioPlayingViewModel *vm = host.item()->property("pageState").value<AudioPlayingPageState *>()->viewModel();
@@ -336,9 +316,7 @@ void TstAudioComments::sectionGrab()
 {
     AudioServiceRig rig;
     MediaItem item = seededItem(u"episode/1/42"_s);
-    Hook::setQueue(rig.service, {item});
-    Hook::setCurrent(rig.service, item);
-    ManualClock::flush();
+    setPlaying(rig, item);
     PageHost host;
     QVERIFY2(host.open(u"/play/audio"_s, 390, 844), qPrintable(host.qml.warningText()));
     AudioPlayingViewModel *vm = host.item()->property("pageState").value<AudioPlayingPageState *>()->viewModel();

@@ -12,16 +12,6 @@
 using namespace Qt::StringLiterals;
 using namespace AudioPage;
 
-namespace {
-QStringList toastTexts(const QSignalSpy &spy)
-{
-    QStringList out;
-    for (const QList<QVariant> &args : spy)
-        out << args.at(0).toString();
-    return out;
-}
-} // namespace
-
 class TstAudioPage : public QObject
 {
     Q_OBJECT
@@ -74,9 +64,7 @@ void TstAudioPage::barFadesWithScroll()
 {
     AudioServiceRig rig;
     const MediaItem item = seededItem(u"episode/1/40"_s);
-    Hook::setQueue(rig.service, {item});
-    Hook::setCurrent(rig.service, item);
-    ManualClock::flush();
+    setPlaying(rig, item);
     PageHost host;
     QVERIFY2(host.open(u"/play/audio"_s), qPrintable(host.qml.warningText()));
     auto *state = host.item()->property("pageState").value<AudioPlayingPageState *>();
@@ -100,9 +88,7 @@ void TstAudioPage::nextAtTheEndStillReloads()
 {
     AudioServiceRig rig;
     const MediaItem item = seededItem(u"episode/1/45"_s);
-    Hook::setQueue(rig.service, {item});
-    Hook::setCurrent(rig.service, item);
-    ManualClock::flush();
+    setPlaying(rig, item);
     AudioPlayingPageState state;
     state.start(QVariantMap{});
     AudioPlayingViewModel *vm = state.viewModel();
@@ -119,7 +105,7 @@ void TstAudioPage::nextAtTheEndStillReloads()
     const qint64 since = m_env.server.lastSequence();
     auto next = startTask(vm->playNextDoSomething());
     QVERIFY(finish(rig, next));
-    QVERIFY(toastTexts(toasts).contains(u"已经是最后一首了"_s));
+    QVERIFY(texts(toasts).contains(u"已经是最后一首了"_s));
     QVERIFY(resetSeen);
     QTRY_VERIFY(vm->isCollected() && vm->isSubscribed());
     QTRY_COMPARE(vm->commentList()->count(), 5);
@@ -134,9 +120,7 @@ void TstAudioPage::loadingErrorBanner()
     AudioServiceRig rig;
     rig.player->setAutoCompleteLoads(600000);
     const MediaItem item = seededItem(u"episode/1/45"_s);
-    Hook::setQueue(rig.service, {item});
-    Hook::setCurrent(rig.service, item);
-    ManualClock::flush();
+    setPlaying(rig, item);
     PageHost host;
     QVERIFY2(host.open(u"/play/audio"_s), qPrintable(host.qml.warningText()));
     auto *banner = host.find<QQuickItem>(u"audioErrorToast"_s);
@@ -175,9 +159,7 @@ void TstAudioPage::albumCapsule()
     m_env.reset(false);
     AudioServiceRig rig;
     const MediaItem item = seededItem(u"episode/1/45"_s, u"podcast/1"_s, u"album/1/2"_s);
-    Hook::setQueue(rig.service, {item});
-    Hook::setCurrent(rig.service, item);
-    ManualClock::flush();
+    setPlaying(rig, item);
     PageHost host;
     QVERIFY2(host.open(u"/play/audio"_s), qPrintable(host.qml.warningText()));
     auto *capsule = host.find<QQuickItem>(u"albumLoadingCapsule"_s);
@@ -230,9 +212,7 @@ void TstAudioPage::craftedDeepLinkStaysOneSegment()
 {
     AudioServiceRig rig;
     const MediaItem item = seededItem(u"episode/1/45"_s);
-    Hook::setQueue(rig.service, {item});
-    Hook::setCurrent(rig.service, item);
-    ManualClock::flush();
+    setPlaying(rig, item);
     const qint64 since = m_env.server.lastSequence();
     PageHost host;
     QVERIFY2(host.open(u"/episode/..%2Faccount%2Fget-mine-info"_s), qPrintable(host.qml.warningText()));
@@ -277,9 +257,7 @@ void TstAudioPage::grabs()
     item.extras.insert(MediaItemKeys::playingDescription, u"一首诗，一段故事，陪你开始新的一天。"_s);
     item.extras.insert(MediaItemKeys::playingPlayCountStr, u"1.2万"_s);
     item.extras.insert(MediaItemKeys::playingTextUrl, u"https://example.invalid/handout"_s);
-    Hook::setQueue(rig.service, {item});
-    Hook::setCurrent(rig.service, item);
-    ManualClock::flush();
+    setPlaying(rig, item);
     PageHost host;
     QVERIFY2(host.open(u"/play/audio"_s), qPrintable(host.qml.warningText()));
     auto *state = host.item()->property("pageState").value<AudioPlayingPageState *>();

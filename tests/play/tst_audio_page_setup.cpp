@@ -20,12 +20,6 @@ using namespace Qt::StringLiterals;
 using namespace AudioPage;
 
 namespace {
-QCoro::Task<bool> done(QCoro::Task<> task)
-{
-    co_await std::move(task);
-    co_return true;
-}
-
 // The answers of a request that must stay without effect get this long to arrive.
 constexpr int kSettleMs = 400;
 
@@ -85,9 +79,7 @@ void TstAudioPageSetup::startQueriesOnce()
 {
     AudioServiceRig rig;
     const MediaItem item = seededItem(u"episode/1/45"_s);
-    Hook::setQueue(rig.service, {item});
-    Hook::setCurrent(rig.service, item);
-    ManualClock::flush();
+    setPlaying(rig, item);
     const qint64 since = m_env.server.lastSequence();
     AudioPlayingPageState state;
     state.start(QVariantMap{});
@@ -219,9 +211,7 @@ void TstAudioPageSetup::commentAndReplyPaging()
 {
     AudioServiceRig rig;
     const MediaItem item = seededItem(u"episode/1/40"_s);
-    Hook::setQueue(rig.service, {item});
-    Hook::setCurrent(rig.service, item);
-    ManualClock::flush();
+    setPlaying(rig, item);
     AudioPlayingPageState state;
     state.start(QVariantMap{});
     AudioPlayingViewModel *vm = state.viewModel();
@@ -266,9 +256,7 @@ void TstAudioPageSetup::signInCheck()
 {
     AudioServiceRig rig;
     const MediaItem item = seededItem(u"episode/1/45"_s);
-    Hook::setQueue(rig.service, {item});
-    Hook::setCurrent(rig.service, item);
-    ManualClock::flush();
+    setPlaying(rig, item);
     AudioPlayingPageState state;
     state.start(QVariantMap{});
     AudioPlayingViewModel *vm = state.viewModel();
@@ -340,9 +328,7 @@ void TstAudioPageSetup::albumIndicator()
     m_env.reset(false);
     AudioServiceRig rig;
     const MediaItem item = seededItem(u"episode/1/45"_s, u"podcast/1"_s, u"album/1/2"_s);
-    Hook::setQueue(rig.service, {item});
-    Hook::setCurrent(rig.service, item);
-    ManualClock::flush();
+    setPlaying(rig, item);
     LogCapture log;
     AudioPlayingPageState state;
     state.start(QVariantMap{});
@@ -385,9 +371,7 @@ void TstAudioPageSetup::loadingErrorBanner()
     // The retry reloads the item: the load completes, so nothing is left pending.
     rig.player->setAutoCompleteLoads(600000);
     const MediaItem item = seededItem(u"episode/1/45"_s);
-    Hook::setQueue(rig.service, {item});
-    Hook::setCurrent(rig.service, item);
-    ManualClock::flush();
+    setPlaying(rig, item);
     AudioPlayingPageState state;
     state.start(QVariantMap{});
     QTRY_VERIFY(!state.viewModel()->episodeId().isEmpty());
@@ -483,9 +467,7 @@ void TstAudioPageSetup::leavingMidRequest()
     QFETCH(bool, wholePage);
     AudioServiceRig rig;
     const MediaItem item = seededItem(u"episode/1/40"_s);
-    Hook::setQueue(rig.service, {item});
-    Hook::setCurrent(rig.service, item);
-    ManualClock::flush();
+    setPlaying(rig, item);
     // Long enough that the page is surely gone before any held answer comes.
     constexpr int kHeldMs = 1500;
     for (const QString &path : std::as_const(held))

@@ -18,12 +18,6 @@ using namespace Qt::StringLiterals;
 using namespace AudioPage;
 
 namespace {
-QCoro::Task<bool> done(QCoro::Task<> task)
-{
-    co_await std::move(task);
-    co_return true;
-}
-
 // Puts the fake player into a processing state with one queued item.
 void driveTo(AudioServiceRig &rig, ProcessingState state)
 {
