@@ -1,6 +1,6 @@
 // The e-mail change and account deletion pages in the app window against the
 // stand-in server.
-#include "support/PageRig.h"
+#include "AccountPageRig.h"
 
 #include "app/Navigator.h"
 #include "db/PrefKeys.h"
@@ -20,14 +20,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kDemoEmail = u"demo@heyin.local"_s;
-
-int requestsTo(StandinServer &server, const QString &path, qint64 since)
-{
-    int count = 0;
-    for (const QJsonValue &value : server.requests(since))
-        count += value.toObject().value(u"path"_s).toString() == path;
-    return count;
-}
 
 QString visibleText(QQuickItem *root, const QString &name)
 {
@@ -75,23 +67,18 @@ private:
         return std::none_of(all.begin(), all.end(), [](QObject *o) { return o->inherits("QQuickPopup"); });
     }
 
-    PageRig m_rig;
+    AccountPageRig m_rig;
 };
 
 void TstEmailDeletionPages::initTestCase()
 {
-    QVERIFY(m_rig.start());
-    // The preferences file in the rig's temporary homes, as the app's start-up opens it.
-    UserData::getInstance();
+    QVERIFY2(m_rig.start(), qPrintable(m_rig.server.output()));
 }
 
 void TstEmailDeletionPages::init()
 {
     QTest::failOnWarning(QRegularExpression(u".*"_s));
-    QVERIFY(m_rig.server.reset());
-    signOutApp();
-    UserData::instance().removerPreferencesAllKey();
-    QVERIFY(m_rig.home());
+    QVERIFY(m_rig.reset());
     signInAs(m_rig.server);
     UserData::instance().setStringValue(PrefKeys::email, kDemoEmail);
 }
@@ -99,7 +86,6 @@ void TstEmailDeletionPages::init()
 void TstEmailDeletionPages::cleanupTestCase()
 {
     m_rig.stop();
-    UserData::instance().unloadForTesting();
 }
 
 QQuickItem *TstEmailDeletionPages::openDeletion()
@@ -151,13 +137,13 @@ void TstEmailDeletionPages::emailCodeButton()
     QCoreApplication::processEvents();
     QCOMPARE(shown.texts(), toasts);
     QCOMPARE(vm->countdown()->label(), u"获取验证码"_s);
-    QCOMPARE(requestsTo(m_rig.server, AccountRepository::kChangeEmailCodePath, since), sent);
+    QCOMPARE(m_rig.requestCount(AccountRepository::kChangeEmailCodePath, since), sent);
     if (counting) {
         // The countdown runs on whatever the answer; taps meanwhile send nothing.
         m_rig.click(PageRig::visibleItem(page, u"codeButton"_s));
         QCoreApplication::processEvents();
         QVERIFY(vm->countdown()->counting());
-        QCOMPARE(requestsTo(m_rig.server, AccountRepository::kChangeEmailCodePath, since), 1);
+        QCOMPARE(m_rig.requestCount(AccountRepository::kChangeEmailCodePath, since), 1);
     }
 }
 
@@ -396,7 +382,7 @@ void TstEmailDeletionPages::deletionRequestAndCancel()
     QTRY_VERIFY(overlayItem(u"cancelButton"_s));
     m_rig.click(overlayItem(u"cancelButton"_s));
     QTRY_VERIFY(dialogsGone());
-    QCOMPARE(requestsTo(m_rig.server, AccountRepository::kDeletionRequestPath, since), 0);
+    QCOMPARE(m_rig.requestCount(AccountRepository::kDeletionRequestPath, since), 0);
 
     // The right one: the pending view.
     m_rig.click(submit);
@@ -426,7 +412,7 @@ void TstEmailDeletionPages::deletionRequestAndCancel()
     m_rig.click(overlayItem(u"confirmCancelButton"_s));
     QCOMPARE(toasts.texts().last(), u"请输入密码"_s);
     QVERIFY(overlayItem(u"confirmCancelButton"_s));
-    QCOMPARE(requestsTo(m_rig.server, AccountRepository::kDeletionCancelPath, since), 0);
+    QCOMPARE(m_rig.requestCount(AccountRepository::kDeletionCancelPath, since), 0);
     m_rig.typeInto(overlayItem(u"cancelPasswordField"_s), StandinServer::demoPassword());
     m_rig.click(overlayItem(u"confirmCancelButton"_s));
     QTRY_VERIFY(!vm->hasRequest());
@@ -447,7 +433,7 @@ void TstEmailDeletionPages::deletionQueriesFail()
     QQuickItem *page = openDeletion();
     QVERIFY(page);
     QVERIFY(PageRig::visibleItem(page, u"deletionForm"_s));
-    QCOMPARE(requestsTo(m_rig.server, AccountRepository::kDeletionPreviewPath, since), 1);
+    QCOMPARE(m_rig.requestCount(AccountRepository::kDeletionPreviewPath, since), 1);
     QVERIFY(PageRig::visibleItem(page, u"warningsBox"_s));
 
     // A failed preview: no warning box.

@@ -1,6 +1,6 @@
 // The account form rules, the code countdown, and the sign-in page in the app
 // window against the stand-in server.
-#include "support/PageRig.h"
+#include "AccountPageRig.h"
 
 #include "app/EventBus.h"
 #include "app/Navigator.h"
@@ -73,23 +73,17 @@ private:
 
     static QQuickItem *findNamed(QQuickItem *root, const QString &name) { return PageRig::visibleItem(root, name); }
 
-    PageRig m_rig;
+    AccountPageRig m_rig;
 };
 
 void TstLoginPage::initTestCase()
 {
-    QVERIFY2(m_rig.startServer(), qPrintable(m_rig.server.output()));
-    UserData::getInstance();
-    QVERIFY(m_rig.startApp());
+    QVERIFY2(m_rig.start(), qPrintable(m_rig.server.output()));
 }
 
 void TstLoginPage::init()
 {
-    QVERIFY(m_rig.server.reset());
-    signOutApp();
-    UserData::instance().removerPreferencesAllKey();
-    NavigateUtils::instance().pushNamedAndRemoveUntil(u"/"_s);
-    QTRY_COMPARE(NavigateUtils::instance().navigator()->depth(), 1);
+    QVERIFY(m_rig.reset());
 }
 
 void TstLoginPage::cleanup()
@@ -101,7 +95,6 @@ void TstLoginPage::cleanup()
 void TstLoginPage::cleanupTestCase()
 {
     m_rig.stop();
-    UserData::instance().unloadForTesting();
 }
 
 void TstLoginPage::emailRule_data()

@@ -1,6 +1,6 @@
 // Password recovery (two steps) and the password change in the app window
 // against the stand-in server.
-#include "support/PageRig.h"
+#include "AccountPageRig.h"
 
 #include "app/Navigator.h"
 #include "db/PrefKeys.h"
@@ -21,14 +21,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kDemoEmail = u"demo@heyin.local"_s;
-
-int requestsTo(StandinServer &server, const QString &path, qint64 since)
-{
-    int count = 0;
-    for (const QJsonValue &value : server.requests(since))
-        count += value.toObject().value(u"path"_s).toString() == path;
-    return count;
-}
 
 bool signsIn(const QString &name, const QString &password)
 {
@@ -64,29 +56,23 @@ private:
     void signInDemo();
     QStringList locations() const { return NavigateUtils::instance().navigator()->locations(); }
 
-    PageRig m_rig;
+    AccountPageRig m_rig;
 };
 
 void TstPasswordPages::initTestCase()
 {
-    QVERIFY(m_rig.start());
-    // The preferences file in the rig's temporary homes, as the app's start-up opens it.
-    UserData::getInstance();
+    QVERIFY2(m_rig.start(), qPrintable(m_rig.server.output()));
 }
 
 void TstPasswordPages::init()
 {
     QTest::failOnWarning(QRegularExpression(u".*"_s));
-    QVERIFY(m_rig.server.reset());
-    signOutApp();
-    UserData::instance().removerPreferencesAllKey();
-    QVERIFY(m_rig.home());
+    QVERIFY(m_rig.reset());
 }
 
 void TstPasswordPages::cleanupTestCase()
 {
     m_rig.stop();
-    UserData::instance().unloadForTesting();
 }
 
 FindPwdViewModel *TstPasswordPages::openFindPwd(const QVariant &args)
@@ -144,7 +130,7 @@ void TstPasswordPages::recoveryChecks()
     const qint64 since = m_rig.server.lastSequence();
     waitTask(vm->submitNewPwd());
     QCOMPARE(toasts.texts(), QStringList{toast});
-    QCOMPARE(requestsTo(m_rig.server, AccountRepository::kResetPasswordPath, since), 0);
+    QCOMPARE(m_rig.requestCount(AccountRepository::kResetPasswordPath, since), 0);
 }
 
 void TstPasswordPages::changeChecks_data()
@@ -180,7 +166,7 @@ void TstPasswordPages::changeChecks()
     const qint64 since = m_rig.server.lastSequence();
     waitTask(vm->changePwd());
     QCOMPARE(toasts.texts(), QStringList{toast});
-    QCOMPARE(requestsTo(m_rig.server, AccountRepository::kResetPasswordPath, since), 0);
+    QCOMPARE(m_rig.requestCount(AccountRepository::kResetPasswordPath, since), 0);
     if (stored.isEmpty() || AccountFormRules::isEmail(stored))
         return;
     // The code button words the same fault differently and sends nothing.
@@ -188,7 +174,7 @@ void TstPasswordPages::changeChecks()
     QTRY_COMPARE(toasts.texts().size(), 2);
     QCOMPARE(toasts.texts().last(), u"邮箱规则不匹配"_s);
     QVERIFY(!vm->countdown()->counting());
-    QCOMPARE(requestsTo(m_rig.server, AccountRepository::kResetCodePath, since), 0);
+    QCOMPARE(m_rig.requestCount(AccountRepository::kResetCodePath, since), 0);
 }
 
 void TstPasswordPages::fullRecovery()
@@ -398,7 +384,7 @@ void TstPasswordPages::noStoredAddress()
     QCoreApplication::processEvents();
     QVERIFY(!vm->countdown()->counting());
     QVERIFY(toasts.texts().isEmpty());
-    QCOMPARE(requestsTo(m_rig.server, AccountRepository::kResetCodePath, since), 0);
+    QCOMPARE(m_rig.requestCount(AccountRepository::kResetCodePath, since), 0);
 }
 
 void TstPasswordPages::grabs()

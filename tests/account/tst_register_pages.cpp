@@ -1,6 +1,6 @@
 // Registration and the two onboarding pages in the app window against the
 // stand-in server.
-#include "support/PageRig.h"
+#include "AccountPageRig.h"
 
 #include "app/EventBus.h"
 #include "app/Navigator.h"
@@ -42,14 +42,6 @@ QList<QJsonValue> bodiesTo(StandinServer &server, const QString &path, qint64 si
     return out;
 }
 
-int requestsTo(StandinServer &server, const QString &path, qint64 since)
-{
-    int count = 0;
-    for (const QJsonValue &value : server.requests(since))
-        count += value.toObject().value(u"path"_s).toString() == path;
-    return count;
-}
-
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -83,7 +75,7 @@ private:
               const QString &password, const QString &confirmation, bool accept);
     QStringList locations() const { return NavigateUtils::instance().navigator()->locations(); }
 
-    PageRig m_rig;
+    AccountPageRig m_rig;
     std::shared_ptr<FakeUrlLauncher> m_launcher;
 };
 
@@ -91,24 +83,18 @@ void TstRegisterPages::initTestCase()
 {
     m_launcher = std::make_shared<FakeUrlLauncher>();
     UrlLauncherUtils::setLauncher(m_launcher);
-    QVERIFY(m_rig.start());
-    // The preferences file in the rig's temporary homes, as the app's start-up opens it.
-    UserData::getInstance();
+    QVERIFY2(m_rig.start(), qPrintable(m_rig.server.output()));
 }
 
 void TstRegisterPages::init()
 {
     QTest::failOnWarning(QRegularExpression(u".*"_s));
-    QVERIFY(m_rig.server.reset());
-    signOutApp();
-    UserData::instance().removerPreferencesAllKey();
-    QVERIFY(m_rig.home());
+    QVERIFY(m_rig.reset());
 }
 
 void TstRegisterPages::cleanupTestCase()
 {
     m_rig.stop();
-    UserData::instance().unloadForTesting();
     UrlLauncherUtils::setLauncher(nullptr);
 }
 
@@ -166,8 +152,8 @@ void TstRegisterPages::checkOrder()
     const qint64 since = m_rig.server.lastSequence();
     waitTask(vm->registerAccountToApp());
     QCOMPARE(toasts.texts(), QStringList{toast});
-    QCOMPARE(requestsTo(m_rig.server, AccountRepository::kCheckNamePath, since), 0);
-    QCOMPARE(requestsTo(m_rig.server, AccountRepository::kRegisterPath, since), 0);
+    QCOMPARE(m_rig.requestCount(AccountRepository::kCheckNamePath, since), 0);
+    QCOMPARE(m_rig.requestCount(AccountRepository::kRegisterPath, since), 0);
     QCOMPARE(m_rig.currentRoute()->location(), u"/login/register"_s);
 }
 
@@ -208,7 +194,7 @@ void TstRegisterPages::codeButton()
         QCOMPARE(shown.texts().last(), toasts.last()); // after the REST client's own toast
     QCOMPARE(vm->countdown()->counting(), counting);
     QCOMPARE(vm->countdown()->label(), u"获取验证码"_s);
-    const int sent = requestsTo(m_rig.server, AccountRepository::kRegisterCodePath, since);
+    const int sent = m_rig.requestCount(AccountRepository::kRegisterCodePath, since);
     QCOMPARE(sent, email.isEmpty() || !email.contains(u'@') ? 0 : 1);
     if (!counting)
         return;
@@ -222,7 +208,7 @@ void TstRegisterPages::codeButton()
     QTRY_COMPARE(vm->countdown()->label(), u"59s重新获取"_s);
     m_rig.click(button);
     QCoreApplication::processEvents();
-    QCOMPARE(requestsTo(m_rig.server, AccountRepository::kRegisterCodePath, since), 1);
+    QCOMPARE(m_rig.requestCount(AccountRepository::kRegisterCodePath, since), 1);
     QCOMPARE(shown.texts().size(), 1);
 }
 
@@ -375,7 +361,7 @@ void TstRegisterPages::refusedRegistration()
     QPointer<RegisterViewModel> guard(vm);
     waitTask(vm->registerAccountToApp());
     QCOMPARE(shown.texts(), toasts);
-    QCOMPARE(requestsTo(m_rig.server, AccountRepository::kRegisterPath, since), registrations);
+    QCOMPARE(m_rig.requestCount(AccountRepository::kRegisterPath, since), registrations);
     QCOMPARE(UserData::instance().getStringValue(PrefKeys::token), QString());
     QCOMPARE(UserData::instance().getStringValue(PrefKeys::displayId), QString());
     if (fault == u"noToken"_s) {
@@ -446,7 +432,7 @@ void TstRegisterPages::tagChoices()
     qint64 since = m_rig.server.lastSequence();
     m_rig.click(PageRig::visibleItem(page, u"skipButton"_s));
     QTRY_VERIFY(m_rig.settled() && m_rig.currentRoute()->location() == u"/login/recSubProgram"_s);
-    QCOMPARE(requestsTo(m_rig.server, kTagsPath, since), 0);
+    QCOMPARE(m_rig.requestCount(kTagsPath, since), 0);
 
     // Back, then "下一步" with nothing chosen: an empty list is sent.
     m_rig.click(PageRig::visibleItem(m_rig.currentPage(), u"backButton"_s));
