@@ -178,13 +178,10 @@ void TstAlbumCards::init()
 
 void TstAlbumCards::cleanup()
 {
-    const QList<QQmlError> all = m_harness->warnings();
+    const QString fresh = m_harness->warningTextSince(m_warningsBefore);
     m_root.reset();
     m_nav.reset();
-    QStringList fresh;
-    for (qsizetype i = m_warningsBefore; i < all.size(); ++i)
-        fresh << all.at(i).toString();
-    QVERIFY2(fresh.isEmpty(), qPrintable(fresh.join(u'\n')));
+    QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
 }
 
 void TstAlbumCards::gridGeometry_data()

@@ -192,12 +192,9 @@ void TstRecommendPage::cleanup()
 
 void TstRecommendPage::checkWarnings()
 {
-    const QList<QQmlError> all = m_harness->warnings();
-    QStringList fresh;
-    for (qsizetype i = m_warningsBefore; i < all.size(); ++i)
-        fresh << all.at(i).toString();
-    m_warningsBefore = all.size();
-    QVERIFY2(fresh.isEmpty(), qPrintable(fresh.join(u'\n')));
+    const QString fresh = m_harness->warningTextSince(m_warningsBefore);
+    m_warningsBefore = m_harness->warnings().size();
+    QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
 }
 
 void TstRecommendPage::open(bool waitForLoad)

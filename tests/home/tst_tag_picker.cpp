@@ -152,13 +152,10 @@ void TstTagPicker::init()
 
 void TstTagPicker::cleanup()
 {
-    const QList<QQmlError> all = m_harness->warnings();
+    const QString fresh = m_harness->warningTextSince(m_warningsBefore);
     m_result.reset();
     m_root.reset();
-    QStringList fresh;
-    for (qsizetype i = m_warningsBefore; i < all.size(); ++i)
-        fresh << all.at(i).toString();
-    QVERIFY2(fresh.isEmpty(), qPrintable(fresh.join(u'\n')));
+    QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
 }
 
 void TstTagPicker::open(const QVariant &arguments)

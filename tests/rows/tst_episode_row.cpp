@@ -206,11 +206,8 @@ void TstEpisodeRow::init()
 void TstEpisodeRow::cleanup()
 {
     m_window.reset();
-    QStringList fresh;
-    const auto warnings = m_qml->warnings();
-    for (qsizetype i = m_warningsBefore; i < warnings.size(); ++i)
-        fresh << warnings.at(i).toString();
-    QVERIFY2(fresh.isEmpty(), qPrintable(fresh.join(u'\n')));
+    const QString fresh = m_qml->warningTextSince(m_warningsBefore);
+    QVERIFY2(fresh.isEmpty(), qPrintable(fresh));
 }
 
 AudioBean TstEpisodeRow::seeded(EpisodeTypeEnum::Value kind) const

@@ -49,3 +49,11 @@ QString QmlHarness::warningText() const
         parts << e.toString();
     return parts.join(u'\n');
 }
+
+QString QmlHarness::warningTextSince(qsizetype from) const
+{
+    QStringList parts;
+    for (qsizetype i = from; i < m_warnings.size(); ++i)
+        parts << m_warnings.at(i).toString();
+    return parts.join(u'\n');
+}

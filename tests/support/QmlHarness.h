@@ -24,6 +24,8 @@ public:
 
     QList<QQmlError> warnings() const { return m_warnings; }
     QString warningText() const;
+    // The warnings after the first `from` of them, one a line; empty when none came.
+    QString warningTextSince(qsizetype from) const;
 
 private:
     std::unique_ptr<QObject> createFrom(QQmlComponent &component, const QVariantMap &initialProperties);
