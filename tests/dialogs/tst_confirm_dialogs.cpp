@@ -1,17 +1,9 @@
 // The confirmation dialogs as their openers see them: every dialog's three
 // outcomes through the navigation facade, and the clearing dialog's widths.
-#include "app/MivoApp.h"
-#include "app/NavigateUtils.h"
-#include "app/Navigator.h"
-#include "app/RouteEntry.h"
-#include "support/TempAppDirs.h"
-#include "utils/ConfirmDialogs.h"
+#include "support/PageRig.h"
 
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QtTest>
-#include <functional>
-#include <memory>
+#include "app/Navigator.h"
+#include "utils/ConfirmDialogs.h"
 
 using namespace Qt::StringLiterals;
 
@@ -70,36 +62,25 @@ private:
     QObject *openPopup(const QString &dialog, std::shared_ptr<Outcome> &out);
     QQuickItem *find(QObject *popup, const QString &name) const;
 
-    QTemporaryDir m_runtime;
-    std::unique_ptr<TempAppDirs> m_dirs;
-    std::unique_ptr<MivoApp> m_app;
-    QQuickWindow *m_window = nullptr;
+    QQuickWindow *window() const { return m_rig.window(); }
+
+    PageRig m_rig;
 };
 
 void TstConfirmDialogs::initTestCase()
 {
-    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    m_dirs = std::make_unique<TempAppDirs>();
-    m_app = std::make_unique<MivoApp>();
-    QVERIFY(m_app->run());
-    m_window = m_app->window();
-    QVERIFY(m_window);
-    m_window->resize(390, 844);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY2(m_rig.start(), qPrintable(m_rig.server.output()));
 }
 
 void TstConfirmDialogs::init()
 {
     QTest::failOnWarning(QRegularExpression(u"qrc:/.*"_s));
-    m_window->resize(390, 844);
+    window()->resize(390, 844);
 }
 
 void TstConfirmDialogs::cleanupTestCase()
 {
-    m_app.reset();
-    m_dirs.reset();
+    m_rig.stop();
 }
 
 QObject *TstConfirmDialogs::openPopup(const QString &dialog, std::shared_ptr<Outcome> &out)
@@ -110,7 +91,7 @@ QObject *TstConfirmDialogs::openPopup(const QString &dialog, std::shared_ptr<Out
         return nullptr;
     QObject *popup = nullptr;
     const auto found = [&] {
-        for (QObject *object : m_window->findChildren<QObject *>()) {
+        for (QObject *object : window()->findChildren<QObject *>()) {
             if (object->inherits("QQuickPopup") && object->property("route").value<QObject *>() == entry
                 && object->property("opened").toBool()) {
                 popup = object;
@@ -157,14 +138,14 @@ void TstConfirmDialogs::outcomes()
     QVERIFY(popup);
     QTest::qWait(50); // the opening transition
     if (action == u"outside"_s) {
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(5, 5));
     } else if (action == u"escape"_s) {
-        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTest::keyClick(window(), Qt::Key_Escape);
     } else {
         QQuickItem *button = find(popup, action);
         QVERIFY(button);
         const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
     }
     QTRY_VERIFY(out->done);
     QCOMPARE(out->value, expected);
@@ -188,8 +169,8 @@ void TstConfirmDialogs::cleanTipsWidth()
     QFETCH(double, width);
     QCOMPARE(ConfirmDialogs::cleanTipsWidth(screen), width);
 
-    m_window->resize(screen, 700);
-    QTRY_COMPARE(m_window->width(), screen);
+    window()->resize(screen, 700);
+    QTRY_COMPARE(window()->width(), screen);
     std::shared_ptr<Outcome> out;
     QObject *popup = openPopup(u"clean"_s, out);
     QVERIFY(popup);
@@ -211,8 +192,8 @@ void TstConfirmDialogs::texts()
                           {u"clean"_s, u"是否要清空操作？"_s},
                           {u"permission"_s, {}}};
     for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
-        m_window->resize(size);
-        QTRY_COMPARE(m_window->size(), size);
+        window()->resize(size);
+        QTRY_COMPARE(window()->size(), size);
         for (const Row &row : rows) {
             std::shared_ptr<Outcome> out;
             QObject *popup = openPopup(row.dialog, out);
@@ -231,7 +212,7 @@ void TstConfirmDialogs::texts()
             if (row.dialog == u"unfavourite"_s)
                 QCOMPARE(popup->property("width").toDouble(), size.width() * 0.8);
             QTest::qWait(300); // let the opening transition finish before the grab
-            m_window->grabWindow().save(u"dialog_%1_%2.png"_s.arg(row.dialog).arg(size.width()));
+            window()->grabWindow().save(u"dialog_%1_%2.png"_s.arg(row.dialog).arg(size.width()));
             NavigateUtils::instance().navigator()->dismissOverlay(NavigateUtils::instance().navigator()->topOverlay());
             QTRY_VERIFY(out->done);
         }
