@@ -394,7 +394,10 @@ void TstMyMsgPage::deleteAllEmptiesBoth()
 
     // A failed delete-all changes nothing.
     QVERIFY(m_rig.server.failNext(u"DELETE"_s, kNotifications, 500));
+    const qint64 beforeFailure = m_rig.server.lastSequence();
     m_rig.click(named(u"deleteAllAction"_s));
+    // The failed request has arrived before the next one is counted.
+    QTRY_COMPARE(m_rig.requestCount(kNotifications, beforeFailure, u"DELETE"_s), 1);
     QTRY_COMPARE(m_rig.server.storeValue(u"SELECT COUNT(*) FROM notifications WHERE receiver_id = ?"_s,
                                          {StandinServer::seedId(u"user/demo"_s)})
                      .toInt(),
