@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/AppError.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "support/AppSignIn.h"
 #include "support/PageRig.h"
 #include "support/TaskWait.h"
 #include "utils/GlobalLoader.h"
+#include "utils/ImagePicker.h"
 #include "utils/ToastHost.h"
 
 #include <QColor>
@@ -44,15 +46,73 @@ inline QString writePicture(const QDir &dir, const QString &name, const QColor &
     return image.save(path, format) ? path : QString();
 }
 
+// Answers the picture chooser's pick as told, without any file dialog: the
+// fixed file, nothing (the listener cancelled), or a picker error.
+class PickerDouble : public ImagePicker
+{
+public:
+    enum Answer { Path, Nothing, Raise };
+    static inline Answer answer = Path;
+    static inline QString path;
+    QCoro::Task<std::optional<QString>> pickImage(ImagePickOptions) override
+    {
+        const Answer given = answer;
+        if (given == Raise)
+            throw AppError(QStringLiteral("无法读取图片"));
+        if (given == Nothing)
+            co_return std::nullopt;
+        co_return std::optional<QString>(path);
+    }
+};
+
 // True once the item and every item above it are fully shown (a dialog's
-// opening transition has ended).
+// opening transition has ended). An eased transition may come to rest a hair
+// below 1, which draws the same.
 inline bool fullyShown(QQuickItem *item)
 {
     for (QQuickItem *i = item; i; i = i->parentItem()) {
-        if (!i->isVisible() || i->opacity() < 1.0 || i->scale() < 1.0)
+        if (!i->isVisible() || i->opacity() < 0.999 || i->scale() < 0.999)
             return false;
     }
     return item != nullptr;
+}
+
+// The chooser builds the desktop file dialog with its panel, which takes a
+// while on a busy machine: waits for it allow this long.
+inline constexpr int kChooserWaitMs = 20000;
+
+// The picture chooser's panel, once it has finished opening; null otherwise.
+inline QQuickItem *shownChooser(QQuickWindow *window)
+{
+    QQuickItem *chooser = PageRig::visibleItem(window->contentItem(), QStringLiteral("carmeGalleryDialog"));
+    return fullyShown(chooser) ? chooser : nullptr;
+}
+
+// True once no chooser is left in the window (its closing fade has ended too,
+// so a click lands on the page again).
+inline bool chooserGone(QQuickWindow *window)
+{
+    return PageRig::visibleItems(window->contentItem(), QStringLiteral("carmeGalleryDialog")).isEmpty();
+}
+
+// The chooser lies along the window's bottom edge, as wide as the window, with
+// both of its entries inside the window.
+inline bool chooserAtTheBottom(QQuickWindow *window, QQuickItem *chooser)
+{
+    if (!chooser)
+        return false;
+    const QRectF panel = chooser->mapRectToScene(QRectF(0, 0, chooser->width(), chooser->height()));
+    const QRectF inWindow(0, 0, window->width(), window->height());
+    // Within a point: the opening zoom may rest a hair below full size.
+    if (qAbs(panel.bottom() - inWindow.bottom()) > 1 || qAbs(panel.left()) > 1
+        || qAbs(panel.width() - inWindow.width()) > 1 || panel.height() < 239)
+        return false;
+    for (const QString &name : {QStringLiteral("galleryEntry"), QStringLiteral("cancelEntry")}) {
+        QQuickItem *entry = PageRig::visibleItem(chooser, name);
+        if (!entry || !inWindow.adjusted(-1, -1, 1, 1).contains(entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()))))
+            return false;
+    }
+    return true;
 }
 
 // Types ASCII text into the focused item of the window.

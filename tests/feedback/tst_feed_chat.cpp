@@ -1,6 +1,8 @@
 #include "FeedbackTestSupport.h"
 
 #include "app/Navigator.h"
+#include "utils/SnackBarHost.h"
+#include "vm/common/CarmeGalleryViewModel.h"
 #include "vm/mine/FeedChatViewModel.h"
 
 #include <QFile>
@@ -67,6 +69,8 @@ private Q_SLOTS:
     void sendPicture();
     void sendFailures_data();
     void sendFailures();
+    void pictureThroughTheChooser_data();
+    void pictureThroughTheChooser();
     void pictureThatCannotBeCompressed();
     void pageClosedDuringUpload();
     void grabs();
@@ -83,6 +87,13 @@ private:
         return vm;
     }
     Navigator *navigator() const { return NavigateUtils::instance().navigator(); }
+    // A tap on the input bar's picture icon; the chooser once it has opened.
+    QQuickItem *openChooser()
+    {
+        m_rig.click(PageRig::visibleItem(m_rig.currentPage(), u"chatAddPicture"_s));
+        const bool shown = QTest::qWaitFor([this] { return shownChooser(m_rig.window()) != nullptr; }, kChooserWaitMs);
+        return shown ? shownChooser(m_rig.window()) : nullptr;
+    }
 
     PageRig m_rig;
     QTemporaryDir m_pictures;
@@ -111,6 +122,8 @@ void TstFeedChat::cleanup()
 {
     while (navigator() && navigator()->topOverlay())
         NavigateUtils::instance().pop();
+    ImagePicker::setFactory({});
+    SnackBarHost::instance().dismiss();
 }
 
 void TstFeedChat::cleanupTestCase()
@@ -335,6 +348,79 @@ void TstFeedChat::sendFailures()
     QCOMPARE(requestsTo(m_rig.server, kAppCommentPath, since).size(), sends);
 }
 
+void TstFeedChat::pictureThroughTheChooser_data()
+{
+    QTest::addColumn<int>("answer");      // the picker's answer once "选择图片" is tapped
+    QTest::addColumn<QString>("close");   // the chooser's entry tapped
+    QTest::addColumn<QString>("confirm"); // the confirmation's button; empty: no confirmation
+    QTest::addColumn<QString>("snackBar");
+    QTest::addRow("picked, 发送") << int(PickerDouble::Path) << u"galleryEntry"_s << u"sendPicture"_s << QString();
+    QTest::addRow("picked, 取消") << int(PickerDouble::Path) << u"galleryEntry"_s << u"cancelPicture"_s << QString();
+    QTest::addRow("the file dialog cancelled") << int(PickerDouble::Nothing) << u"galleryEntry"_s << QString()
+                                               << QString();
+    QTest::addRow("the picker fails") << int(PickerDouble::Raise) << u"galleryEntry"_s << QString()
+                                      << u"图片选择失败: 无法读取图片"_s;
+    QTest::addRow("the chooser's 取消") << int(PickerDouble::Path) << u"cancelEntry"_s << QString() << QString();
+}
+
+void TstFeedChat::pictureThroughTheChooser()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, close);
+    QFETCH(QString, confirm);
+    QFETCH(QString, snackBar);
+    PickerDouble::answer = PickerDouble::Answer(answer);
+    PickerDouble::path = writePicture(m_pictures.path(), u"chosen.png"_s, Qt::darkMagenta);
+    ImagePicker::setFactory([] { return new PickerDouble; });
+    FeedChatViewModel *vm = openChat();
+    QVERIFY(vm);
+    const qsizetype before = vm->messages().size();
+    vm->setInputText(u"draft"_s);
+    const qint64 since = m_rig.server.lastSequence();
+    QSignalSpy snackBars(&SnackBarHost::instance(), &SnackBarHost::snackBarRequested);
+
+    // The shared chooser rises from the bottom over the chat.
+    QVERIFY(openChooser());
+    QCOMPARE(navigator()->topOverlay()->qmlFile(), CarmeGalleryViewModel::kQmlFile);
+    QVERIFY(chooserAtTheBottom(m_rig.window(), shownChooser(m_rig.window())));
+    m_rig.click(PageRig::visibleItem(shownChooser(m_rig.window()), close));
+
+    if (confirm.isEmpty()) {
+        QTRY_VERIFY(!navigator()->topOverlay());
+        QCOMPARE(vm->pendingPicture(), QString());
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(navigator()->topOverlay()
+                                     && navigator()->topOverlay()->qmlFile() == FeedChatViewModel::kImageConfirmDialogQml,
+                                 kChooserWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_rig.topOverlayOpen(), kChooserWaitMs);
+        // The compressed copy waits for the answer, not the picked file.
+        QVERIFY(vm->pendingPicture().contains(u"mivo_image"_s));
+        m_rig.click(PageRig::visibleItem(m_rig.window()->contentItem(), confirm));
+        QTRY_VERIFY(!navigator()->topOverlay());
+    }
+    QCOMPARE(snackBars.size(), snackBar.isEmpty() ? 0 : 1);
+    if (!snackBar.isEmpty())
+        QCOMPARE(snackBars.constFirst().constFirst().toString(), snackBar);
+
+    if (confirm != u"sendPicture"_s) {
+        QTRY_COMPARE(vm->pendingPicture(), QString());
+        QCOMPARE(requestsTo(m_rig.server, kUploadPath, since).size(), 0);
+        QCOMPARE(requestsTo(m_rig.server, kAppCommentPath, since).size(), 0);
+        QCOMPARE(vm->messages().size(), before);
+        QCOMPARE(vm->inputText(), u"draft"_s);
+        return;
+    }
+    QTRY_COMPARE(vm->messages().size(), before + 1);
+    QVERIFY(vm->messages().constLast().isImage);
+    QCOMPARE(vm->pendingPicture(), QString());
+    QCOMPARE(vm->inputText(), u"draft"_s);
+    QCOMPARE(requestsTo(m_rig.server, kUploadPath, since).size(), 1);
+    const QList<QJsonObject> sent = requestsTo(m_rig.server, kAppCommentPath, since);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(bodyOf(sent.first()).value(u"text"_s).toString(), QString());
+    QCOMPARE(bodyOf(sent.first()).value(u"resourceIds"_s).toArray().size(), 1);
+}
+
 void TstFeedChat::pictureThatCannotBeCompressed()
 {
     FeedChatViewModel *vm = openChat();
@@ -390,6 +476,15 @@ void TstFeedChat::grabs()
     QVERIFY(!PageRig::visibleItems(m_rig.currentPage(), u"otherMessage"_s).isEmpty());
     QVERIFY(m_rig.grab(u"feed_chat"_s));
     QVERIFY(m_rig.grab(u"feed_chat_wide"_s, 1280, 800));
+    QVERIFY(openChooser());
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig.topOverlayOpen(), kChooserWaitMs);
+    QVERIFY(m_rig.grab(u"feed_chat_chooser"_s));
+    m_rig.window()->resize(1280, 800);
+    QTRY_VERIFY(chooserAtTheBottom(m_rig.window(), shownChooser(m_rig.window())));
+    QVERIFY(m_rig.grab(u"feed_chat_chooser_wide"_s, 1280, 800));
+    m_rig.click(PageRig::visibleItem(shownChooser(m_rig.window()), u"cancelEntry"_s));
+    QTRY_VERIFY(!navigator()->topOverlay());
+    QTRY_VERIFY(chooserGone(m_rig.window()));
 }
 
 QTEST_MAIN(TstFeedChat)

@@ -4,6 +4,8 @@
 #include "utils/AppPaths.h"
 #include "utils/AppUtils.h"
 #include "utils/LoginCheckUtils.h"
+#include "utils/SnackBarHost.h"
+#include "vm/common/CarmeGalleryViewModel.h"
 #include "vm/mine/MyFeedbackViewModel.h"
 
 #include <QClipboard>
@@ -29,6 +31,8 @@ private Q_SLOTS:
     void submitFailures_data();
     void submitFailures();
     void secondSubmitUploadsAgain();
+    void addCellThroughTheChooser_data();
+    void addCellThroughTheChooser();
     void backGuard_data();
     void backGuard();
     void signedOutOpenKeepsTheForm();
@@ -80,6 +84,8 @@ void TstFeedbackForm::cleanup()
     while (navigator() && navigator()->topOverlay())
         NavigateUtils::instance().pop();
     GlobalLoader::instance().hide();
+    ImagePicker::setFactory({});
+    SnackBarHost::instance().dismiss();
 }
 
 void TstFeedbackForm::cleanupTestCase()
@@ -309,6 +315,64 @@ void TstFeedbackForm::secondSubmitUploadsAgain()
     QCOMPARE(second.value(u"appCommentType"_s).toInt(), 1);
 }
 
+void TstFeedbackForm::addCellThroughTheChooser_data()
+{
+    QTest::addColumn<int>("answer");    // the picker's answer once "选择图片" is tapped
+    QTest::addColumn<QString>("close"); // how the chooser goes without picking; empty: "选择图片"
+    QTest::addColumn<bool>("added");
+    QTest::addColumn<QString>("snackBar");
+    QTest::addRow("a picture is picked") << int(PickerDouble::Path) << QString() << true << QString();
+    QTest::addRow("the file dialog cancelled") << int(PickerDouble::Nothing) << QString() << false << QString();
+    QTest::addRow("the picker fails") << int(PickerDouble::Raise) << QString() << false
+                                      << u"图片选择失败: 无法读取图片"_s;
+    QTest::addRow("取消") << int(PickerDouble::Path) << u"cancelEntry"_s << false << QString();
+    QTest::addRow("a tap beside the panel") << int(PickerDouble::Path) << u"outside"_s << false << QString();
+}
+
+void TstFeedbackForm::addCellThroughTheChooser()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, close);
+    QFETCH(bool, added);
+    QFETCH(QString, snackBar);
+    PickerDouble::answer = PickerDouble::Answer(answer);
+    PickerDouble::path = writePicture(m_pictures.path(), u"picked.png"_s, Qt::darkYellow);
+    ImagePicker::setFactory([] { return new PickerDouble; });
+    MyFeedbackViewModel *vm = openForm();
+    QVERIFY(vm);
+    const qint64 since = m_rig.server.lastSequence();
+    QSignalSpy snackBars(&SnackBarHost::instance(), &SnackBarHost::snackBarRequested);
+
+    // The shared chooser rises from the bottom over the form.
+    m_rig.click(visible(u"feedbackAddCell"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(shownChooser(m_rig.window()), kChooserWaitMs);
+    QCOMPARE(topOverlayFile(), CarmeGalleryViewModel::kQmlFile);
+    QVERIFY(chooserAtTheBottom(m_rig.window(), shownChooser(m_rig.window())));
+
+    if (close == u"outside"_s)
+        QTest::mouseClick(m_rig.window(), Qt::LeftButton, {}, QPoint(m_rig.window()->width() / 2, 60));
+    else
+        m_rig.click(visible(close.isEmpty() ? u"galleryEntry"_s : close));
+    QTRY_VERIFY(topOverlayFile().isEmpty());
+    if (added) {
+        QTRY_COMPARE(vm->picPaths(), (QStringList{PickerDouble::path, QString()}));
+        QTRY_COMPARE(PageRig::visibleItems(m_rig.currentPage(), u"feedbackPictureCell"_s).size(), 1);
+    } else {
+        QCOMPARE(vm->picPaths(), QStringList{QString()});
+        QVERIFY(!vm->hasUnsavedContent());
+    }
+    QCOMPARE(snackBars.size(), snackBar.isEmpty() ? 0 : 1);
+    if (!snackBar.isEmpty())
+        QCOMPARE(snackBars.constFirst().constFirst().toString(), snackBar);
+    // Choosing sends nothing; the pictures go up with the submit.
+    QCOMPARE(requestsTo(m_rig.server, kUploadPath, since).size(), 0);
+    // The form stays, and the add cell opens the chooser again.
+    QCOMPARE(m_rig.currentRoute()->location(), u"/mine/feedback"_s);
+    QTRY_VERIFY(chooserGone(m_rig.window()));
+    m_rig.click(visible(u"feedbackAddCell"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(shownChooser(m_rig.window()), kChooserWaitMs);
+}
+
 void TstFeedbackForm::backGuard_data()
 {
     QTest::addColumn<QString>("content");
@@ -449,6 +513,17 @@ void TstFeedbackForm::grabs()
     QCOMPARE(PageRig::visibleItems(m_rig.currentPage(), u"feedbackAddCell"_s).size(), 1);
     QVERIFY(m_rig.grab(u"feedback_two_pictures"_s));
     QVERIFY(m_rig.grab(u"feedback_two_pictures_wide"_s, 1280, 800));
+    m_rig.click(visible(u"feedbackAddCell"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(shownChooser(m_rig.window()), kChooserWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig.topOverlayOpen(), kChooserWaitMs);
+    QVERIFY(m_rig.grab(u"feedback_chooser"_s));
+    m_rig.window()->resize(1280, 800);
+    QTRY_VERIFY(chooserAtTheBottom(m_rig.window(), shownChooser(m_rig.window())));
+    QVERIFY(m_rig.grab(u"feedback_chooser_wide"_s, 1280, 800));
+    QTRY_VERIFY(chooserAtTheBottom(m_rig.window(), shownChooser(m_rig.window())));
+    m_rig.click(visible(u"cancelEntry"_s));
+    QTRY_VERIFY(topOverlayFile().isEmpty());
+    QTRY_VERIFY(chooserGone(m_rig.window()));
     vm->back();
     QTRY_COMPARE(topOverlayFile(), FeedbackBaseViewModel::kExitDialogQml);
     QTRY_VERIFY(fullyShown(overlayItem(u"confirmExit"_s)));

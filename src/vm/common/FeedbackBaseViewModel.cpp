@@ -4,6 +4,7 @@
 #include "app/AppZone.h"
 #include "app/NavigateUtils.h"
 #include "repository/ResourceRepository.h"
+#include "vm/common/CarmeGalleryViewModel.h"
 #include "utils/AppUtils.h"
 #include "utils/GlobalLoader.h"
 #include "utils/LogUtils.h"
@@ -18,7 +19,6 @@
 using namespace Qt::StringLiterals;
 
 const QString FeedbackBaseViewModel::kExitDialogQml = u"dialog/FeedbackExitDialog.qml"_s;
-const QString FeedbackBaseViewModel::kPictureChooserQml = u"dialog/CarmeGalleryDialog.qml"_s;
 
 namespace {
 constexpr int kLoaderSeconds = 120;
@@ -173,23 +173,12 @@ void FeedbackBaseViewModel::choosePicture()
 QCoro::Task<> FeedbackBaseViewModel::chooseFlow()
 {
     const std::shared_ptr<bool> alive = m_alive;
-    auto chooser = NavigateUtils::instance().showOverlay(kPictureChooserQml);
-    const QVariant closing = co_await chooser;
+    auto chooser = CarmeGalleryViewModel::pickPicture();
+    const std::optional<QString> path = co_await chooser;
     if (!*alive)
         co_return;
-    if (const std::optional<QString> path = pickedPicturePath(closing))
+    if (path)
         addPicPathToList(*path);
-}
-
-std::optional<QString> FeedbackBaseViewModel::pickedPicturePath(const QVariant &closingValue)
-{
-    if (closingValue.typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    const QVariantMap map = closingValue.toMap();
-    const auto found = map.constFind(u"cameraBackData"_s);
-    if (found == map.constEnd())
-        return std::nullopt;
-    return found->toString();
 }
 
 bool FeedbackBaseViewModel::hasUnsavedContent() const

@@ -35,7 +35,6 @@ class FeedbackBaseViewModel : public QObject
 public:
     static constexpr int kMaxPictures = 3;
     static const QString kExitDialogQml;
-    static const QString kPictureChooserQml;
 
     ~FeedbackBaseViewModel() override;
 
@@ -59,10 +58,9 @@ public:
     Q_INVOKABLE void commitFeedback();
     QCoro::Task<> commitFlow();
 
-    // The grid's add cell: the picture chooser, and the picked picture added.
+    // The grid's add cell: the picture chooser; a picked picture is added,
+    // a chooser closed without one changes nothing.
     Q_INVOKABLE void choosePicture();
-    // The path of a chooser's closing value; only a map with "cameraBackData" counts.
-    static std::optional<QString> pickedPicturePath(const QVariant &closingValue);
 
     Q_INVOKABLE bool hasUnsavedContent() const;
     // True when the page may close; asks first when there is something to lose.

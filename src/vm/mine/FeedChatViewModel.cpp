@@ -9,7 +9,7 @@
 #include "repository/CommentRepository.h"
 #include "repository/ResourceRepository.h"
 #include "utils/AppUtils.h"
-#include "vm/common/FeedbackBaseViewModel.h"
+#include "vm/common/CarmeGalleryViewModel.h"
 
 #include <QFont>
 #include <QTextLayout>
@@ -211,12 +211,9 @@ void FeedChatViewModel::showPicSelectorDialog()
 QCoro::Task<> FeedChatViewModel::chooseFlow()
 {
     const std::shared_ptr<bool> alive = m_alive;
-    auto chooser = NavigateUtils::instance().showOverlay(FeedbackBaseViewModel::kPictureChooserQml);
-    const QVariant closing = co_await chooser;
-    if (!*alive)
-        co_return;
-    const std::optional<QString> path = FeedbackBaseViewModel::pickedPicturePath(closing);
-    if (!path)
+    auto chooser = CarmeGalleryViewModel::pickPicture();
+    const std::optional<QString> path = co_await chooser;
+    if (!*alive || !path)
         co_return;
     auto confirm = compressImageAndShowConfirm(*path);
     co_await confirm;
