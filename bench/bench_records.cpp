@@ -1,5 +1,7 @@
 // Parsing a 1,000-episode page into records against a bare JSON parse of the
-// same bytes. Goal: the records cost at most twice the bare parse.
+// same bytes. Goal: the records cost at most 1.6 times the bare parse. Both
+// ratios are printed: on a loaded machine the wall time mostly measures the
+// waits for a core, and the CPU time is the fairer figure.
 #include "bean/AudioBean.h"
 #include "bean/JsonReader.h"
 
@@ -89,11 +91,14 @@ class RatioReporter : public benchmark::ConsoleReporter
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
+        for (const Run &run : runs) {
             times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
+    std::map<std::string, double> cpuTimes;
 };
 
 }
@@ -105,9 +110,13 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double bare = reporter.times["BM_BareParse"];
     const double records = reporter.times["BM_ParseIntoRecords"];
-    if (bare > 0 && records > 0) {
-        std::printf("\nbare parse %.3f ms, parse into records %.3f ms, ratio %.2f (goal: at most 2.00)\n", bare,
+    const double bareCpu = reporter.cpuTimes["BM_BareParse"];
+    const double recordsCpu = reporter.cpuTimes["BM_ParseIntoRecords"];
+    if (bare > 0 && records > 0 && bareCpu > 0 && recordsCpu > 0) {
+        std::printf("\nbare parse %.3f ms, parse into records %.3f ms, ratio %.2f (goal: at most 1.60)\n", bare,
                     records, records / bare);
+        std::printf("CPU time: bare parse %.3f ms, parse into records %.3f ms, ratio %.2f\n", bareCpu, recordsCpu,
+                    recordsCpu / bareCpu);
     }
     benchmark::Shutdown();
     return 0;

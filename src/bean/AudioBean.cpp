@@ -51,6 +51,7 @@ static QList<AttachmentsBean> episodeAttachments(QJsonValueConstRef value)
     if (!value.isArray())
         return out;
     const QJsonArray array = value.toArray();
+    out.reserve(array.size());
     try {
         for (const QJsonValue &element : array) {
             if (element.isObject())

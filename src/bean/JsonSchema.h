@@ -6,16 +6,15 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QLatin1StringView>
+#include <QStringView>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 
 // How one record reads its JSON object: every member it knows, kept or only
-// type-checked, declared once. parse() looks each declared member up in the
-// object by its Latin-1 name (a binary search over the object's sorted keys,
-// with no key string built), in the order the object itself keeps its keys,
-// so the readers run in the same order as a walk over the object would run
-// them. Every reader treats null as missing (the field keeps its default);
+// type-checked, declared once. parse() walks the object's members once, in
+// the order the object keeps them, and hands each one the schema names to its
+// reader. Every reader treats null as missing (the field keeps its default);
 // members the schema does not name are ignored.
 //
 //   static const JsonSchema<AuthorBean> schema = [] {
@@ -187,12 +186,29 @@ public:
     T parse(const QJsonObject &json) const
     {
         T record{};
+        // One walk over the object's own members: an object carries far fewer
+        // members than a schema names, and reading a key costs about what
+        // one look-up of a name costs.
+        const qsizetype count = m_members.size();
+        qsizetype next = 0;
         const auto end = json.constEnd();
-        for (const Member &member : m_members) {
-            // Null reads as each field's default, so no member needs a pre-check.
-            const auto found = json.constFind(member.key);
-            if (found != end)
-                member.read(record, *found, member.key);
+        for (auto it = json.constBegin(); it != end; ++it) {
+            const QString key = it.key();
+            // The members keep the object's key order, so the match is almost
+            // always at or just after the previous one; the wrap-around keeps
+            // any other order correct, only slower.
+            qsizetype index = next;
+            for (qsizetype step = 0; step < count; ++step, ++index) {
+                if (index == count)
+                    index = 0;
+                const Member &member = m_members.at(index);
+                if (member.key.size() == key.size() && member.key == QStringView(key)) {
+                    // Null reads as each field's default, so no member needs a pre-check.
+                    member.read(record, *it, member.key);
+                    next = index + 1;
+                    break;
+                }
+            }
         }
         return record;
     }
