@@ -7,12 +7,15 @@ Qt's shader cache and the QML cache are built again) and with a kept profile,
 with OpenGL and with Qt Quick's software renderer. One warm-up and five
 measured runs each; prints the medians of launch -> window mapped, launch ->
 first frame swapped and the resident memory 5 s after the first frame, and
-the app/floor ratios.
+the app/floor ratios; for the app also launch -> first recommend row drawn
+(the home's first server data on screen, from the stand-in server started
+here), which the floor has no counterpart of.
 
 Usage: bench_startup.py BUILD_DIR [--runs N] [--idle SECONDS]
 """
 
 import argparse
+import math
 import os
 import shutil
 import signal
@@ -23,6 +26,7 @@ import tempfile
 import time
 
 MARK = "HEYIN_STARTUP "
+ROW_LINE = "Home: first recommend row drawn at "
 
 
 def free_display():
@@ -52,21 +56,42 @@ def rss_mib(pid):
     return float("nan")
 
 
-def run_once(binary, env, idle, timeout=30.0):
+def start_server(build_dir, root):
+    """The stand-in server on a free loopback port; returns (process, origin)."""
+    binary = os.path.join(build_dir, "server", "heyin-server")
+    data = os.path.join(root, "server")
+    os.makedirs(data)
+    proc = subprocess.Popen([binary, "--bind", "127.0.0.1", "--port", "0", "--data-dir", data],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    line = proc.stdout.readline()
+    if not line.startswith("LISTENING "):
+        proc.kill()
+        raise SystemExit("the stand-in server did not start")
+    return proc, line.split()[1]
+
+
+def run_once(command, env, idle, want_row, timeout=30.0):
     start = time.monotonic_ns()
-    proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     marks = {}
     deadline = time.monotonic() + timeout
+
+    def done():
+        return "frame" in marks and (not want_row or "row" in marks)
+
     try:
-        while "frame" not in marks and time.monotonic() < deadline:
+        while not done() and time.monotonic() < deadline:
             line = proc.stderr.readline()
             if not line:
                 break
             if line.startswith(MARK):
                 what, ns = line[len(MARK):].split()
                 marks.setdefault(what, (int(ns) - start) / 1e6)
+            elif line.startswith(ROW_LINE):
+                ms = float(line[len(ROW_LINE):].split()[0])
+                marks.setdefault("row", ms - start / 1e6)
         if "frame" not in marks:
-            raise RuntimeError(f"{binary}: no first frame")
+            raise RuntimeError(f"{command[0]}: no first frame")
         # Keep the pipe drained while the process idles.
         drain_until = time.monotonic() + idle
         os.set_blocking(proc.stderr.fileno(), False)
@@ -84,7 +109,7 @@ def run_once(binary, env, idle, timeout=30.0):
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
-    return marks.get("mapped", float("nan")), marks["frame"], memory
+    return marks.get("mapped", float("nan")), marks["frame"], memory, marks.get("row", float("nan"))
 
 
 def make_profile(root):
@@ -126,6 +151,8 @@ def main():
 
     xvfb, display = start_xvfb()
     root = tempfile.mkdtemp(prefix="heyin-startup-")
+    server, origin = start_server(args.build_dir, root)
+    commands = {"floor": [programs["floor"]], "app": [programs["app"], "--api-base-url", origin]}
     base = dict(os.environ, DISPLAY=display)
     base.pop("WAYLAND_DISPLAY", None)
     try:
@@ -140,7 +167,8 @@ def main():
                     order = list(programs) if i % 2 == 0 else list(reversed(programs))
                     for name in order:
                         profile = make_profile(root) if fresh else kept[name]
-                        sample = run_once(programs[name], env_for(base, profile, software), args.idle)
+                        sample = run_once(commands[name], env_for(base, profile, software), args.idle,
+                                          want_row=name == "app")
                         if fresh:
                             shutil.rmtree(profile, ignore_errors=True)
                         if i > 0:
@@ -151,8 +179,13 @@ def main():
                     app = statistics.median(s[index] for s in results["app"])
                     print(f"{case if index == 0 else '':<28}{label:>12}{floor:>9.1f}{unit[0]}{app:>9.1f}{unit[0]}"
                           f"{app / floor:>8.2f}")
+                rows = [s[3] for s in results["app"] if not math.isnan(s[3])]
+                row = f"{statistics.median(rows):>9.1f}m" if rows else f"{'none':>10}"
+                print(f"{'':<28}{'first row':>12}{'':>10}{row}   ({len(rows)} of {len(results['app'])} runs)")
                 sys.stdout.flush()
     finally:
+        server.terminate()
+        server.wait()
         xvfb.terminate()
         xvfb.wait()
         shutil.rmtree(root, ignore_errors=True)

@@ -33,8 +33,22 @@ Page {
         function onChanged() {
             recommendState.afterBuild()
             Qt.callLater(tabRow.scrollToSelected)
+            root.noteFirstRow()
         }
     }
+
+    // The start-up's measure of "server data on screen": logged once, when
+    // the first section row is shown.
+    property bool firstRowNoted: false
+    function noteFirstRow() {
+        if (firstRowNoted || !visible || viewModel.isInitialLoading)
+            return
+        if (viewModel.categoryList.length === 0 && !viewModel.hasFeaturedCategory)
+            return
+        firstRowNoted = true
+        firstRowLog.note(scroller)
+    }
+    FirstDrawLog { id: firstRowLog; what: "Home: first recommend row drawn" }
 
     RecommendSearchBar {
         id: searchBar
