@@ -2,6 +2,7 @@
 
 #include "app/AppError.h"
 #include "app/AppSdkInitialize.h"
+#include "app/FirstFrameGate.h"
 #include "app/MivoApp.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
@@ -87,6 +88,19 @@ void AppStartup::setStepHookForTesting(std::function<void(const QString &)> hook
 
 QCoro::Task<MivoApp *> AppStartup::run()
 {
+    // Work the steps start but the first frame does not need waits until the
+    // root window has drawn; should start-up end without a window, it goes on.
+    FirstFrameGate::close();
+    struct OpenUnlessShown
+    {
+        bool shown = false;
+        ~OpenUnlessShown()
+        {
+            if (!shown)
+                FirstFrameGate::open();
+        }
+    } gate;
+
     enterStep(u"preferences"_s);
     co_await openPreferences();
     enterStep(u"apiBaseUrl"_s);
@@ -109,5 +123,6 @@ QCoro::Task<MivoApp *> AppStartup::run()
         delete app;
         co_return nullptr;
     }
+    gate.shown = true; // the root object opens it after its first frame
     co_return app;
 }

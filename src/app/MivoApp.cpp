@@ -3,6 +3,7 @@
 #include "app/AppError.h"
 #include "app/AppRouter.h"
 #include "app/AppZone.h"
+#include "app/FirstFrameGate.h"
 #include "app/IntlUtils.h"
 #include "app/QmlRegistration.h"
 #include "app/StartupTrace.h"
@@ -18,11 +19,13 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 MivoApp *g_current = nullptr;
+constexpr int kFirstFrameFallbackMs = 3000;
 }
 
 MivoApp::MivoApp(QObject *parent) : QObject(parent), m_viewModel(new MivoViewModel(this))
@@ -43,6 +46,8 @@ MivoApp::MivoApp(QObject *parent) : QObject(parent), m_viewModel(new MivoViewMod
 
 MivoApp::~MivoApp()
 {
+    // Nothing may wait for a frame that will never come.
+    FirstFrameGate::open();
     shutdown();
     if (g_current == this)
         g_current = nullptr;
@@ -81,6 +86,9 @@ bool MivoApp::run(const QUrl &mainQml)
     StartupTrace::watch(root);
     // Catalogue access without a context is set up once, after the first frame.
     connect(root, &QQuickWindow::frameSwapped, this, &MivoApp::onFirstFrame, Qt::SingleShotConnection);
+    // A window that is never exposed (started on a hidden workspace, say)
+    // draws no frame; what waits for one goes on after a while all the same.
+    QTimer::singleShot(kFirstFrameFallbackMs, this, [] { FirstFrameGate::open(); });
     return true;
 }
 
@@ -100,6 +108,7 @@ void MivoApp::onFirstFrame()
     }
     m_localizationInitialized = true;
     Q_EMIT localizationInitializedChanged();
+    FirstFrameGate::open();
 }
 
 void MivoApp::onDetached()

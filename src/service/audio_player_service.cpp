@@ -2,6 +2,7 @@
 
 #include "app/AppError.h"
 #include "app/AppZone.h"
+#include "app/FirstFrameGate.h"
 #include "net/AppNet.h"
 #include "service/mpris/MprisMediaSession.h"
 #include "service/player/GstMediaPlayer.h"
@@ -182,8 +183,14 @@ void AudioPlayerService::setupListeners()
 QCoro::Task<> AudioPlayerService::registerSession()
 {
     QPointer<AudioPlayerService> self(this);
+    // The bus round trips wait until the window has drawn its first frame;
+    // what the service publishes meanwhile is read at registration.
+    co_await FirstFrameGate::opened();
+    if (!self || self->m_disposed)
+        co_return;
     try {
-        co_await m_session->registerHandler(this, MediaSessionConfig{});
+        auto registration = m_session->registerHandler(this, MediaSessionConfig{});
+        co_await registration;
         if (self)
             logPrint(u"AudioService: media session initialised"_s);
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "app/AppError.h"
 #include "app/AppZone.h"
+#include "app/FirstFrameGate.h"
 #include "db/DatabaseHelper.h"
 #include "repository/PlayRecordRepository.h"
 #include "service/download_paths.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QJSEngine>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QQmlEngine>
 
 using namespace Qt::StringLiterals;
@@ -51,7 +53,19 @@ DownloadManagerService::DownloadManagerService(QObject *parent)
     : QObject(parent), m_network(new QNetworkAccessManager(this)), m_playRecordSender(&postPlayRecord)
 {
     // Not awaited: a database failure ends in the guarded zone's log.
-    AppZone::spawn(fetchTasks());
+    AppZone::spawn(restoreAfterFirstFrame());
+}
+
+QCoro::Task<> DownloadManagerService::restoreAfterFirstFrame()
+{
+    QPointer<DownloadManagerService> self(this);
+    // Opening and reading the table is no part of the first frame; the calls
+    // that need the restored tasks wait for it.
+    co_await FirstFrameGate::opened();
+    if (!self)
+        co_return;
+    auto restore = loadTasks();
+    co_await restore;
 }
 
 DownloadManagerService::~DownloadManagerService()
@@ -74,6 +88,14 @@ QList<DownloadManagerService::Task> DownloadManagerService::tasks() const
 }
 
 QCoro::Task<QList<DownloadManagerService::Task>> DownloadManagerService::fetchTasks()
+{
+    // Never a second read of the table beside the restore.
+    co_await waitUntilRestored();
+    auto load = loadTasks();
+    co_return co_await load;
+}
+
+QCoro::Task<QList<DownloadManagerService::Task>> DownloadManagerService::loadTasks()
 {
     if (m_tasks.isEmpty())
         co_await initializeTasks();
@@ -248,6 +270,21 @@ void DownloadManagerService::pauseCurrentTask()
 
 void DownloadManagerService::resumeTask(const QString &episodeId)
 {
+    if (!m_restoreDone) {
+        AppZone::spawn(resumeWhenRestored(episodeId));
+        return;
+    }
+    resumeRestoredTask(episodeId);
+}
+
+QCoro::Task<> DownloadManagerService::resumeWhenRestored(QString episodeId)
+{
+    co_await waitUntilRestored();
+    resumeRestoredTask(episodeId);
+}
+
+void DownloadManagerService::resumeRestoredTask(const QString &episodeId)
+{
     const Task task = m_tasks.value(episodeId);
     if (!task)
         return;
@@ -287,6 +324,7 @@ void DownloadManagerService::resumeTask(const QString &episodeId)
 
 QCoro::Task<> DownloadManagerService::deleteTask(QString episodeId)
 {
+    co_await waitUntilRestored();
     const Task task = m_tasks.value(episodeId);
     if (!task)
         co_return;

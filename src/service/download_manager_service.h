@@ -21,9 +21,10 @@ class QJSEngine;
 
 // The single download manager. It keeps every unfinished download as a task
 // (episode id -> record, in insertion order), restores the unfinished rows of
-// the table as waiting tasks when it is created, and publishes the task list
-// and per-task progress. The map, the current task and the published lists
-// share the same record objects, so a status change is seen everywhere.
+// the table as waiting tasks once it is created (see isRestored), and
+// publishes the task list and per-task progress. The map, the current task
+// and the published lists share the same record objects, so a status change
+// is seen everywhere.
 class DownloadManagerService : public QObject
 {
     Q_OBJECT
@@ -45,12 +46,16 @@ public:
     ValueSubject<QList<Task>> &tasksStream() { return m_tasksSubject; }
     ValueSubject<Task> &progressStream() { return m_progressSubject; }
 
-    // Restores when the map is empty, publishes and returns the task list.
+    // After the restore: restores again when the map is empty, publishes and
+    // returns the task list.
     QCoro::Task<QList<Task>> fetchTasks();
     // From the table, not from the downloaded ids; a database failure throws.
     QCoro::Task<bool> isTaskDownloaded(QString episodeId);
 
-    // The restore started by the constructor has ended (well or not).
+    // The restore started by the constructor has ended (well or not). It
+    // runs once the window has drawn its first frame (at once outside
+    // start-up); resumeTask, deleteTask and addTask made before then are
+    // carried out after it, in the order they were made.
     bool isRestored() const { return m_restoreDone; }
     QCoro::Task<> waitUntilRestored();
 
@@ -106,7 +111,11 @@ Q_SIGNALS:
 private:
     explicit DownloadManagerService(QObject *parent = nullptr);
 
+    QCoro::Task<> restoreAfterFirstFrame();
+    QCoro::Task<QList<Task>> loadTasks();
     QCoro::Task<> initializeTasks();
+    QCoro::Task<> resumeWhenRestored(QString episodeId);
+    void resumeRestoredTask(const QString &episodeId);
     void emitTasks();
     void enterTask(const Task &task);
     // A restored path outside the app's own folders is derived again.

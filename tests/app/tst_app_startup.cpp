@@ -3,10 +3,13 @@
 #include "app/AppStartup.h"
 #include "app/AppZone.h"
 #include "app/MivoApp.h"
+#include "db/DatabaseHelper.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "net/AppNet.h"
 #include "service/audio_player_service.h"
+#include "service/download_manager_service.h"
+#include "service/download_paths.h"
 #include "support/LogCapture.h"
 #include "support/StandinServer.h"
 #include "support/TaskWait.h" // waitTask()
@@ -37,6 +40,8 @@ private Q_SLOTS:
     void stepsInOrder();
     void runBaseUrlWinsOverTheStoredOne();
     void failingStepIsReportedByTheZone();
+    void deferredWorkFollowsTheFirstFrame_data();
+    void deferredWorkFollowsTheFirstFrame();
     // Last: it runs the application's event loop to its end.
     void quitDisposesTheAudioService();
 
@@ -192,6 +197,82 @@ void TstAppStartup::failingStepIsReportedByTheZone()
     QCOMPARE(m_steps, (QStringList{u"preferences"_s, u"apiBaseUrl"_s, u"audioService"_s, u"downloadManager"_s}));
     QVERIFY(!log.contains(kTunnelFailure));
     QVERIFY(!MivoApp::current());
+}
+
+void TstAppStartup::deferredWorkFollowsTheFirstFrame_data()
+{
+    QTest::addColumn<bool>("resumeFirst");
+    QTest::addColumn<bool>("bStarted");
+
+    // Resumed, A starts; deleted next, it goes and the queue moves on to B.
+    QTest::addRow("resume, then delete") << true << true;
+    // Deleted first, there is nothing left to resume and nothing starts.
+    QTest::addRow("delete, then resume") << false << false;
+}
+
+// The download restore and the desktop's media controls wait for the
+// window's first frame; calls made to the download manager before its
+// restore are carried out after it, in the order they were made.
+void TstAppStartup::deferredWorkFollowsTheFirstFrame()
+{
+    QFETCH(bool, resumeFirst);
+    QFETCH(bool, bStarted);
+
+    // This start-up makes the services afresh, over a table with two unfinished downloads.
+    DownloadManagerService::resetInstanceForTests();
+    AppUtils::instance().audioService = nullptr;
+    AudioPlayerService::resetForTest();
+    DatabaseHelper::instance().close();
+    for (const QString &id : {u"A"_s, u"B"_s}) {
+        LocalAudioBean row;
+        row.episodeId = id;
+        row.name = u"节目 "_s + id;
+        row.pathUrl = u"http://127.0.0.1:1/media/audio/"_s + id + u".mp3"_s;
+        row.filePath = DownloadPaths::audioDir() + u'/' + *row.name + u".mp3"_s;
+        row.isDownloaded = 0;
+        row.progress = 10;
+        DatabaseHelper::instance().insertAudio(row);
+    }
+
+    LogCapture log;
+    const QString sessionLine = u"AudioService: media session initialis"_s;
+    bool restoredBeforeWindow = true;
+    bool sessionBeforeWindow = true;
+    AppStartup::setStepHookForTesting([&](const QString &step) {
+        m_steps << step;
+        if (step != u"rootApp"_s)
+            return;
+        DownloadManagerService &manager = DownloadManagerService::instance();
+        restoredBeforeWindow = manager.isRestored();
+        sessionBeforeWindow = log.containsPart(sessionLine);
+        if (resumeFirst) {
+            manager.resumeTask(u"A"_s);
+            manager.deleteTaskLater(u"A"_s);
+        } else {
+            manager.deleteTaskLater(u"A"_s);
+            manager.resumeTask(u"A"_s);
+        }
+    });
+
+    MivoApp *app = runStartUp();
+    QVERIFY2(app, qPrintable(log.lines().join(u'\n')));
+    QVERIFY(!restoredBeforeWindow);
+    QVERIFY(!sessionBeforeWindow);
+    DownloadManagerService &manager = DownloadManagerService::instance();
+    QTRY_VERIFY(manager.isRestored());
+    // A goes with the deletion; B is started only when A was current then.
+    QTRY_VERIFY(!manager.task(u"A"_s));
+    QVERIFY(manager.task(u"B"_s));
+    QCOMPARE(manager.task(u"B"_s)->status != DownloadStatus::waiting, bStarted);
+    QVERIFY(!DatabaseHelper::instance().queryAudioByEpisodeId(u"A"_s));
+    QVERIFY(DatabaseHelper::instance().queryAudioByEpisodeId(u"B"_s));
+    // The media session is set up after the first frame all the same (it
+    // fails here, with no session bus).
+    QTRY_VERIFY2(log.containsPart(sessionLine), qPrintable(log.lines().join(u'\n')));
+    QVERIFY(!log.containsPart(u"mainErr:"_s));
+
+    DownloadManagerService::resetInstanceForTests();
+    DatabaseHelper::instance().close();
 }
 
 void TstAppStartup::quitDisposesTheAudioService()

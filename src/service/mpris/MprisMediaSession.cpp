@@ -88,8 +88,10 @@ QCoro::Task<> MprisMediaSession::registerHandler(AudioPlayerService *service, Me
         m_objectRegistered = false;
         throw AppError(u"cannot own "_s + instanceName + u": "_s + m_connection.lastError().message());
     }
-    // What the desktop reads from now on is the baseline of later changes.
+    // What the desktop reads from now on is the baseline of later changes;
+    // a jump made before it was there is nothing to tell it about.
     m_announced = snapshot();
+    m_seekedPending = false;
     co_return;
 }
 
