@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -158,6 +159,8 @@ public:
     // The window at a size, saved as PNG in the test's working folder.
     bool grab(const QString &name, int width = 390, int height = 844)
     {
+        if (!parkMouse())
+            return false;
         window()->resize(width, height);
         if (!QTest::qWaitFor([&] { return window()->width() == width && window()->height() == height; }))
             return false;
@@ -170,9 +173,31 @@ public:
         return QTest::qWaitFor([&] { return window()->contentItem()->width() == 390; }) && saved;
     }
 
+    // Takes the pointer off the window and waits until no tooltip is up, so a
+    // grab shows the page and not the hover the last click left behind.
+    bool parkMouse()
+    {
+        QTest::mouseMove(window(), QPoint(-1, -1));
+        const auto tipShown = [this] {
+            QList<QObject *> owners{window()};
+            if (QQmlEngine *engine = qmlEngine(window()))
+                owners.append(engine);
+            for (QObject *owner : owners) {
+                for (QObject *object : owner->findChildren<QObject *>()) {
+                    if (object->inherits("QQuickToolTip") && object->property("visible").toBool())
+                        return true;
+                }
+            }
+            return false;
+        };
+        return QTest::qWaitFor([&] { return !tipShown(); });
+    }
+
     // The window as it stands (a full-screen window keeps its size), saved as PNG.
     bool grabAsIs(const QString &name)
     {
+        if (!parkMouse())
+            return false;
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         const QImage image = window()->grabWindow();
