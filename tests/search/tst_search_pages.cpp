@@ -78,7 +78,7 @@ void TstSearchPages::initTestCase()
 
 void TstSearchPages::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    PageRig::failOnWarnings();
     signOutApp();
     QVERIFY(m_rig.home());
 }

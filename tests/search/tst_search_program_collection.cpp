@@ -66,7 +66,7 @@ void TstSearchProgramCollection::initTestCase()
 
 void TstSearchProgramCollection::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    PageRig::failOnWarnings();
     QVERIFY(m_rig.home());
     m_page = nullptr;
     m_vm = nullptr;
