@@ -224,7 +224,17 @@ void TstRecommendPage::click(QQuickItem *item)
             scroller->setProperty("contentY", std::min(top, maxY));
         }
     }
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    // Sections that were just filled may still be laid out: aim once the
+    // item has held its place for a few turns of the event loop.
+    const auto centreOf = [item] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
+    QPointF centre = centreOf();
+    int steady = 0;
+    QVERIFY(QTest::qWaitFor([&] {
+        const QPointF now = centreOf();
+        steady = now == centre ? steady + 1 : 0;
+        centre = now;
+        return steady >= 5;
+    }));
     QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
 }
 
