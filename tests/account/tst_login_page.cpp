@@ -379,8 +379,10 @@ void TstLoginPage::onlyPageLandsOnHome()
     QTRY_VERIFY((vm = loginViewModel()));
     vm->setUserName(u"listener"_s);
     vm->setPassword(StandinServer::demoPassword());
-    waitTask(vm->loginApp());
+    // As the page's button does: the sign-in runs on, the page goes with it.
+    vm->login();
     QTRY_COMPARE(topLocation(), u"/"_s);
+    QTRY_VERIFY(!vm);
     QCOMPARE(NavigateUtils::instance().navigator()->depth(), 1);
     QVERIFY(!UserData::instance().getStringValue(PrefKeys::token).isEmpty());
 }
