@@ -82,6 +82,7 @@ private Q_SLOTS:
 
 private:
     QStringList requestsSince(qint64 since);
+    int answeredCount(const QString &path, qint64 since);
     void signIn(bool withId);
 
     // The app is started by the one row that needs the window.
@@ -110,6 +111,16 @@ void TstMeTab::cleanupTestCase()
     UpdateDialog::setVersionLookup({});
     UserData::instance().unloadForTesting();
     m_rig.stop();
+}
+
+int TstMeTab::answeredCount(const QString &path, qint64 since)
+{
+    int n = 0;
+    for (const QJsonValue &value : m_rig.server.requests(since)) {
+        const QJsonObject request = value.toObject();
+        n += request.value(u"path"_s).toString() == path && request.value(u"status"_s).toInt() != 0 ? 1 : 0;
+    }
+    return n;
 }
 
 QStringList TstMeTab::requestsSince(qint64 since)
@@ -346,10 +357,15 @@ void TstMeTab::versionRowTap()
     QFETCH(QStringList, toasts);
 
     // The dialog needs the app's navigator.
+    const qint64 started = m_rig.server.lastSequence();
     auto app = std::make_unique<MivoApp>();
     QVERIFY(app->run());
     Navigator *navigator = NavigateUtils::instance().navigator();
     QVERIFY(navigator);
+    // The app checks the version itself, from the me slot and from the
+    // recommend tab once its first load is in: both have their answer before
+    // the row's answers are set, or a slow start would take one of them.
+    QTRY_VERIFY_WITH_TIMEOUT(answeredCount(kVersionPath, started) >= 2, 30000);
 
     const QByteArray answer =
         json({{u"versionNumber"_s, u"1.4.5"_s}, {u"versionCode"_s, code}, {u"releaseNotes"_s, u"修复"_s}});
@@ -397,9 +413,13 @@ void TstMeTab::events()
     EventBus::instance().publish(LogoutEvent{});
     QTRY_COMPARE(vm.userId(), QString());
     QCOMPARE(vm.userName(), QString());
+    // Only the tab's own paths: a late request of an earlier row's app may land here.
+    const QRegularExpression tabPaths(u" ("_s + QRegularExpression::escape(kVersionPath) + u'|'
+                                      + QRegularExpression::escape(kSettingsPath) + u'|'
+                                      + QRegularExpression::escape(kMeInfoPath) + u")$"_s);
     QStringList sent;
     const QStringList again{u"GET "_s + kVersionPath, u"GET "_s + kSettingsPath};
-    QTRY_COMPARE((sent = requestsSince(since), sent.sort(), sent), again);
+    QTRY_COMPARE((sent = requestsSince(since).filter(tabPaths), sent.sort(), sent), again);
 
     // Sign-in: the profile again.
     signIn(true);
