@@ -496,7 +496,9 @@ void TstEmailDeletionPages::statusStates()
     else
         QCOMPARE(PageRig::visibleItems(page, u"infoValue"_s).first()->property("text").toString(), u"未知"_s);
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_');
+    // An earlier row's toast fades out before the grab.
     ToastHost::instance().dismiss();
+    QTRY_VERIFY(!PageRig::visibleItem(m_rig.window()->contentItem(), u"toastBox"_s));
     QVERIFY(m_rig.grab(u"deletion_"_s + tag + u"_390"_s));
     QVERIFY(m_rig.grab(u"deletion_"_s + tag + u"_1280"_s, 1280, 800));
 }

@@ -15,7 +15,9 @@
 #include "vm/download/DownloadTaskListModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -24,12 +26,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-LocalAudioBean finished(const QString &id, const QString &filePath, const QString &name = {})
+LocalAudioBean finished(const QString &id, const QString &filePath, const QString &name = {},
+                        const QString &logo = {})
 {
     LocalAudioBean b;
     b.episodeId = id;
     b.name = name.isEmpty() ? u"已下载 "_s + id : name;
     b.podcastName = u"节目"_s;
+    if (!logo.isEmpty())
+        b.logoFullUrl = logo;
     b.pathUrl = u"http://127.0.0.1:1/media/audio/"_s + id + u".mp3"_s;
     b.filePath = filePath;
     b.publishDate = u"2024-05-01T08:00:00"_s;
@@ -299,16 +304,29 @@ void TstDownloadPage::pageOpensDownloadsAndDeletesRunningTask()
     const QString video = DownloadPaths::videoDir() + u"/讲座.mp4"_s;
     writeFile(audio, "audio");
     writeFile(video, "video");
-    db.insertAudio(finished(u"gone"_s, DownloadPaths::audioDir() + u"/不见了.mp3"_s, u"文件已删除"_s));
-    db.insertAudio(finished(u"v"_s, video, u"讲座视频"_s));
-    db.insertAudio(finished(u"a"_s, audio, u"晨间音频"_s));
 
     MediaTestServer server;
     QVERIFY(server.start());
+    // The rows' programme picture, as the grabs show it.
+    QImage picture(96, 96, QImage::Format_RGB32);
+    picture.fill(QColor(u"#3f6fd8"_s));
+    QByteArray png;
+    QBuffer pngBuffer(&png);
+    pngBuffer.open(QIODevice::WriteOnly);
+    picture.save(&pngBuffer, "PNG");
+    server.addFile("/media/image/programme.png", png);
+    const QString logo = server.url("/media/image/programme.png").toString();
+    db.insertAudio(finished(u"gone"_s, DownloadPaths::audioDir() + u"/不见了.mp3"_s, u"文件已删除"_s, logo));
+    db.insertAudio(finished(u"v"_s, video, u"讲座视频"_s, logo));
+    db.insertAudio(finished(u"a"_s, audio, u"晨间音频"_s, logo));
+
     server.addGeneratedFile("/media/audio/running.mp3", 2'000'000);
     server.setThrottle(20'000);
     auto &manager = DownloadManagerService::instance();
-    waitTask(manager.addTask(mediaRecord(server, u"running"_s, u"正在下载的节目"_s)));
+    LocalAudioBean running = mediaRecord(server, u"running"_s, u"正在下载的节目"_s);
+    running.podcastName = u"节目"_s;
+    running.logoFullUrl = logo;
+    waitTask(manager.addTask(running));
     const QString partial = manager.task(u"running"_s)->filePath.value_or(QString());
     QTRY_VERIFY(QFileInfo(partial).size() > 0);
 
