@@ -213,28 +213,42 @@ void TstRecommendPage::click(QQuickItem *item)
 {
     QVERIFY(item);
     // Rows below the fold: scroll the page until the item is in the window.
-    const QList<QQuickItem *> scrollers = named(page(), u"recommendScroller"_s, false);
-    if (!scrollers.isEmpty()) {
+    const auto scrollTo = [this, item] {
+        const QList<QQuickItem *> scrollers = named(page(), u"recommendScroller"_s, false);
+        if (scrollers.isEmpty())
+            return;
         QQuickItem *scroller = scrollers.first();
         auto *content = scroller->property("contentItem").value<QQuickItem *>();
-        if (content && content->isAncestorOf(item)) {
-            const QPointF inContent = item->mapToItem(content, QPointF(0, 0));
-            const qreal top = std::max<qreal>(0, inContent.y() - scroller->height() / 3);
-            const qreal maxY = std::max<qreal>(0, scroller->property("contentHeight").toReal() - scroller->height());
-            scroller->setProperty("contentY", std::min(top, maxY));
-        }
-    }
-    // Sections that were just filled may still be laid out: aim once the
-    // item has held its place for a few turns of the event loop.
+        if (!content || !content->isAncestorOf(item))
+            return;
+        const QPointF inContent = item->mapToItem(content, QPointF(0, 0));
+        const qreal top = std::max<qreal>(0, inContent.y() - scroller->height() / 3);
+        const qreal maxY = std::max<qreal>(0, scroller->property("contentHeight").toReal() - scroller->height());
+        scroller->setProperty("contentY", std::min(top, maxY));
+    };
+    // Sections that were just filled may still be laid out (on a slow server
+    // they arrive after the page is open and push the rows down): aim once the
+    // item has held its place for a few turns of the event loop, inside the
+    // window, scrolling again when the layout moved it out.
     const auto centreOf = [item] { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
+    const QRectF inWindow(QPointF(0, 0), QSizeF(window()->size()));
     QPointF centre = centreOf();
     int steady = 0;
-    QVERIFY(QTest::qWaitFor([&] {
-        const QPointF now = centreOf();
-        steady = now == centre ? steady + 1 : 0;
-        centre = now;
-        return steady >= 5;
-    }));
+    scrollTo();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QPointF now = centreOf();
+            steady = now == centre ? steady + 1 : 0;
+            centre = now;
+            if (steady < 5)
+                return false;
+            if (inWindow.contains(centre))
+                return true;
+            scrollTo();
+            steady = 0;
+            return false;
+        },
+        15000));
     QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
 }
 
