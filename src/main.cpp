@@ -3,6 +3,7 @@
 #include "app/AppStartup.h"
 #include "app/AppZone.h"
 #include "app/MivoApp.h"
+#include "app/WebEngineStart.h"
 #include "net/AppNet.h"
 #include "service/audio_player_service.h"
 #include "service/player/GstMediaPlayer.h"
@@ -11,7 +12,6 @@
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 using namespace Qt::StringLiterals;
 
@@ -29,8 +29,8 @@ int main(int argc, char *argv[])
     // GStreamer's start (a plugin scan on a first start, plugin loading on
     // every start) runs beside the window's; the player waits for it.
     GstMediaPlayer::startGStreamerInBackground();
-    // Before the application object: the web engine shares the GL contexts.
-    QtWebEngineQuick::initialize();
+    // Before the application object: GL contexts share with the web engine's.
+    WebEngineStart::prepare();
     QGuiApplication application(argc, argv);
     QGuiApplication::setOrganizationName(u"heyin"_s);
     QGuiApplication::setApplicationName(u"heyin"_s);

@@ -1,3 +1,4 @@
+#include "app/WebEngineStart.h"
 #include "support/FakeUrlLauncher.h"
 #include "support/LogCapture.h"
 #include "support/PageRig.h"
@@ -7,7 +8,6 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QTcpServer>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 using namespace Qt::StringLiterals;
 
@@ -261,8 +261,9 @@ void TstArticleViewer::grabs()
 
 int main(int argc, char *argv[])
 {
-    // Before the application object, as the app does.
-    QtWebEngineQuick::initialize();
+    // Before the application object, as the app does: the engine itself
+    // comes with the viewer's QML import.
+    WebEngineStart::prepare();
     QGuiApplication app(argc, argv);
     TstArticleViewer test;
     return QTest::qExec(&test, argc, argv);

@@ -1,0 +1,53 @@
+// The app binary itself, as a listener starts it: against the stand-in, up
+// to its first frame, without the web engine in the process (the article
+// viewer's QML import brings it in when an article is first shown).
+#include "support/StandinServer.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TstAppBinary : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void startsWithoutTheWebEngine();
+};
+
+void TstAppBinary::startsWithoutTheWebEngine()
+{
+    StandinServer server;
+    QVERIFY2(server.start(), qPrintable(server.output()));
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        env.insert(QString::fromLatin1(folder), home.filePath(QString::fromLatin1(folder)));
+    env.insert(QStringLiteral("HEYIN_STARTUP_TRACE"), QStringLiteral("1"));
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(HEYIN_APP_BIN), {QStringLiteral("--api-base-url"), server.baseUrl().toString()});
+    QVERIFY(app.waitForStarted());
+
+    QByteArray log;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            log += app.readAllStandardError();
+            return log.contains("HEYIN_STARTUP frame ") || app.state() == QProcess::NotRunning;
+        },
+        60000));
+    QVERIFY2(log.contains("HEYIN_STARTUP frame "), log.right(3000).constData());
+
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(app.processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY(mapped.contains("libQt6Quick.so"));
+    QVERIFY2(!mapped.contains("libQt6WebEngineCore"), "the web engine was loaded at start");
+
+    app.kill();
+    QVERIFY(app.waitForFinished(20000));
+}
+
+QTEST_GUILESS_MAIN(TstAppBinary)
+#include "tst_app_binary.moc"
