@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlEngine>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -209,8 +210,12 @@ void RoundedNetworkImage::paint(QPainter *painter)
 {
     if (m_image.isNull() || width() <= 0 || height() <= 0)
         return;
-    const QRectF box(0, 0, width(), height());
-    const qreal r = qMin(m_radius, qMin(width(), height()) / 2);
+    // Whole pixels: the item's texture is rounded up to whole pixels and
+    // stretched back over a fractional size, which drew the clip's partly
+    // covered last column and row as a seam down the right and bottom edges,
+    // straight across the rounded corners.
+    const QRectF box(0, 0, std::floor(width()), std::floor(height()));
+    const qreal r = qMin(m_radius, qMin(box.width(), box.height()) / 2);
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath clip;

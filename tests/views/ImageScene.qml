@@ -11,6 +11,9 @@ Window {
         NormalImage { objectName: "blank"; url: "   "; width: 64; height: 64; radius: 5 }
         SquareImage { objectName: "square"; url: base + "/media/image/avatar-01.png"; side: 48; imageRadius: 48 }
     }
+    // A fractional size, as a banner gets from its carousel's share of the width.
+    NormalImage { objectName: "fractional"; x: 400; y: 90; width: 100.67; height: 60.67; radius: 10
+                  url: base + "/media/image/banner-01.png" }
     BannerImage { objectName: "loadingBanner"; x: 10; y: 90; requestedWidth: 300; height: 110; imageRadius: 8
                   url: base + "/media/image/banner-02.png" }
     Item {

@@ -130,6 +130,7 @@ void TstImageViews::picturesLoadFailAndFallBack()
     QQuickItem *failed = item(window, u"failedBanner"_s);
     QTRY_VERIFY(cover->property("loaded").toBool());
     QTRY_VERIFY(square->property("loaded").toBool());
+    QTRY_VERIFY(item(window, u"fractional"_s)->property("loaded").toBool());
     QTRY_VERIFY(avatar->property("failed").toBool());
     QTRY_VERIFY(failed->property("failed").toBool());
     QVERIFY(blank->property("failed").toBool());
@@ -148,6 +149,11 @@ void TstImageViews::picturesLoadFailAndFallBack()
     }
     // Rounded: the square with radius = side is a circle, its corner stays white.
     QCOMPARE(shot.pixel(209, 11), qRgb(255, 255, 255));
+    // A picture of a fractional size leaves no seam along its right and
+    // bottom edges, nor across its rounded corner.
+    QVERIFY(shot.pixel(450, 120) != qRgb(255, 255, 255));
+    for (const QPoint p : {QPoint(500, 120), QPoint(450, 150), QPoint(500, 150), QPoint(499, 149)})
+        QCOMPARE(shot.pixel(p), qRgb(255, 255, 255));
     int greyInAvatar = 0;
     for (int y = 12; y < 48; ++y)
         for (int x = 86; x < 122; ++x)
