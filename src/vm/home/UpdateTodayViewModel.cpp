@@ -1,17 +1,12 @@
 #include "vm/home/UpdateTodayViewModel.h"
 
-#include <cmath>
+#include "utils/BarFade.h"
 
 UpdateTodayViewModel::UpdateTodayViewModel(QObject *parent) : QObject(parent) {}
 
 void UpdateTodayViewModel::changeBarBackground(double offset)
 {
-    double r = offset / 100;
-    if (r <= 0.1)
-        r = 0;
-    else if (r > 1)
-        r = 1;
-    const int alpha = int(std::ceil(r * 255));
+    const int alpha = BarFade::alphaOver100(offset);
     if (alpha == m_barAlpha)
         return;
     m_barAlpha = alpha;

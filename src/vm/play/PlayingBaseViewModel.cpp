@@ -6,10 +6,10 @@
 #include "repository/EpisodeRepository.h"
 #include "repository/PodcastRepository.h"
 #include "utils/AppUtils.h"
+#include "utils/BarFade.h"
 #include "utils/LogUtils.h"
 
 #include <QPointer>
-#include <QtMath>
 
 using namespace Qt::StringLiterals;
 
@@ -91,12 +91,7 @@ QCoro::Task<> PlayingBaseViewModel::queryPodcastSubscribe()
 
 int PlayingBaseViewModel::barAlphaFor(double offset)
 {
-    double ratio = offset / 100.0;
-    if (ratio <= 0.1)
-        ratio = 0;
-    else if (ratio > 1)
-        ratio = 1;
-    return int(std::ceil(ratio * 255));
+    return BarFade::alphaOver100(offset);
 }
 
 void PlayingBaseViewModel::changeBarBackground(double offset)

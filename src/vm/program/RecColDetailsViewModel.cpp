@@ -11,6 +11,7 @@
 #include "service/audio_player_service.h"
 #include "service/share_service.h"
 #include "utils/AppUtils.h"
+#include "utils/BarFade.h"
 #include "utils/Clock.h"
 #include "utils/DocumentUtils.h"
 #include "utils/EpisodeNavigationUtils.h"
@@ -230,12 +231,7 @@ void RecColDetailsViewModel::loadMoreDoSomething()
 
 int RecColDetailsViewModel::barAlphaFor(double offset)
 {
-    double x = offset / 100.0;
-    if (x <= 0.1)
-        x = 0;
-    else if (x > 1)
-        x = 1;
-    return int(std::ceil(x * 255));
+    return BarFade::alphaOver100(offset);
 }
 
 void RecColDetailsViewModel::toggleFavourite()
