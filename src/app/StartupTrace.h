@@ -20,13 +20,19 @@ inline bool enabled()
     return on;
 }
 
+// CLOCK_MONOTONIC in nanoseconds: the clock a launcher reads before it starts us.
+inline qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
 inline void mark(const char *what)
 {
     if (!enabled())
         return;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    std::fprintf(stderr, "HEYIN_STARTUP %s %lld\n", what, static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+    std::fprintf(stderr, "HEYIN_STARTUP %s %lld\n", what, static_cast<long long>(monotonicNs()));
     std::fflush(stderr);
 }
 

@@ -1,24 +1,17 @@
 #include "utils/FirstDrawLog.h"
 
+#include "app/StartupTrace.h"
 #include "utils/LogUtils.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
 #include <atomic>
-#include <ctime>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-qint64 monotonicNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
 
 // With the threaded render loop both signals come from the render thread; a
 // frame already synchronised when the call came would not show the content,
@@ -51,7 +44,7 @@ void FirstDrawLog::note(QQuickItem *item)
         [watch, window, what] {
             if (!watch->synced || watch->done.exchange(true))
                 return;
-            const qint64 at = monotonicNs();
+            const qint64 at = StartupTrace::monotonicNs();
             QObject::disconnect(watch->sync);
             QObject::disconnect(watch->swap);
             const QString line = what + u" at "_s + QString::number(double(at) / 1e6, 'f', 3) + u" ms (monotonic)"_s;
