@@ -15,6 +15,7 @@
 #include "utils/LogUtils.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -91,15 +92,7 @@ QCoro::Task<MivoApp *> AppStartup::run()
     // Work the steps start but the first frame does not need waits until the
     // root window has drawn; should start-up end without a window, it goes on.
     FirstFrameGate::close();
-    struct OpenUnlessShown
-    {
-        bool shown = false;
-        ~OpenUnlessShown()
-        {
-            if (!shown)
-                FirstFrameGate::open();
-        }
-    } gate;
+    auto openGate = qScopeGuard([] { FirstFrameGate::open(); });
 
     enterStep(u"preferences"_s);
     co_await openPreferences();
@@ -123,6 +116,6 @@ QCoro::Task<MivoApp *> AppStartup::run()
         delete app;
         co_return nullptr;
     }
-    gate.shown = true; // the root object opens it after its first frame
+    openGate.dismiss(); // the root object opens it after its first frame
     co_return app;
 }
