@@ -1,7 +1,10 @@
 // Parsing a 1,000-episode page into records against a bare JSON parse of the
-// same bytes. Goal: the records cost at most 1.6 times the bare parse. Both
-// ratios are printed: on a loaded machine the wall time mostly measures the
-// waits for a core, and the CPU time is the fairer figure.
+// same bytes. Goal: the records cost at most 1.6 times the bare parse.
+// The table's runs come one after the other, so a change of the machine's
+// pace between them (another process, the clock) lands in the ratio. The
+// headline figure is therefore paired: rounds of a few bare parses and a few
+// parses into records, back to back in alternating order, timed on the
+// thread's CPU clock; the median of the rounds' ratios is printed.
 #include "bean/AudioBean.h"
 #include "bean/JsonReader.h"
 
@@ -9,8 +12,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -85,6 +91,106 @@ void BM_RecordsOnly(benchmark::State &state)
 }
 BENCHMARK(BM_RecordsOnly)->Unit(benchmark::kMillisecond);
 
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// CPU time of the fastest of a few runs of fn: a run that lost its caches to
+// another process or an interrupt does not count.
+template<typename Fn>
+double fastestMs(Fn fn)
+{
+    double best = 0;
+    for (int i = 0; i < 5; ++i) {
+        const double start = threadCpuMs();
+        fn();
+        const double spent = threadCpuMs() - start;
+        if (i == 0 || spent < best)
+            best = spent;
+    }
+    return best;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Reads every member key of the document once and nothing else: the least
+// any walk over the members through QJsonObject costs (Qt 6.4 hands out each
+// key as a new QString).
+void readEveryKey(const QJsonObject &object)
+{
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        QString key = it.key();
+        benchmark::DoNotOptimize(key);
+        if (it->isObject()) {
+            readEveryKey(it->toObject());
+        } else if (it->isArray()) {
+            const QJsonArray array = it->toArray();
+            for (const QJsonValue &element : array) {
+                if (element.isObject())
+                    readEveryKey(element.toObject());
+            }
+        }
+    }
+}
+
+struct Paired
+{
+    double ratio = 0;
+    double bareMs = 0;
+    double recordsMs = 0;
+    double fastestRatio = 0;
+    double keysRatio = 0;
+};
+
+Paired pairedRatio(int rounds)
+{
+    const auto bare = [] {
+        QJsonParseError error;
+        QJsonDocument doc = QJsonDocument::fromJson(page(), &error);
+        benchmark::DoNotOptimize(doc);
+    };
+    const auto records = [] {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(page(), &error);
+        QList<AudioBean> episodes = listOf<AudioBean>(doc.object());
+        benchmark::DoNotOptimize(episodes);
+    };
+    const auto keys = [] {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(page(), &error);
+        readEveryKey(doc.object());
+    };
+    std::vector<double> ratios, keyRatios, bareTimes, recordTimes;
+    for (int round = 0; round < rounds; ++round) {
+        double b = 0, r = 0, k = 0;
+        if (round % 2 == 0) {
+            b = fastestMs(bare);
+            r = fastestMs(records);
+            k = fastestMs(keys);
+        } else {
+            k = fastestMs(keys);
+            r = fastestMs(records);
+            b = fastestMs(bare);
+        }
+        ratios.push_back(r / b);
+        keyRatios.push_back(k / b);
+        bareTimes.push_back(b);
+        recordTimes.push_back(r);
+    }
+    return {median(ratios), median(bareTimes), median(recordTimes),
+            *std::min_element(recordTimes.begin(), recordTimes.end()) /
+                *std::min_element(bareTimes.begin(), bareTimes.end()),
+            median(keyRatios)};
+}
+
 // Prints the usual table, remembering each benchmark's time per iteration.
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -117,6 +223,16 @@ int main(int argc, char **argv)
                     records, records / bare);
         std::printf("CPU time: bare parse %.3f ms, parse into records %.3f ms, ratio %.2f\n", bareCpu, recordsCpu,
                     recordsCpu / bareCpu);
+    }
+    const std::string filter = benchmark::GetBenchmarkFilter();
+    if (filter.empty() || filter == "all" || filter == ".") {
+        const Paired paired = pairedRatio(21);
+        std::printf("Paired (21 rounds, alternating order, CPU time, medians): bare parse %.3f ms, parse into "
+                    "records %.3f ms, ratio %.2f (goal: at most 1.60)\n",
+                    paired.bareMs, paired.recordsMs, paired.ratio);
+        std::printf("Fastest run of each: ratio %.2f\n", paired.fastestRatio);
+        std::printf("Parse and read every member key once, no value (the floor of a member walk): ratio %.2f\n",
+                    paired.keysRatio);
     }
     benchmark::Shutdown();
     return 0;

@@ -7,7 +7,6 @@
 #include <QJsonValue>
 #include <QLatin1StringView>
 #include <QStringView>
-#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -29,7 +28,7 @@ class JsonSchema
 {
 public:
     // Reads one present, non-null member into the record; throws JsonTypeError.
-    using Read = std::function<void(T &record, QJsonValueConstRef value, QAnyStringView key)>;
+    using Read = void (*)(T &record, QJsonValueConstRef value, QAnyStringView key);
 
     explicit JsonSchema(QLatin1StringView record) : m_record(record) {}
 
@@ -38,13 +37,233 @@ public:
     // A later declaration of the same key replaces the earlier one.
     void member(QLatin1StringView key, Read read)
     {
+        Member m{key, &readCustom};
+        m.custom = read;
+        add(m);
+    }
+
+    void text(QLatin1StringView key, std::optional<QString> T::*field) { add(fieldMember(key, &readText, field)); }
+    void integer(QLatin1StringView key, int T::*field) { add(fieldMember(key, &readInt32, field)); }
+    void integer(QLatin1StringView key, qint64 T::*field) { add(fieldMember(key, &readInt64, field)); }
+    void nullableInteger(QLatin1StringView key, std::optional<qint64> T::*field)
+    {
+        add(fieldMember(key, &readNullableInteger, field));
+    }
+    void boolean(QLatin1StringView key, bool T::*field) { add(fieldMember(key, &readBool, field)); }
+    void nullableBoolean(QLatin1StringView key, std::optional<bool> T::*field)
+    {
+        add(fieldMember(key, &readNullableBool, field));
+    }
+    void date(QLatin1StringView key, std::optional<QDateTime> T::*field) { add(fieldMember(key, &readDate, field)); }
+    void texts(QLatin1StringView key, std::optional<QStringList> T::*field)
+    {
+        add(fieldMember(key, &readTexts, field));
+    }
+    // A nested record, built by R::fromJson.
+    template<typename R>
+    void record(QLatin1StringView key, std::optional<R> T::*field)
+    {
+        add(fieldMember(key, &readRecord<R>, field));
+    }
+    // A list of records: read only when an array, every element an object.
+    template<typename R>
+    void list(QLatin1StringView key, QList<R> T::*field)
+    {
+        add(fieldMember(key, &readList<R>, field));
+    }
+
+    // Read and not kept: type-checked all the same.
+    void ignoredTexts(std::initializer_list<QLatin1StringView> keys)
+    {
+        for (QLatin1StringView key : keys)
+            add(Member{key, &checkText});
+    }
+    void ignoredIntegers(std::initializer_list<QLatin1StringView> keys)
+    {
+        for (QLatin1StringView key : keys)
+            add(Member{key, &checkInteger});
+    }
+    void ignoredBooleans(std::initializer_list<QLatin1StringView> keys)
+    {
+        for (QLatin1StringView key : keys)
+            add(Member{key, &checkBool});
+    }
+    // When an array, every element must be a text.
+    void ignoredTextArray(QLatin1StringView key) { add(Member{key, &checkTextArray}); }
+    // A nested object, parsed by parse and dropped.
+    template<typename R>
+    void ignoredRecord(QLatin1StringView key, R (*parse)(const QJsonObject &) = &R::fromJson)
+    {
+        Member m{key, &checkRecord<R>};
+        m.parse = reinterpret_cast<void (*)()>(parse);
+        add(m);
+    }
+    // When an array, every element an object parsed by parse and dropped.
+    template<typename R>
+    void ignoredList(QLatin1StringView key, R (*parse)(const QJsonObject &) = &R::fromJson)
+    {
+        Member m{key, &checkList<R>};
+        m.parse = reinterpret_cast<void (*)()>(parse);
+        add(m);
+    }
+
+    T parse(const QJsonObject &json) const
+    {
+        T record{};
+        // One walk over the object's own members: an object carries far fewer
+        // members than a schema names, and reading a key costs about what
+        // one look-up of a name costs.
+        const qsizetype count = m_members.size();
+        const Member *members = m_members.constData();
+        qsizetype next = 0;
+        const auto end = json.constEnd();
+        for (auto it = json.constBegin(); it != end; ++it) {
+            const QString key = it.key();
+            const qsizetype size = key.size();
+            const QChar *chars = key.constData();
+            // The members keep the object's key order, so the match is almost
+            // always at or just after the previous one; the wrap-around keeps
+            // any other order correct, only slower.
+            qsizetype index = next;
+            for (qsizetype step = 0; step < count; ++step, ++index) {
+                if (index == count)
+                    index = 0;
+                const Member &member = members[index];
+                if (member.key.size() == size && sameKey(member.key.data(), chars, size)) {
+                    // Null reads as each field's default, so no member needs a pre-check.
+                    member.read(record, *it, member);
+                    next = index + 1;
+                    break;
+                }
+            }
+        }
+        return record;
+    }
+
+private:
+    struct Member;
+    using Reader = void (*)(T &record, QJsonValueConstRef value, const Member &member);
+    // A member's reader and what it reads into. The field and the parse
+    // function are kept type-erased and cast back by the reader that was
+    // declared with them (a member pointer or a function pointer cast to
+    // another type and back keeps its value).
+    struct Member
+    {
+        QLatin1StringView key; // names are literals: they outlive the schema
+        Reader read = nullptr;
+        QLatin1StringView record{};
+        char T::*field = nullptr;
+        Read custom = nullptr;
+        void (*parse)() = nullptr;
+    };
+
+    template<typename F>
+    static Member fieldMember(QLatin1StringView key, Reader read, F T::*field)
+    {
+        Member m{key, read};
+        m.field = reinterpret_cast<char T::*>(field);
+        return m;
+    }
+    template<typename F>
+    static F &fieldOf(T &record, const Member &m)
+    {
+        return record.*reinterpret_cast<F T::*>(m.field);
+    }
+
+    // Keys are ASCII names: a short loop beats a call per comparison.
+    static bool sameKey(const char *name, const QChar *key, qsizetype size)
+    {
+        for (qsizetype i = 0; i < size; ++i) {
+            if (char16_t(uchar(name[i])) != key[i].unicode())
+                return false;
+        }
+        return true;
+    }
+
+    static void readCustom(T &t, QJsonValueConstRef v, const Member &m) { m.custom(t, v, m.key); }
+    static void readText(T &t, QJsonValueConstRef v, const Member &m)
+    {
+        fieldOf<std::optional<QString>>(t, m) = JsonRules::text(v, m.record, m.key);
+    }
+    static void readInt32(T &t, QJsonValueConstRef v, const Member &m)
+    {
+        fieldOf<int>(t, m) = JsonRules::integer32(v, m.record, m.key).value_or(0);
+    }
+    static void readInt64(T &t, QJsonValueConstRef v, const Member &m)
+    {
+        fieldOf<qint64>(t, m) = JsonRules::integer(v, m.record, m.key).value_or(0);
+    }
+    static void readNullableInteger(T &t, QJsonValueConstRef v, const Member &m)
+    {
+        fieldOf<std::optional<qint64>>(t, m) = JsonRules::integer(v, m.record, m.key);
+    }
+    static void readBool(T &t, QJsonValueConstRef v, const Member &m)
+    {
+        fieldOf<bool>(t, m) = JsonRules::boolean(v, m.record, m.key).value_or(false);
+    }
+    static void readNullableBool(T &t, QJsonValueConstRef v, const Member &m)
+    {
+        fieldOf<std::optional<bool>>(t, m) = JsonRules::boolean(v, m.record, m.key);
+    }
+    static void readDate(T &t, QJsonValueConstRef v, const Member &m)
+    {
+        fieldOf<std::optional<QDateTime>>(t, m) = JsonRules::date(v, m.record, m.key);
+    }
+    static void readTexts(T &t, QJsonValueConstRef v, const Member &m)
+    {
+        fieldOf<std::optional<QStringList>>(t, m) = JsonRules::texts(v, m.record, m.key);
+    }
+    template<typename R>
+    static void readRecord(T &t, QJsonValueConstRef v, const Member &m)
+    {
+        fieldOf<std::optional<R>>(t, m) = JsonRules::record<R>(v, m.record, m.key);
+    }
+    template<typename R>
+    static void readList(T &t, QJsonValueConstRef v, const Member &m)
+    {
+        fieldOf<QList<R>>(t, m) = JsonRules::listOfObjects<R>(v, m.record, m.key);
+    }
+
+    static void checkText(T &, QJsonValueConstRef v, const Member &m)
+    {
+        const QJsonValue::Type type = v.type();
+        if (type != QJsonValue::String && !JsonRules::isAbsent(type))
+            throw JsonTypeError(m.record, m.key, QLatin1StringView("text"), type);
+    }
+    static void checkInteger(T &, QJsonValueConstRef v, const Member &m) { (void)JsonRules::integer(v, m.record, m.key); }
+    static void checkBool(T &, QJsonValueConstRef v, const Member &m) { (void)JsonRules::boolean(v, m.record, m.key); }
+    static void checkTextArray(T &, QJsonValueConstRef v, const Member &m)
+    {
+        JsonRules::checkTextArray(v, m.record, m.key);
+    }
+    template<typename R>
+    static void checkRecord(T &, QJsonValueConstRef v, const Member &m)
+    {
+        const QJsonValue::Type type = v.type();
+        if (JsonRules::isAbsent(type))
+            return;
+        if (type != QJsonValue::Object)
+            throw JsonTypeError(m.record, m.key, QLatin1StringView("object"), type);
+        const auto parse = reinterpret_cast<R (*)(const QJsonObject &)>(m.parse);
+        (void)parse(v.toObject());
+    }
+    template<typename R>
+    static void checkList(T &, QJsonValueConstRef v, const Member &m)
+    {
+        const auto parse = reinterpret_cast<R (*)(const QJsonObject &)>(m.parse);
+        JsonRules::forEachObject(v, m.record, m.key, [parse](const QJsonObject &o) { (void)parse(o); });
+    }
+
+    void add(Member m)
+    {
+        m.record = m_record;
         for (Member &known : m_members) {
-            if (known.key == key) {
-                known.read = std::move(read);
+            if (known.key == m.key) {
+                known = m;
                 return;
             }
         }
-        m_members.append(Member{key, std::move(read)});
+        m_members.append(m);
         // QJsonObject keeps its keys in an order of its own; the members take it.
         QJsonObject order;
         for (const Member &known : std::as_const(m_members))
@@ -62,163 +281,6 @@ public:
         m_members = std::move(sorted);
     }
 
-    void text(QLatin1StringView key, std::optional<QString> T::*field)
-    {
-        member(key, [field, r = m_record](T &t, QJsonValueConstRef v, QAnyStringView k) {
-            t.*field = JsonRules::text(v, r, k);
-        });
-    }
-    void integer(QLatin1StringView key, int T::*field)
-    {
-        member(key, [field, r = m_record](T &t, QJsonValueConstRef v, QAnyStringView k) {
-            t.*field = JsonRules::integer32(v, r, k).value_or(0);
-        });
-    }
-    void integer(QLatin1StringView key, qint64 T::*field)
-    {
-        member(key, [field, r = m_record](T &t, QJsonValueConstRef v, QAnyStringView k) {
-            t.*field = JsonRules::integer(v, r, k).value_or(0);
-        });
-    }
-    void nullableInteger(QLatin1StringView key, std::optional<qint64> T::*field)
-    {
-        member(key, [field, r = m_record](T &t, QJsonValueConstRef v, QAnyStringView k) {
-            t.*field = JsonRules::integer(v, r, k);
-        });
-    }
-    void boolean(QLatin1StringView key, bool T::*field)
-    {
-        member(key, [field, r = m_record](T &t, QJsonValueConstRef v, QAnyStringView k) {
-            t.*field = JsonRules::boolean(v, r, k).value_or(false);
-        });
-    }
-    void nullableBoolean(QLatin1StringView key, std::optional<bool> T::*field)
-    {
-        member(key, [field, r = m_record](T &t, QJsonValueConstRef v, QAnyStringView k) {
-            t.*field = JsonRules::boolean(v, r, k);
-        });
-    }
-    void date(QLatin1StringView key, std::optional<QDateTime> T::*field)
-    {
-        member(key, [field, r = m_record](T &t, QJsonValueConstRef v, QAnyStringView k) {
-            t.*field = JsonRules::date(v, r, k);
-        });
-    }
-    void texts(QLatin1StringView key, std::optional<QStringList> T::*field)
-    {
-        member(key, [field, r = m_record](T &t, QJsonValueConstRef v, QAnyStringView k) {
-            t.*field = JsonRules::texts(v, r, k);
-        });
-    }
-    // A nested record, built by R::fromJson.
-    template<typename R>
-    void record(QLatin1StringView key, std::optional<R> T::*field)
-    {
-        member(key, [field, r = m_record](T &t, QJsonValueConstRef v, QAnyStringView k) {
-            t.*field = JsonRules::record<R>(v, r, k);
-        });
-    }
-    // A list of records: read only when an array, every element an object.
-    template<typename R>
-    void list(QLatin1StringView key, QList<R> T::*field)
-    {
-        member(key, [field, r = m_record](T &t, QJsonValueConstRef v, QAnyStringView k) {
-            t.*field = JsonRules::listOfObjects<R>(v, r, k);
-        });
-    }
-
-    // Read and not kept: type-checked all the same.
-    void ignoredTexts(std::initializer_list<QLatin1StringView> keys)
-    {
-        for (QLatin1StringView key : keys) {
-            member(key, [r = m_record](T &, QJsonValueConstRef v, QAnyStringView k) {
-                const QJsonValue::Type type = v.type();
-                if (type != QJsonValue::String && !JsonRules::isAbsent(type))
-                    throw JsonTypeError(r, k, QLatin1StringView("text"), type);
-            });
-        }
-    }
-    void ignoredIntegers(std::initializer_list<QLatin1StringView> keys)
-    {
-        for (QLatin1StringView key : keys) {
-            member(key, [r = m_record](T &, QJsonValueConstRef v, QAnyStringView k) {
-                (void)JsonRules::integer(v, r, k);
-            });
-        }
-    }
-    void ignoredBooleans(std::initializer_list<QLatin1StringView> keys)
-    {
-        for (QLatin1StringView key : keys) {
-            member(key, [r = m_record](T &, QJsonValueConstRef v, QAnyStringView k) {
-                (void)JsonRules::boolean(v, r, k);
-            });
-        }
-    }
-    // When an array, every element must be a text.
-    void ignoredTextArray(QLatin1StringView key)
-    {
-        member(key, [r = m_record](T &, QJsonValueConstRef v, QAnyStringView k) {
-            JsonRules::checkTextArray(v, r, k);
-        });
-    }
-    // A nested object, parsed by parse and dropped.
-    template<typename R>
-    void ignoredRecord(QLatin1StringView key, R (*parse)(const QJsonObject &) = &R::fromJson)
-    {
-        member(key, [parse, r = m_record](T &, QJsonValueConstRef v, QAnyStringView k) {
-            const QJsonValue::Type type = v.type();
-            if (JsonRules::isAbsent(type))
-                return;
-            if (type != QJsonValue::Object)
-                throw JsonTypeError(r, k, QLatin1StringView("object"), type);
-            (void)parse(v.toObject());
-        });
-    }
-    // When an array, every element an object parsed by parse and dropped.
-    template<typename R>
-    void ignoredList(QLatin1StringView key, R (*parse)(const QJsonObject &) = &R::fromJson)
-    {
-        member(key, [parse, r = m_record](T &, QJsonValueConstRef v, QAnyStringView k) {
-            JsonRules::forEachObject(v, r, k, [parse](const QJsonObject &o) { (void)parse(o); });
-        });
-    }
-
-    T parse(const QJsonObject &json) const
-    {
-        T record{};
-        // One walk over the object's own members: an object carries far fewer
-        // members than a schema names, and reading a key costs about what
-        // one look-up of a name costs.
-        const qsizetype count = m_members.size();
-        qsizetype next = 0;
-        const auto end = json.constEnd();
-        for (auto it = json.constBegin(); it != end; ++it) {
-            const QString key = it.key();
-            // The members keep the object's key order, so the match is almost
-            // always at or just after the previous one; the wrap-around keeps
-            // any other order correct, only slower.
-            qsizetype index = next;
-            for (qsizetype step = 0; step < count; ++step, ++index) {
-                if (index == count)
-                    index = 0;
-                const Member &member = m_members.at(index);
-                if (member.key.size() == key.size() && member.key == QStringView(key)) {
-                    // Null reads as each field's default, so no member needs a pre-check.
-                    member.read(record, *it, member.key);
-                    next = index + 1;
-                    break;
-                }
-            }
-        }
-        return record;
-    }
-
-private:
-    struct Member
-    {
-        QLatin1StringView key; // names are literals: they outlive the schema
-        Read read;
-    };
     QLatin1StringView m_record;
     QList<Member> m_members;
 };
