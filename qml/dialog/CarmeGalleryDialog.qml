@@ -29,7 +29,7 @@ Item {
             objectName: "galleryEntry"
             width: parent.width
             height: 50
-            enabled: !vm.picking
+            enabled: !vm.picking && root.route.open
             background: Rectangle { color: parent.down ? "#F2F2F2" : "transparent"; radius: root.dialogRadius }
             contentItem: Label {
                 text: "选择图片"

@@ -9,6 +9,7 @@
 #include "vm/common/CarmeGalleryViewModel.h"
 
 #include <QImageReader>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void closesWithThePickerAnswer();
     void closingWithoutPicking_data();
     void closingWithoutPicking();
+    void tapWhileClosingStartsNoPick();
     void resultMapsReadByCallers_data();
     void resultMapsReadByCallers();
     void libraryPickerThroughFileDialog();
@@ -176,6 +178,31 @@ void TstPictureChooser::closingWithoutPicking()
     QVERIFY(!out->value->isValid());
     QCOMPARE(PickerDouble::calls, 0);
     QVERIFY(!SnackBarHost::instance().showing());
+}
+
+// "选择图片" tapped while the panel fades out after "取消": the chooser has
+// already closed with nothing, so no pick may start (its answer would be lost).
+// Checked right after the close, before any event runs, so the panel is
+// certainly still there.
+void TstPictureChooser::tapWhileClosingStartsNoPick()
+{
+    PickerDouble::answer = PickerDouble::Path;
+    std::shared_ptr<Collected<QVariant>> out;
+    QQuickItem *chooser = openChooser(&out);
+    QVERIFY(chooser);
+    auto *vm = PageRig::child<CarmeGalleryViewModel>(chooser);
+    QVERIFY(vm);
+    QPointer<QQuickItem> gallery = entry(chooser, u"galleryEntry"_s);
+    QVERIFY(gallery && gallery->isEnabled());
+    vm->cancel();
+    QVERIFY(gallery);
+    QVERIFY(!gallery->isEnabled());
+    vm->selectFromGallery();
+    QVERIFY(!vm->picking());
+    QTRY_VERIFY(out->done());
+    QVERIFY(!out->value->isValid());
+    QTRY_VERIFY(PageRig::visibleItems(m_rig.window()->contentItem(), u"carmeGalleryDialog"_s).isEmpty());
+    QCOMPARE(PickerDouble::calls, 0);
 }
 
 void TstPictureChooser::resultMapsReadByCallers_data()

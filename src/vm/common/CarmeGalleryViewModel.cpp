@@ -74,7 +74,8 @@ void CarmeGalleryViewModel::setPicking(bool picking)
 
 void CarmeGalleryViewModel::selectFromGallery()
 {
-    if (m_picking)
+    // Once closed (the panel may still be fading out), a pick's answer would have nowhere to go.
+    if (m_picking || !m_route || !m_route->isOpen())
         return;
     m_isCamera = false;
     m_isGallery = true;

@@ -58,7 +58,7 @@ public:
     bool isCamera() const { return m_isCamera; }
     bool isGallery() const { return m_isGallery; }
 
-    // "选择图片": library only; ignored while a pick is under way.
+    // "选择图片": library only; ignored while a pick is under way and once the chooser has closed.
     Q_INVOKABLE void selectFromGallery();
     // "取消": closes without a result.
     Q_INVOKABLE void cancel();
