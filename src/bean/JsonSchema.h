@@ -111,8 +111,8 @@ public:
     {
         T record{};
         // One walk over the object's own members: an object carries far fewer
-        // members than a schema names, and reading a key costs about what
-        // one look-up of a name costs.
+        // members than a schema names, and reading a key costs about half of
+        // what one look-up of a name costs.
         const qsizetype count = m_members.size();
         const Member *members = m_members.constData();
         qsizetype next = 0;
