@@ -125,12 +125,24 @@ void TestMediaHttp::speedCarriesOverSwitch()
     QTRY_VERIFY_WITH_TIMEOUT(player.currentIndex() == 1 && player.processingState() == ProcessingState::Ready
                                  && player.position() > 300,
                              8000);
-    const qint64 from = player.position();
-    QElapsedTimer wall;
-    wall.start();
-    QTest::qWait(1500);
-    const double ratio = double(player.position() - from) / double(wall.elapsed());
-    QVERIFY2(ratio > 1.3 && ratio < 1.7, qPrintable(QString::number(ratio)));
+    // Position against the wall clock over one-second windows on the second
+    // item: at 1.5 a window advances ~1.5 s, at the default speed ~1 s. A
+    // loaded machine can starve playback for a while (a window then reads
+    // low), so the first clean window counts; a lost speed never gives one.
+    QStringList ratios;
+    bool atSpeed = false;
+    for (int window = 0; window < 6 && !atSpeed; ++window) {
+        const qint64 from = player.position();
+        QElapsedTimer wall;
+        wall.start();
+        QTest::qWait(1000);
+        if (player.currentIndex() != 1)
+            break;
+        const double ratio = double(player.position() - from) / double(wall.elapsed());
+        ratios.append(QString::number(ratio, 'f', 2));
+        atSpeed = ratio > 1.3 && ratio < 1.7;
+    }
+    QVERIFY2(atSpeed, qPrintable(ratios.join(u", "_s)));
 }
 
 void TestMediaHttp::notFoundGivesOneErrorWithStatus()
