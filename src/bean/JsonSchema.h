@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QLatin1StringView>
 #include <QStringView>
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 
@@ -131,7 +132,7 @@ public:
                 const Member &member = members[index];
                 if (member.key.size() == size && sameKey(member.key.data(), chars, size)) {
                     // Null reads as each field's default, so no member needs a pre-check.
-                    member.read(record, *it, member);
+                    member.read(record, *it, member, m_record);
                     next = index + 1;
                     break;
                 }
@@ -142,7 +143,8 @@ public:
 
 private:
     struct Member;
-    using Reader = void (*)(T &record, QJsonValueConstRef value, const Member &member);
+    // recordName: the schema's, for error texts.
+    using Reader = void (*)(T &record, QJsonValueConstRef value, const Member &member, QLatin1StringView recordName);
     // A member's reader and what it reads into. The field and the parse
     // function are kept type-erased and cast back by the reader that was
     // declared with them (a member pointer or a function pointer cast to
@@ -151,7 +153,6 @@ private:
     {
         QLatin1StringView key; // names are literals: they outlive the schema
         Reader read = nullptr;
-        QLatin1StringView record{};
         char T::*field = nullptr;
         Read custom = nullptr;
         void (*parse)() = nullptr;
@@ -180,105 +181,99 @@ private:
         return true;
     }
 
-    static void readCustom(T &t, QJsonValueConstRef v, const Member &m) { m.custom(t, v, m.key); }
-    static void readText(T &t, QJsonValueConstRef v, const Member &m)
+    static void readCustom(T &t, QJsonValueConstRef v, const Member &m, QLatin1StringView) { m.custom(t, v, m.key); }
+    static void readText(T &t, QJsonValueConstRef v, const Member &m, QLatin1StringView r)
     {
-        fieldOf<std::optional<QString>>(t, m) = JsonRules::text(v, m.record, m.key);
+        fieldOf<std::optional<QString>>(t, m) = JsonRules::text(v, r, m.key);
     }
-    static void readInt32(T &t, QJsonValueConstRef v, const Member &m)
+    static void readInt32(T &t, QJsonValueConstRef v, const Member &m, QLatin1StringView r)
     {
-        fieldOf<int>(t, m) = JsonRules::integer32(v, m.record, m.key).value_or(0);
+        fieldOf<int>(t, m) = JsonRules::integer32(v, r, m.key).value_or(0);
     }
-    static void readInt64(T &t, QJsonValueConstRef v, const Member &m)
+    static void readInt64(T &t, QJsonValueConstRef v, const Member &m, QLatin1StringView r)
     {
-        fieldOf<qint64>(t, m) = JsonRules::integer(v, m.record, m.key).value_or(0);
+        fieldOf<qint64>(t, m) = JsonRules::integer(v, r, m.key).value_or(0);
     }
-    static void readNullableInteger(T &t, QJsonValueConstRef v, const Member &m)
+    static void readNullableInteger(T &t, QJsonValueConstRef v, const Member &m, QLatin1StringView r)
     {
-        fieldOf<std::optional<qint64>>(t, m) = JsonRules::integer(v, m.record, m.key);
+        fieldOf<std::optional<qint64>>(t, m) = JsonRules::integer(v, r, m.key);
     }
-    static void readBool(T &t, QJsonValueConstRef v, const Member &m)
+    static void readBool(T &t, QJsonValueConstRef v, const Member &m, QLatin1StringView r)
     {
-        fieldOf<bool>(t, m) = JsonRules::boolean(v, m.record, m.key).value_or(false);
+        fieldOf<bool>(t, m) = JsonRules::boolean(v, r, m.key).value_or(false);
     }
-    static void readNullableBool(T &t, QJsonValueConstRef v, const Member &m)
+    static void readNullableBool(T &t, QJsonValueConstRef v, const Member &m, QLatin1StringView r)
     {
-        fieldOf<std::optional<bool>>(t, m) = JsonRules::boolean(v, m.record, m.key);
+        fieldOf<std::optional<bool>>(t, m) = JsonRules::boolean(v, r, m.key);
     }
-    static void readDate(T &t, QJsonValueConstRef v, const Member &m)
+    static void readDate(T &t, QJsonValueConstRef v, const Member &m, QLatin1StringView r)
     {
-        fieldOf<std::optional<QDateTime>>(t, m) = JsonRules::date(v, m.record, m.key);
+        fieldOf<std::optional<QDateTime>>(t, m) = JsonRules::date(v, r, m.key);
     }
-    static void readTexts(T &t, QJsonValueConstRef v, const Member &m)
+    static void readTexts(T &t, QJsonValueConstRef v, const Member &m, QLatin1StringView r)
     {
-        fieldOf<std::optional<QStringList>>(t, m) = JsonRules::texts(v, m.record, m.key);
-    }
-    template<typename R>
-    static void readRecord(T &t, QJsonValueConstRef v, const Member &m)
-    {
-        fieldOf<std::optional<R>>(t, m) = JsonRules::record<R>(v, m.record, m.key);
+        fieldOf<std::optional<QStringList>>(t, m) = JsonRules::texts(v, r, m.key);
     }
     template<typename R>
-    static void readList(T &t, QJsonValueConstRef v, const Member &m)
+    static void readRecord(T &t, QJsonValueConstRef v, const Member &m, QLatin1StringView r)
     {
-        fieldOf<QList<R>>(t, m) = JsonRules::listOfObjects<R>(v, m.record, m.key);
+        fieldOf<std::optional<R>>(t, m) = JsonRules::record<R>(v, r, m.key);
+    }
+    template<typename R>
+    static void readList(T &t, QJsonValueConstRef v, const Member &m, QLatin1StringView r)
+    {
+        fieldOf<QList<R>>(t, m) = JsonRules::listOfObjects<R>(v, r, m.key);
     }
 
-    static void checkText(T &, QJsonValueConstRef v, const Member &m)
+    static void checkText(T &, QJsonValueConstRef v, const Member &m, QLatin1StringView r)
     {
         const QJsonValue::Type type = v.type();
         if (type != QJsonValue::String && !JsonRules::isAbsent(type))
-            throw JsonTypeError(m.record, m.key, QLatin1StringView("text"), type);
+            throw JsonTypeError(r, m.key, QLatin1StringView("text"), type);
     }
-    static void checkInteger(T &, QJsonValueConstRef v, const Member &m) { (void)JsonRules::integer(v, m.record, m.key); }
-    static void checkBool(T &, QJsonValueConstRef v, const Member &m) { (void)JsonRules::boolean(v, m.record, m.key); }
-    static void checkTextArray(T &, QJsonValueConstRef v, const Member &m)
+    static void checkInteger(T &, QJsonValueConstRef v, const Member &m, QLatin1StringView r)
     {
-        JsonRules::checkTextArray(v, m.record, m.key);
+        (void)JsonRules::integer(v, r, m.key);
+    }
+    static void checkBool(T &, QJsonValueConstRef v, const Member &m, QLatin1StringView r)
+    {
+        (void)JsonRules::boolean(v, r, m.key);
+    }
+    static void checkTextArray(T &, QJsonValueConstRef v, const Member &m, QLatin1StringView r)
+    {
+        JsonRules::checkTextArray(v, r, m.key);
     }
     template<typename R>
-    static void checkRecord(T &, QJsonValueConstRef v, const Member &m)
+    static void checkRecord(T &, QJsonValueConstRef v, const Member &m, QLatin1StringView r)
     {
         const QJsonValue::Type type = v.type();
         if (JsonRules::isAbsent(type))
             return;
         if (type != QJsonValue::Object)
-            throw JsonTypeError(m.record, m.key, QLatin1StringView("object"), type);
+            throw JsonTypeError(r, m.key, QLatin1StringView("object"), type);
         const auto parse = reinterpret_cast<R (*)(const QJsonObject &)>(m.parse);
         (void)parse(v.toObject());
     }
     template<typename R>
-    static void checkList(T &, QJsonValueConstRef v, const Member &m)
+    static void checkList(T &, QJsonValueConstRef v, const Member &m, QLatin1StringView r)
     {
         const auto parse = reinterpret_cast<R (*)(const QJsonObject &)>(m.parse);
-        JsonRules::forEachObject(v, m.record, m.key, [parse](const QJsonObject &o) { (void)parse(o); });
+        JsonRules::forEachObject(v, r, m.key, [parse](const QJsonObject &o) { (void)parse(o); });
     }
 
-    void add(Member m)
+    void add(const Member &m)
     {
-        m.record = m_record;
         for (Member &known : m_members) {
             if (known.key == m.key) {
                 known = m;
                 return;
             }
         }
-        m_members.append(m);
-        // QJsonObject keeps its keys in an order of its own; the members take it.
-        QJsonObject order;
-        for (const Member &known : std::as_const(m_members))
-            order.insert(known.key, QJsonValue(QJsonValue::Null));
-        QList<Member> sorted;
-        sorted.reserve(m_members.size());
-        for (auto it = order.constBegin(); it != order.constEnd(); ++it) {
-            for (const Member &known : std::as_const(m_members)) {
-                if (it.key() == known.key) {
-                    sorted.append(known);
-                    break;
-                }
-            }
-        }
-        m_members = std::move(sorted);
+        // In the order QJsonObject keeps its keys (sorted by their Latin-1
+        // bytes), so that parse() finds each next member where it looks first.
+        const auto at = std::lower_bound(m_members.begin(), m_members.end(), m.key,
+                                         [](const Member &known, QLatin1StringView key) { return known.key < key; });
+        m_members.insert(at, m);
     }
 
     QLatin1StringView m_record;
