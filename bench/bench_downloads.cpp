@@ -4,6 +4,7 @@
 // each pair downloads it once with the manager and once with curl, in
 // alternating order (whoever goes first meets colder caches), and deletes
 // both copies. Prints every pair's ratio and the median ratio.
+#include "BenchStats.h"
 #include "support/StandinServer.h"
 
 #include "db/DatabaseHelper.h"
@@ -88,7 +89,7 @@ int main(int argc, char **argv)
 
     std::printf("file: %lld MB from the stand-in server, %d pairs in alternating order\n",
                 static_cast<long long>(megabytes), pairs);
-    QList<double> ratios;
+    std::vector<double> ratios;
     for (int i = 0; i < pairs; ++i) {
         const QString curlPath = home.path() + u"/curl.out"_s;
         QString managerPath;
@@ -109,15 +110,12 @@ int main(int argc, char **argv)
         QFile::remove(managerPath);
         QFile::remove(curlPath);
         const double ratio = curl / manager; // the manager's rate over curl's
-        ratios << ratio;
+        ratios.push_back(ratio);
         std::printf("pair %d (%s first): manager %.1f MB/s, curl %.1f MB/s, ratio %.2f\n", i + 1,
                     managerFirst ? "manager" : "curl", double(size) / manager / 1e6, double(size) / curl / 1e6, ratio);
         std::fflush(stdout);
     }
-    std::sort(ratios.begin(), ratios.end());
-    const double median = ratios.size() % 2 ? ratios.at(ratios.size() / 2)
-                                            : (ratios.at(ratios.size() / 2 - 1) + ratios.at(ratios.size() / 2)) / 2;
-    std::printf("median ratio: %.2f (target >= 0.90)\n", median);
+    std::printf("median ratio: %.2f (target >= 0.90)\n", median(ratios));
 
     DownloadManagerService::resetInstanceForTests();
     DatabaseHelper::instance().close();

@@ -5,6 +5,7 @@
 // headline figure is therefore paired: rounds of a few bare parses and a few
 // parses into records, back to back in alternating order, timed on the
 // thread's CPU clock; the median of the rounds' ratios is printed.
+#include "BenchStats.h"
 #include "bean/AudioBean.h"
 #include "bean/JsonReader.h"
 
@@ -56,25 +57,35 @@ const QByteArray &page()
     return bytes;
 }
 
+// The two jobs compared, here and in the paired rounds below.
+void bareParse()
+{
+    QJsonParseError error;
+    QJsonDocument doc = QJsonDocument::fromJson(page(), &error);
+    benchmark::DoNotOptimize(doc);
+}
+
+qsizetype parseIntoRecords()
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(page(), &error);
+    QList<AudioBean> episodes = listOf<AudioBean>(doc.object());
+    benchmark::DoNotOptimize(episodes);
+    return episodes.size();
+}
+
 void BM_BareParse(benchmark::State &state)
 {
-    for (auto _ : state) {
-        QJsonParseError error;
-        QJsonDocument doc = QJsonDocument::fromJson(page(), &error);
-        benchmark::DoNotOptimize(doc);
-    }
+    for (auto _ : state)
+        bareParse();
 }
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 
 void BM_ParseIntoRecords(benchmark::State &state)
 {
     for (auto _ : state) {
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(page(), &error);
-        QList<AudioBean> episodes = listOf<AudioBean>(doc.object());
-        if (episodes.size() != 1000)
+        if (parseIntoRecords() != 1000)
             state.SkipWithError("wrong number of records");
-        benchmark::DoNotOptimize(episodes);
     }
 }
 BENCHMARK(BM_ParseIntoRecords)->Unit(benchmark::kMillisecond);
@@ -114,13 +125,6 @@ double fastestMs(Fn fn)
     return best;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // Reads every member key of the document once and nothing else: the least
 // any walk over the members through QJsonObject costs (Qt 6.4 hands out each
 // key as a new QString).
@@ -152,17 +156,6 @@ struct Paired
 
 Paired pairedRatio(int rounds)
 {
-    const auto bare = [] {
-        QJsonParseError error;
-        QJsonDocument doc = QJsonDocument::fromJson(page(), &error);
-        benchmark::DoNotOptimize(doc);
-    };
-    const auto records = [] {
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(page(), &error);
-        QList<AudioBean> episodes = listOf<AudioBean>(doc.object());
-        benchmark::DoNotOptimize(episodes);
-    };
     const auto keys = [] {
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(page(), &error);
@@ -172,13 +165,13 @@ Paired pairedRatio(int rounds)
     for (int round = 0; round < rounds; ++round) {
         double b = 0, r = 0, k = 0;
         if (round % 2 == 0) {
-            b = fastestMs(bare);
-            r = fastestMs(records);
+            b = fastestMs(bareParse);
+            r = fastestMs(parseIntoRecords);
             k = fastestMs(keys);
         } else {
             k = fastestMs(keys);
-            r = fastestMs(records);
-            b = fastestMs(bare);
+            r = fastestMs(parseIntoRecords);
+            b = fastestMs(bareParse);
         }
         ratios.push_back(r / b);
         keyRatios.push_back(k / b);
