@@ -89,14 +89,9 @@ QCoro::Task<> PlayingBaseViewModel::queryPodcastSubscribe()
     Q_EMIT changed();
 }
 
-int PlayingBaseViewModel::barAlphaFor(double offset)
-{
-    return BarFade::alphaOver100(offset);
-}
-
 void PlayingBaseViewModel::changeBarBackground(double offset)
 {
-    const int alpha = barAlphaFor(offset);
+    const int alpha = BarFade::alphaOver100(offset);
     if (alpha == m_barAlpha)
         return;
     m_barAlpha = alpha;
