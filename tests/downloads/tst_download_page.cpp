@@ -9,15 +9,14 @@
 #include "app/Navigator.h"
 #include "app/RouteEntry.h"
 #include "bean/AudioBean.h"
+#include "support/MediaFixtures.h"
 #include "support/Recorders.h"
 #include "vm/download/DownloadManagerViewModel.h"
 #include "vm/download/DownloadOpening.h"
 #include "vm/download/DownloadTaskListModel.h"
 
 #include <QAbstractItemModelTester>
-#include <QBuffer>
 #include <QDir>
-#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -308,13 +307,7 @@ void TstDownloadPage::pageOpensDownloadsAndDeletesRunningTask()
     MediaTestServer server;
     QVERIFY(server.start());
     // The rows' programme picture, as the grabs show it.
-    QImage picture(96, 96, QImage::Format_RGB32);
-    picture.fill(QColor(u"#3f6fd8"_s));
-    QByteArray png;
-    QBuffer pngBuffer(&png);
-    pngBuffer.open(QIODevice::WriteOnly);
-    picture.save(&pngBuffer, "PNG");
-    server.addFile("/media/image/programme.png", png);
+    server.addFile("/media/image/programme.png", MediaFixtures::solidPng(QSize(96, 96), QColor(u"#3f6fd8"_s)));
     const QString logo = server.url("/media/image/programme.png").toString();
     db.insertAudio(finished(u"gone"_s, DownloadPaths::audioDir() + u"/不见了.mp3"_s, u"文件已删除"_s, logo));
     db.insertAudio(finished(u"v"_s, video, u"讲座视频"_s, logo));

@@ -19,6 +19,7 @@
 #include "repository/SettingRepository.h"
 #include "repository/SubscriptionRepository.h"
 #include "support/LogCapture.h"
+#include "support/MediaFixtures.h"
 #include "support/AppSignIn.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
@@ -26,8 +27,6 @@
 #include "utils/LogUtils.h"
 #include "utils/ToastHost.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -46,13 +45,7 @@ QueryParams page(int skip, int max)
 
 QByteArray pngBytes()
 {
-    QImage image(8, 6, QImage::Format_RGB32);
-    image.fill(QColor(0x41, 0x69, 0xE1));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return MediaFixtures::solidPng(QSize(8, 6), QColor(0x41, 0x69, 0xE1));
 }
 
 QString uuid()

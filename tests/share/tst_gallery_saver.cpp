@@ -1,11 +1,11 @@
 #include "app/AppError.h"
 #include "service/gallery_saver.h"
 #include "support/LogCapture.h"
+#include "support/MediaFixtures.h"
 #include "support/TaskWait.h"
 #include "support/TempAppDirs.h"
 #include "utils/AppPaths.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -17,13 +17,7 @@ using namespace Qt::StringLiterals;
 namespace {
 QByteArray pngBytes()
 {
-    QImage image(32, 32, QImage::Format_ARGB32);
-    image.fill(QColor(20, 120, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return MediaFixtures::solidPng(QSize(32, 32), QColor(20, 120, 200), QImage::Format_ARGB32);
 }
 
 QByteArray readAll(const QString &path)

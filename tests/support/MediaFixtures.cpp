@@ -1,5 +1,7 @@
 #include "MediaFixtures.h"
 
+#include <QBuffer>
+
 #include <QFile>
 #include <gst/gst.h>
 
@@ -42,6 +44,17 @@ bool writeTone(const QString &path, double frequencyHz, double seconds)
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
     return ok && QFile(path).size() > 0;
+}
+
+QByteArray solidPng(QSize size, const QColor &colour, QImage::Format format)
+{
+    QImage image(size, format);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 } // namespace MediaFixtures
