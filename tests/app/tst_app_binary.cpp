@@ -1,6 +1,8 @@
-// The app binary itself, as a listener starts it: against the stand-in, up
-// to its first frame, without the web engine in the process (the article
-// viewer's QML import brings it in when an article is first shown).
+// The app binary itself, as a listener starts it: against the stand-in, on
+// an X display, up to its first frame, without the web engine in the process
+// (the article viewer's QML import brings it in when an article is first
+// shown) and, when the scene graph draws in software, without a GL driver
+// (the context the web engine shares is made when an article is first shown).
 #include "support/StandinServer.h"
 
 #include <QFile>
@@ -12,10 +14,10 @@ class TstAppBinary : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void startsWithoutTheWebEngine();
+    void startsWithoutTheWebEngineNorAGlDriver();
 };
 
-void TstAppBinary::startsWithoutTheWebEngine()
+void TstAppBinary::startsWithoutTheWebEngineNorAGlDriver()
 {
     StandinServer server;
     QVERIFY2(server.start(), qPrintable(server.output()));
@@ -44,6 +46,9 @@ void TstAppBinary::startsWithoutTheWebEngine()
     const QByteArray mapped = maps.readAll();
     QVERIFY(mapped.contains("libQt6Quick.so"));
     QVERIFY2(!mapped.contains("libQt6WebEngineCore"), "the web engine was loaded at start");
+    QCOMPARE(qEnvironmentVariable("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    for (const char *driver : {"_dri.so", "libGLX_"})
+        QVERIFY2(!mapped.contains(driver), driver);
 
     app.kill();
     QVERIFY(app.waitForFinished(20000));

@@ -1,5 +1,6 @@
 #include "vm/episode/ArticleViewerViewModel.h"
 
+#include "app/WebEngineStart.h"
 #include "utils/AppUtils.h"
 #include "utils/EpisodeNavigationUtils.h"
 #include "utils/LogUtils.h"
@@ -7,7 +8,11 @@
 
 using namespace Qt::StringLiterals;
 
-ArticleViewerViewModel::ArticleViewerViewModel(QObject *parent) : QObject(parent) {}
+ArticleViewerViewModel::ArticleViewerViewModel(QObject *parent) : QObject(parent)
+{
+    // Made before the page's web view, which brings the web engine in.
+    WebEngineStart::ensureShareContext();
+}
 
 ArticleViewerViewModel::~ArticleViewerViewModel() = default;
 

@@ -1,0 +1,47 @@
+#include "app/WebEngineStart.h"
+
+#include "utils/LogUtils.h"
+
+#include <QCoreApplication>
+#include <QOpenGLContext>
+
+using namespace Qt::StringLiterals;
+
+// Qt Gui's setter for the context QOpenGLContext::globalShareContext()
+// returns. The application object calls it when Qt::AA_ShareOpenGLContexts
+// is set before it is made; made later, the context is handed over the same
+// way (the engine asks for the context, not for the attribute, which Qt
+// refuses to take once the application object exists). Exported by Qt Gui;
+// it has no public header.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+
+namespace WebEngineStart {
+
+bool softwareSceneGraph()
+{
+    const QString backend = qEnvironmentVariable("QT_QUICK_BACKEND", qEnvironmentVariable("QMLSCENE_DEVICE"));
+    return backend == u"software" || backend == u"softwarecontext";
+}
+
+void prepare()
+{
+    if (!softwareSceneGraph())
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void ensureShareContext()
+{
+    if (QOpenGLContext::globalShareContext() || !QCoreApplication::instance())
+        return;
+    auto *context = new QOpenGLContext(QCoreApplication::instance());
+    if (!context->create()) {
+        logPrint(u"WARNING: no GL context for the web pages"_s);
+        delete context;
+        return;
+    }
+    qt_gl_set_global_share_context(context);
+    // It goes with the application object, and Qt's pointer to it with it.
+    QObject::connect(context, &QObject::destroyed, [] { qt_gl_set_global_share_context(nullptr); });
+}
+
+} // namespace WebEngineStart
