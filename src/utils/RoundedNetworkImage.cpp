@@ -91,6 +91,13 @@ void RoundedNetworkImage::componentComplete()
     load();
 }
 
+void RoundedNetworkImage::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged && value.boolValue && m_waitingToBeShown && isComponentComplete())
+        load();
+}
+
 void RoundedNetworkImage::setStatus(Status status)
 {
     if (m_status == status)
@@ -101,6 +108,7 @@ void RoundedNetworkImage::setStatus(Status status)
 
 void RoundedNetworkImage::cancel()
 {
+    m_waitingToBeShown = false;
     ++m_generation; // an answer still on its way is dropped
     if (m_reply) {
         QNetworkReply *reply = m_reply;
@@ -136,6 +144,16 @@ void RoundedNetworkImage::load()
     // are drawn by Image items, not by this view.
     if (!ImageUtils::isWebUrl(m_source)) {
         setStatus(Error);
+        return;
+    }
+    // A picture on a part of the window that is not shown (a home slot
+    // behind another, a page under the top one) waits until it is: the
+    // home frame builds all its slots at start, and reading and decoding
+    // their pictures then took some 90 requests and 18 MiB before the first
+    // one could be seen.
+    if (!isVisible()) {
+        m_waitingToBeShown = true;
+        setStatus(Loading);
         return;
     }
     QImage stored = DecodedImageCache::instance().find(m_source, m_decodeSize);

@@ -13,7 +13,8 @@ class QNetworkReply;
 // and nothing is read) decoded no larger than decodeSize, drawn with rounded
 // corners and a box fit. Loads through the QML engine's network access
 // manager; decoded pictures are kept in memory and on disk
-// (DecodedImageCache), keyed by address and decode size.
+// (DecodedImageCache), keyed by address and decode size. A picture that is
+// not in memory is read only once the view is shown.
 class RoundedNetworkImage : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -60,6 +61,7 @@ Q_SIGNALS:
 
 protected:
     void componentComplete() override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
     void load();
@@ -76,4 +78,5 @@ private:
     QImage m_image;
     QPointer<QNetworkReply> m_reply;
     quint64 m_generation = 0;
+    bool m_waitingToBeShown = false;
 };

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void init();
     void blankAddressesRequestNothing();
     void picturesLoadFailAndFallBack();
+    void hiddenPicturesWaitUntilShown();
     void fullScreenAndBack();
     void onlyWebAddressesAreLoaded_data();
     void onlyWebAddressesAreLoaded();
@@ -183,6 +184,36 @@ void TstImageViews::picturesLoadFailAndFallBack()
     QTRY_VERIFY(QFile::exists(DecodedImageCache::filePath(QUrl(m_server->baseUrl().toString()
                                                                 + u"/media/image/banner-01.png"_s),
                                                            ImageUtils::normalDecodeSize())));
+}
+
+void TstImageViews::hiddenPicturesWaitUntilShown()
+{
+    const QString path = u"/media/image/avatar-03.png"_s;
+    const qint64 since = m_server->lastSequence();
+    auto engine = load(u"HiddenImageScene.qml"_s, {{u"base"_s, m_server->baseUrl().toString()}});
+    QVERIFY(!engine->rootObjects().isEmpty());
+    auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QQuickItem *picture = item(window, u"hidden"_s);
+    QVERIFY(picture);
+
+    // Not shown: nothing is read, and the view is neither loaded nor failed.
+    QTest::qWait(300);
+    QVERIFY2(!requestedPaths(*m_server, since).contains(path), qPrintable(requestedPaths(*m_server, since).join(u", "_s)));
+    QVERIFY(!picture->property("loaded").toBool());
+    QVERIFY(!picture->property("failed").toBool());
+
+    // Shown (an ancestor's visibility, not its own): read once and drawn.
+    item(window, u"slot"_s)->setVisible(true);
+    QTRY_VERIFY(picture->property("loaded").toBool());
+    QCOMPARE(requestedPaths(*m_server, since).count(path), 1);
+
+    // Hidden and shown again: the picture it has is kept, nothing is read again.
+    item(window, u"slot"_s)->setVisible(false);
+    item(window, u"slot"_s)->setVisible(true);
+    QVERIFY(picture->property("loaded").toBool());
+    QTest::qWait(200);
+    QCOMPARE(requestedPaths(*m_server, since).count(path), 1);
 }
 
 void TstImageViews::fullScreenAndBack()
