@@ -33,15 +33,22 @@ void ensureShareContext()
 {
     if (QOpenGLContext::globalShareContext() || !QCoreApplication::instance())
         return;
-    auto *context = new QOpenGLContext(QCoreApplication::instance());
+    auto *context = new QOpenGLContext;
     if (!context->create()) {
         logPrint(u"WARNING: no GL context for the web pages"_s);
         delete context;
         return;
     }
     qt_gl_set_global_share_context(context);
-    // It goes with the application object, and Qt's pointer to it with it.
-    QObject::connect(context, &QObject::destroyed, [] { qt_gl_set_global_share_context(nullptr); });
+    // Goes where the application object's own would: at the start of its
+    // destructor, while the display connection is still open. Routines run
+    // last-added first, so the engine's clean-up (added when it started,
+    // after this) is done by then.
+    qAddPostRoutine([] {
+        QOpenGLContext *shared = QOpenGLContext::globalShareContext();
+        qt_gl_set_global_share_context(nullptr);
+        delete shared;
+    });
 }
 
 } // namespace WebEngineStart
