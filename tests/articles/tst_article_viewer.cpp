@@ -254,6 +254,19 @@ void TstArticleViewer::grabs()
     ArticleViewerViewModel *vm = openViewer(QVariant::fromValue(article(articleAddress(), std::nullopt)));
     QVERIFY(loaded(vm));
     QVERIFY(m_rig.grab(u"article-viewer"_s));
+    // The web view lays the page out again in its own process after a
+    // resize: wait until the article's centred column has moved off the
+    // left edge, where the narrow layout put its heading.
+    m_rig.window()->resize(1280, 800);
+    const auto leftEdgeBlank = [this] {
+        const QImage shot = m_rig.window()->grabWindow();
+        for (int y = 95; y < 130; ++y)
+            for (int x = 10; x < 200; ++x)
+                if (shot.pixel(x, y) != qRgb(255, 255, 255))
+                    return false;
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(leftEdgeBlank(), 15000);
     QVERIFY(m_rig.grab(u"article-viewer-wide"_s, 1280, 800));
     openViewer(QVariant());
     QVERIFY(m_rig.grab(u"article-viewer-empty"_s));
