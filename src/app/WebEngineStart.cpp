@@ -35,7 +35,7 @@ void ensureShareContext()
         return;
     auto *context = new QOpenGLContext;
     if (!context->create()) {
-        logPrint(u"WARNING: no GL context for the web pages"_s);
+        LogUtils::error(u"no GL context could be made for the web pages"_s);
         delete context;
         return;
     }
