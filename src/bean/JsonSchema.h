@@ -38,9 +38,7 @@ public:
     // A later declaration of the same key replaces the earlier one.
     void member(QLatin1StringView key, Read read)
     {
-        Member m{key, &readCustom};
-        m.custom = read;
-        add(m);
+        add(functionMember(key, &readCustom, read));
     }
 
     void text(QLatin1StringView key, std::optional<QString> T::*field) { add(fieldMember(key, &readText, field)); }
@@ -95,17 +93,13 @@ public:
     template<typename R>
     void ignoredRecord(QLatin1StringView key, R (*parse)(const QJsonObject &) = &R::fromJson)
     {
-        Member m{key, &checkRecord<R>};
-        m.parse = reinterpret_cast<void (*)()>(parse);
-        add(m);
+        add(functionMember(key, &checkRecord<R>, parse));
     }
     // When an array, every element an object parsed by parse and dropped.
     template<typename R>
     void ignoredList(QLatin1StringView key, R (*parse)(const QJsonObject &) = &R::fromJson)
     {
-        Member m{key, &checkList<R>};
-        m.parse = reinterpret_cast<void (*)()>(parse);
-        add(m);
+        add(functionMember(key, &checkList<R>, parse));
     }
 
     T parse(const QJsonObject &json) const
@@ -145,17 +139,17 @@ private:
     struct Member;
     // recordName: the schema's, for error texts.
     using Reader = void (*)(T &record, QJsonValueConstRef value, const Member &member, QLatin1StringView recordName);
-    // A member's reader and what it reads into. The field and the parse
-    // function are kept type-erased and cast back by the reader that was
-    // declared with them (a member pointer or a function pointer cast to
-    // another type and back keeps its value).
+    // A member's reader and what it reads with: a field, or a function (a
+    // custom reader, or the parser of a nested record that is dropped). Both
+    // are kept type-erased and cast back by the reader that was declared with
+    // them (a member pointer or a function pointer cast to another type and
+    // back keeps its value).
     struct Member
     {
         QLatin1StringView key; // names are literals: they outlive the schema
         Reader read = nullptr;
         char T::*field = nullptr;
-        Read custom = nullptr;
-        void (*parse)() = nullptr;
+        void (*function)() = nullptr;
     };
 
     template<typename F>
@@ -170,6 +164,18 @@ private:
     {
         return record.*reinterpret_cast<F T::*>(m.field);
     }
+    template<typename F>
+    static Member functionMember(QLatin1StringView key, Reader read, F *function)
+    {
+        Member m{key, read};
+        m.function = reinterpret_cast<void (*)()>(function);
+        return m;
+    }
+    template<typename F>
+    static F *functionOf(const Member &m)
+    {
+        return reinterpret_cast<F *>(m.function);
+    }
 
     // Keys are ASCII names: a short loop beats a call per comparison.
     static bool sameKey(const char *name, const QChar *key, qsizetype size)
@@ -181,7 +187,9 @@ private:
         return true;
     }
 
-    static void readCustom(T &t, QJsonValueConstRef v, const Member &m, QLatin1StringView) { m.custom(t, v, m.key); }
+    static void readCustom(T &t, QJsonValueConstRef v, const Member &m, QLatin1StringView) {
+        functionOf<void(T &, QJsonValueConstRef, QAnyStringView)>(m)(t, v, m.key);
+    }
     static void readText(T &t, QJsonValueConstRef v, const Member &m, QLatin1StringView r)
     {
         fieldOf<std::optional<QString>>(t, m) = JsonRules::text(v, r, m.key);
@@ -251,13 +259,12 @@ private:
             return;
         if (type != QJsonValue::Object)
             throw JsonTypeError(r, m.key, QLatin1StringView("object"), type);
-        const auto parse = reinterpret_cast<R (*)(const QJsonObject &)>(m.parse);
-        (void)parse(v.toObject());
+        (void)functionOf<R(const QJsonObject &)>(m)(v.toObject());
     }
     template<typename R>
     static void checkList(T &, QJsonValueConstRef v, const Member &m, QLatin1StringView r)
     {
-        const auto parse = reinterpret_cast<R (*)(const QJsonObject &)>(m.parse);
+        const auto parse = functionOf<R(const QJsonObject &)>(m);
         JsonRules::forEachObject(v, r, m.key, [parse](const QJsonObject &o) { (void)parse(o); });
     }
 
