@@ -15,13 +15,19 @@ using namespace Qt::StringLiterals;
 // it has no public header.
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
-namespace WebEngineStart {
+namespace {
 
+// The scene graph draws in software when the environment asks for it (Qt
+// reads the same variables; there is no query before the application object).
 bool softwareSceneGraph()
 {
     const QString backend = qEnvironmentVariable("QT_QUICK_BACKEND", qEnvironmentVariable("QMLSCENE_DEVICE"));
     return backend == u"software" || backend == u"softwarecontext";
 }
+
+} // namespace
+
+namespace WebEngineStart {
 
 void prepare()
 {
@@ -31,7 +37,7 @@ void prepare()
 
 void ensureShareContext()
 {
-    if (QOpenGLContext::globalShareContext() || !QCoreApplication::instance())
+    if (QOpenGLContext::globalShareContext())
         return;
     auto *context = new QOpenGLContext;
     if (!context->create()) {

@@ -22,8 +22,4 @@ void prepare();
 // alive.
 void ensureShareContext();
 
-// True when the scene graph of this process draws in software (as the
-// environment asks; read before the application object exists).
-bool softwareSceneGraph();
-
 } // namespace WebEngineStart

@@ -94,7 +94,7 @@ void RoundedNetworkImage::componentComplete()
 void RoundedNetworkImage::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickPaintedItem::itemChange(change, value);
-    if (change == ItemVisibleHasChanged && value.boolValue && m_waitingToBeShown && isComponentComplete())
+    if (change == ItemVisibleHasChanged && value.boolValue && m_waitingToBeShown)
         load();
 }
 

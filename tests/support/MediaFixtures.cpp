@@ -1,7 +1,6 @@
 #include "MediaFixtures.h"
 
 #include <QBuffer>
-
 #include <QFile>
 #include <gst/gst.h>
 
