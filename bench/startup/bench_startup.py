@@ -11,7 +11,9 @@ the app/floor ratios; for the app also launch -> first recommend row drawn
 (the home's first server data on screen, from the stand-in server started
 here), which the floor has no counterpart of.
 
-Usage: bench_startup.py BUILD_DIR [--runs N] [--idle SECONDS]
+Usage: ./dev bench startup [--runs N] [--idle SECONDS]
+(the script runs on the X server in DISPLAY; ./dev gives it an Xvfb of its
+own at 1280x800 through tests/support/own-display.sh)
 """
 
 import argparse
@@ -27,25 +29,6 @@ import time
 
 MARK = "HEYIN_STARTUP "
 ROW_LINE = "Home: first recommend row drawn at "
-
-
-def free_display():
-    for n in range(90, 200):
-        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
-            return n
-    raise SystemExit("no free X display number")
-
-
-def start_xvfb():
-    n = free_display()
-    proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for _ in range(100):
-        if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            return proc, f":{n}"
-        time.sleep(0.05)
-    proc.kill()
-    raise SystemExit("Xvfb did not start")
 
 
 def rss_mib(pid):
@@ -149,14 +132,16 @@ def main():
         if not os.access(path, os.X_OK):
             raise SystemExit(f"missing {path}: build it first")
 
-    xvfb, display = start_xvfb()
+    display = os.environ.get("DISPLAY")
+    if not display:
+        raise SystemExit("no X display: run it through ./dev bench startup, which starts an Xvfb for it")
     root = tempfile.mkdtemp(prefix="heyin-startup-")
     server, origin = start_server(args.build_dir, root)
     commands = {"floor": [programs["floor"]], "app": [programs["app"], "--api-base-url", origin]}
     base = dict(os.environ, DISPLAY=display)
     base.pop("WAYLAND_DISPLAY", None)
     try:
-        print(f"Xvfb {display} 1280x800, {args.runs} runs after 1 warm-up, medians; memory {args.idle:g} s after the first frame")
+        print(f"display {display}, {args.runs} runs after 1 warm-up, medians; memory {args.idle:g} s after the first frame")
         header = f"{'case':<28}{'':>8}{'floor':>10}{'app':>10}{'ratio':>8}"
         print(header)
         for software in (False, True):
@@ -186,8 +171,6 @@ def main():
     finally:
         server.terminate()
         server.wait()
-        xvfb.terminate()
-        xvfb.wait()
         shutil.rmtree(root, ignore_errors=True)
 
 

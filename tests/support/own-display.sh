@@ -1,9 +1,10 @@
 #!/bin/sh
-# Runs a command on an X server of its own (Xvfb), then stops the server.
-# The server picks a free display number itself and reports it (-displayfd),
-# so tests started together never share one; xvfb-run -a picks the number
-# before starting its server and two runs started at the same moment can
-# both pick it.
+# Runs a command on an X server of its own (Xvfb), then stops the server:
+# the tests that need a real display and the start-up benchmark. The server
+# picks a free display number itself and reports it (-displayfd), so runs
+# started together never share one; xvfb-run -a (and a search for a free
+# lock file) picks the number before starting its server, and two runs
+# started at the same moment can both pick it.
 set -eu
 geometry=${OWN_DISPLAY_SCREEN:-1280x1024x24}
 dir=$(mktemp -d)
