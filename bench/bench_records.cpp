@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <malloc.h>
 #include <map>
 #include <vector>
 
@@ -125,9 +126,10 @@ double fastestMs(Fn fn)
     return best;
 }
 
-// Reads every member key of the document once and nothing else: the least
-// any walk over the members through QJsonObject costs (Qt 6.4 hands out each
-// key as a new QString).
+// Reads every member key of the document once as a string and nothing else:
+// what a walk over the members through QJsonObject's public API costs at the
+// least (Qt 6.4 hands out each key as a new QString); the records read their
+// keys in place instead.
 void readEveryKey(const QJsonObject &object)
 {
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
@@ -204,6 +206,18 @@ public:
 
 int main(int argc, char **argv)
 {
+    // Every run frees all it built. glibc hands the freed top of the heap back
+    // to the kernel once it passes the trim threshold, unless a small block
+    // still sits above it, so whether a run pays page faults for the pages of
+    // its records comes down to where its last small block landed (since the
+    // records read their keys in place, every run paid them: 3.1 times the
+    // bare parse instead of 1.5). The app's heap is never emptied like this:
+    // keep the pages, for both jobs alike. Setting one threshold stops glibc
+    // from raising the other by itself, so the large blocks (the document's
+    // buffers, the list of records) are kept on the heap too, as glibc's own
+    // raised threshold keeps them after the first run.
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -224,7 +238,7 @@ int main(int argc, char **argv)
                     "records %.3f ms, ratio %.2f (goal: at most 1.60)\n",
                     paired.bareMs, paired.recordsMs, paired.ratio);
         std::printf("Fastest run of each: ratio %.2f\n", paired.fastestRatio);
-        std::printf("Parse and read every member key once, no value (the floor of a member walk): ratio %.2f\n",
+        std::printf("Parse and read every member key once as a string, no value: ratio %.2f\n",
                     paired.keysRatio);
     }
     benchmark::Shutdown();

@@ -27,15 +27,16 @@ static EpisodeTypeEnum::Value fromWideValue(qint64 n)
     return EpisodeTypeEnum::fromValue(int(n));
 }
 
-EpisodeTypeEnum::Value episodeTypeFromJson(const QJsonValue &value)
+EpisodeTypeEnum::Value episodeTypeFromJson(QJsonValueConstRef value)
 {
-    if (value.isDouble()) {
+    const QJsonValue::Type type = value.type();
+    if (type == QJsonValue::Double) {
         const qint64 n = value.toInteger(0);
         if (n == 0 && value.toDouble() != 0.0)
             return EpisodeTypeEnum::unknown; // a fraction, or beyond 64 bits
         return fromWideValue(n);
     }
-    if (value.isString()) {
+    if (type == QJsonValue::String) {
         bool ok = false;
         const qint64 n = value.toString().trimmed().toLongLong(&ok);
         return fromWideValue(ok ? n : 0);
@@ -53,8 +54,8 @@ static QList<AttachmentsBean> episodeAttachments(QJsonValueConstRef value)
     const QJsonArray array = value.toArray();
     out.reserve(array.size());
     try {
-        for (const QJsonValue &element : array) {
-            if (element.isObject())
+        for (const QJsonValueConstRef element : array) {
+            if (element.type() == QJsonValue::Object)
                 out.append(AttachmentsBean::fromJson(element.toObject()));
         }
     } catch (const JsonTypeError &) {

@@ -94,4 +94,4 @@ public:
 // The kind of an episode from its "episodeType" member. Never fails: an
 // integer or a numeric text goes through fromValue (a text that is no number
 // counts as 0); anything else is unknown.
-EpisodeTypeEnum::Value episodeTypeFromJson(const QJsonValue &value);
+EpisodeTypeEnum::Value episodeTypeFromJson(QJsonValueConstRef value);

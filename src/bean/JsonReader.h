@@ -10,6 +10,8 @@
 #include <QLatin1StringView>
 #include <QList>
 #include <QStringList>
+#include <QStringView>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <optional>
@@ -45,6 +47,33 @@ inline bool isAbsent(QJsonValue::Type type)
 {
     return type == QJsonValue::Null || type == QJsonValue::Undefined;
 }
+
+// The key of an object member, read in place: Qt 6.4's QJsonObject hands its
+// keys out only as new strings, which cost more than the rest of a member's
+// walk. Valid while the object lives unchanged.
+class MemberKey
+{
+public:
+    // value: a member of an object, as the object's const_iterator gives it.
+    explicit MemberKey(QJsonValueConstRef value);
+
+    // name: ASCII, as every record's member names are.
+    bool equals(QLatin1StringView name) const
+    {
+        if (m_wide)
+            return QStringView(m_utf16, m_size) == name;
+        // ASCII or UTF-8 bytes: equal to an ASCII name only when the bytes are.
+        return m_size == name.size() && (m_size == 0 || std::memcmp(m_bytes, name.data(), size_t(m_size)) == 0);
+    }
+
+private:
+    union {
+        const char *m_bytes = nullptr;
+        const char16_t *m_utf16;
+    };
+    qsizetype m_size = 0; // bytes, or UTF-16 units when wide
+    bool m_wide = false;
+};
 
 template<typename V>
 std::optional<QString> text(const V &v, QLatin1StringView record, QAnyStringView key)
@@ -118,11 +147,13 @@ std::optional<QStringList> texts(const V &v, QLatin1StringView record, QAnyStrin
     const QJsonArray array = v.toArray();
     QStringList out;
     out.reserve(array.size());
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        const QJsonValue element = array.at(i);
-        if (!element.isString())
-            throw JsonTypeError(record, elementKey(key, i), QLatin1StringView("text"), element.type());
+    qsizetype i = 0;
+    for (const QJsonValueConstRef element : array) {
+        const QJsonValue::Type type = element.type();
+        if (type != QJsonValue::String)
+            throw JsonTypeError(record, elementKey(key, i), QLatin1StringView("text"), type);
         out.append(element.toString());
+        ++i;
     }
     return out;
 }
@@ -134,9 +165,12 @@ void checkTextArray(const V &v, QLatin1StringView record, QAnyStringView key)
     if (v.type() != QJsonValue::Array)
         return;
     const QJsonArray array = v.toArray();
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        if (!array.at(i).isString())
-            throw JsonTypeError(record, elementKey(key, i), QLatin1StringView("text"), array.at(i).type());
+    qsizetype i = 0;
+    for (const QJsonValueConstRef element : array) {
+        const QJsonValue::Type type = element.type();
+        if (type != QJsonValue::String)
+            throw JsonTypeError(record, elementKey(key, i), QLatin1StringView("text"), type);
+        ++i;
     }
 }
 
@@ -160,11 +194,13 @@ void forEachObject(const V &v, QLatin1StringView record, QAnyStringView key, Fn 
     if (v.type() != QJsonValue::Array)
         return;
     const QJsonArray array = v.toArray();
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        const QJsonValue element = array.at(i);
-        if (!element.isObject())
-            throw JsonTypeError(record, elementKey(key, i), QLatin1StringView("object"), element.type());
+    qsizetype i = 0;
+    for (const QJsonValueConstRef element : array) {
+        const QJsonValue::Type type = element.type();
+        if (type != QJsonValue::Object)
+            throw JsonTypeError(record, elementKey(key, i), QLatin1StringView("object"), type);
         fn(element.toObject());
+        ++i;
     }
 }
 
@@ -178,11 +214,13 @@ QList<R> listOfObjects(const V &v, QLatin1StringView record, QAnyStringView key)
         return out;
     const QJsonArray array = v.toArray();
     out.reserve(array.size());
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        const QJsonValue element = array.at(i);
-        if (!element.isObject())
-            throw JsonTypeError(record, elementKey(key, i), QLatin1StringView("object"), element.type());
+    qsizetype i = 0;
+    for (const QJsonValueConstRef element : array) {
+        const QJsonValue::Type type = element.type();
+        if (type != QJsonValue::Object)
+            throw JsonTypeError(record, elementKey(key, i), QLatin1StringView("object"), type);
         out.append(R::fromJson(element.toObject()));
+        ++i;
     }
     return out;
 }

@@ -106,16 +106,14 @@ public:
     {
         T record{};
         // One walk over the object's own members: an object carries far fewer
-        // members than a schema names, and reading a key costs about half of
-        // what one look-up of a name costs.
+        // members than a schema names, and a look-up by name is a binary
+        // search through out-of-line comparisons. Keys are read in place.
         const qsizetype count = m_members.size();
         const Member *members = m_members.constData();
         qsizetype next = 0;
         const auto end = json.constEnd();
         for (auto it = json.constBegin(); it != end; ++it) {
-            const QString key = it.key();
-            const qsizetype size = key.size();
-            const QChar *chars = key.constData();
+            const JsonRules::MemberKey key(*it);
             // The members keep the object's key order, so the match is almost
             // always at or just after the previous one; the wrap-around keeps
             // any other order correct, only slower.
@@ -124,7 +122,7 @@ public:
                 if (index == count)
                     index = 0;
                 const Member &member = members[index];
-                if (member.key.size() == size && sameKey(member.key.data(), chars, size)) {
+                if (key.equals(member.key)) {
                     // Null reads as each field's default, so no member needs a pre-check.
                     member.read(record, *it, member, m_record);
                     next = index + 1;
@@ -175,16 +173,6 @@ private:
     static F *functionOf(const Member &m)
     {
         return reinterpret_cast<F *>(m.function);
-    }
-
-    // Keys are ASCII names: a short loop beats a call per comparison.
-    static bool sameKey(const char *name, const QChar *key, qsizetype size)
-    {
-        for (qsizetype i = 0; i < size; ++i) {
-            if (char16_t(uchar(name[i])) != key[i].unicode())
-                return false;
-        }
-        return true;
     }
 
     static void readCustom(T &t, QJsonValueConstRef v, const Member &m, QLatin1StringView) {

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void commentBean_data();
     void commentBean() { runParseRow<CommentBean>(); }
     void commentLocalFieldsIgnoreTheAnswer();
+    void memberKeysReadInPlace_data();
+    void memberKeysReadInPlace();
 };
 
 void TstJsonReader::fieldRules_data()
@@ -221,6 +223,41 @@ void TstJsonReader::commentLocalFieldsIgnoreTheAnswer()
     const QVariantList replies = parent.repliesValue();
     QCOMPARE(replies.size(), 1);
     QCOMPARE(replies.at(0).value<CommentBean>().textValue(), u"回复"_s);
+}
+
+void TstJsonReader::memberKeysReadInPlace_data()
+{
+    // Qt keeps a key as ASCII bytes, as UTF-8 (a parsed non-ASCII key) or as
+    // UTF-16 (a non-ASCII key inserted from a QString).
+    QTest::addColumn<QJsonObject>("object");
+    const QStringList keys{u"id"_s, u"i"_s, u"idx"_s, u"ID"_s, u""_s, u"名字"_s, u"名"_s, u"podcastId"_s,
+                           u"podcastIdx"_s, u"ié"_s};
+    QJsonObject built;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        built.insert(keys[i], int(i));
+    QTest::addRow("parsed") << parseObject(QJsonDocument(built).toJson());
+    QTest::addRow("built from strings") << built;
+    QTest::addRow("from a variant map") << QJsonObject::fromVariantMap(built.toVariantMap());
+}
+
+void TstJsonReader::memberKeysReadInPlace()
+{
+    QFETCH(QJsonObject, object);
+    const QList<QLatin1StringView> names{"id"_L1, "i"_L1, "idx"_L1, "ID"_L1, ""_L1, "podcastId"_L1, "podcast"_L1,
+                                         "iX"_L1};
+    QCOMPARE(object.size(), 10);
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        const JsonRules::MemberKey key(*it);
+        for (QLatin1StringView name : names)
+            QVERIFY2(key.equals(name) == (it.key() == name), qPrintable(it.key() + u" / "_s + name));
+    }
+    // A record finds its members among look-alike keys whichever way they are kept.
+    QJsonObject episode = object;
+    episode.insert(u"id"_s, u"e1"_s);
+    episode.insert(u"podcastId"_s, u"p1"_s);
+    const AudioBean read = AudioBean::fromJson(episode);
+    QCOMPARE(read.idValue(), u"e1"_s);
+    QCOMPARE(read.podcastIdValue(), u"p1"_s);
 }
 
 QTEST_GUILESS_MAIN(TstJsonReader)
