@@ -95,7 +95,10 @@ void TstUpdateToday::initTestCase()
 
 void TstUpdateToday::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    // Every warning fails, except Qt Multimedia's notes that the machine has no
+    // sound server: the video page a row opens gets that far when it lives
+    // long enough (on a loaded machine, before the test goes back).
+    QTest::failOnWarning(QRegularExpression(u"^(?!PulseAudioService: |Warning: \"Failed to connect: ).*"_s));
     QVERIFY(m_server.reset());
     MyTheme::getInstance().setDark(false);
     m_sheet.calls.clear();
