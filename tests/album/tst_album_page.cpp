@@ -524,9 +524,11 @@ void TstAlbumPage::pageScrollsToTheEnd()
         QCOMPARE(route->argument().toMap().value(u"albumId"_s).toString(), m_album30);
         QQmlComponent component(&m_qml->engine(), QUrl(u"qrc:/qt/qml/Heyin/qml/screen/program/RecColDetailsPage.qml"_s));
         QVERIFY2(!component.isError(), qPrintable(component.errorString()));
+        // Made before the page so that the page goes first: a page whose
+        // window is already gone can crash in its shapes' destructors.
+        QQuickWindow window;
         std::unique_ptr<QObject> object(component.createWithInitialProperties({{u"route"_s, QVariant::fromValue(route.get())}}));
         QVERIFY2(object, qPrintable(component.errorString()));
-        QQuickWindow window;
         window.resize(size);
         auto *page = qobject_cast<QQuickItem *>(object.get());
         page->setParentItem(window.contentItem());
