@@ -12,6 +12,7 @@
 #include "support/Recorders.h"
 #include "support/TaskWait.h"
 #include "utils/AppUtils.h"
+#include "utils/GlobalLoader.h"
 #include "vm/common/EpisodeItemStyle.h"
 #include "vm/common/PagedListModel.h"
 #include "vm/home/UpdateTodayPageState.h"
@@ -338,6 +339,9 @@ void TstUpdateToday::rowTaps()
     QCOMPARE(queuedIds(), queuedBefore);
     NavigateUtils::instance().pop();
     QTRY_VERIFY(m_rig.currentRoute()->location() == u"/home/updateToday"_s && m_rig.settled());
+    // The loading box the video row put up takes the next tap until it goes
+    // (late on a loaded machine).
+    QTRY_VERIFY(!GlobalLoader::instance().isShowing());
 
     // An audio row plays the loaded list from itself, and is then the current row.
     LogCapture log;
