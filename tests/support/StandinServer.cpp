@@ -13,7 +13,9 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <QUuid>
+#include <csignal>
 #include <memory>
+#include <sys/prctl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +42,9 @@ bool StandinServer::start()
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     // The access log goes to stderr; keep it out of the test's own output.
     m_process.setStandardErrorFile(m_dataDir.path() + u"/server.log"_s);
+    // The server goes with the test, also when the test crashes or its
+    // watchdog kills it (no destructor runs then).
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     // CI points this at a sanitized build of the server.
     const QString binary = qEnvironmentVariable("HEYIN_SERVER_BIN", QStringLiteral(HEYIN_SERVER_BIN));
     m_process.start(binary, args);
