@@ -84,6 +84,10 @@ struct RepoCall
     QString method;               // e.g. "queryHomeRecommendHotTags"
     std::optional<LoaderSpec> loader = std::nullopt;
     bool raiseOnFailure = false;  // raise AppError(message) instead of the empty result
+    // Raise as above unless the server refused the request (a 4xx answer,
+    // which stays the empty result): a server error or no answer at all is
+    // never shown as an empty list.
+    bool raiseUnlessRefused = false;
 };
 
 // An exception of the HTTP transport that reached a repository. The REST
@@ -172,7 +176,9 @@ QCoro::Task<RepoResult<T>> fetchResult(RepoCall call, RepoRequest request,
     const NetResult answer = co_await send(call, std::move(request));
     if (!answer.ok()) {
         hideLoader(call.loader);
-        if (call.raiseOnFailure)
+        const NetError &error = answer.error();
+        const bool refused = error.hasResponse && error.statusCode >= 400 && error.statusCode <= 499;
+        if (call.raiseOnFailure || (call.raiseUnlessRefused && !refused))
             throw AppError(answer.failure().message.value_or(QString()));
         co_return RepoResult<T>::failed(answer.failure());
     }

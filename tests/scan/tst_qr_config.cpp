@@ -1,6 +1,7 @@
 #include "ConfigCodes.h"
 #include "app/AppError.h"
 #include "app/AppRouter.h"
+#include "app/EventBus.h"
 #include "app/NavigateUtils.h"
 #include "app/Navigator.h"
 #include "app/RouteEntry.h"
@@ -30,6 +31,7 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSignalSpy>
@@ -89,6 +91,8 @@ private Q_SLOTS:
     void refusedAddresses();
     void configurationFlow();
     void invalidCodeChangesNothing();
+    void signInStaysWithItsServer_data();
+    void signInStaysWithItsServer();
     void pictures_data();
     void pictures();
     void pickerOutcomes();
@@ -357,6 +361,73 @@ void TstQrConfig::invalidCodeChangesNothing()
     NavigateUtils::instance().pop();
     QTRY_VERIFY(opened->done());
     QCOMPARE(snack.size(), 0);
+}
+
+// A code names another server: the stored sign-in is not sent there. The
+// listener is signed out (toast "已退出登录", the sign-out announced) before
+// the first request to the new address; a code for the same server keeps it.
+void TstQrConfig::signInStaysWithItsServer_data()
+{
+    QTest::addColumn<bool>("otherServer");
+    QTest::addRow("another server: signed out") << true;
+    QTest::addRow("the same server: still signed in") << false;
+}
+
+void TstQrConfig::signInStaysWithItsServer()
+{
+    QFETCH(bool, otherServer);
+    const QString token = m_first.tokenFor(u"user/demo"_s);
+    QVERIFY(!token.isEmpty());
+    UserData::instance().setStringValue(PrefKeys::token, token);
+    UserData::instance().setStringValue(PrefKeys::id, StandinServer::seedId(u"user/demo"_s));
+    AppNet::instance().addTokenToHead(token);
+    const auto restore = qScopeGuard([] {
+        UserData::instance().setStringValue(PrefKeys::token, QString());
+        AppNet::instance().addTokenToHead(QString());
+    });
+    QObject listener;
+    int logouts = 0;
+    EventBus::instance().on<LogoutEvent>(&listener, [&logouts](const LogoutEvent &) { ++logouts; });
+    ToastRecorder toasts;
+
+    RouteEntry *route = pushScanner();
+    auto vm = scannerOn(route);
+    StandinServer &target = otherServer ? m_second : m_first;
+    const QString address = target.baseUrl().toString();
+    const qint64 since = target.lastSequence();
+    auto handled = collect(TaskWaitDetail::completion(vm->handleScanResult(mintConfig(address))));
+    QTRY_VERIFY(m_navigator->topOverlay());
+    QCOMPARE(m_navigator->topOverlay()->argument().toMap().value(u"content"_s).toString(), u"配置成功"_s);
+    QCOMPARE(AppNet::instance().baseUrl(), QUrl(address));
+
+    // What the app asks next, signed in or not, goes to the configured server.
+    const auto programme = waitTask(PodcastRepository().podcastDetailsData(StandinServer::seedId(u"podcast/1"_s), false));
+    QVERIFY(programme);
+    const QJsonArray requests = target.requests(since);
+    QVERIFY(!requests.isEmpty());
+    for (const QJsonValue &request : requests) {
+        const QString authorization = request.toObject().value(u"authorization"_s).toString();
+        if (otherServer)
+            QVERIFY2(!authorization.startsWith(u"bearer"_s), qPrintable(authorization));
+        else
+            QCOMPARE(authorization, u"bearer(valid)"_s);
+    }
+    const QSettings file(UserData::storeFilePath(), QSettings::IniFormat);
+    if (otherServer) {
+        QCOMPARE(UserData::instance().getStringValue(PrefKeys::token), QString());
+        QVERIFY(file.value(u"token"_s).toString().isEmpty());
+        QTRY_COMPARE(logouts, 1);
+        QCOMPARE(toasts.texts.count(u"已退出登录"_s), 1);
+    } else {
+        QCOMPARE(UserData::instance().getStringValue(PrefKeys::token), token);
+        QCOMPARE(file.value(u"token"_s).toString(), token);
+        QVERIFY(!QTest::qWaitFor([&logouts] { return logouts > 0; }, 200));
+        QCOMPARE(toasts.texts.count(u"已退出登录"_s), 0);
+    }
+    // The address is stored either way.
+    QCOMPARE(file.value(u"apiBaseUrl"_s).toString(), address);
+    NavigateUtils::instance().pop();
+    QTRY_VERIFY(!m_navigator->topOverlay());
 }
 
 // ---- pictures ----

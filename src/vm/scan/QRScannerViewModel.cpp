@@ -2,6 +2,7 @@
 
 #include "app/AppError.h"
 #include "app/AppZone.h"
+#include "app/EventBus.h"
 #include "app/NavigateUtils.h"
 #include "app/Navigator.h"
 #include "db/PrefKeys.h"
@@ -49,6 +50,30 @@ std::shared_ptr<CameraPermission> &permissionSlot()
 QString hostOf(const QString &url)
 {
     return QUrl(url).host();
+}
+
+int portOf(const QUrl &url)
+{
+    return url.port(url.scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portOf(a) == portOf(b);
+}
+
+// Anyone can make a configuration code: the stored sign-in belongs to the
+// server that issued it and never travels to another one. The listener is
+// signed out here, before the first request to the new address.
+void signOutForOtherOrigin(const QUrl &from, const QUrl &to)
+{
+    if (sameOrigin(from, to) || UserData::instance().getStringValue(PrefKeys::token).isEmpty())
+        return;
+    UserData::instance().clearForLogout([] { AppNet::instance().addTokenToHead(QString()); });
+    logPrint(u"signed out: the configuration code points at another server"_s);
+    AppUtils::instance().showToast(u"已退出登录"_s);
+    EventBus::instance().publish(LogoutEvent{});
 }
 
 } // namespace
@@ -224,6 +249,7 @@ QCoro::Task<> QRScannerViewModel::handleScanResult(QString text)
         co_await dialog;
         co_return;
     }
+    signOutForOtherOrigin(AppNet::instance().baseUrl(), QUrl(result.baseUrl));
     AppNet::instance().setBaseUrl(result.baseUrl);
     setApiBaseUrl(result.baseUrl);
     UserData::getInstance().setStringValue(PrefKeys::apiBaseUrl, result.baseUrl);
