@@ -98,6 +98,7 @@ Item {
                 Label { anchors.centerIn: parent; text: "!"; color: "#9E9E9E"; font.pixelSize: 13; font.bold: true }
             }
             Label {
+                textFormat: Text.PlainText
                 visible: root.loadState === "ready" || root.loadState === "idle"
                 anchors.centerIn: parent
                 text: root.loadState === "ready" ? "⟳" : "↑"
@@ -107,6 +108,7 @@ Item {
         }
         Label {
             objectName: "footerText"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.textFor(root.loadState)
             color: "#9E9E9E"

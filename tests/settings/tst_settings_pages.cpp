@@ -7,6 +7,9 @@
 #include "db/DatabaseHelper.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "service/download_helper.h"
+#include "service/download_manager_service.h"
+#include "service/media_item.h"
 #include "support/AppSignIn.h"
 #include "support/FakeUrlLauncher.h"
 #include "support/Recorders.h"
@@ -18,6 +21,7 @@
 #include "vm/mine/WebPageViewModel.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSettings>
 
 using namespace Qt::StringLiterals;
@@ -49,6 +53,7 @@ private Q_SLOTS:
     void logoutKeepsDeviceAndAgreement();
     void settingRowsFollowSignIn();
     void cancelledClearingDeletesNothing();
+    void clearingThroughTheDialogForgetsDownloads();
     void webPageOpensAndCloses_data();
     void webPageOpensAndCloses();
     void serviceRowsPassStoredAddresses();
@@ -60,6 +65,9 @@ private:
     void click(QQuickItem *item);
     void grab(const QString &name);
     static QQuickItem *findNamed(QQuickItem *root, const QString &name) { return PageRig::visibleItem(root, name); }
+    QQuickItem *dialogButton(const QString &name) const;
+    // What the downloads page lists: {running and waiting rows, finished rows}.
+    QPair<int, int> downloadsPageCounts();
 
     PageRig m_rig;
     FakeUrlLauncher *m_launcher = nullptr;
@@ -105,6 +113,40 @@ void TstSettingsPages::grab(const QString &name)
     QVERIFY(m_rig.grab(name + u"_1280"_s, 1280, 800));
     // The page has its narrow layout again before the next click.
     QTRY_COMPARE(currentPage()->width(), 390.0);
+}
+
+QQuickItem *TstSettingsPages::dialogButton(const QString &name) const
+{
+    QObject *frame = m_rig.topOverlayFrame();
+    if (!frame || !frame->property("opened").toBool())
+        return nullptr;
+    return findNamed(frame->property("contentItem").value<QQuickItem *>(), name);
+}
+
+QPair<int, int> TstSettingsPages::downloadsPageCounts()
+{
+    QPair<int, int> counts{-1, -1};
+    QQuickItem *page = m_rig.open(u"/mine/downloadManager"_s);
+    if (!page)
+        return counts;
+    QQuickItem *tasks = nullptr;
+    if (!QTest::qWaitFor([&] { return (tasks = findNamed(page, u"taskList"_s)) != nullptr; }))
+        return counts;
+    QQuickItem *finishedTab = findNamed(page, u"tab1"_s);
+    if (!finishedTab)
+        return counts;
+    counts.first = tasks->property("count").toInt();
+    m_rig.click(finishedTab);
+    QQuickItem *finished = nullptr;
+    if (!QTest::qWaitFor([&] { return (finished = findNamed(page, u"completedList"_s)) != nullptr; }))
+        return counts;
+    // The finished rows are read from the table when the tab shows.
+    (void)QTest::qWaitFor([&] { return finished->property("count").toInt() > 0; }, 1000);
+    counts.second = finished->property("count").toInt();
+    NavigateUtils::instance().pop();
+    if (!QTest::qWaitFor([&] { return m_rig.settled() && m_rig.currentRoute()->location() != u"/mine/downloadManager"_s; }))
+        counts = {-1, -1};
+    return counts;
 }
 
 void TstSettingsPages::clearingDeletesOnlyAppFiles()
@@ -333,6 +375,80 @@ void TstSettingsPages::questionsToggleIndependently()
     grab(u"question"_s);
     click(findNamed(currentPage(), u"questionRow0"_s));
     QTRY_VERIFY(!findNamed(currentPage(), u"answer0"_s));
+}
+
+// A finished download, a running one and one waiting behind it; "清空" and
+// "确认" in the dialog. Afterwards the table, the manager, the downloads page
+// and the player's download button all say "not downloaded", and the episode
+// downloads again from byte 0.
+void TstSettingsPages::clearingThroughTheDialogForgetsDownloads()
+{
+    auto &manager = DownloadManagerService::instance();
+    auto &db = DatabaseHelper::instance();
+    auto &helper = DownloadHelper::instance();
+    QTRY_VERIFY(manager.isRestored());
+    const auto item = [this](const QString &slug) {
+        const QString id = StandinServer::seedId(slug);
+        return QVariantMap{{u"id"_s, m_rig.server.url(u"/media/audio/"_s + id + u".mp3"_s).toString()},
+                           {u"title"_s, slug},
+                           {u"artist"_s, u"节目"_s},
+                           {u"extras"_s, QVariantMap{{MediaItemKeys::playingEpisodeId, id}}}};
+    };
+    const QString finished = StandinServer::seedId(u"episode/1/1"_s);
+    const QString running = StandinServer::seedId(u"episode/1/2"_s);
+    const QString waiting = StandinServer::seedId(u"episode/1/3"_s);
+    const QStringList all{finished, running, waiting};
+    const auto cleanup = qScopeGuard([&] {
+        m_rig.server.setThrottle(0);
+        for (const QString &id : all)
+            waitTask(manager.deleteTask(id));
+    });
+
+    helper.downloadFromMediaItem(item(u"episode/1/1"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(db.fetchCompletedTasks().size() == 1, 15000);
+    const QString finishedFile = db.fetchCompletedTasks().constFirst().filePath.value_or(QString());
+    QVERIFY(QFile::exists(finishedFile));
+    QVERIFY(m_rig.server.setThrottle(8000));
+    helper.downloadFromMediaItem(item(u"episode/1/2"_s));
+    helper.downloadFromMediaItem(item(u"episode/1/3"_s));
+    QTRY_VERIFY(manager.task(running) && manager.task(waiting));
+    const QString partial = manager.task(running)->filePath.value_or(QString());
+    QTRY_VERIFY(QFileInfo(partial).size() > 0);
+    QCOMPARE(manager.currentTask(), manager.task(running));
+    QCOMPARE(downloadsPageCounts(), qMakePair(2, 1));
+
+    ToastRecorder toasts;
+    open(u"/mine/setting"_s);
+    click(findNamed(findNamed(currentPage(), u"cleanRow"_s), u"rowAction"_s));
+    QQuickItem *confirm = nullptr;
+    QTRY_VERIFY((confirm = dialogButton(u"confirmButton"_s)));
+    click(confirm);
+    // The loading dialog, then the toast once it has gone.
+    QTRY_VERIFY_WITH_TIMEOUT(toasts.texts.contains(u"缓存清理成功"_s), 10000);
+    QTRY_VERIFY(NavigateUtils::instance().navigator()->overlays().isEmpty());
+    QCOMPARE(NavigateUtils::instance().navigator()->current()->location(), u"/mine/setting"_s);
+
+    QVERIFY(!QFile::exists(finishedFile));
+    QVERIFY(!QFile::exists(partial));
+    QVERIFY(db.fetchCompletedTasks().isEmpty());
+    QVERIFY(db.fetchIncompleteTasks().isEmpty());
+    QVERIFY(manager.tasks().isEmpty());
+    QVERIFY(!manager.currentTask());
+    QVERIFY(manager.downloadedEpisodeIds().isEmpty());
+    // The stopped transfer writes nothing more.
+    QTest::qWait(300);
+    QVERIFY(!QFile::exists(partial));
+    QCOMPARE(downloadsPageCounts(), qMakePair(0, 0));
+    for (const QString &id : all)
+        QCOMPARE(helper.getPlayerDownloadIconPath(id), u"images/support/ic_playing_download.webp"_s);
+
+    // The player's download button again: accepted, and the file starts from zero.
+    toasts.texts.clear();
+    helper.downloadFromMediaItem(item(u"episode/1/2"_s));
+    QCOMPARE(toasts.texts, QStringList{u"已加入下载列表"_s});
+    QTRY_VERIFY(manager.task(running) && manager.currentTask() == manager.task(running));
+    QTRY_VERIFY(QFileInfo(partial).size() > 0);
+    QCOMPARE(helper.getPlayerDownloadIconPath(running), u"images/recommend/ic_download_checked.webp"_s);
 }
 
 QTEST_MAIN(TstSettingsPages)

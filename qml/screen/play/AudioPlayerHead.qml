@@ -218,6 +218,7 @@ Item {
             Label {
                 id: leftLabel
                 objectName: "positionLabel"
+                textFormat: Text.PlainText
                 anchors.left: parent.left
                 anchors.leftMargin: 20
                 anchors.verticalCenter: parent.verticalCenter
@@ -247,6 +248,7 @@ Item {
             Label {
                 id: rightLabel
                 objectName: "durationLabel"
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 anchors.rightMargin: 20
                 anchors.verticalCenter: parent.verticalCenter

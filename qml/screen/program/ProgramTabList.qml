@@ -64,6 +64,7 @@ ListView {
             }
             Label {
                 objectName: "emptyText"
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 visible: !parent.spinning && !root.listFailed
                 text: root.program ? "暂无单集数据" : "暂无合集数据"
