@@ -39,6 +39,7 @@ Item {
         Loader { id: actionLoader; sourceComponent: row.actionItem; visible: !!row.actionItem }
         Label {
             id: actionLabel
+            objectName: "actionText"
             visible: !row.actionItem
             text: row.actionText
             font.pixelSize: 15
