@@ -5,6 +5,7 @@
 #include "app/NavigateUtils.h"
 #include "app/Navigator.h"
 #include "app/RouteEntry.h"
+#include "app/intl/S.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "net/AppNet.h"
@@ -266,17 +267,25 @@ void TstQrConfig::refusedAddresses_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("message");
-    QTest::addRow("empty") << QString() << kEmptyUrl;
-    QTest::addRow("no host") << u"abc"_s << kInvalid;
-    QTest::addRow("another scheme") << u"ftp://files.example.org/"_s << kInvalid;
-    QTest::addRow("plain http off loopback") << u"http://api.example.org/"_s << kInvalid;
-    QTest::addRow("user information") << u"https://me:pw@api.example.org/"_s << kInvalid;
+    // The dialog's title is the catalogue's text for the app's language.
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addRow("empty") << QString() << kEmptyUrl << u"zh"_s << u"扫描结果"_s;
+    QTest::addRow("no host") << u"abc"_s << kInvalid << u"zh"_s << u"扫描结果"_s;
+    QTest::addRow("another scheme") << u"ftp://files.example.org/"_s << kInvalid << u"zh"_s << u"扫描结果"_s;
+    QTest::addRow("plain http off loopback") << u"http://api.example.org/"_s << kInvalid << u"zh"_s << u"扫描结果"_s;
+    QTest::addRow("user information") << u"https://me:pw@api.example.org/"_s << kInvalid << u"zh"_s << u"扫描结果"_s;
+    QTest::addRow("no host, in English") << u"abc"_s << kInvalid << u"en"_s << u"Scan Result"_s;
 }
 
 void TstQrConfig::refusedAddresses()
 {
     QFETCH(QString, url);
     QFETCH(QString, message);
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    S::load(AppLocale{language, {}, {}});
+    const auto chinese = qScopeGuard([] { S::load(AppLocale{u"zh"_s, {}, {}}); });
     RouteEntry *route = pushScanner();
     auto vm = scannerOn(route);
     QVERIFY(vm->cameraActive());
@@ -286,6 +295,7 @@ void TstQrConfig::refusedAddresses()
     QTRY_VERIFY(m_navigator->topOverlay());
     QCOMPARE(m_navigator->topOverlay()->qmlFile(), QRScannerViewModel::kResultDialogQml);
     QCOMPARE(m_navigator->topOverlay()->argument().toMap().value(u"content"_s).toString(), message);
+    QCOMPARE(m_navigator->topOverlay()->argument().toMap().value(u"title"_s).toString(), title);
     QCOMPARE(AppNet::instance().baseUrl(), before);
     QCOMPARE(UserData::getInstance().apiBaseUrl(), QString());
     QCOMPARE(vm->appliedBaseUrl(), QString());

@@ -229,6 +229,11 @@ void TstSettingsPages::logoutKeepsDeviceAndAgreement()
     clock.start();
     QObject receiver; // the listener ends with this row
     EventBus::instance().on<LogoutEvent>(&receiver, [&](const LogoutEvent &) { events << clock.elapsed(); });
+    // When each toast is asked for: the first event is published right after
+    // "已退出登录", in the same turn.
+    QHash<QString, qint64> toastAt;
+    QObject::connect(&ToastHost::instance(), &ToastHost::toastRequested, &receiver,
+                     [&](const QString &text) { toastAt.insert(text, clock.elapsed()); });
     ToastRecorder toasts;
     open(u"/mine/setting"_s);
     SettingViewModel *vm = currentPage()->findChild<SettingViewModel *>();
@@ -236,9 +241,17 @@ void TstSettingsPages::logoutKeepsDeviceAndAgreement()
     QVERIFY(vm->loggedIn());
     waitTask(vm->logoutFlow());
     QTRY_COMPARE(events.size(), 2);
-    // The second event comes from the delayed repeat, after the first; the
-    // gap itself is not checked, a loaded machine can deliver the first late.
-    QVERIFY(events.at(1) >= events.at(0));
+    // Two pauses of 500 ms: before "已退出登录" (and the first event), and
+    // from the return home to the second event. The first event's delivery
+    // can come late on a loaded machine, so the second pause is measured from
+    // the toast published with the first event. A coarse timer may fire up to
+    // 5 % early.
+    QVERIFY(toastAt.contains(u"正在退出登录..."_s) && toastAt.contains(u"已退出登录"_s));
+    const qint64 firstPause = toastAt.value(u"已退出登录"_s) - toastAt.value(u"正在退出登录..."_s);
+    const qint64 secondPause = events.at(1) - toastAt.value(u"已退出登录"_s);
+    QVERIFY2(firstPause >= 475, qPrintable(u"first pause %1 ms"_s.arg(firstPause)));
+    QVERIFY2(secondPause >= 475, qPrintable(u"second pause %1 ms"_s.arg(secondPause)));
+    QVERIFY(events.at(0) >= toastAt.value(u"已退出登录"_s));
     QCOMPARE(toasts.texts.mid(0, 2), (QStringList{u"正在退出登录..."_s, u"已退出登录"_s}));
     QCOMPARE(NavigateUtils::instance().navigator()->depth(), 1);
     QCOMPARE(NavigateUtils::instance().navigator()->current()->location(), u"/"_s);
@@ -279,6 +292,26 @@ void TstSettingsPages::settingRowsFollowSignIn()
     open(u"/mine/setting"_s);
     QVERIFY(findNamed(currentPage(), u"logoutRow"_s));
     QVERIFY(findNamed(currentPage(), u"deleteAccountRow"_s));
+    // Labels, action texts and colours of the rows; dividers 1 high.
+    const struct
+    {
+        const char16_t *row, *label, *action, *colour;
+    } rows[] = {{u"cleanRow", u"清空缓存", u"清空", u"#f95555"},
+                {u"deleteAccountRow", u"删除账户", u"删除", u"#f95555"},
+                {u"logoutRow", u"退出登录", u"退出", u"#aaaaaa"}};
+    for (const auto &expected : rows) {
+        QQuickItem *row = findNamed(currentPage(), QString::fromUtf16(expected.row));
+        QVERIFY(row);
+        QCOMPARE(findNamed(row, u"rowLabel"_s)->property("text").toString(), QString::fromUtf16(expected.label));
+        QQuickItem *action = findNamed(row, u"actionText"_s);
+        QVERIFY(action);
+        QCOMPARE(action->property("text").toString(), QString::fromUtf16(expected.action));
+        QCOMPARE(action->property("color").value<QColor>().name(), QString::fromUtf16(expected.colour));
+    }
+    const QList<QQuickItem *> dividers = PageRig::visibleItems(currentPage(), u"settingDivider"_s);
+    QCOMPARE(dividers.size(), 2);
+    for (QQuickItem *divider : dividers)
+        QCOMPARE(divider->height(), 1.0);
     grab(u"setting_signed_in"_s);
     UserData::instance().setStringValue(PrefKeys::token, QString());
 }
@@ -304,27 +337,39 @@ void TstSettingsPages::cancelledClearingDeletesNothing()
 void TstSettingsPages::webPageOpensAndCloses_data()
 {
     QTest::addColumn<QVariant>("argument");
+    QTest::addColumn<bool>("opens"); // whether some application takes the address
     QTest::addColumn<QStringList>("launched");
-    QTest::addRow("address") << QVariant(QVariantMap{{u"webTitle"_s, u"帮助"_s}, {u"webUrl"_s, u"https://example.com/faq"_s}})
-                             << QStringList{u"https://example.com/faq"_s};
+    QTest::addColumn<QStringList>("toasts");
+    const QVariant faq(QVariantMap{{u"webTitle"_s, u"帮助"_s}, {u"webUrl"_s, u"https://example.com/faq"_s}});
+    QTest::addRow("address") << faq << true << QStringList{u"https://example.com/faq"_s} << QStringList{};
+    QTest::addRow("no application opens it")
+        << faq << false << QStringList{u"https://example.com/faq"_s} << QStringList{u"无法打开链接"_s};
     QTest::addRow("empty address") << QVariant(QVariantMap{{u"webTitle"_s, u"帮助"_s}, {u"webUrl"_s, QString()}})
-                                   << QStringList{};
-    QTest::addRow("no map") << QVariant() << QStringList{};
-    QTest::addRow("not a web address") << QVariant(QVariantMap{{u"webUrl"_s, u"file:///etc/passwd"_s}})
-                                       << QStringList{};
+                                   << true << QStringList{} << QStringList{u"没有可用的链接"_s};
+    QTest::addRow("no map") << QVariant() << true << QStringList{} << QStringList{u"没有可用的链接"_s};
+    QTest::addRow("not a web address") << QVariant(QVariantMap{{u"webUrl"_s, u"file:///etc/passwd"_s}}) << true
+                                       << QStringList{} << QStringList{u"无法打开链接"_s};
 }
 
 void TstSettingsPages::webPageOpensAndCloses()
 {
     QFETCH(QVariant, argument);
+    QFETCH(bool, opens);
     QFETCH(QStringList, launched);
+    QFETCH(QStringList, toasts);
     m_launcher->launches.clear();
+    m_launcher->opens = opens;
+    const auto restore = qScopeGuard([this] { m_launcher->opens = true; });
+    ToastRecorder shown;
     NavigateUtils::instance().navigator()->push(u"/web"_s, argument);
     QTRY_COMPARE(NavigateUtils::instance().navigator()->depth(), 1);
     QStringList addresses;
+    // Each mode the launcher tries counts once; the address is what matters.
     for (const auto &launch : std::as_const(m_launcher->launches))
-        addresses << launch.first.toString();
+        if (!addresses.contains(launch.first.toString()))
+            addresses << launch.first.toString();
     QCOMPARE(addresses, launched);
+    QCOMPARE(shown.texts, toasts);
 }
 
 void TstSettingsPages::serviceRowsPassStoredAddresses()

@@ -40,6 +40,7 @@ Item {
         Loader { id: actionLoader; sourceComponent: row.actionItem; visible: !!row.actionItem }
         Label {
             id: actionLabel
+            objectName: "actionText"
             textFormat: Text.PlainText
             visible: !row.actionItem
             text: row.actionText

@@ -123,10 +123,12 @@ ListView {
             width: parent.width
             height: root.count > 0 ? 60 : 0
             visible: root.count > 0
+            // Loading only while a further page is being asked for; a list
+            // resting with more to come shows nothing here.
             Row {
                 anchors.centerIn: parent
                 spacing: 8
-                visible: root.hasMore
+                visible: root.hasMore && root.shown && root.vm.loadMoreBusy
                 StrokeSpinner {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 20

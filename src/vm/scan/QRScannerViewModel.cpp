@@ -5,6 +5,8 @@
 #include "app/EventBus.h"
 #include "app/NavigateUtils.h"
 #include "app/Navigator.h"
+#include "app/IntlUtils.h"
+#include "app/intl/S.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "net/AppNet.h"
@@ -270,7 +272,7 @@ QCoro::Task<> QRScannerViewModel::showResult(QString content, bool closePageAfte
     if (!self || (m_route && !m_route->isOpen()))
         co_return;
     auto dialog = NavigateUtils::instance().showOverlay(
-        kResultDialogQml, QVariantMap{{u"title"_s, u"扫描结果"_s}, {u"content"_s, content}});
+        kResultDialogQml, QVariantMap{{u"title"_s, IntlUtils::localizations()->scanResult()}, {u"content"_s, content}});
     co_await dialog;
     if (!self)
         co_return;
