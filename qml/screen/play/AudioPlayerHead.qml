@@ -278,8 +278,10 @@ Item {
 
             TransportButton {
                 objectName: "modeButton"
-                iconAsset: transport.mode === PlaybackMode.shuffle ? "images/support/ic_play_random.webp"
-                         : transport.mode === PlaybackMode.repeatOne ? "images/support/ic_play_loop.webp"
+                // Scoped: QML reads only capitalised enum values unscoped, and
+                // these are lower case ("PlaybackMode.shuffle" is undefined).
+                iconAsset: transport.mode === PlaybackMode.PlaybackMode.shuffle ? "images/support/ic_play_random.webp"
+                         : transport.mode === PlaybackMode.PlaybackMode.repeatOne ? "images/support/ic_play_loop.webp"
                          : "images/support/ic_sequential_playback.webp"
                 Accessible.name: "播放顺序"
                 onClicked: PlayerControls.togglePlaybackMode()
