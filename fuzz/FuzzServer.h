@@ -31,14 +31,16 @@ struct Server
     {
         if (quiet)
             qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+        // The media folder first, as the server itself does: the seed reads
+        // the media files' sizes and lengths from its manifest.
+        options.mediaDir = QStringLiteral(HEYIN_SERVER_SOURCE_DIR "/media");
+        standin::setMediaDir(options.mediaDir);
         if (!dir.isValid() || !standin::openStore(dir.path(), true)) {
             std::fprintf(stderr, "fuzz server: cannot seed a store\n");
             std::abort();
         }
         options.dataDir = dir.path();
-        options.mediaDir = QStringLiteral(HEYIN_SERVER_SOURCE_DIR "/media");
         options.publicOrigin = QStringLiteral("http://127.0.0.1:8765");
-        standin::setMediaDir(options.mediaDir);
         standin::setDataDir(options.dataDir);
         standin::setPublicOrigin(options.publicOrigin);
         standin::control::setEnabled(false);

@@ -65,7 +65,8 @@ void TstFuzzCorpus::serverInputsReachEveryRoute()
         const QList<QByteArray> requestLine = input.left(input.indexOf('\n')).trimmed().split(' ');
         if (requestLine.size() < 2)
             continue;
-        const std::string path = requestLine.at(1).left(requestLine.at(1).indexOf('?')).toStdString();
+        const QByteArray target = requestLine.at(1);
+        const std::string path = target.left(target.contains('?') ? target.indexOf('?') : target.size()).toStdString();
         // The server collapses repeated slashes before routing.
         std::string collapsed;
         for (char c : path) {
