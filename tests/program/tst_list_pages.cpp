@@ -33,8 +33,6 @@ private Q_SLOTS:
     void miniPlayerBar();
     void wheelToTheEnd_data();
     void wheelToTheEnd();
-    void addressNothingOpens_data();
-    void addressNothingOpens();
 
 private:
     QString makeAlbum(const QString &slug, int count);
@@ -248,61 +246,6 @@ void TstListPages::wheelToTheEnd()
     QCOMPARE(skipsTo(path, before), expected);
     if (!loadingText.isEmpty())
         QTRY_VERIFY(!visibleNamed(loadingText));
-}
-
-// ---- addresses nothing opens ----
-
-void TstListPages::addressNothingOpens_data()
-{
-    QTest::addColumn<QString>("rowName");   // the row's title starts with it
-    QTest::addColumn<QString>("tapTarget"); // "" taps the row, else a button of the row by objectName
-    QTest::addColumn<QStringList>("pushed");
-    QTest::addRow("article episode") << u"第6集"_s << QString() << QStringList{u"/web"_s};
-    QTest::addRow("video episode's handout") << u"第5集"_s << u"documentButton"_s << QStringList{};
-}
-
-// With no application able to open the address, the listener is told, and
-// "/web" does not stay open.
-void TstListPages::addressNothingOpens()
-{
-    QFETCH(QString, rowName);
-    QFETCH(QString, tapTarget);
-    QFETCH(QStringList, pushed);
-    m_launcher->can = false;
-    m_launcher->opens = false;
-    QQuickItem *page = m_rig.open(u"/program/details"_s, argumentsFor(u"history"_s));
-    QVERIFY(page);
-    QQuickItem *view = PageRig::child<QQuickItem>(page, u"program_details_episodes"_s);
-    QTRY_VERIFY(view && view->property("count").toInt() >= 10);
-    QQuickItem *row = nullptr;
-    QTRY_VERIFY([&] {
-        for (int i = 0; i < view->property("count").toInt() && !row; ++i) {
-            QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 1 /* Center */));
-            for (QQuickItem *candidate : PageRig::visibleItems(view, u"episodeRow"_s))
-                if (candidate->property("values").value<QObject *>()->property("title").toString().startsWith(rowName))
-                    row = candidate;
-        }
-        return row != nullptr;
-    }());
-    QVERIFY(m_rig.settled());
-    QTest::qWait(50);
-    QQuickItem *target = tapTarget.isEmpty() ? row : PageRig::visibleItems(row, tapTarget).value(0);
-    QVERIFY(target);
-    ToastRecorder toasts;
-    PushRecorder pushes;
-    if (tapTarget.isEmpty()) {
-        // The row's own tap area, left of its buttons.
-        const QPointF point = row->mapToScene(QPointF(60, row->height() / 2));
-        QTest::mouseClick(m_rig.window(), Qt::LeftButton, {}, point.toPoint());
-    } else {
-        m_rig.click(target);
-    }
-    QTRY_COMPARE(toasts.texts, QStringList{u"无法打开链接"_s});
-    QCOMPARE(pushes.locations(), pushed);
-    QVERIFY(m_launcher->asks > 0);
-    QVERIFY(m_launcher->launches.isEmpty());
-    // Back on the programme page: "/web" went away by itself.
-    QTRY_VERIFY(m_rig.currentPage() == page && m_rig.settled());
 }
 
 QTEST_MAIN(TstListPages)

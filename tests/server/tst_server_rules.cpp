@@ -3,6 +3,7 @@
 
 #include "support/StandinServer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -344,9 +345,17 @@ void TstServerRules::slowClientsOfTheSameAddress()
         }));
     };
 
+    QElapsedTimer sinceConnected;
+    sinceConnected.start();
     const auto reply = m_server.get(u"/api/podcast-management/flutter-setting/get"_s);
     QCOMPARE(reply.status, 200);
-    QCOMPARE(stillOpen(), kSlow);
+    // The server closes a connection silent for its keep-alive time (3 s);
+    // a machine slow enough to take that long to answer loses some of them
+    // first, but never all: the answer did not wait for them to go.
+    if (sinceConnected.elapsed() < 2000)
+        QCOMPARE(stillOpen(), kSlow);
+    else
+        QVERIFY2(stillOpen() > 0, "the answer waited until every slow connection was closed");
 
     // None of them ever becomes a request: all are closed in the end.
     trickle.stop();

@@ -345,8 +345,8 @@ void TstSettingsPages::webPageOpensAndCloses_data()
     QTest::addRow("no application opens it")
         << faq << false << QStringList{u"https://example.com/faq"_s} << QStringList{u"无法打开链接"_s};
     QTest::addRow("empty address") << QVariant(QVariantMap{{u"webTitle"_s, u"帮助"_s}, {u"webUrl"_s, QString()}})
-                                   << true << QStringList{} << QStringList{u"没有可用的链接"_s};
-    QTest::addRow("no map") << QVariant() << true << QStringList{} << QStringList{u"没有可用的链接"_s};
+                                   << true << QStringList{} << QStringList{};
+    QTest::addRow("no map") << QVariant() << true << QStringList{} << QStringList{};
     QTest::addRow("not a web address") << QVariant(QVariantMap{{u"webUrl"_s, u"file:///etc/passwd"_s}}) << true
                                        << QStringList{} << QStringList{u"无法打开链接"_s};
 }

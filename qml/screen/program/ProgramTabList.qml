@@ -97,6 +97,7 @@ ListView {
                     bottomPadding: 8
                     contentItem: Label {
                         text: retryButton.text
+                        textFormat: Text.PlainText
                         color: "white"
                         font.pixelSize: 15
                         horizontalAlignment: Text.AlignHCenter

@@ -39,11 +39,10 @@ QCoro::Task<> WebPageViewModel::launchUrlInNewTab()
     QPointer<RouteEntry> entry = m_route;
     const QString address = m_url;
     // The launcher refuses what cannot be parsed and anything but http, https
-    // and mailto. When nothing opens, the listener is told: the page goes
-    // away all the same, and would otherwise leave them wondering.
-    if (address.isEmpty())
-        AppUtils::instance().showToast(u"没有可用的链接"_s);
-    else if (!UrlLauncherUtils::tryLaunchUrl(address))
+    // and mailto. When an address opens nothing, the listener is told: the
+    // page goes away all the same, and would otherwise leave them wondering.
+    // An empty address is the caller's to announce (it knows why it has none).
+    if (!address.isEmpty() && !UrlLauncherUtils::tryLaunchUrl(address))
         AppUtils::instance().showToast(u"无法打开链接"_s);
     co_await QCoro::sleepFor(closePause);
     // Close this page only: when it is no longer on top, or a dialog or share
