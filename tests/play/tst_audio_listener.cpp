@@ -138,9 +138,10 @@ void TstAudioListener::everyButton()
     QQuickItem *target = host.find<QQuickItem>(button);
     QVERIFY(target);
     QVERIFY(target->isVisible());
-    QVERIFY2(host.window.contentItem()->contains(target->mapToItem(host.window.contentItem(),
-                                                                   QPointF(target->width() / 2, target->height() / 2))),
-             "the button is off the screen");
+    // Answers still arriving on a loaded machine may move the head for a moment.
+    QTRY_VERIFY2(host.window.contentItem()->contains(target->mapToItem(
+                     host.window.contentItem(), QPointF(target->width() / 2, target->height() / 2))),
+                 "the button is off the screen");
 
     const qint64 since = m_env.server.lastSequence();
     const bool wasPlaying = rig.player->playing();

@@ -322,6 +322,9 @@ void TstServerRules::slowClientsOfTheSameAddress()
     QFETCH(bool, trickling);
     constexpr int kSlow = 80;
     std::vector<std::unique_ptr<QTcpSocket>> slow;
+    // From the first connection on: its keep-alive time runs from there.
+    QElapsedTimer sinceConnected;
+    sinceConnected.start();
     for (int i = 0; i < kSlow; ++i) {
         auto socket = std::make_unique<QTcpSocket>();
         socket->connectToHost(QHostAddress::LocalHost, quint16(m_server.baseUrl().port()));
@@ -345,8 +348,6 @@ void TstServerRules::slowClientsOfTheSameAddress()
         }));
     };
 
-    QElapsedTimer sinceConnected;
-    sinceConnected.start();
     const auto reply = m_server.get(u"/api/podcast-management/flutter-setting/get"_s);
     QCOMPARE(reply.status, 200);
     // The server closes a connection silent for its keep-alive time (3 s);
