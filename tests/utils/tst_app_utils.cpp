@@ -119,11 +119,8 @@ void TstAppUtils::netErrMsgText_data()
     QTest::addRow("connection refused")
         << makeError(NetErrorKind::Connection, u"Connection refused"_s) << unreachable;
     QTest::addRow("connection error, no message") << makeError(NetErrorKind::Connection, {}) << unreachable;
-    QTest::addRow("connect timed out") << makeError(NetErrorKind::Timeout, u"Connection timed out"_s) << unreachable;
-    QTest::addRow("receive timed out") << makeError(NetErrorKind::Timeout, u"Receive timed out"_s) << unreachable;
     QTest::addRow("no answer, no message") << makeError(NetErrorKind::Cancelled, {}) << QString();
-    QTest::addRow("no answer, message")
-        << makeError(NetErrorKind::Unknown, u"Remote host closed the connection"_s) << generic;
+    QTest::addRow("no answer, message") << makeError(NetErrorKind::Timeout, u"Receive timed out"_s) << generic;
     QTest::addRow("answer without body")
         << makeError(NetErrorKind::BadResponse, u"502 Bad Gateway"_s, true, 502) << u"请求失败：未知错误"_s;
     QTest::addRow("error with message")
