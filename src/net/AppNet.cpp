@@ -254,7 +254,7 @@ bool AppNet::interceptorAllows(const QUrl &url)
     // this machine is still reachable: the check only guards the outside world.
     if (isLoopbackHost(url.host()))
         return true;
-    AppUtils::instance().showNetErrMsg(NetError::connection(kNoNetworkMessage));
+    AppUtils::instance().showNetErrMsg(NetError::offline(kNoNetworkMessage));
     return false;
 }
 
@@ -304,7 +304,7 @@ QCoro::Task<NetResult> AppNet::request(QByteArray method, QString path, QueryPar
         req.receiveTimeout = m_options.receiveTimeout;
 
         if (!interceptorAllows(req.url)) {
-            last = NetError::connection(kNoNetworkMessage);
+            last = NetError::offline(kNoNetworkMessage);
         } else {
             const TransportReply reply = co_await m_transport->fetch(std::move(req));
             if (m_ended)

@@ -13,6 +13,13 @@ NetError NetError::connection(const QString &message)
     return error;
 }
 
+NetError NetError::offline(const QString &message)
+{
+    NetError error = connection(message);
+    error.noNetwork = true;
+    return error;
+}
+
 QJsonObject NetResponse::toJson() const
 {
     const auto orNull = [](const QJsonValue &v) { return v.isUndefined() ? QJsonValue(QJsonValue::Null) : v; };

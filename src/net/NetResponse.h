@@ -24,8 +24,13 @@ struct NetError
     bool hasResponse = false; // an answer (status line) arrived
     int statusCode = 0;       // only with hasResponse
     QByteArray body;          // the answer's body, kept for the failure toast
+    // A connection error because the device has no network at all (the check
+    // before sending), not because the server could not be reached.
+    bool noNetwork = false;
 
     static NetError connection(const QString &message);
+    // The connectivity check's rejection: a connection error with noNetwork.
+    static NetError offline(const QString &message);
 };
 
 // The failure value handed to callers in place of a decoded body.

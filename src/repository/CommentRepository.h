@@ -28,7 +28,7 @@ public:
     const QString mineFeedbackPath;
     const QString commentStem;
 
-    // Methods that stand for a page's context show the global loader ("Loading...", 3 s).
+    // Methods that stand for a page's context show the global loader (the catalogue's loading text, 3 s).
     QCoro::Task<QList<CommentBean>> queryEpisodeCommentList(QueryParams params) const;
     QCoro::Task<QList<CommentBean>> queryReplyByReplyCommentList(QueryParams params) const;
     QCoro::Task<CommentBean> createCommentEpisode(QJsonObject params) const;

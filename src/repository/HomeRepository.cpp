@@ -77,6 +77,39 @@ QCoro::Task<QList<AudioBean>> HomeRepository::queryEveryDayEpisodeData(QVariantM
         &Repo::list<AudioBean>);
 }
 
+QCoro::Task<RepoResult<QList<BannerBean>>> HomeRepository::homeBannersResult() const
+{
+    return Repo::fetchResult<QList<BannerBean>>(call(u"queryHomeRecommendBannerData"_s),
+                                                RepoRequest::get(homeBannerPath), &Repo::list<BannerBean>);
+}
+
+QCoro::Task<RepoResult<QList<HomeTopBean>>> HomeRepository::topTabsResult() const
+{
+    return Repo::fetchResult<QList<HomeTopBean>>(call(u"queryRecommendTopTabData"_s),
+                                                 RepoRequest::get(topCategoriesPath), &Repo::list<HomeTopBean>);
+}
+
+QCoro::Task<RepoResult<QList<HomeCategoryBean>>> HomeRepository::homeCategoriesResult() const
+{
+    return Repo::fetchResult<QList<HomeCategoryBean>>(call(u"queryHomeRecommendCategoryData"_s),
+                                                      RepoRequest::get(homeCategoryAlbumsPath),
+                                                      &Repo::list<HomeCategoryBean>);
+}
+
+QCoro::Task<RepoResult<QList<RecommendHotTagBean>>> HomeRepository::hotTagsResult(QVariantMap query) const
+{
+    return Repo::fetchResult<QList<RecommendHotTagBean>>(
+        call(u"queryHomeRecommendHotTags"_s), RepoRequest::get(hotTagsPath, QueryParams::fromMap(query)),
+        &Repo::list<RecommendHotTagBean>);
+}
+
+QCoro::Task<RepoResult<QList<AudioBean>>> HomeRepository::todayEpisodesResult(QVariantMap query) const
+{
+    return Repo::fetchResult<QList<AudioBean>>(
+        call(u"queryEveryDayEpisodeData"_s), RepoRequest::get(todayEpisodesPath, QueryParams::fromMap(query)),
+        &Repo::list<AudioBean>);
+}
+
 QCoro::Task<MsgCountBean> HomeRepository::count(QString method, QString path) const
 {
     return Repo::fetch<MsgCountBean>(RepoCall{u"HomeRepository"_s, method}, RepoRequest::get(path),

@@ -8,6 +8,7 @@
 #include "bean/MsgCountBean.h"
 #include "bean/RecommendHotTagBean.h"
 #include "bean/UpdateVersionBean.h"
+#include "repository/RepositorySupport.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -65,6 +66,14 @@ public:
     QCoro::Task<UpdateVersionBean> queryNewAppVersion(QVariantMap query) const;
     // {"tagIds": [id, ...]} sent as its JSON text; always "".
     QCoro::Task<QString> commitUserSelectorTags(QVariantMap query) const;
+
+    // The same requests for the recommend tab's load, which tells a failed
+    // request (the server away) from an empty answer.
+    QCoro::Task<RepoResult<QList<BannerBean>>> homeBannersResult() const;
+    QCoro::Task<RepoResult<QList<HomeTopBean>>> topTabsResult() const;
+    QCoro::Task<RepoResult<QList<HomeCategoryBean>>> homeCategoriesResult() const;
+    QCoro::Task<RepoResult<QList<RecommendHotTagBean>>> hotTagsResult(QVariantMap query) const;
+    QCoro::Task<RepoResult<QList<AudioBean>>> todayEpisodesResult(QVariantMap query) const;
 
 private:
     QCoro::Task<MsgCountBean> count(QString method, QString path) const;

@@ -69,7 +69,8 @@ struct LoaderSpec
 };
 
 namespace RepoLoader {
-inline LoaderSpec standard() { return {3, QStringLiteral("Loading...")}; }
+// The catalogue's loading text, as the loader shows it by default.
+inline LoaderSpec standard() { return {3, QString()}; }
 inline LoaderSpec dataLoading() { return {3, QStringLiteral("数据加载中...")}; }
 inline LoaderSpec loggingIn() { return {10, QStringLiteral("登录中...")}; }
 inline LoaderSpec submittingDeletion() { return {3, QStringLiteral("正在提交删除请求...")}; }

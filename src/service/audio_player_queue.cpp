@@ -128,9 +128,19 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
 
     std::exception_ptr failure;
     try {
-        // The same episode while playing: only seek.
+        // The same episode while playing: only seek. Not when it plays from
+        // the network and the item asked for is its downloaded file: the file
+        // plays from here on, where the stream was (the stream may be about
+        // to fail, the server being away).
         const auto current = currentMediaItem();
-        if (m_playbackStateSubject.value().playing && current && sameEpisode(*current, item)) {
+        const bool toDownloadedFile = current && current->id != item.id && !isNetworkId(item.id);
+        if (m_playbackStateSubject.value().playing && current && sameEpisode(*current, item) && toDownloadedFile
+            && currentDurationMs <= 0) {
+            currentDurationMs = currentPosition();
+            logPrint(u"Same episode playing from the network, switching to its downloaded file at "_s
+                     + secondsText(currentDurationMs) + u"s"_s);
+        }
+        if (m_playbackStateSubject.value().playing && current && sameEpisode(*current, item) && !toDownloadedFile) {
             if (currentDurationMs <= 0) {
                 logPrint(u"Same episode already playing, skipping switch"_s);
                 co_return;
@@ -210,6 +220,14 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
         QList<MediaItem> items = queue();
         if (targetIndex >= 0) {
             logPrint(u"Found target audio at existing queue index: "_s + QString::number(targetIndex));
+            // The queued entry of this episode may be its network address
+            // (loaded before it was downloaded): the item asked for now names
+            // its own source, a downloaded file included, and that one plays.
+            if (local && items.at(targetIndex).id != item.id) {
+                logPrint(u"Queued entry replaced by the downloaded file: "_s + item.title);
+                items[targetIndex] = item;
+                setQueueInPlace(items);
+            }
         } else {
             if (tagIndex < 0 || tagIndex > items.size()) {
                 targetIndex = 0;
@@ -263,7 +281,7 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
         }
         if (loadFailure) {
             logPrint(u"Error setting audio source: "_s + describeException(loadFailure));
-            AppUtils::instance().showToast(u"设置音频源失败: "_s + errorText(loadFailure));
+            AppUtils::instance().showToast(u"设置音频源失败: "_s + listenerErrorText(errorText(loadFailure)));
             clearSwitchFlags();
             co_return;
         }
@@ -288,7 +306,7 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
     if (isInterruption(failure) || errorText(failure).contains(u"already exists"_s))
         logPrint(u"Non-fatal exception caught: "_s + describeException(failure) + u" - continuing..."_s);
     else
-        AppUtils::instance().showToast(u"播放音频时出错: "_s + errorText(failure));
+        AppUtils::instance().showToast(u"播放音频时出错: "_s + listenerErrorText(errorText(failure)));
 }
 
 QCoro::Task<> AudioPlayerService::playNewQueue(QList<MediaItem> items, int index,
@@ -339,7 +357,7 @@ QCoro::Task<> AudioPlayerService::playNewQueue(QList<MediaItem> items, int index
         co_return;
     logPrint(u"Error playing new queue: "_s + describeException(failure));
     if (!isInterruption(failure))
-        AppUtils::instance().showToast(u"播放新队列失败: "_s + errorText(failure));
+        AppUtils::instance().showToast(u"播放新队列失败: "_s + listenerErrorText(errorText(failure)));
 }
 
 QCoro::Task<> AudioPlayerService::cleanPlayOldList()

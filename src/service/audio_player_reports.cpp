@@ -6,6 +6,7 @@
 #include "db/UserData.h"
 #include "repository/PlayHistoryRepository.h"
 #include "service/audio_player_service.h"
+#include "service/device_identity.h"
 #include "utils/LogUtils.h"
 
 #include <QJsonDocument>
@@ -35,7 +36,11 @@ QCoro::Task<> AudioPlayerService::sendReport(QVariantMap body)
 {
     // A device without a signed-in user is known by its stored device id.
     const QString userId = UserData::instance().getStringValue(PrefKeys::id);
-    const QString deviceId = UserData::instance().getStringValue(PrefKeys::myDefId);
+    QString deviceId = UserData::instance().getStringValue(PrefKeys::myDefId);
+    // Without either the report would be refused and the history stay empty.
+    // (A test's sender stands in for the server and needs no id.)
+    if (userId.isEmpty() && deviceId.isEmpty() && !m_reportSender)
+        deviceId = co_await DeviceIdentity::instance().ensure();
     if (userId.isEmpty() && !deviceId.isEmpty())
         body.insert(u"deviceId"_s, deviceId);
     if (m_reportSender) {

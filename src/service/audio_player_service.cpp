@@ -6,10 +6,12 @@
 #include "net/AppNet.h"
 #include "service/mpris/MprisMediaSession.h"
 #include "service/player/GstMediaPlayer.h"
+#include "utils/AppUtils.h"
 #include "utils/LogUtils.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QJSEngine>
 
 using namespace Qt::StringLiterals;
@@ -303,7 +305,7 @@ void AudioPlayerService::handleEventError(const PlayerError &error)
         if (error.text.contains(u"403"_s) || error.text.contains(u"404"_s))
             notifyLoadingError(u"资源错误"_s, u"音频资源无法访问，可能已过期或被删除"_s);
         else
-            notifyLoadingError(u"播放错误"_s, u"音频播放出现问题："_s + error.text);
+            notifyLoadingError(u"播放错误"_s, u"音频播放出现问题："_s + listenerErrorText(error.text));
     } else {
         notifyLoadingError(u"网络错误"_s, u"网络连接已断开，请检查网络设置"_s);
     }
@@ -318,6 +320,25 @@ QCoro::Task<> AudioPlayerService::pausePlayerAfterError()
     } catch (...) {
         logPrint(u"Error pausing player after playback error: "_s + describeException(std::current_exception()));
     }
+}
+
+QString AudioPlayerService::listenerErrorText(const QString &playerText) const
+{
+    static const QRegularExpression ownText(u"[\\x{3000}-\\x{9fff}]"_s);
+    static const QRegularExpression httpStatus(u"\\(HTTP (\\d{3})\\)"_s);
+    if (playerText.contains(ownText))
+        return playerText;
+    // The load probe's mark for a source that could not be reached at all.
+    if (playerText.startsWith(u"NetworkError:"_s))
+        return hasNetwork() ? AppUtils::kServerUnreachableText : AppUtils::kNoNetworkText;
+    const QRegularExpressionMatch status = httpStatus.match(playerText);
+    if (status.hasMatch()) {
+        const int code = status.captured(1).toInt();
+        if (code == 403 || code == 404 || code == 410)
+            return u"音频资源无法访问，可能已过期或被删除"_s;
+        return u"服务器暂时无法提供音频，请稍后重试"_s;
+    }
+    return u"音频无法播放，文件可能已损坏或格式不受支持"_s;
 }
 
 bool AudioPlayerService::hasNetwork() const

@@ -204,6 +204,11 @@ private:
     void handleEventError(const PlayerError &error);
     QCoro::Task<> pausePlayerAfterError();
     bool hasNetwork() const;
+    // What a toast or the loading banner says for a player's failure text:
+    // the players' own texts are English and technical, so they go to the
+    // log and the listener reads the Chinese text of the failure's kind.
+    // A text of our own (Chinese already) is kept.
+    QString listenerErrorText(const QString &playerText) const;
     // Asks the connectivity provider now: the REST client's cached flag is
     // false until its first request, which a cold start has not sent yet.
     bool networkConnectedNow() const;

@@ -171,7 +171,7 @@ QCoro::Task<> AudioPlayerService::loadSource(QList<QUrl> sources, int initialInd
     }
     if (race->error) {
         logPrint(u"🔴 Error setting audio source: "_s + describeException(race->error));
-        notifyLoadingError(u"加载失败"_s, u"音频加载失败："_s + errorText(race->error));
+        notifyLoadingError(u"加载失败"_s, u"音频加载失败："_s + listenerErrorText(errorText(race->error)));
         co_await stopPlayerQuietly();
         m_isInitialLoading = false;
         std::rethrow_exception(race->error);

@@ -102,6 +102,19 @@ void storeValidator(const QString &key, const QByteArray &validator, qint64 tota
     }
 }
 
+// Nothing of a rejected resume stays to be appended to later: the file is
+// emptied and what it was fetched against forgotten.
+void discardPartial(const QString &key, const QString &path)
+{
+    if (QFileInfo::exists(path) && !QFile::resize(path, 0))
+        logPrint(u"Partial download not emptied: "_s + path);
+    try {
+        DatabaseHelper::instance().deleteResumeValidator(key);
+    } catch (...) {
+        logPrint(u"Resume validator not removed: "_s + describeException(std::current_exception()));
+    }
+}
+
 qint64 contentLength(QNetworkReply *reply)
 {
     if (!reply->hasRawHeader("Content-Length"))
@@ -256,11 +269,19 @@ QCoro::Task<> DownloadManagerService::runTransfer(std::shared_ptr<DownloadTransf
         }
         if (status == 206) {
             const auto range = parseContentRange(reply->rawHeader("Content-Range"));
-            // Appending bytes from another offset would corrupt the file.
-            if (!range || range->start != existing)
-                throw AppError(u"续传位置不符: Content-Range "_s
-                               + QString::fromLatin1(reply->rawHeader("Content-Range")) + u", 文件长度 "_s
+            // Appending bytes from another offset would corrupt the file. The
+            // bytes on disk are no longer vouched for either (the server that
+            // answered so may not have sent them), so the next attempt starts
+            // from byte 0 instead of trusting them.
+            if (!range || range->start != existing) {
+                const QString header = QString::fromLatin1(reply->rawHeader("Content-Range"));
+                discardPartial(key, path);
+                task.downloadedSize = 0;
+                task.totalSize = 0;
+                task.progress = 0;
+                throw AppError(u"续传位置不符: Content-Range "_s + header + u", 文件长度 "_s
                                + QString::number(existing));
+            }
             // Another length is another version of the file.
             if (knownTotal > 0 && range->total >= 0 && range->total != knownTotal) {
                 restartFromZero(u"the file on the server changed its length from "_s + QString::number(knownTotal)
@@ -338,10 +359,12 @@ QCoro::Task<> DownloadManagerService::runTransfer(std::shared_ptr<DownloadTransf
         task.progress = progressPercent(task.downloadedSize, task.totalSize);
     }
 
-    // Done only when the bytes are really on disk under that name: the cache
-    // clearing may have unlinked the file while it was written.
+    // Done only when the bytes are really on disk under that name (the cache
+    // clearing may have unlinked the file while it was written) and they are
+    // the whole file the server named.
     const QFileInfo info(path);
-    if (task.downloadedSize == task.totalSize && info.exists() && info.size() == task.totalSize) {
+    const bool wholeFile = knownTotal <= 0 || task.totalSize == knownTotal;
+    if (task.downloadedSize == task.totalSize && wholeFile && info.exists() && info.size() == task.totalSize) {
         finishCompleted(transfer->task);
     } else {
         task.status = DownloadStatus::failed;

@@ -38,9 +38,12 @@ void AppUtils::showToast(const QString &text)
 
 QString AppUtils::netErrMsgText(const NetError &error)
 {
-    // First matching row wins.
+    // First matching row wins. Only the connectivity check knows that the
+    // device is offline; a refused connection (or an unknown host) with the
+    // network up means the server is away, and saying "check your Wi-Fi"
+    // then sends the listener looking in the wrong place.
     if (error.kind == NetErrorKind::Connection)
-        return u"网络未连接，请检查 Wi-Fi 或移动数据"_s;
+        return error.noNetwork ? kNoNetworkText : kServerUnreachableText;
     if (!error.hasResponse)
         return error.message.isEmpty() ? QString() : u"网络异常，稍后再试"_s;
     if (error.body.isEmpty())

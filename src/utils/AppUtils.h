@@ -35,6 +35,11 @@ public:
     // The one toast style (see ToastHost).
     Q_INVOKABLE void showToast(const QString &text);
 
+    // What a failure of the connection says to the listener: the device has
+    // no network, or it has one and the server cannot be reached.
+    static inline const QString kNoNetworkText = QStringLiteral("网络未连接，请检查 Wi-Fi 或移动数据");
+    static inline const QString kServerUnreachableText = QStringLiteral("无法连接服务器，请稍后重试");
+
     // The failure toast for a failed request.
     void showNetErrMsg(const NetError &error);
     // Its text; the empty text for an error without answer and message.

@@ -1,6 +1,7 @@
 #include "utils/GlobalLoader.h"
 
 #include "app/AppError.h"
+#include "app/intl/ClassicFooterTexts.h"
 #include "utils/LogUtils.h"
 
 #include <QJSEngine>
@@ -32,6 +33,11 @@ void GlobalLoader::attachOverlay(QQuickItem *overlay)
     m_overlay = overlay;
 }
 
+QString GlobalLoader::defaultMessage()
+{
+    return ClassicFooterTexts::forLanguage(u"zh"_s).loading;
+}
+
 void GlobalLoader::show(int durationSeconds, const QString &message)
 {
     if (m_isShowing) {
@@ -44,23 +50,33 @@ void GlobalLoader::show(int durationSeconds, const QString &message)
         return;
     }
     m_isShowing = true;
-    m_pendingMessage = message;
+    m_pendingMessage = message.isEmpty() ? defaultMessage() : message;
+    const quint64 token = ++m_token;
     // Inserted after the next frame, like an overlay entry added during a build.
+    // With a threaded render loop the frame signal comes queued from the render
+    // thread and may already be on its way when a hide cancels it: the token
+    // tells that late arrival apart.
     m_pendingFrame = connect(
         window, &QQuickWindow::frameSwapped, this,
-        [this, durationSeconds] { insertPending(durationSeconds); }, Qt::SingleShotConnection);
+        [this, durationSeconds, token] { insertPending(durationSeconds, token); }, Qt::SingleShotConnection);
     window->update();
 }
 
-void GlobalLoader::insertPending(int durationSeconds)
+void GlobalLoader::insertPending(int durationSeconds, quint64 token)
 {
+    if (token != m_token || !m_isShowing) {
+        logPrint(u"GlobalLoader: a frame of a loader hidden meanwhile, nothing shown."_s);
+        return;
+    }
     m_pendingFrame = {};
     m_message = m_pendingMessage;
     m_inserted = true;
     Q_EMIT changed();
     m_autoHideTimer.stop();
     m_autoHideTimer.disconnect(this);
-    connect(&m_autoHideTimer, &QTimer::timeout, this, [this, durationSeconds] {
+    connect(&m_autoHideTimer, &QTimer::timeout, this, [this, durationSeconds, token] {
+        if (token != m_token)
+            return;
         logPrint(u"GlobalLoader auto-hide triggered after "_s + QString::number(durationSeconds) + u" seconds."_s);
         hide();
     });
@@ -79,9 +95,15 @@ void GlobalLoader::hide()
 {
     if (!m_isShowing || m_isHiding) {
         logPrint(u"GlobalLoader is already hidden or in the process of hiding."_s);
+        // The drawn box follows the flags whatever brought them apart.
+        if (!m_isShowing && m_inserted) {
+            m_inserted = false;
+            Q_EMIT changed();
+        }
         return;
     }
     m_isHiding = true;
+    ++m_token;
     try {
         // A hide before the frame cancels the pending insertion, so no box is
         // left behind with nobody to hide it.

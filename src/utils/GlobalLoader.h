@@ -25,7 +25,8 @@ public:
     static GlobalLoader *create(QQmlEngine *, QJSEngine *);
 
     // Shown after the next frame; hidden by itself after durationSeconds.
-    Q_INVOKABLE void show(int durationSeconds = 3, const QString &message = QStringLiteral("Loading..."));
+    // An empty message is the catalogue's loading text.
+    Q_INVOKABLE void show(int durationSeconds = 3, const QString &message = QString());
     Q_INVOKABLE void hide();
 
     // The overlay layer of the root window; the last one registered wins.
@@ -35,6 +36,8 @@ public:
     bool inserted() const { return m_inserted; }
     QString message() const { return m_message; }
     bool autoHidePending() const { return m_autoHideTimer.isActive(); }
+    // "加载中…", the loading text of the Chinese catalogue.
+    static QString defaultMessage();
 
     // Tests: a second stands for this many milliseconds.
     void setSecondMs(int ms) { m_secondMs = ms; }
@@ -44,13 +47,16 @@ Q_SIGNALS:
 
 private:
     GlobalLoader();
-    void insertPending(int durationSeconds);
+    void insertPending(int durationSeconds, quint64 token);
     void cancelPendingInsertion();
 
     QPointer<QQuickItem> m_overlay;
     bool m_isShowing = false;
     bool m_isHiding = false;
     bool m_inserted = false;
+    // Each show and each hide takes a new token; a frame or a timer of an
+    // older one finds it changed and does nothing.
+    quint64 m_token = 0;
     QString m_message;
     QString m_pendingMessage;
     QMetaObject::Connection m_pendingFrame;

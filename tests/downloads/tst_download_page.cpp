@@ -2,6 +2,7 @@
 // model over a real download table, and the page in the app window with a
 // running download.
 #include "DownloadTestSupport.h"
+#include "support/AudioAppRig.h"
 #include "support/TaskWait.h"
 
 #include "app/MivoApp.h"
@@ -9,6 +10,9 @@
 #include "app/Navigator.h"
 #include "app/RouteEntry.h"
 #include "bean/AudioBean.h"
+#include "service/download_helper.h"
+#include "utils/AppUtils.h"
+#include "utils/ToastHost.h"
 #include "support/MediaFixtures.h"
 #include "support/Recorders.h"
 #include "vm/download/DownloadManagerViewModel.h"
@@ -105,6 +109,8 @@ private Q_SLOTS:
     void deleteSelectedKeepsFiles();
     void shownStateFollowsLatestRecord();
     void pageOpensDownloadsAndDeletesRunningTask();
+    void emptyDownloadingTab();
+    void downloadedEpisodePlaysFromItsFile();
 };
 
 void TstDownloadPage::opening_data()
@@ -412,6 +418,89 @@ void TstDownloadPage::pageOpensDownloadsAndDeletesRunningTask()
     QTRY_COMPARE(taskList->property("count").toInt(), 0);
     QTRY_VERIFY(!QFile::exists(partial));
     QVERIFY(db.fetchIncompleteTasks().isEmpty());
+}
+
+// Nothing downloading: the tab says so instead of staying blank.
+void TstDownloadPage::emptyDownloadingTab()
+{
+    DownloadTestEnv env;
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    MivoApp app;
+    QVERIFY(app.run());
+    QQuickWindow *window = app.window();
+    window->resize(390, 844);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::failOnWarning(QRegularExpression(u"qrc:/.*"_s));
+    NavigateUtils::instance().navigator()->push(u"/mine/downloadManager"_s);
+    QQuickItem *root = window->contentItem();
+    QQuickItem *empty = nullptr;
+    QTRY_VERIFY((empty = findNamed(root, u"tasksEmpty"_s)));
+    QCOMPARE(empty->property("text").toString(), u"暂无下载任务"_s);
+    QCOMPARE(findNamed(root, u"taskList"_s)->property("count").toInt(), 0);
+    QTest::qWait(300); // the push transition
+    window->grabWindow().save(u"downloads_empty_390.png"_s);
+    resizeAndSettle(window, 1280, 800);
+    window->grabWindow().save(u"downloads_empty_1280.png"_s);
+}
+
+// An episode loaded from the network, then downloaded; with the server gone,
+// its row in the finished tab plays the file, not the address loaded before.
+void TstDownloadPage::downloadedEpisodePlaysFromItsFile()
+{
+    DownloadTestEnv env; // no manager or database of an earlier case
+    AudioAppRig rig;
+    QVERIFY(rig.start());
+    PageRig::failOnWarnings();
+    const QString id = StandinServer::seedId(u"episode/1/2"_s);
+    const StandinServer::Reply answer = rig.server.get(u"/api/podcast-management/episode/flutter/"_s + id);
+    QCOMPARE(answer.status, 200);
+    const MediaItem fromNetwork = AppUtils::convertAudioBeanToMediaItemBean(AudioBean::fromJson(answer.json().toObject()));
+    QVERIFY(AudioPlayerService::isNetworkId(fromNetwork.id));
+    AudioPlayerService *service = rig.audio->service;
+    auto loaded = startTask(service->playMediaItemWithCurrentDuration(fromNetwork, 0));
+    QVERIFY(rig.audio->runUntil(loaded, 5000));
+    QCOMPARE(service->queue().size(), 1);
+    QCOMPARE(rig.audio->player->sources().value(0), QUrl(fromNetwork.id));
+
+    // The player's download button, then the server goes away.
+    auto &manager = DownloadManagerService::instance();
+    DownloadHelper::instance().downloadFromMediaItem(fromNetwork);
+    QTRY_VERIFY_WITH_TIMEOUT(!manager.task(id) && DatabaseHelper::instance().queryAudioByEpisodeId(id)
+                                 && DatabaseHelper::instance().queryAudioByEpisodeId(id)->isDownloaded == 1,
+                             15000);
+    const QString file = DatabaseHelper::instance().queryAudioByEpisodeId(id)->filePath.value_or(QString());
+    QVERIFY(QFileInfo(file).size() > 0);
+    rig.server.stop();
+
+    QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
+    QVERIFY(rig.open(u"/mine/downloadManager"_s));
+    QQuickItem *root = rig.window()->contentItem();
+    click(rig.window(), findNamed(root, u"tab1"_s));
+    QQuickItem *list = nullptr;
+    QTRY_VERIFY((list = findNamed(root, u"completedList"_s)));
+    QTRY_COMPARE(list->property("count").toInt(), 1);
+    QTest::qWait(300); // the tab view's move
+    QQuickItem *row = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0));
+    QVERIFY(row);
+    click(rig.window(), row);
+    QTRY_VERIFY(rig.currentRoute() && rig.currentRoute()->location() == u"/play/audio"_s);
+    // The service's own clock moves by hand.
+    const auto playing = [&] {
+        rig.audio->clock.advance(20);
+        return service->currentMediaItem() && service->currentMediaItem()->id == file && rig.audio->player->playing();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(playing(), 10000);
+    const int index = rig.audio->player->currentIndex().value_or(-1);
+    QVERIFY(index >= 0);
+    QCOMPARE(rig.audio->player->sources().value(index), QUrl::fromLocalFile(file));
+    QCOMPARE(service->queue().value(index).id, file);
+    for (const QList<QVariant> &toast : std::as_const(toasts))
+        QVERIFY2(!toast.at(0).toString().startsWith(u"设置音频源失败"_s), qPrintable(toast.at(0).toString()));
+    rig.stop();
 }
 
 QTEST_MAIN(TstDownloadPage)

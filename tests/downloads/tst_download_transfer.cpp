@@ -5,6 +5,7 @@
 
 #include "net/AppNet.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -163,8 +164,11 @@ private Q_SLOTS:
             QVERIFY2(kept > 0 && kept < size, qPrintable(QString::number(kept)));
             QCOMPARE(readFile(filePath), content.left(kept));
         }
-        if (kind == u"wrong range"_s)
-            QCOMPARE(readFile(filePath), partial); // never a blind append
+        if (kind == u"wrong range"_s) {
+            // Never a blind append, and no bytes kept that a later start would trust.
+            QCOMPARE(readFile(filePath), QByteArray());
+            QCOMPARE(row->downloadedSize, 0);
+        }
 
         // Every start of a transfer is one play record of type 2, album included.
         QCOMPARE(probe.playRecords.size(), 1);
@@ -293,6 +297,67 @@ private Q_SLOTS:
         }
         QCOMPARE(media.size(), 1);
         QCOMPARE(media.first().toObject().value(u"status"_s).toInt(), change == u"none"_s ? 206 : 200);
+    }
+
+    // Killed mid-transfer; the next start meets a server that answers the
+    // Range with a 206 from another offset, the one after it the real file.
+    // What ends "completed" is the served file, byte for byte.
+    void rejectedResumeThenResume()
+    {
+        DownloadTestEnv env;
+        StandinServer standin;
+        QVERIFY2(standin.start(), qPrintable(standin.output()));
+        const QString id = StandinServer::seedId(u"episode/1/3"_s);
+        const QString mediaPath = u"/media/audio/"_s + id + u".mp3"_s;
+        const QByteArray served = standin.get(mediaPath).body;
+        QVERIFY(served.size() > 100'000);
+        LocalAudioBean record;
+        record.episodeId = id;
+        record.name = u"续传被拒"_s;
+        record.pathUrl = standin.url(mediaPath).toString();
+        const QString filePath = DownloadPaths::audioDir() + u"/续传被拒.mp3"_s;
+        {
+            auto &manager = DownloadManagerService::instance();
+            ManagerProbe probe(manager);
+            QVERIFY(standin.setThrottle(60'000));
+            QCoro::waitFor(manager.addTask(record));
+            QTRY_VERIFY(manager.currentTask() && manager.currentTask()->downloadedSize > 64 * 1024);
+            DownloadManagerService::resetInstanceForTests(); // as kill -9: the row stays unfinished
+        }
+        QVERIFY(standin.setThrottle(0));
+        const qint64 partial = QFileInfo(filePath).size();
+        QVERIFY(partial > 0 && partial < served.size());
+
+        const QJsonObject wrongOffset{
+            {u"method"_s, u"GET"_s}, {u"path"_s, mediaPath}, {u"status"_s, 206}, {u"count"_s, 1},
+            {u"contentType"_s, u"audio/mpeg"_s}, {u"body"_s, u"0123456789"_s},
+            {u"headers"_s, QJsonObject{{u"Content-Range"_s, QString(u"bytes 0-9/"_s + QString::number(served.size()))}}}};
+        QCOMPARE(standin.send("POST", u"/_standin/canned"_s, QJsonDocument(wrongOffset).toJson()).status, 200);
+
+        LogCapture log;
+        auto &manager = DownloadManagerService::instance();
+        ManagerProbe probe(manager);
+        QCoro::waitFor(manager.waitUntilRestored());
+        manager.resumeTask(id);
+        QTRY_VERIFY(manager.task(id) && manager.task(id)->status == DownloadStatus::failed && !manager.currentTask());
+        QVERIFY(log.containsPart(u"续传位置不符"_s));
+        // Nothing unverified is left for a later append: the file and the row agree.
+        const auto failedRow = DatabaseHelper::instance().queryAudioByEpisodeId(id);
+        QVERIFY(failedRow);
+        QCOMPARE(failedRow->isDownloaded, 0);
+        QCOMPARE(QFileInfo(filePath).size(), failedRow->downloadedSize);
+        QVERIFY(!manager.isInDownloadedIds(id));
+
+        manager.resumeTask(id);
+        QTRY_VERIFY_WITH_TIMEOUT(manager.isInDownloadedIds(id), 15000);
+        const QByteArray written = readFile(filePath);
+        QCOMPARE(written.size(), served.size());
+        QCOMPARE(QCryptographicHash::hash(written, QCryptographicHash::Sha256).toHex(),
+                 QCryptographicHash::hash(served, QCryptographicHash::Sha256).toHex());
+        const auto row = DatabaseHelper::instance().queryAudioByEpisodeId(id);
+        QVERIFY(row);
+        QCOMPARE(row->isDownloaded, 1);
+        QCOMPARE(row->totalSize, served.size());
     }
 
     void unlinkedWhileDownloading()

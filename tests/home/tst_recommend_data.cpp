@@ -438,16 +438,21 @@ void TstRecommendData::refreshOnRecommend()
     QCOMPARE(vm.tagSkipCount(), 2);
     QTRY_VERIFY(!vm.isTagLoading());
     const qint64 since = m_server->lastSequence();
+    const int tabs = vm.topTabList().size();
     vm.refreshDoSomething();
     QVERIFY(!vm.isInitialLoading());
-    QTRY_VERIFY(requestsSince(since).size() >= 5 && !vm.isTagLoading());
+    // Every part the first load loads, so that a home that started without
+    // the server comes back whole: the tabs, the banners and today's covers too.
+    QTRY_VERIFY_WITH_TIMEOUT(requestsSince(since).size() >= 8 && !vm.isTagLoading(), 10000);
     QStringList names;
     for (const Request &r : requestsSince(since))
         names << r.name;
     names.sort();
-    QCOMPARE(names, (QStringList{u"get-comment-new-notifications-count"_s, u"get-home-category-albums"_s,
-                                 u"get-home-tag-episodes"_s, u"get-hot-tags"_s,
-                                 u"get-subscription-new-episodes-count"_s}));
+    QCOMPARE(names, (QStringList{u"get-comment-new-notifications-count"_s, u"get-home-banners"_s,
+                                 u"get-home-category-albums"_s, u"get-home-tag-episodes"_s, u"get-hot-tags"_s,
+                                 u"get-subscription-new-episodes-count"_s, u"get-today-episodes"_s,
+                                 u"get-top-categories"_s}));
+    QCOMPARE(vm.topTabList().size(), tabs); // built afresh, not a second set
     QCOMPARE(vm.tagSkipCount(), 0);
     QCOMPARE(vm.hotTagList().size(), 10);
 }

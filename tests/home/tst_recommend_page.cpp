@@ -16,6 +16,7 @@
 #include "support/TaskWait.h"
 #include "support/TempAppDirs.h"
 #include "utils/LogUtils.h"
+#include "utils/ToastHost.h"
 #include "utils/UpdateDialog.h"
 #include "vm/home/HomeRecommendViewModel.h"
 #include "vm/home/StateHomeRecommendPage.h"
@@ -134,6 +135,7 @@ private Q_SLOTS:
     void tagSheetResults();
     void tagRows();
     void errorLayerBlocks();
+    void serverAwayAtStartThenBack();
     void oneUpdateDialog();
     void grabs();
 
@@ -604,6 +606,53 @@ void TstRecommendPage::errorLayerBlocks()
     QTRY_VERIFY(!layer->isVisible());
     QTRY_COMPARE(requestsTo(u"get-hot-tags"_s, since), 1);
     QCOMPARE(requestsTo(u"get-home-category-albums"_s, since), 1);
+}
+
+// Started while the server is down: the error view with "重试" and a toast
+// that says the server (not the network) is away; with the server back,
+// "重试" brings back every part of the tab, not only the sections.
+void TstRecommendPage::serverAwayAtStartThenBack()
+{
+    QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
+    m_server->stop();
+    bool restarted = false;
+    // A server started again: a new process on a new port.
+    const auto startAgain = [this] {
+        m_server = std::make_unique<StandinServer>();
+        if (!m_server->start())
+            return false;
+        AppNet::instance().setBaseUrl(m_server->baseUrl().toString());
+        return true;
+    };
+    // The later cases need the server whatever happens here.
+    const auto restart = qScopeGuard([&] {
+        if (!restarted)
+            startAgain();
+    });
+    open(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isInitialLoading() && m_vm->isError(), 30000);
+    QQuickItem *layer = named(page(), u"errorLayer"_s, false).first();
+    QTRY_VERIFY(layer->isVisible());
+    QVERIFY(shownTexts(layer).contains(u"加载推荐数据失败，请重试"_s));
+    QVERIFY(m_vm->topTabList().size() <= 1);
+    QVERIFY(!toasts.isEmpty());
+    for (const QList<QVariant> &toast : std::as_const(toasts))
+        QCOMPARE(toast.at(0).toString(), u"无法连接服务器，请稍后重试"_s);
+    QVERIFY(window()->grabWindow().save(u"recommend_page_server_away.png"_s));
+
+    // The server is back (on another port, as a restarted one may be).
+    restarted = true;
+    QVERIFY2(startAgain(), qPrintable(m_server->output()));
+    click(named(layer, u"errorRetry"_s).first());
+    QTRY_VERIFY(!layer->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(m_vm->topTabList().size() > 1 && !m_vm->bannerList().isEmpty()
+                                 && !m_vm->todayCover1().isEmpty() && m_vm->hasFeaturedCategory()
+                                 && !m_vm->hotTagList().isEmpty() && !m_vm->isTagLoading(),
+                             15000);
+    QVERIFY(!m_vm->isError());
+    QTRY_VERIFY(named(page(), u"topTab"_s).size() > 1);
+    QTRY_VERIFY(!named(page(), u"bannerArea"_s).isEmpty());
+    QVERIFY(window()->grabWindow().save(u"recommend_page_server_back.png"_s));
 }
 
 void TstRecommendPage::oneUpdateDialog()

@@ -310,7 +310,8 @@ void TstAppNet::refusedTwiceGivesFailureAfterTwoPauses()
     QVERIFY2(elapsed >= 2 * kRetry.count() * 95 / 100, qPrintable(QString::number(elapsed)));
     QCOMPARE(connectivity->queries, 2);
     QCOMPARE(toasts.size(), 1);
-    QCOMPARE(toasts.at(0).at(0).toString(), u"网络未连接，请检查 Wi-Fi 或移动数据"_s);
+    // The network is there (the check said so twice); the server is not.
+    QCOMPARE(toasts.at(0).at(0).toString(), u"无法连接服务器，请稍后重试"_s);
 }
 
 void TstAppNet::refusedThenAcceptedGivesAnswer()

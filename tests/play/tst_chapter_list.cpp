@@ -56,6 +56,7 @@ private Q_SLOTS:
     void historyTab_data();
     void historyTab();
     void historyErrorRetries();
+    void signedOutQueueShowsInHistory();
     void twoQuickTapsKeepOneAnswer();
     void audioEntryReplays();
     void slowReplayClosesBothAfterThreeSeconds();
@@ -283,8 +284,39 @@ void TstChapterList::historyTab_data()
     QTest::addColumn<int>("shown");
     QTest::addRow("signed in: no device id") << int(Identity::User) << QString() << false << 10;
     QTest::addRow("device only") << int(Identity::Device) << QString() << true << 10;
-    QTest::addRow("neither: an empty history") << int(Identity::None) << QString() << false << 0;
+    // A listener new to this device: an id is asked for first; its history is empty.
+    QTest::addRow("neither: a device id first") << int(Identity::None) << QString() << true << 0;
     QTest::addRow("a failed request reads as empty") << int(Identity::User) << u"fail"_s << false << 0;
+}
+
+// Episodes of a queue played by a listener who never opened the "me" slot (so
+// no device id was stored): the reports ask for the id once and carry it, and
+// the sheet's history shows what was played.
+void TstChapterList::signedOutQueueShowsInHistory()
+{
+    setIdentity(Identity::None);
+    AudioPlayerService *service = m_rig.audio->service;
+    service->setReportSenderForTest({}); // the real reports, to the stand-in
+    const auto quiet = qScopeGuard([service] {
+        service->setReportSenderForTest([](QVariantMap) -> QCoro::Task<> { co_return; });
+    });
+    const qint64 since = m_rig.server.lastSequence();
+    const QList<MediaItem> items{queued(4), queued(5)};
+    auto started = startTask(service->playNewQueue(items, 0));
+    QVERIFY(runUntil([&] { return started->done; }));
+    QVERIFY(started->error.isEmpty());
+    QVERIFY(runUntil([&] { return m_rig.requestCount(u"/api/podcast-management/play-history"_s, since, u"POST"_s) >= 1; }));
+    const QString device = UserData::instance().getStringValue(PrefKeys::myDefId);
+    QVERIFY(!device.isEmpty());
+    // Asked for once, however many reports needed it.
+    QCOMPARE(m_rig.requestCount(u"/api/podcast-management/device"_s, since, u"POST"_s), 1);
+
+    QVERIFY(openHistory());
+    QTRY_VERIFY(!m_vm->isLoading());
+    QTRY_VERIFY(m_vm->historyCount() >= 1);
+    QCOMPARE(m_vm->historyList().at(0).episodeIdValue(), sid(u"episode/1/4"_s));
+    QTRY_VERIFY(!rows(u"historyRow"_s).isEmpty());
+    QVERIFY(!named(u"emptyText"_s));
 }
 
 // "正在加载播放历史..." first, then the ten newest entries in history rows with
@@ -324,8 +356,14 @@ void TstChapterList::historyTab()
     QCOMPARE(asked.first().queryItemValue(u"MaxResultCount"_s), u"10"_s);
     QCOMPARE(asked.first().queryItemValue(u"SkipCount"_s), u"0"_s);
     QCOMPARE(asked.first().hasQueryItem(u"deviceId"_s), deviceIdSent);
-    if (deviceIdSent)
-        QCOMPARE(asked.first().queryItemValue(u"deviceId"_s), sid(u"device/history"_s));
+    if (deviceIdSent) {
+        const QString stored = UserData::instance().getStringValue(PrefKeys::myDefId);
+        QCOMPARE(asked.first().queryItemValue(u"deviceId"_s), stored);
+        if (who == int(Identity::Device))
+            QCOMPARE(stored, sid(u"device/history"_s));
+        else
+            QCOMPARE(m_rig.requestCount(u"/api/podcast-management/device"_s, since, u"POST"_s), 1);
+    }
 
     QVERIFY(!m_vm->hasError());
     if (shown == 0) {

@@ -145,7 +145,7 @@ void TestAudioQueue::rejectedLoad()
     QVERIFY(rig.runUntil(load, 1000));
     QCOMPARE(load->error, u"Not Found (HTTP 404)"_s);
     QCOMPARE(rig.service->currentLoadingError(),
-             (LoadingError{u"加载失败"_s, u"音频加载失败：Not Found (HTTP 404)"_s}));
+             (LoadingError{u"加载失败"_s, u"音频加载失败：音频资源无法访问，可能已过期或被删除"_s}));
     QVERIFY(log.containsPart(u"Error in safe audio source setting: "_s));
     QCOMPARE(rig.player->calls().last(), u"stop"_s);
     QVERIFY(!Hook::settingSource(rig.service));
@@ -463,7 +463,7 @@ void TestAudioQueue::failedSwitchToasts()
     rig.player->failLoad(u"unsupported source"_s);
     QVERIFY(rig.runUntil(queueStart, 1000));
     QCOMPARE(toasts.count(), 2);
-    QCOMPARE(toasts.at(1).at(0).toString(), u"播放新队列失败: unsupported source"_s);
+    QCOMPARE(toasts.at(1).at(0).toString(), u"播放新队列失败: 音频无法播放，文件可能已损坏或格式不受支持"_s);
     QCOMPARE(rig.service->queue().size(), 2);
 }
 

@@ -279,7 +279,12 @@ void TestAudioService::eventErrors_data()
     QTest::addRow("404 without network") << u"Not Found (HTTP 404)"_s << false << false << u"网络错误"_s
                                          << u"网络连接已断开，请检查网络设置"_s;
     QTest::addRow("other text") << u"Internal data stream error."_s << false << true << u"播放错误"_s
-                                << u"音频播放出现问题：Internal data stream error."_s;
+                                << u"音频播放出现问题：音频无法播放，文件可能已损坏或格式不受支持"_s;
+    // The player's English text goes to the log; the listener reads which kind of failure it was.
+    QTest::addRow("server away, network up") << u"NetworkError: Could not establish connection to server."_s << false
+                                             << true << u"播放错误"_s << u"音频播放出现问题：无法连接服务器，请稍后重试"_s;
+    QTest::addRow("server error") << u"Internal Server Error (HTTP 500)"_s << false << true << u"播放错误"_s
+                                  << u"音频播放出现问题：服务器暂时无法提供音频，请稍后重试"_s;
     QTest::addRow("interrupted") << u"Loading interrupted"_s << true << true << QString() << QString();
 }
 

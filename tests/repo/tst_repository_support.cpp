@@ -161,7 +161,7 @@ void TstRepositorySupport::loaderShownAndHiddenAroundSuccess()
     auto got = collect(episodes(kListCall));
     QVERIFY(loader.isShowing());
     QTRY_VERIFY(loader.inserted());
-    QCOMPARE(loader.message(), u"Loading..."_s);
+    QCOMPARE(loader.message(), u"加载中…"_s);
     QTRY_VERIFY(got->done());
     QCOMPARE(got->value->size(), 2);
     QVERIFY(!loader.isShowing());
@@ -218,7 +218,7 @@ void TstRepositorySupport::overlappingCallsShareOneLoader()
     auto second = collect(episodes(other));
     QVERIFY(log.contains(u"GlobalLoader is already visible."_s));
     QTRY_VERIFY(loader.inserted());
-    QCOMPARE(loader.message(), u"Loading..."_s);
+    QCOMPARE(loader.message(), u"加载中…"_s);
     // The first hide removes the one loader; the second only logs.
     QTRY_VERIFY(first->done() && second->done());
     QVERIFY(!loader.isShowing());

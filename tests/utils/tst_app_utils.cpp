@@ -112,9 +112,13 @@ void TstAppUtils::netErrMsgText_data()
     QTest::addColumn<QString>("expected");
     const QString offline = u"网络未连接，请检查 Wi-Fi 或移动数据"_s;
     const QString generic = u"网络异常，稍后再试"_s;
-    QTest::addRow("connection, own message")
-        << makeError(NetErrorKind::Connection, u"网络不可用，请检查连接"_s) << offline;
-    QTest::addRow("connection, no message") << makeError(NetErrorKind::Connection, {}) << offline;
+    const QString unreachable = u"无法连接服务器，请稍后重试"_s;
+    QTest::addRow("no network, own message") << NetError::offline(u"网络不可用，请检查连接"_s) << offline;
+    QTest::addRow("no network, no message") << NetError::offline({}) << offline;
+    // The network is there; the server is not.
+    QTest::addRow("connection refused")
+        << makeError(NetErrorKind::Connection, u"Connection refused"_s) << unreachable;
+    QTest::addRow("connection error, no message") << makeError(NetErrorKind::Connection, {}) << unreachable;
     QTest::addRow("no answer, no message") << makeError(NetErrorKind::Cancelled, {}) << QString();
     QTest::addRow("no answer, message") << makeError(NetErrorKind::Timeout, u"Receive timed out"_s) << generic;
     QTest::addRow("answer without body")
@@ -168,10 +172,23 @@ void TstAppUtils::failureToastsFromRealFailures()
     AppNet closed(optionsFor(QUrl(u"http://127.0.0.1:%1"_s.arg(closedLoopbackPort()))));
     auto refused = collect(closed.get(u"/api/podcast-management/nothing-here"_s));
     QTRY_VERIFY(refused->done());
-    // The refusal has its own text, yet the toast speaks of the connection.
+    // The network is up and only the server is away: the toast says so, in
+    // Chinese, never Qt's own English text of the refusal.
     QVERIFY(!refused->value->error().message.isEmpty());
     QCOMPARE(toasts.size(), 1);
-    QCOMPARE(toasts.takeFirst().at(0).toString(), u"网络未连接，请检查 Wi-Fi 或移动数据"_s);
+    QCOMPARE(toasts.takeFirst().at(0).toString(), u"无法连接服务器，请稍后重试"_s);
+
+    // No network at all: the check before sending says so.
+    AppNetOptions offlineOptions = optionsFor(QUrl(u"https://api.heyin.example"_s));
+    auto down = std::make_shared<FakeConnectivity>();
+    down->connected = false;
+    offlineOptions.connectivity = down;
+    AppNet offline(offlineOptions);
+    auto rejected = collect(offline.get(u"/api/podcast-management/nothing-here"_s));
+    QTRY_VERIFY(rejected->done());
+    QVERIFY(!toasts.isEmpty());
+    for (const QList<QVariant> &toast : std::as_const(toasts))
+        QCOMPARE(toast.at(0).toString(), u"网络未连接，请检查 Wi-Fi 或移动数据"_s);
 }
 
 void TstAppUtils::printErrByRepositoryLine()

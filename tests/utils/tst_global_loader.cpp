@@ -17,6 +17,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void hideCancelsTimer();
     void hideTwiceOnlyLogs();
     void hideBeforeFrameCancelsInsertion();
+    void frameQueuedBeforeHideDrawsNothing();
     void boxIsCentredAndOnlyBoxTakesInput();
     void toastOverlayShowsText();
     void loadingDialogLayout();
@@ -136,7 +138,7 @@ void TstGlobalLoader::autoHideAfterDuration()
     GlobalLoader &loader = GlobalLoader::instance();
     loader.show(1);
     QTRY_VERIFY(loader.inserted());
-    QCOMPARE(loader.message(), u"Loading..."_s);
+    QCOMPARE(loader.message(), u"加载中…"_s);
     QTRY_VERIFY(!loader.isShowing());
     const QStringList lines = log.lines();
     const qsizetype autoLine = lines.indexOf(u"GlobalLoader auto-hide triggered after 1 seconds."_s);
@@ -189,6 +191,35 @@ void TstGlobalLoader::hideBeforeFrameCancelsInsertion()
     QVERIFY(!loader.autoHidePending());
     QVERIFY(!findItem(u"globalLoaderBox"_s)->isVisible());
     QVERIFY(!log.containsPart(u"Error hiding"_s));
+}
+
+// A threaded render loop signals the frame from its own thread, so the
+// insertion reaches the loader queued, and it may arrive after the hide that
+// was meant to cancel it (a page left right after it opened).
+void TstGlobalLoader::frameQueuedBeforeHideDrawsNothing()
+{
+    LogCapture log;
+    GlobalLoader &loader = GlobalLoader::instance();
+    loader.setSecondMs(20);
+    loader.show(3, u"数据加载中..."_s);
+    std::thread renderThread([window = m_window] { Q_EMIT window->frameSwapped(); });
+    renderThread.join();
+    loader.hide();
+    QVERIFY(!loader.isShowing());
+    // The queued frame arrives, and the time its auto-hide would take passes:
+    // no box in all that time.
+    QVERIFY(!QTest::qWaitFor([&] { return loader.inserted(); }, 300));
+    QVERIFY(!findItem(u"globalLoaderBox"_s)->isVisible());
+    QVERIFY(!loader.autoHidePending());
+
+    // And the next loader is drawn and hidden as usual.
+    loader.show(3);
+    QTRY_VERIFY(loader.inserted());
+    QCOMPARE(loader.message(), u"加载中…"_s);
+    QVERIFY(findItem(u"globalLoaderBox"_s)->isVisible());
+    loader.hide();
+    QVERIFY(!findItem(u"globalLoaderBox"_s)->isVisible());
+    loader.setSecondMs(1000);
 }
 
 void TstGlobalLoader::boxIsCentredAndOnlyBoxTakesInput()

@@ -98,9 +98,11 @@ Page {
                 visible: !downloads.tasks.received && !downloads.tasks.ended
                 running: visible
             }
+            // Also once a list came and it holds nothing: a blank tab reads as broken.
             Label {
+                objectName: "tasksEmpty"
                 anchors.centerIn: parent
-                visible: downloads.tasks.ended
+                visible: downloads.tasks.ended || (downloads.tasks.received && taskList.count === 0)
                 text: "暂无下载任务"
                 color: "#999999"
                 font.pixelSize: 15

@@ -4,6 +4,7 @@
 #include "app/AppZone.h"
 #include "app/NavigateUtils.h"
 #include "repository/PlayHistoryRepository.h"
+#include "service/device_identity.h"
 #include "utils/EpisodeNavigationUtils.h"
 #include "utils/LogUtils.h"
 #include "utils/PlayHistoryUtils.h"
@@ -48,6 +49,12 @@ QCoro::Task<> ChapterListViewModel::queryPlayHistoryList()
     try {
         if (!m_failNext.isEmpty())
             throw AppError(std::exchange(m_failNext, {}));
+        // A listener who is not signed in is known by the device id alone.
+        auto identity = DeviceIdentity::instance().ensure();
+        const QString device = co_await identity;
+        Q_UNUSED(device);
+        if (!self)
+            co_return;
         PlayHistoryRepository repository;
         auto request = repository.queryUsePlayEpisodeHistoryList(PlayHistoryRepository::pageParams(10, 0));
         const QList<PlayHistoryBean> answer = co_await request;

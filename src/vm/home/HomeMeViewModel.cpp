@@ -10,7 +10,7 @@
 #include "utils/DeepLinkUtils.h"
 #include "utils/LogUtils.h"
 #include "utils/UpdateDialog.h"
-#include "repository/MeRepository.h"
+#include "service/device_identity.h"
 #include "utils/AppUtils.h"
 
 #include <QPointer>
@@ -68,18 +68,10 @@ QCoro::Task<> HomeMeViewModel::createDefUserId()
 {
     if (!UserData::instance().getStringValue(PrefKeys::myDefId).isEmpty())
         co_return;
-    try {
-        MeRepository repository;
-        auto request = repository.createDefUserIdByNoLogin({});
-        const DefUserBean answer = co_await request;
-        const QString id = answer.id.value_or(QString());
-        if (!id.isEmpty())
-            UserData::instance().setStringValue(PrefKeys::myDefId, id);
-    } catch (...) {
-        // Logged as an unhandled error; nothing stored, so the next choice
-        // of the me slot asks again.
-        AppZone::reportError(std::current_exception());
-    }
+    // Nothing stored on failure, so the next choice of the me slot asks again.
+    auto identity = DeviceIdentity::instance().storedOrIssued();
+    const QString device = co_await identity;
+    Q_UNUSED(device);
 }
 
 void HomeMeViewModel::startCreateDefUserId()

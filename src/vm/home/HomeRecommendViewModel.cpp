@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kFirstPage = 10;
 constexpr int kMaxTopTabs = 15;
+const QString kLoadFailedText = QStringLiteral("加载推荐数据失败，请重试");
 
 struct StepOutcome
 {
@@ -91,6 +92,7 @@ QCoro::Task<> HomeRecommendViewModel::initialLoad()
     m_monthStr = QString::number(today.month());
     m_dayStr = QString::number(today.day());
     setInitialLoading(true);
+    const int failedBefore = m_failedRequests;
 
     // Tasks start when created: the six run at once.
     auto day = captured(queryDayData());
@@ -108,6 +110,13 @@ QCoro::Task<> HomeRecommendViewModel::initialLoad()
     if (!self)
         co_return;
     setInitialLoading(false);
+    if (m_failedRequests != failedBefore && !failure) {
+        // The server was not reached (or refused): the tab offers "重试" instead
+        // of an empty home that looks as if there were nothing to listen to.
+        setError(kLoadFailedText);
+        Q_EMIT changed();
+        co_return;
+    }
     if (failure) {
         // Logged as an unhandled error; the version check waits for a clean start.
         AppZone::reportError(failure);
@@ -128,10 +137,13 @@ QCoro::Task<> HomeRecommendViewModel::queryDayData()
     Q_EMIT changed();
     try {
         HomeRepository repo;
-        auto request = repo.queryEveryDayEpisodeData({{u"SkipCount"_s, 0}, {u"MaxResultCount"_s, 4}});
-        const QList<AudioBean> episodes = co_await request;
+        auto request = repo.todayEpisodesResult({{u"SkipCount"_s, 0}, {u"MaxResultCount"_s, 4}});
+        const RepoResult<QList<AudioBean>> answer = co_await request;
         if (!self)
             co_return;
+        if (!answer.ok())
+            ++m_failedRequests;
+        const QList<AudioBean> episodes = answer.valueOr({});
         // Covers beyond the answer keep what they showed.
         for (qsizetype i = 0; i < std::min<qsizetype>(4, episodes.size()); ++i)
             m_todayCovers[size_t(i)] = episodes.at(i).podcastValue().logoFullUrlValue();
@@ -150,12 +162,22 @@ QCoro::Task<> HomeRecommendViewModel::queryHomeTopTabData()
     Q_EMIT changed();
     try {
         HomeRepository repo;
-        auto request = repo.queryRecommendTopTabData();
-        const QList<HomeTopBean> tabs = co_await request;
+        auto request = repo.topTabsResult();
+        const RepoResult<QList<HomeTopBean>> answer = co_await request;
         if (!self)
             co_return;
-        m_topTabList.insert(0, HomeTopBean{.name = u"推荐"_s, .id = u""_s});
-        m_topTabList.append(tabs.mid(0, kMaxTopTabs));
+        if (answer.ok()) {
+            // Built afresh, so that a refresh after a failed start brings the
+            // tabs back instead of adding a second set.
+            m_topTabList.clear();
+            m_topTabList.append(HomeTopBean{.name = u"推荐"_s, .id = u""_s});
+            m_topTabList.append(answer.value().mid(0, kMaxTopTabs));
+        } else {
+            ++m_failedRequests;
+            // "推荐" is there even without the server's tabs.
+            if (m_topTabList.isEmpty())
+                m_topTabList.append(HomeTopBean{.name = u"推荐"_s, .id = u""_s});
+        }
         auto banners = queryBannerData();
         co_await banners;
         if (!self)
@@ -177,8 +199,13 @@ QCoro::Task<> HomeRecommendViewModel::queryBannerData(QString topTabId)
         HomeRepository repo;
         QList<BannerBean> banners;
         if (topTabId.isEmpty()) {
-            auto request = repo.queryHomeRecommendBannerData();
-            banners = co_await request;
+            auto request = repo.homeBannersResult();
+            const RepoResult<QList<BannerBean>> answer = co_await request;
+            if (!self)
+                co_return;
+            if (!answer.ok())
+                ++m_failedRequests;
+            banners = answer.valueOr({});
         } else {
             auto request = repo.queryBannerByCategoryTab(topTabId);
             banners = co_await request;
@@ -203,10 +230,13 @@ QCoro::Task<> HomeRecommendViewModel::queryHomeBigCategoryData()
 {
     QPointer<HomeRecommendViewModel> self(this);
     HomeRepository repo;
-    auto request = repo.queryHomeRecommendCategoryData();
-    const QList<HomeCategoryBean> categories = co_await request;
+    auto request = repo.homeCategoriesResult();
+    const RepoResult<QList<HomeCategoryBean>> answer = co_await request;
     if (!self)
         co_return;
+    if (!answer.ok())
+        ++m_failedRequests;
+    const QList<HomeCategoryBean> categories = answer.valueOr({});
     if (!m_selectedTabId.isEmpty()) {
         // The listener is on a category tab now; these sections belong to "推荐".
         logPrint(u"请求已过期，忽略 (home categories)"_s);
@@ -224,9 +254,14 @@ QCoro::Task<> HomeRecommendViewModel::queryTagLabelData()
 {
     QPointer<HomeRecommendViewModel> self(this);
     HomeRepository repo;
-    auto request = repo.queryHomeRecommendHotTags({{u"SkipCount"_s, 0}, {u"MaxResultCount"_s, kFirstPage}});
-    const QList<RecommendHotTagBean> tags = co_await request;
-    if (!self || tags.isEmpty())
+    auto request = repo.hotTagsResult({{u"SkipCount"_s, 0}, {u"MaxResultCount"_s, kFirstPage}});
+    const RepoResult<QList<RecommendHotTagBean>> answer = co_await request;
+    if (!self)
+        co_return;
+    if (!answer.ok())
+        ++m_failedRequests;
+    const QList<RecommendHotTagBean> tags = answer.valueOr({});
+    if (tags.isEmpty())
         co_return;
     m_hotTagList = tags;
     // The list is the first page again, so the tag sheet pages on from there.
@@ -481,6 +516,34 @@ void HomeRecommendViewModel::retrySections()
         AppZone::spawn(queryCategoryAndAlbumListByTab(m_selectedTabId));
 }
 
+QCoro::Task<> HomeRecommendViewModel::refreshRecommendTab()
+{
+    QPointer<HomeRecommendViewModel> self(this);
+    const int failedBefore = m_failedRequests;
+    auto day = captured(queryDayData());
+    auto tabs = captured(queryHomeTopTabData());
+    auto categories = captured(queryHomeBigCategoryData());
+    auto tags = captured(queryTagLabelData());
+    auto messages = captured(queryMsgCount());
+    auto subscriptions = captured(querySubscribeCount());
+    std::exception_ptr failure;
+    for (QCoro::Task<StepOutcome> *step : {&day, &tabs, &categories, &tags, &messages, &subscriptions}) {
+        const StepOutcome outcome = co_await *step;
+        if (outcome.error && !failure)
+            failure = outcome.error;
+    }
+    if (!self)
+        co_return;
+    // Still unreachable: the error view with "重试" again.
+    if (m_failedRequests != failedBefore && m_selectedTabId.isEmpty()) {
+        setError(kLoadFailedText);
+        Q_EMIT changed();
+    }
+    // Raised steps are logged as before; none is shown on the tab.
+    if (failure)
+        AppZone::reportError(failure);
+}
+
 void HomeRecommendViewModel::refreshDoSomething()
 {
     try {
@@ -496,11 +559,9 @@ void HomeRecommendViewModel::refreshDoSomething()
             AppZone::spawn(queryBannerData(m_selectedTabId));
             AppZone::spawn(queryCategoryAndAlbumListByTab(m_selectedTabId, m_currentRequestId));
         } else {
-            // Their failures are logged by the zone; none is shown on the tab.
-            AppZone::spawn(queryHomeBigCategoryData());
-            AppZone::spawn(queryTagLabelData());
-            AppZone::spawn(queryMsgCount());
-            AppZone::spawn(querySubscribeCount());
+            // Everything the first load loads: after a start without the
+            // server, the tabs, the banners and today's covers come back too.
+            AppZone::spawn(refreshRecommendTab());
         }
         clearError();
         m_isInitialLoading = false;

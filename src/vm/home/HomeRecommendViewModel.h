@@ -164,6 +164,8 @@ private:
     void clearError();
     bool isCurrent(int requestNo) const { return requestNo == m_currentRequestId; }
     QCoro::Task<> refreshStarted();
+    // The six steps of the first load again, for a refresh of "推荐".
+    QCoro::Task<> refreshRecommendTab();
 
     int m_msgCount = 0;
     QString m_selectedTabId;
@@ -185,6 +187,9 @@ private:
     bool m_isCategoryLoading = false;
     bool m_isTagLoading = false;
     int m_requestCounter = 0;
+    // Requests of the tab's load that failed (server away, error answer);
+    // a load that sees it grow shows the error view.
+    int m_failedRequests = 0;
     int m_currentRequestId = 0;
     std::optional<UpdateVersionBean> m_latestVersion;
     bool m_pendingUpdateDialog = false;
