@@ -231,6 +231,7 @@ QCoro::Task<> ProgramDetailsViewModel::loadMoreSomething()
         co_return;
     QPointer<ProgramDetailsViewModel> self(this);
     m_loadMoreBusy = true;
+    notify(); // the list's end row turns its spinner while the page is out
     if (m_isProgram) {
         ++m_episodeTab.page;
         auto task = queryAllEpisodeByPodcast();
