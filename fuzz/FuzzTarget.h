@@ -7,3 +7,5 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+// Optional: set-up before the first input (libFuzzer calls it when defined).
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) __attribute__((weak));

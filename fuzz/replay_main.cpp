@@ -31,6 +31,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no corpus inputs given\n");
         return 1;
     }
+    if (LLVMFuzzerInitialize)
+        LLVMFuzzerInitialize(&argc, &argv);
     for (const auto &path : inputs) {
         std::ifstream file(path, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

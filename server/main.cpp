@@ -17,7 +17,9 @@
 using namespace standin;
 
 namespace {
-constexpr size_t kWorkerThreads = 32;
+// The library's own threads only hand each accepted connection on to the
+// server's watcher (HttpServer), which waits for its requests.
+constexpr size_t kAcceptThreads = 2;
 constexpr size_t kPayloadLimit = 11 * 1024 * 1024; // uploads are limited to 10 MiB
 } // namespace
 
@@ -94,7 +96,7 @@ int main(int argc, char *argv[])
         return 1;
 
     HttpServer http;
-    http.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+    http.new_task_queue = [] { return new httplib::ThreadPool(kAcceptThreads); };
     http.set_payload_max_length(kPayloadLimit);
     http.set_keep_alive_timeout(3);
     const std::string host = options.bind.toStdString();

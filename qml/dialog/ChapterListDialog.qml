@@ -69,6 +69,7 @@ Item {
                         height: 48
                         Label {
                             id: tabLabel
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: parent.modelData
                             color: parent.selected ? root.theme.primary : (root.theme.dark ? "#FFFFFF" : "#000000")

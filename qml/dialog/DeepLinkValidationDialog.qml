@@ -27,6 +27,7 @@ Item {
         spacing: 8
         Label {
             objectName: "validationTitle"
+            textFormat: Text.PlainText
             width: parent.width
             text: root.result ? root.result.title : ""
             font.pixelSize: 17

@@ -39,6 +39,7 @@ Rectangle {
         Repeater {
             model: ["• 账户将在90天后永久删除", "• 所有数据将无法恢复", "• 您可以在90天内取消请求"]
             delegate: Label {
+                textFormat: Text.PlainText
                 required property string modelData
                 width: body.width
                 text: modelData

@@ -109,6 +109,7 @@ Item {
                     radius: 8
                     color: Qt.rgba(root.primary.r, root.primary.g, root.primary.b, 0.1)
                     Label {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: ({pdf: "PDF", web: "WEB", doc: "DOC", txt: "TXT"})[row.modelData.icon] || "FILE"
                         color: root.primary

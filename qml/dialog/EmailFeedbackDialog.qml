@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Heyin
 
@@ -47,13 +48,25 @@ Item {
             radius: 8
             color: "#F5F5F5"
             border.color: "#BDBDBD"
-            Label {
+            Row {
                 anchors.centerIn: parent
-                text: LoginCheckUtils.supportEmail + "  ⧉"
-                textFormat: Text.PlainText
-                font.pixelSize: 14
-                font.underline: true
-                color: root.primary
+                spacing: 6
+                Label {
+                    objectName: "emailText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: LoginCheckUtils.supportEmail
+                    textFormat: Text.PlainText
+                    font.pixelSize: 14
+                    font.underline: true
+                    color: root.primary
+                }
+                Icon {
+                    objectName: "copyIcon"
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "content_copy"
+                    size: 16
+                    color: root.primary
+                }
             }
             MouseArea {
                 anchors.fill: parent
@@ -69,10 +82,11 @@ Item {
             color: "#757575"
         }
         Button {
+            objectName: "okButton"
             Layout.alignment: Qt.AlignRight
             flat: true
             text: "知道了"
-            palette.buttonText: root.primary
+            Material.foreground: root.primary
             onClicked: NavigatorProxy.pop()
         }
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Heyin
 
@@ -58,14 +59,14 @@ Item {
                 objectName: "emailChoice"
                 flat: true
                 text: "邮件反馈"
-                palette.buttonText: root.primary
+                Material.foreground: root.primary
                 onClicked: NavigatorProxy.pop("email")
             }
             Button {
                 objectName: "loginChoice"
                 flat: true
                 text: "去登录"
-                palette.buttonText: root.primary
+                Material.foreground: root.primary
                 onClicked: NavigatorProxy.pop("login")
             }
         }

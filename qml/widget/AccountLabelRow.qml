@@ -17,6 +17,7 @@ Item {
 
     Label {
         id: caption
+        textFormat: Text.PlainText
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         width: row.labelWidth

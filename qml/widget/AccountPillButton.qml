@@ -10,6 +10,7 @@ Button {
     property color fill: MyTheme.lightTheme.primary
     height: 45
     contentItem: Label {
+        textFormat: Text.PlainText
         text: button.label
         font.pixelSize: 17
         font.bold: true

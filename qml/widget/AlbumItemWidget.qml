@@ -57,6 +57,7 @@ Item {
             color: Qt.rgba(0, 0, 0, 0.54)
             Label {
                 id: countText
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: "共" + root.album.episodeCount + "节"
                 color: "#FFFFFF"
@@ -84,6 +85,7 @@ Item {
                 }
                 Label {
                     objectName: "playedCountText"
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.playedCount
                     color: "#FFFFFF"
@@ -200,6 +202,7 @@ Item {
                 spacing: 0
                 Label {
                     objectName: "listEpisodeCount"
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: "共" + root.album.episodeCount + "节"
                     font.pixelSize: 12
@@ -215,6 +218,7 @@ Item {
                 Item { width: 4; height: 1 }
                 Label {
                     objectName: "listPlayedCount"
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.playedCount
                     font.pixelSize: 12

@@ -73,6 +73,7 @@ ToolButton {
                         color: entry.tint
                     }
                     Label {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: entry.text
                         font.pixelSize: 14

@@ -95,6 +95,7 @@ Rectangle {
                 Icon { asset: "images/support/ic_comment_small.webp"; size: 16; color: "#999999" }
                 Label {
                     objectName: "replyCount"
+                    textFormat: Text.PlainText
                     text: root.replyCount
                     font.pixelSize: 12
                     color: "#999999"

@@ -20,6 +20,7 @@ Rectangle {
     }
     Label {
         objectName: "commentCount"
+        textFormat: Text.PlainText
         anchors.right: parent.right
         anchors.rightMargin: 15
         anchors.verticalCenter: parent.verticalCenter

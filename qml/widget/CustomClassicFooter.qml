@@ -8,11 +8,14 @@ import Heyin
 // "loading", `load()` is called). The page reports the outcome with
 // finishLoad("idle" | "noMore" | "failed"). It takes space in the list only
 // while loading; while the list is pulled, it shows in the pulled area.
+// Without a load function pull-up loading is off: a pull leaves it idle, as
+// nobody would ever finish the load.
 Item {
     id: root
     property Flickable list                 // read once, when created
     property var load                       // function, or undefined
     property string loadState: "idle"       // idle, ready, loading, noMore, failed
+    readonly property bool canLoad: typeof load === "function"
     property real threshold: 60
     property int completionMs: 300
     property Flickable watched: null
@@ -56,14 +59,22 @@ Item {
                 return
             if (!root.watched.dragging)
                 return
+            if (!root.canLoad) {
+                if (root.loadState === "ready")
+                    root.loadState = "idle"
+                return
+            }
             root.loadState = root.pulled >= root.threshold ? "ready" : (root.loadState === "ready" ? "idle" : root.loadState)
         }
         function onDraggingChanged() {
             if (root.watched.dragging || root.loadState !== "ready")
                 return
+            if (!root.canLoad) {
+                root.loadState = "idle"
+                return
+            }
             root.loadState = "loading"
-            if (typeof root.load === "function")
-                root.load()
+            root.load()
         }
     }
 
@@ -98,6 +109,7 @@ Item {
                 Label { anchors.centerIn: parent; text: "!"; color: "#9E9E9E"; font.pixelSize: 13; font.bold: true }
             }
             Label {
+                textFormat: Text.PlainText
                 visible: root.loadState === "ready" || root.loadState === "idle"
                 anchors.centerIn: parent
                 text: root.loadState === "ready" ? "⟳" : "↑"
@@ -107,6 +119,7 @@ Item {
         }
         Label {
             objectName: "footerText"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.textFor(root.loadState)
             color: "#9E9E9E"

@@ -141,6 +141,7 @@ Item {
             topPadding: 8
             bottomPadding: 8
             contentItem: Label {
+                textFormat: Text.PlainText
                 text: retryButton.text
                 color: "white"
                 font.pixelSize: 15

@@ -44,6 +44,7 @@ Item {
         model: sheet.viewModel.labels
         onCurrentIndexChanged: sheet.viewModel.selectedPosition = currentIndex
         delegate: Label {
+            textFormat: Text.PlainText
             required property var modelData
             required property int index
             width: wheel.width

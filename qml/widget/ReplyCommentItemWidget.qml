@@ -38,18 +38,38 @@ Item {
                 color: "#999999"
             }
         }
-        Label {
-            objectName: "replyText"
+        // "回复", two blanks, whom (grey), two blanks, the text. Plain-text
+        // labels cannot colour one word, so each part is a label of its own;
+        // a text too long for the rest of the line starts on the next one.
+        Flow {
+            objectName: "replyLine"
             width: root.width - 100
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            // "回复", two blanks, whom, two blanks, the text; only the name is grey,
-            // which a plain-text label cannot colour, so the name gets its own label.
-            text: S.replyStr + "  " + (root.reply.mentionName ? String(root.reply.mentionName) : "") + "  "
-                  + (root.reply.text ? String(root.reply.text) : "")
-            font.pixelSize: 14
-            font.bold: true
-            color: "#000000"
+            spacing: 8 // two blanks
+            Label {
+                objectName: "replyWord"
+                text: S.replyStr
+                textFormat: Text.PlainText
+                font.pixelSize: 14
+                font.bold: true
+                color: "#000000"
+            }
+            Label {
+                objectName: "mentionName"
+                text: root.reply.mentionName ? String(root.reply.mentionName) : ""
+                textFormat: Text.PlainText
+                font.pixelSize: 14
+                color: "#999999"
+            }
+            Label {
+                objectName: "replyText"
+                width: Math.min(implicitWidth, parent.width)
+                text: root.reply.text ? String(root.reply.text) : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: 14
+                font.bold: true
+                color: "#000000"
+            }
         }
         Label {
             text: (root.reply.creationDate ? String(root.reply.creationDate) : "") + "  " + S.replyStr

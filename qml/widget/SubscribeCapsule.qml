@@ -25,6 +25,7 @@ Rectangle {
     Label {
         id: capsuleText
         objectName: "subscribeText"
+        textFormat: Text.PlainText
         visible: !capsule.busy
         anchors.centerIn: parent
         text: capsule.subscribed ? S.subscribedStr : S.addSubscription

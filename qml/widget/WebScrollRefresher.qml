@@ -32,8 +32,12 @@ Item {
     function checkScroll() {
         if (!watched)
             return
-        const position = watched.contentY - watched.originY
         const maxExtent = watched.contentHeight - watched.height
+        // The view's own "at the end" counts: a wheel or a drag stops on a
+        // whole pixel while the content's height may end on half of one, so
+        // the offset alone can stay short of the end for good.
+        const offset = watched.contentY - watched.originY
+        const position = watched.atYEnd ? Math.max(offset, maxExtent) : offset
         guard.onScroll(position, maxExtent)
     }
 
@@ -64,6 +68,7 @@ Item {
         target: root.watched
         ignoreUnknownSignals: true
         function onContentYChanged() { root.checkScroll() }
+        function onAtYEndChanged() { root.checkScroll() }
         function onCountChanged() { guard.contentChanged() }
         function onModelChanged() { guard.contentChanged() }
     }

@@ -23,7 +23,19 @@ std::optional<Method> methodOf(const std::string &method)
 
 void RouteTable::add(Method method, const std::string &regex, RouteHandler handler)
 {
-    m_entries.push_back({method, std::regex(regex), std::move(handler)});
+    m_entries.push_back({method, std::regex(regex), std::move(handler), regex});
+}
+
+int RouteTable::indexOf(const std::string &method, const std::string &path) const
+{
+    const std::optional<Method> wanted = methodOf(method);
+    if (!wanted)
+        return -1;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].method == *wanted && std::regex_match(path, m_entries[i].regex))
+            return int(i);
+    }
+    return -1;
 }
 
 bool RouteTable::dispatch(httplib::Request &req, httplib::Response &res) const

@@ -24,12 +24,20 @@ public:
     // when no route takes it.
     bool dispatch(httplib::Request &req, httplib::Response &res) const;
 
+    // The registered routes in order, and which of them takes a request (-1:
+    // none); the fuzz corpus check counts the routes its inputs reach.
+    int size() const { return int(m_entries.size()); }
+    std::string pattern(int index) const { return m_entries.at(size_t(index)).pattern; }
+    Method method(int index) const { return m_entries.at(size_t(index)).method; }
+    int indexOf(const std::string &method, const std::string &path) const;
+
 private:
     struct Entry
     {
         Method method;
         std::regex regex;
         RouteHandler handler;
+        std::string pattern;
     };
     std::vector<Entry> m_entries;
 };

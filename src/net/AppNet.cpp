@@ -204,9 +204,9 @@ QUrl AppNet::urlFor(const QString &path, const QueryParams &params) const
     return url;
 }
 
-QCoro::Task<NetResult> AppNet::get(QString path, QueryParams params)
+QCoro::Task<NetResult> AppNet::get(QString path, QueryParams params, RequestOptions options)
 {
-    return request("GET", std::move(path), std::move(params), {}, {});
+    return request("GET", std::move(path), std::move(params), {}, std::move(options));
 }
 
 QCoro::Task<NetResult> AppNet::post(QString path, RequestBody data)
@@ -216,7 +216,7 @@ QCoro::Task<NetResult> AppNet::post(QString path, RequestBody data)
 
 QCoro::Task<NetResult> AppNet::deleteRequest(QString path, RequestOptions options)
 {
-    return request("DELETE", std::move(path), {}, {}, std::move(options.headers));
+    return request("DELETE", std::move(path), {}, {}, std::move(options));
 }
 
 QCoro::Task<NetResult> AppNet::postFile(QString filePath)
@@ -282,7 +282,7 @@ void AppNet::endAll()
 }
 
 QCoro::Task<NetResult> AppNet::request(QByteArray method, QString path, QueryParams params, RequestBody body,
-                                       HeaderList extraHeaders)
+                                       RequestOptions options)
 {
     if (m_ended)
         co_return endedResult();
@@ -294,7 +294,7 @@ QCoro::Task<NetResult> AppNet::request(QByteArray method, QString path, QueryPar
         req.method = method;
         req.url = urlFor(path, params);
         req.headers = m_headers;
-        for (const auto &header : std::as_const(extraHeaders))
+        for (const auto &header : std::as_const(options.headers))
             req.headers.append(header);
         if (!body.isEmpty()) {
             req.headers.emplace_back(QByteArray("Content-Type"), body.contentType());
@@ -327,15 +327,15 @@ QCoro::Task<NetResult> AppNet::request(QByteArray method, QString path, QueryPar
     }
     if (m_ended)
         co_return endedResult();
-    handleRequestError(last);
+    handleRequestError(last, options.openLoginOn401);
     NetResponse failure;
     failure.message = last.message.isEmpty() ? kRequestFailedMessage : last.message;
     co_return NetResult::failed(std::move(failure), std::move(last));
 }
 
-void AppNet::handleRequestError(const NetError &error)
+void AppNet::handleRequestError(const NetError &error, bool openLoginOn401)
 {
-    if (error.hasResponse && error.statusCode == 401 && !m_options.isLoginPageOpen()) {
+    if (openLoginOn401 && error.hasResponse && error.statusCode == 401 && !m_options.isLoginPageOpen()) {
         m_options.openLoginPage();
         Q_EMIT loginPageRequested();
     }

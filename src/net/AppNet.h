@@ -51,7 +51,7 @@ public:
 
     static QUrl defaultBaseUrl() { return QUrl(QStringLiteral("http://127.0.0.1:8765")); }
 
-    QCoro::Task<NetResult> get(QString path, QueryParams params = {});
+    QCoro::Task<NetResult> get(QString path, QueryParams params = {}, RequestOptions options = {});
     QCoro::Task<NetResult> post(QString path, RequestBody data = {});
     QCoro::Task<NetResult> deleteRequest(QString path, RequestOptions options = {});
     // uploadFile(path, "*/*").
@@ -113,7 +113,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<NetResult> request(QByteArray method, QString path, QueryParams params, RequestBody body,
-                                   HeaderList extraHeaders);
+                                   RequestOptions options);
     // The pause before the retry; endAll() ends it early.
     struct RetryPause
     {
@@ -124,7 +124,7 @@ private:
         void await_resume() const noexcept {}
     };
     bool interceptorAllows(const QUrl &url);
-    void handleRequestError(const NetError &error);
+    void handleRequestError(const NetError &error, bool openLoginOn401);
     QUrl urlFor(const QString &path, const QueryParams &params) const;
     void createHeaders();
 

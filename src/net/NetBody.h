@@ -74,8 +74,12 @@ private:
     std::variant<std::monostate, QJsonObject, QJsonArray, JsonText, MultipartForm> m_value;
 };
 
-// What a caller may add to one request: extra headers (e.g. "X-Device-Id").
+// What a caller may add to one request: extra headers (e.g. "X-Device-Id"),
+// and whether a 401 answer opens the login page. A load the listener did not
+// ask for (one the app makes by itself at start) turns that off: an expired
+// sign-in must not put the login page over the home frame on every start.
 struct RequestOptions
 {
     HeaderList headers;
+    bool openLoginOn401 = true;
 };

@@ -8,6 +8,9 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
+#include <list>
+#include <map>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -72,6 +75,66 @@ QString badResponseMessage(int status, const QByteArray &reason, const QByteArra
         text += u": "_s + *err.error->message;
     return text;
 }
+
+// Qt sends at most six requests at once to one host through one manager; the
+// others wait in its queue, where no time-out may count. A request takes a turn
+// here in the same order: its connect timer starts when its turn comes, which
+// is when one of the requests before it has ended.
+constexpr int kRequestsAtOncePerHost = 6;
+
+class HostTurn
+{
+public:
+    HostTurn(QNetworkAccessManager *nam, const QUrl &url, std::function<void()> onTurn)
+        : m_key{nam, url.scheme().toLower() + u"://"_s + url.host().toLower() + u':' + QString::number(portOf(url))},
+          m_onTurn(std::move(onTurn))
+    {
+        Host &host = s_hosts[m_key];
+        if (host.sending < kRequestsAtOncePerHost) {
+            ++host.sending;
+            m_sending = true;
+            m_onTurn();
+        } else {
+            m_place = host.waiting.insert(host.waiting.end(), this);
+        }
+    }
+    ~HostTurn()
+    {
+        const auto it = s_hosts.find(m_key);
+        if (it == s_hosts.end())
+            return;
+        Host &host = it->second;
+        if (!m_sending) {
+            host.waiting.erase(m_place);
+        } else if (!host.waiting.empty()) {
+            // The slot passes to the first waiting request.
+            HostTurn *next = host.waiting.front();
+            host.waiting.pop_front();
+            next->m_sending = true;
+            next->m_onTurn();
+        } else {
+            --host.sending;
+        }
+        if (host.sending == 0 && host.waiting.empty())
+            s_hosts.erase(it);
+    }
+    HostTurn(const HostTurn &) = delete;
+    HostTurn &operator=(const HostTurn &) = delete;
+
+private:
+    struct Host
+    {
+        int sending = 0;
+        std::list<HostTurn *> waiting;
+    };
+    using Key = std::pair<QNetworkAccessManager *, QString>;
+    static inline std::map<Key, Host> s_hosts;
+
+    Key m_key;
+    std::function<void()> m_onTurn;
+    bool m_sending = false;
+    std::list<HostTurn *>::iterator m_place;
+};
 
 } // namespace
 
@@ -152,7 +215,9 @@ QCoro::Task<TransportReply> PlainTransport::fetch(TransportRequest request)
     });
     // The connect timer runs from the send until the request is out; from then
     // on the receive timer measures silence, restarted by every sign of life.
-    const auto startReceiving = [&connectTimer, &receiveTimer, &request] {
+    bool outgoing = false; // the request, or part of it, has left
+    const auto startReceiving = [&connectTimer, &receiveTimer, &request, &outgoing] {
+        outgoing = true;
         connectTimer.stop();
         if (request.receiveTimeout.count() > 0)
             receiveTimer.start(request.receiveTimeout);
@@ -162,12 +227,19 @@ QCoro::Task<TransportReply> PlainTransport::fetch(TransportRequest request)
     QObject::connect(raw, &QNetworkReply::requestSent, raw, [&requestSent] { requestSent = true; });
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, startReceiving);
     QObject::connect(raw, &QNetworkReply::downloadProgress, raw, startReceiving);
-    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&connectTimer](qint64 sent, qint64) {
-        if (sent > 0)
+    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&connectTimer, &outgoing](qint64 sent, qint64) {
+        if (sent > 0) {
+            outgoing = true;
             connectTimer.stop();
+        }
     });
-    if (request.connectTimeout.count() > 0)
-        connectTimer.start(request.connectTimeout);
+    // "Sent" is when Qt takes the request out of its queue, not when it is
+    // queued: behind six slow requests to the same host a request would
+    // otherwise time out without ever having been sent.
+    const HostTurn turn(m_nam, request.url, [&connectTimer, &request, &outgoing] {
+        if (!outgoing && request.connectTimeout.count() > 0)
+            connectTimer.start(request.connectTimeout);
+    });
 
     if (!reply->isFinished())
         co_await reply.get();

@@ -78,11 +78,13 @@ QList<AlbumBean> AlbumRepository::albumsFromAnyShape(const NetResult &answer)
 }
 
 QCoro::Task<QList<AlbumEpisodesBean>> AlbumRepository::queryAllAudioListByAlbum(QVariantMap params,
-                                                                               bool showLoader) const
+                                                                               bool showLoader,
+                                                                               bool raiseOnFailure) const
 {
     RepoCall c = call("queryAllAudioListByAlbum");
     if (showLoader)
         c.loader = RepoLoader::standard();
+    c.raiseUnlessRefused = raiseOnFailure;
     return Repo::fetch<QList<AlbumEpisodesBean>>(std::move(c),
                                                  RepoRequest::get(m_albumEpisodePath, QueryParams::fromMap(params)),
                                                  &Repo::list<AlbumEpisodesBean>);
@@ -136,4 +138,12 @@ QCoro::Task<QList<AlbumBean>> AlbumRepository::queryAllAlbumByPodcast(QVariantMa
     return Repo::fetch<QList<AlbumBean>>(call("queryAllAlbumByPodcast"),
                                          RepoRequest::get(m_albumFlutterPath, QueryParams::fromMap(params)),
                                          &AlbumRepository::albumsFromAnyShape);
+}
+
+QCoro::Task<RepoResult<QList<AlbumBean>>> AlbumRepository::queryAllAlbumByPodcastResult(QVariantMap params) const
+{
+    albumLog(u"请求参数 - "_s + paramsText(params));
+    return Repo::fetchResult<QList<AlbumBean>>(call("queryAllAlbumByPodcast"),
+                                               RepoRequest::get(m_albumFlutterPath, QueryParams::fromMap(params)),
+                                               &AlbumRepository::albumsFromAnyShape);
 }

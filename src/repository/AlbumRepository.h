@@ -18,7 +18,11 @@ class AlbumRepository
 public:
     // "albumId", "SkipCount", "MaxResultCount"; the global loader while it
     // runs unless showLoader is false.
-    QCoro::Task<QList<AlbumEpisodesBean>> queryAllAudioListByAlbum(QVariantMap params, bool showLoader = true) const;
+    // raiseOnFailure: a request that failed without the server refusing it
+    // (a 5xx answer, no answer) raises AppError instead of giving an empty
+    // list, for a paged list that shows its error view.
+    QCoro::Task<QList<AlbumEpisodesBean>> queryAllAudioListByAlbum(QVariantMap params, bool showLoader = true,
+                                                                   bool raiseOnFailure = false) const;
     // AlbumBean{} after a failed request; an answer that is no object throws.
     QCoro::Task<AlbumBean> queryAlbumDetails(QString albumId) const;
     QCoro::Task<bool> queryAlbumIsFavorite(QString albumId) const;
@@ -32,6 +36,8 @@ public:
     // "data", "result", or a bare array), skipping elements that fail to
     // parse; logs each step. Never raises for the answer's shape.
     QCoro::Task<QList<AlbumBean>> queryAllAlbumByPodcast(QVariantMap params) const;
+    // The same request for a page that tells a failed request from an empty list.
+    QCoro::Task<RepoResult<QList<AlbumBean>>> queryAllAlbumByPodcastResult(QVariantMap params) const;
 
     // The tolerant reading of queryAllAlbumByPodcast, with its log lines.
     static QList<AlbumBean> albumsFromAnyShape(const NetResult &answer);

@@ -29,6 +29,13 @@ QCoro::Task<QList<AudioBean>> EpisodeRepository::queryPodcastAllEpisodeList(QVar
                                          &Repo::list<AudioBean>);
 }
 
+QCoro::Task<RepoResult<QList<AudioBean>>> EpisodeRepository::queryPodcastAllEpisodeListResult(QVariantMap params) const
+{
+    return Repo::fetchResult<QList<AudioBean>>(call("queryPodcastAllEpisodeList"),
+                                               RepoRequest::get(m_listPath, QueryParams::fromMap(params)),
+                                               &Repo::list<AudioBean>);
+}
+
 QCoro::Task<QList<AudioBean>> EpisodeRepository::searchAllEpisodeByPlatform(QVariantMap params) const
 {
     return Repo::fetch<QList<AudioBean>>(call("searchAllEpisodeByPlatform"),

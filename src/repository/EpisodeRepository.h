@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bean/AudioBean.h"
+#include "repository/RepositorySupport.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -17,6 +18,8 @@ class EpisodeRepository
 public:
     // "PodcastId", "MaxResultCount", "SkipCount", optional "Filter".
     QCoro::Task<QList<AudioBean>> queryPodcastAllEpisodeList(QVariantMap params) const;
+    // The same request for a page that tells a failed request from an empty list.
+    QCoro::Task<RepoResult<QList<AudioBean>>> queryPodcastAllEpisodeListResult(QVariantMap params) const;
     // "Filter", "MaxResultCount", "SkipCount".
     QCoro::Task<QList<AudioBean>> searchAllEpisodeByPlatform(QVariantMap params) const;
     QCoro::Task<QList<AudioBean>> queryMyCollectEpisodeList(QVariantMap params) const;

@@ -48,11 +48,12 @@ QCoro::Task<QList<HomeCategoryBean>> HomeRepository::queryCategoryAndAlbumData(Q
         &Repo::list<HomeCategoryBean>);
 }
 
-QCoro::Task<QList<AlbumBean>> HomeRepository::queryAlbumByCategoryListData(QVariantMap query) const
+QCoro::Task<QList<AlbumBean>> HomeRepository::queryAlbumByCategoryListData(QVariantMap query, bool raiseOnFailure) const
 {
-    return Repo::fetch<QList<AlbumBean>>(
-        call(u"queryAlbumByCategoryListData"_s), RepoRequest::get(categoryAlbumsPath, QueryParams::fromMap(query)),
-        &Repo::list<AlbumBean>);
+    RepoCall c = call(u"queryAlbumByCategoryListData"_s);
+    c.raiseUnlessRefused = raiseOnFailure;
+    return Repo::fetch<QList<AlbumBean>>(std::move(c), RepoRequest::get(categoryAlbumsPath, QueryParams::fromMap(query)),
+                                         &Repo::list<AlbumBean>);
 }
 
 QCoro::Task<QList<RecommendHotTagBean>> HomeRepository::queryHomeRecommendHotTags(QVariantMap query) const

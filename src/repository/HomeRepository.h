@@ -46,7 +46,10 @@ public:
     // {"CategoryId"}
     QCoro::Task<QList<HomeCategoryBean>> queryCategoryAndAlbumData(QVariantMap query) const;
     // {"CategoryId", "SkipCount", "MaxResultCount"}
-    QCoro::Task<QList<AlbumBean>> queryAlbumByCategoryListData(QVariantMap query) const;
+    // raiseOnFailure: a request that failed without the server refusing it
+    // (a 5xx answer, no answer) raises AppError instead of giving an empty
+    // list, for a paged list that shows its error view.
+    QCoro::Task<QList<AlbumBean>> queryAlbumByCategoryListData(QVariantMap query, bool raiseOnFailure = false) const;
     // {"SkipCount", "MaxResultCount"}
     QCoro::Task<QList<RecommendHotTagBean>> queryHomeRecommendHotTags(QVariantMap query) const;
     // {"TagId"}, with or without "SkipCount" and "MaxResultCount"

@@ -46,12 +46,13 @@ RepoPath RepoPath::join(const QString &stem, const QString &id, const QString &s
     return path;
 }
 
-RepoRequest RepoRequest::get(RepoPath path, QueryParams params)
+RepoRequest RepoRequest::get(RepoPath path, QueryParams params, RequestOptions options)
 {
     RepoRequest r;
     r.method = Method::Get;
     r.path = std::move(path);
     r.params = std::move(params);
+    r.options = std::move(options);
     return r;
 }
 
@@ -103,7 +104,7 @@ QCoro::Task<NetResult> send(RepoCall call, RepoRequest request)
     try {
         switch (request.method) {
         case RepoRequest::Method::Get:
-            co_return co_await net.get(request.path.text(), std::move(request.params));
+            co_return co_await net.get(request.path.text(), std::move(request.params), std::move(request.options));
         case RepoRequest::Method::Post:
             co_return co_await net.post(request.path.text(), std::move(request.body));
         case RepoRequest::Method::Delete:

@@ -50,7 +50,7 @@ struct RepoRequest
 {
     enum class Method { Get, Post, Delete };
 
-    static RepoRequest get(RepoPath path, QueryParams params = {});
+    static RepoRequest get(RepoPath path, QueryParams params = {}, RequestOptions options = {});
     static RepoRequest post(RepoPath path, RequestBody body = {});
     static RepoRequest deleteRequest(RepoPath path, RequestOptions options = {});
 
@@ -83,7 +83,11 @@ struct RepoCall
     QString repository;           // the class name, e.g. "HomeRepository"
     QString method;               // e.g. "queryHomeRecommendHotTags"
     std::optional<LoaderSpec> loader = std::nullopt;
-    bool raiseOnFailure = false;  // raise AppError(message) instead of the empty result
+    bool raiseOnFailure = false;  // raise RepoFailure(message, status) instead of the empty result
+    // Raise as above unless the server refused the request (a 4xx answer,
+    // which stays the empty result): a server error or no answer at all is
+    // never shown as an empty list.
+    bool raiseUnlessRefused = false;
 };
 
 // An exception of the HTTP transport that reached a repository. The REST
@@ -100,6 +104,19 @@ private:
     NetError m_error;
 };
 
+// What a repository method that raises on failure raises: the failure's
+// message, and the HTTP status when an answer arrived (0 otherwise), so a
+// caller can tell an expired sign-in (401) from other failures.
+class RepoFailure : public AppError
+{
+public:
+    RepoFailure(const QString &message, int statusCode) : AppError(message), m_statusCode(statusCode) {}
+    int statusCode() const { return m_statusCode; }
+
+private:
+    int m_statusCode = 0;
+};
+
 // The outcome of a call for pages that tell "failed" from "empty".
 template<typename T>
 class RepoResult
@@ -111,10 +128,11 @@ public:
         r.m_value = std::move(value);
         return r;
     }
-    static RepoResult failed(NetResponse failure)
+    static RepoResult failed(NetResponse failure, int statusCode = 0)
     {
         RepoResult r;
         r.m_failure = std::move(failure);
+        r.m_statusCode = statusCode;
         return r;
     }
 
@@ -123,10 +141,13 @@ public:
     T valueOr(T fallback) const { return m_value ? *m_value : std::move(fallback); }
     // Only meaningful when !ok().
     const NetResponse &failure() const { return m_failure; }
+    // The HTTP status of a failure whose answer arrived; 0 otherwise.
+    int statusCode() const { return m_statusCode; }
 
 private:
     std::optional<T> m_value;
     NetResponse m_failure;
+    int m_statusCode = 0;
 };
 
 namespace Repo {
@@ -172,9 +193,11 @@ QCoro::Task<RepoResult<T>> fetchResult(RepoCall call, RepoRequest request,
     const NetResult answer = co_await send(call, std::move(request));
     if (!answer.ok()) {
         hideLoader(call.loader);
-        if (call.raiseOnFailure)
-            throw AppError(answer.failure().message.value_or(QString()));
-        co_return RepoResult<T>::failed(answer.failure());
+        const int status = answer.error().hasResponse ? answer.error().statusCode : 0;
+        const bool refused = status >= 400 && status <= 499;
+        if (call.raiseOnFailure || (call.raiseUnlessRefused && !refused))
+            throw RepoFailure(answer.failure().message.value_or(QString()), status);
+        co_return RepoResult<T>::failed(answer.failure(), status);
     }
     T value = convert(answer);
     hideLoader(call.loader);

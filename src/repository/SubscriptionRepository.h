@@ -14,7 +14,7 @@ public:
     static const QString kSubscriptionsPath;
 
     // "SkipCount", "MaxResultCount" from the caller. The one list method that
-    // raises: every failure is logged and raised (AppError with the failure's
-    // message), so the callers can show their error state.
-    QCoro::Task<QList<SubPodcastBean>> queryMySubscriptionList(QueryParams params);
+    // raises: every failure is logged and raised (RepoFailure with the
+    // failure's message and status), so the callers can show their error state.
+    QCoro::Task<QList<SubPodcastBean>> queryMySubscriptionList(QueryParams params, RequestOptions options = {});
 };

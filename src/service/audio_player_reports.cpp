@@ -62,6 +62,9 @@ QCoro::Task<> AudioPlayerService::savePlayHistoryForAudio(MediaItem item, qint64
     logPrint(u"📝 Current actual position: "_s + QString::number(currentPosition() / 1000) + u"s"_s);
     logPrint(u"📝 Audio total duration: "_s + QString::number(item.duration) + u"s"_s);
     logPrint(u"📝 ======================="_s);
+    // The service can be deleted while the report is on its way (a quit, a
+    // test's reset); what follows the answer then touches nothing of it.
+    const QPointer<AudioPlayerService> self(this);
     isUpdate = true;
     try {
         const QString episodeId = extraText(item, MediaItemKeys::playingEpisodeId);
@@ -80,6 +83,10 @@ QCoro::Task<> AudioPlayerService::savePlayHistoryForAudio(MediaItem item, qint64
         }
     } catch (...) {
         logPrint(u"Error saving play history for audio: "_s + describeException(std::current_exception()));
+    }
+    if (!self) {
+        logPrint(u"Audio service gone while its play history was saved"_s);
+        co_return;
     }
     isUpdate = false;
     m_reportHold = false;

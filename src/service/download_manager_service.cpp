@@ -355,6 +355,43 @@ void DownloadManagerService::deleteTaskLater(const QString &episodeId)
     AppZone::spawn(deleteTask(episodeId));
 }
 
+QCoro::Task<> DownloadManagerService::clearWithFiles(std::function<void()> deleteFiles)
+{
+    co_await waitUntilRestored();
+    // Stopped before its file goes: a transfer left running would write into
+    // the unlinked file and, paused, never be resumed by anybody.
+    if (m_transfer) {
+        m_transfer->cancel();
+        m_transfer.reset();
+    }
+    if (m_current && m_current->status == DownloadStatus::downloading)
+        m_current->status = DownloadStatus::paused;
+    m_current.reset();
+    deleteFiles();
+
+    auto &db = DatabaseHelper::instance();
+    QStringList gone;
+    for (const QString &id : std::as_const(m_order)) {
+        const Task task = m_tasks.value(id);
+        if (!task || !QFileInfo::exists(task->filePath.value_or(QString())))
+            gone << id;
+    }
+    for (const LocalAudioBean &row : db.fetchCompletedTasks()) {
+        if (!QFileInfo::exists(row.filePath.value_or(QString())) && !gone.contains(row.key()))
+            gone << row.key();
+    }
+    for (const QString &id : std::as_const(gone)) {
+        db.deleteAudioByEpisodeId(id);
+        removeTask(id);
+        removeDownloadedId(id);
+        logPrint(u"Download removed with the cleared files: "_s + id);
+    }
+    emitTasks();
+    // Tasks whose files survived (a folder the clearing could not walk) go on.
+    if (!m_queue.isEmpty())
+        startNextDownload();
+}
+
 void DownloadManagerService::removeTask(const QString &episodeId)
 {
     m_tasks.remove(episodeId);

@@ -85,6 +85,11 @@ public:
     // only) and its rows; the next task starts when it was current.
     QCoro::Task<> deleteTask(QString episodeId);
     Q_INVOKABLE void deleteTaskLater(const QString &episodeId);
+    // Clearing the cache deletes the download files (deleteFiles does): the
+    // running transfer is stopped first, then every task and every finished
+    // row whose file is no longer on disk leaves the table and the lists, so
+    // a new download of the episode starts from zero.
+    QCoro::Task<> clearWithFiles(std::function<void()> deleteFiles);
     static QCoro::Task<> ensureDirectoryExists(QString path);
 
     // The play record of a download: {"EpisodeId", "albumId", "playType": 2}.

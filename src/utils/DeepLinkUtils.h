@@ -18,8 +18,14 @@ class DeepLinkUtils : public QObject
     QML_ELEMENT
     QML_SINGLETON
 public:
-    // The default of the "builtInWebAppUrl" setting.
-    static constexpr const char16_t *kBuiltInWebAppUrl = u"https://web.heyin.app";
+    // The default of the "builtInWebAppUrl" setting. A reserved placeholder
+    // name (no real site answers there): a deployment sets its own origin in
+    // the setting, and the server's "webAppUrl" wins over both.
+    static constexpr const char16_t *kBuiltInWebAppUrl = u"https://app.example.com";
+    // The web site's root address that the "me" tab stores as "webAppUrl"
+    // when the server's settings carry none, and that the share-app page
+    // falls back to; on purpose not the share links' built-in origin above.
+    static constexpr const char16_t *kDefaultWebSiteUrl = u"https://www.example.com";
     // The web-app origin used while the server has published no "webAppUrl":
     // the "builtInWebAppUrl" setting, or its default when it is empty.
     static QString builtInWebAppUrl();

@@ -2,6 +2,7 @@
 
 #include "app/AppZone.h"
 #include "app/NavigateUtils.h"
+#include "utils/AppUtils.h"
 #include "utils/LogUtils.h"
 #include "utils/SnackBarHost.h"
 #include "utils/UrlLauncherUtils.h"
@@ -194,10 +195,13 @@ void DocumentUtils::openDocument(const AttachmentsBean &attachment, const QStrin
 
 void DocumentUtils::openInExternalBrowser(const QString &address, const QString &name)
 {
-    if (UrlLauncherUtils::tryLaunchUrl(address))
+    if (UrlLauncherUtils::tryLaunchUrl(address)) {
         logPrint(u"DocumentUtils: 成功使用外部浏览器打开文档 - "_s + name);
-    else
+    } else {
         logPrint(u"DocumentUtils: 无法打开文档 - "_s + name);
+        // A tap that opens nothing must say so.
+        AppUtils::instance().showToast(u"无法打开链接"_s);
+    }
 }
 
 void DocumentUtils::showErrorSnackBar()

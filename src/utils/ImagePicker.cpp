@@ -5,6 +5,7 @@
 #include "utils/AppPaths.h"
 #include "utils/LogUtils.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -12,8 +13,10 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QPromise>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +39,28 @@ QString freshCopyPath()
         path = folder + u"/picked_"_s + QString::number(++stamp) + u".jpg"_s;
     return path;
 }
+
+// Raster formats only: a vector picture (SVG) can pull in other files of the
+// listener's while it is drawn, and is no photo.
+const QList<QByteArray> &rasterFormats()
+{
+    static const QList<QByteArray> formats = [] {
+        QList<QByteArray> known;
+        const QList<QByteArray> installed = QImageReader::supportedImageFormats();
+        for (const char *format : {"png", "jpg", "jpeg", "gif", "bmp", "webp", "tif", "tiff"}) {
+            if (installed.contains(format))
+                known << QByteArray(format);
+        }
+        return known;
+    }();
+    return formats;
+}
+
+struct CopyOutcome
+{
+    QString path;
+    QString error; // set when the copy failed
+};
 
 } // namespace
 
@@ -77,7 +102,26 @@ QCoro::Task<std::optional<QString>> ImagePicker::pickImage(ImagePickOptions opti
         co_return std::nullopt;
     if (!file.isLocalFile())
         throw AppError(u"不是本地文件: "_s + file.toDisplayString());
-    co_return scaledCopy(file.toLocalFile(), options);
+    // Decoded on a worker: a large photo would hold the window for seconds.
+    auto promise = std::make_shared<QPromise<CopyOutcome>>();
+    QFuture<CopyOutcome> copying = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, source = file.toLocalFile(), options] {
+        CopyOutcome outcome;
+        try {
+            outcome.path = scaledCopy(source, options);
+        } catch (const AppError &error) {
+            outcome.error = error.message();
+        } catch (const std::exception &error) {
+            outcome.error = QString::fromUtf8(error.what());
+        }
+        promise->addResult(outcome);
+        promise->finish();
+    });
+    const CopyOutcome outcome = co_await copying;
+    if (!outcome.error.isEmpty())
+        throw AppError(outcome.error);
+    co_return outcome.path;
 }
 
 void ImagePicker::fileChosen(const QUrl &file)
@@ -104,6 +148,22 @@ QString ImagePicker::scaledCopy(const QString &sourcePath, ImagePickOptions opti
 {
     QImageReader reader(sourcePath);
     reader.setAutoTransform(true);
+    // The format by content, not by the file's name.
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead())
+        throw AppError(u"无法读取图片: "_s + reader.errorString());
+    if (!rasterFormats().contains(reader.format().toLower()))
+        throw AppError(u"无法读取图片: "_s + QString::fromLatin1(reader.format()));
+    // Scaled while decoding where the format can (JPEG): a picture declaring
+    // thousands of pixels each way is never held whole.
+    const QSize stored = reader.size();
+    if (stored.isValid()) {
+        const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        const QSize upright = turned ? stored.transposed() : stored;
+        const QSize fitted = fittedSize(upright, options.maxWidth, options.maxHeight);
+        if (fitted != upright)
+            reader.setScaledSize(turned ? fitted.transposed() : fitted);
+    }
     QImage image = reader.read();
     if (image.isNull())
         throw AppError(u"无法读取图片: "_s + reader.errorString());
@@ -133,7 +193,7 @@ QString ImagePicker::scaledCopy(const QString &sourcePath, ImagePickOptions opti
 QStringList ImagePicker::nameFilters()
 {
     QStringList patterns;
-    for (const QByteArray &format : QImageReader::supportedImageFormats())
+    for (const QByteArray &format : rasterFormats())
         patterns << u"*."_s + QString::fromLatin1(format);
     return {u"图片 ("_s + patterns.join(u' ') + u')'};
 }

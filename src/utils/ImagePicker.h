@@ -54,7 +54,7 @@ public:
     // The size a picture of `size` takes within the limits.
     static QSize fittedSize(const QSize &size, int maxWidth, int maxHeight);
 
-    // The file dialog's filters: every format QImageReader reads here.
+    // The file dialog's filters: the raster formats QImageReader reads here.
     static QStringList nameFilters();
     // Where the file dialog opens: the user's Pictures folder.
     static QUrl startFolder();

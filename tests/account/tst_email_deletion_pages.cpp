@@ -385,6 +385,7 @@ void TstEmailDeletionPages::deletionRequestAndCancel()
     QCOMPARE(m_rig.requestCount(AccountRepository::kDeletionRequestPath, since), 0);
 
     // The right one: the pending view.
+    const QDate dayBefore = QDate::currentDate();
     m_rig.click(submit);
     QTRY_VERIFY(overlayItem(u"confirmButton"_s));
     m_rig.click(overlayItem(u"confirmButton"_s));
@@ -396,8 +397,10 @@ void TstEmailDeletionPages::deletionRequestAndCancel()
     QCOMPARE(PageRig::visibleItem(page, u"progressBar"_s)->width(), 0.0);
     QList<QQuickItem *> values = PageRig::visibleItems(page, u"infoValue"_s);
     QCOMPARE(values.size(), 3);
-    QCOMPARE(values[0]->property("text").toString(), QDate::currentDate().toString(Qt::ISODate).left(4)
-                                                         + values[0]->property("text").toString().mid(4));
+    // The request date is the day it was sent (either side of a midnight).
+    const QString requested = values[0]->property("text").toString();
+    QVERIFY2(requested == dayBefore.toString(Qt::ISODate) || requested == QDate::currentDate().toString(Qt::ISODate),
+             qPrintable(requested));
     QVERIFY(values[1]->property("text").toString() != u"未知"_s);
     QCOMPARE(values[2]->property("text").toString(), reason);
     QVERIFY(PageRig::visibleItem(page, u"cancelCard"_s));

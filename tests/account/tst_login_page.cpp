@@ -252,7 +252,10 @@ void TstLoginPage::signInStoresAndAnnounces()
 {
     LogCapture log;
     int events = 0;
-    EventBus::instance().on<LoginStateChangedEvent>(this, [&](const LoginStateChangedEvent &event) {
+    // The listener writes into this function's locals: it must end with them,
+    // not live on with the test object into the later sign-ins.
+    QObject listener;
+    EventBus::instance().on<LoginStateChangedEvent>(&listener, [&](const LoginStateChangedEvent &event) {
         events += event.isLoggedIn ? 1 : 100;
     });
     ToastRecorder toasts;
@@ -338,7 +341,8 @@ void TstLoginPage::emptyTokenIsAFailure()
 {
     const auto storedSignIn = [] { return UserData::instance().getStringValue(PrefKeys::token); };
     int events = 0;
-    EventBus::instance().on<LoginStateChangedEvent>(this, [&](const LoginStateChangedEvent &) { ++events; });
+    QObject listener; // ends the listener with `events`
+    EventBus::instance().on<LoginStateChangedEvent>(&listener, [&](const LoginStateChangedEvent &) { ++events; });
     const QString before = storedSignIn();
     QVERIFY(m_rig.server.canned(u"POST"_s, u"/api/podcast-management/account/login-by-name"_s, 200,
                              R"({"accessToken":"","podcastUser":{"name":"demo","id":"u1"}})"));

@@ -4,7 +4,9 @@
 #include "vm/support/DeepLinkDemoViewModel.h"
 
 #include <QClipboard>
+#include <QGlyphRun>
 #include <QGuiApplication>
+#include <QTextLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +16,38 @@ const QString kPodcast = u"3a125b17-4e1f-f98f-12b1-6a90004b8eaf0"_s;
 const QString kEpisode = u"3a1796ba-ccb5-fc7f-27ca-5de5750d84b1"_s;
 const QString kAlbum = u"3a125b17-578d-a82e-89b2-fd16a155252d"_s;
 const QString kDev = u"http://localhost:8080"_s;
+
+// How many characters of `text` no installed font has a glyph for (each is
+// drawn as a box): laid out as the text item lays it out, with Qt's font
+// fallback, a missing glyph is glyph 0.
+int missingGlyphs(const QString &text, const QFont &font)
+{
+    int missing = 0;
+    for (const QString &line : text.split(u'\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        QTextLayout layout(line, font);
+        layout.beginLayout();
+        while (layout.createLine().isValid()) {
+        }
+        layout.endLayout();
+        for (const QGlyphRun &run : layout.glyphRuns())
+            missing += int(run.glyphIndexes().count(0u));
+    }
+    return missing;
+}
+
+// The visible text items under root.
+void collectTexts(QQuickItem *root, QList<QQuickItem *> &out)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (child->inherits("QQuickText"))
+            out << child;
+        collectTexts(child, out);
+    }
+}
 
 } // namespace
 
@@ -35,6 +69,7 @@ private Q_SLOTS:
     void exampleCopies();
     void testLinkOpensTheAlbum();
     void unknownLinkCannotBeTested();
+    void marksHaveAFont();
     void grabs();
 
 private:
@@ -259,6 +294,33 @@ void TstDeepLinkDemoPage::grabs()
         QVERIFY(m_rig.grab(QString::fromLatin1(names[tab])));
         QVERIFY(m_rig.grab(QString::fromLatin1(names[tab]) + u"-wide"_s, 1280, 800));
     }
+}
+
+// The page's marks (📋, 🔗, 🧪, ✅ and the rest) are drawn by an installed
+// font, on every tab and in the validation results, never as boxes.
+void TstDeepLinkDemoPage::marksHaveAFont()
+{
+    DeepLinkDemoViewModel *vm = openPage();
+    QVERIFY(vm);
+    QStringList boxed;
+    QFont font;
+    for (int tab = 0; tab < 4; ++tab) {
+        showTab(tab);
+        QList<QQuickItem *> texts;
+        collectTexts(m_page, texts);
+        QVERIFY(!texts.isEmpty());
+        for (QQuickItem *item : std::as_const(texts)) {
+            const QString text = item->property("text").toString();
+            font = item->property("font").value<QFont>();
+            if (missingGlyphs(text, font) > 0)
+                boxed << text;
+        }
+    }
+    // The results of a check, as the test tab shows them.
+    for (const QString &mark : {u"✅"_s, u"❌"_s})
+        if (missingGlyphs(mark, font) > 0)
+            boxed << mark;
+    QVERIFY2(boxed.isEmpty(), qPrintable(boxed.join(u" | "_s)));
 }
 
 QTEST_MAIN(TstDeepLinkDemoPage)

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void categoryRowsCarryTheirMenu();
     void contentsDropEntriesWithoutEpisode();
     void contentsWithoutAlbumId();
+    void contentsServerErrorShowsErrorView();
     void favouriteToggle();
     void queuedEpisodeOpensThePlayerOnce();
     void contentsRowsCarryTheShareMenu();
@@ -94,6 +95,8 @@ void TstCollectionPages::categoryCollectionsFailures_data()
     QTest::addRow("empty category id: the server refuses") << u"emptyId"_s << int(PagedListModel::NoItems) << u"暂无内容"_s;
     QTest::addRow("an album that cannot be read") << u"badRecord"_s << int(PagedListModel::FirstPageError)
                                                  << u"加载失败，请重试"_s;
+    QTest::addRow("a server error is no empty list") << u"serverError"_s << int(PagedListModel::FirstPageError)
+                                                     << u"加载失败，请重试"_s;
 }
 
 void TstCollectionPages::categoryCollectionsFailures()
@@ -105,6 +108,8 @@ void TstCollectionPages::categoryCollectionsFailures()
     const qint64 since = m_rig.server.lastSequence();
     if (fault == u"badRecord"_s)
         QVERIFY(m_rig.server.canned(u"GET"_s, kCategoryAlbums, 200, R"({"items":[{"id":"a","name":["x"]}]})"));
+    if (fault == u"serverError"_s)
+        QVERIFY(m_rig.server.failNext(u"GET"_s, kCategoryAlbums, 502));
     QQuickItem *page = openCategory(u"分类"_s, fault == u"emptyId"_s ? QString() : StandinServer::seedId(u"category/keji"_s));
     auto *vm = PageRig::child<CollectionRecViewModel>(page);
     QTRY_COMPARE(int(vm->albums()->status()), status);
@@ -184,6 +189,23 @@ void TstCollectionPages::contentsDropEntriesWithoutEpisode()
     // The favourite state was asked at once (anonymous: not a favourite).
     QTRY_COMPARE(m_rig.queriesTo(kAlbumStem + album + u"/is-favorited"_s, since).size(), 1);
     QVERIFY(!vm->isFavorite());
+}
+
+// A server error on the contents list shows the error view with "重试", not
+// "暂无数据"; the retry loads the rows.
+void TstCollectionPages::contentsServerErrorShowsErrorView()
+{
+    const QString album = StandinServer::seedId(u"album/abc/1"_s);
+    QVERIFY(m_rig.server.failNext(u"GET"_s, kAlbumEpisodes, 500));
+    QQuickItem *page = openContents({{u"zipTitle"_s, u"ABC英语精选 第1季"_s}, {u"albumId"_s, album}});
+    auto *vm = PageRig::child<ZipCollectionContentViewModel>(page);
+    QTRY_COMPARE(vm->episodes()->status(), PagedListModel::FirstPageError);
+    QQuickItem *list = PageRig::child<QQuickItem>(page, u"episodeList"_s);
+    QTRY_COMPARE(PageRig::statusText(list), u"加载失败，请重试"_s);
+    QVERIFY(m_rig.grab(u"contents-server-error-390x844"_s));
+    m_rig.click(PageRig::statusItem(list, u"firstPageRetry"_s));
+    QTRY_COMPARE(vm->episodes()->status(), PagedListModel::Completed);
+    QCOMPARE(vm->episodes()->rowCount(), 8);
 }
 
 void TstCollectionPages::contentsWithoutAlbumId()

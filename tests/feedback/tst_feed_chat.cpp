@@ -66,6 +66,7 @@ private Q_SLOTS:
     void formatTime();
     void inputHeight();
     void sendText();
+    void sentMessageStaysLastWhenReopened();
     void sendPicture();
     void sendFailures_data();
     void sendFailures();
@@ -140,10 +141,19 @@ void TstFeedChat::threadOrder_data()
 
     const QString t0 = u"2024-03-10T08:00:00Z"_s;
     const QString t1 = u"2024-03-11T09:30:00Z"_s;
-    QTest::addRow("head pictures last first, replies newest first")
+    const QString t2 = u"2024-03-11T10:00:00Z"_s;
+    QTest::addRow("head pictures last first, replies answered newest first")
         << json(record(u"h"_s, u"卡顿"_s, t0, {u"P1"_s, u"P2"_s}, u"me"_s))
-        << page({record(u"r1"_s, u"R1"_s, t1, {}), record(u"r2"_s, u"R2"_s, t1, {})})
+        << page({record(u"r1"_s, u"R1"_s, t2, {}), record(u"r2"_s, u"R2"_s, t1, {})})
         << QStringList{u"pic:P2"_s, u"pic:P1"_s, u"text:卡顿"_s, u"text:R2"_s, u"text:R1"_s} << false;
+    QTest::addRow("replies answered oldest first stay in time order")
+        << json(record(u"h"_s, u"卡顿"_s, t0, {}, u"me"_s))
+        << page({record(u"r2"_s, u"R2"_s, t1, {}), record(u"r1"_s, u"R1"_s, t2, {})})
+        << QStringList{u"text:卡顿"_s, u"text:R2"_s, u"text:R1"_s} << false;
+    QTest::addRow("equal times keep the server's order")
+        << json(record(u"h"_s, u"卡顿"_s, t0, {}, u"me"_s))
+        << page({record(u"r1"_s, u"R1"_s, t1, {}), record(u"r2"_s, u"R2"_s, t1, {})})
+        << QStringList{u"text:卡顿"_s, u"text:R1"_s, u"text:R2"_s} << false;
     QTest::addRow("a reply's pictures in order, then its text, all with its time")
         << json(record(u"h"_s, u"头"_s, t0, {}, u"me"_s)) << page({record(u"r"_s, u"看图"_s, t1, {u"A"_s, u"B"_s})})
         << QStringList{u"text:头@"_s + t0, u"pic:A@"_s + t1, u"pic:B@"_s + t1, u"text:看图@"_s + t1} << true;
@@ -263,6 +273,41 @@ void TstFeedChat::sendText()
     QCOMPARE(bodyOf(sent.first()), (QJsonObject{{u"repliedCommentId"_s, head}, {u"text"_s, u"still slow"_s}}));
 }
 
+// The stand-in's own thread and answer order: the thread reads in time order
+// before and after a send, and the sent text is still last once the chat is
+// opened again.
+void TstFeedChat::sentMessageStaysLastWhenReopened()
+{
+    const auto inTimeOrder = [](const QList<CommentBean> &messages) {
+        QDateTime last;
+        for (const CommentBean &m : messages) {
+            const QDateTime time = QDateTime::fromString(m.creationTimeValue(), Qt::ISODate);
+            if (!time.isValid() || (last.isValid() && time < last))
+                return false;
+            last = time;
+        }
+        return true;
+    };
+    const QString slug = u"comment/feedback-1"_s;
+    FeedChatViewModel *vm = openChat(slug);
+    QVERIFY(vm);
+    QVERIFY2(vm->messages().size() >= 3, "a head and at least two replies");
+    QVERIFY2(inTimeOrder(vm->messages()), qPrintable(describe(vm->messages(), true).join(u" | "_s)));
+    const QString text = u"顺序测试"_s;
+    vm->setInputText(text);
+    m_rig.click(PageRig::visibleItems(m_rig.currentPage(), u"chatSend"_s).value(0));
+    QTRY_COMPARE(vm->messages().constLast().textValue(), text);
+    NavigateUtils::instance().pop();
+    QTRY_VERIFY(m_rig.settled() && m_rig.currentRoute()->location() == u"/"_s);
+
+    vm = openChat(slug);
+    QVERIFY(vm);
+    QVERIFY2(inTimeOrder(vm->messages()), qPrintable(describe(vm->messages(), true).join(u" | "_s)));
+    QCOMPARE(vm->messages().constLast().textValue(), text);
+    QQuickItem *list = PageRig::child<QQuickItem>(m_rig.currentPage(), u"chatList"_s);
+    QTRY_COMPARE(list->property("count").toInt(), vm->messages().size());
+}
+
 void TstFeedChat::sendPicture()
 {
     FeedChatViewModel *vm = openChat();
@@ -346,6 +391,8 @@ void TstFeedChat::sendFailures()
     QCOMPARE(vm->pendingPicture(), QString());
     QCOMPARE(vm->messages().size(), before);
     QCOMPARE(requestsTo(m_rig.server, kAppCommentPath, since).size(), sends);
+    // Whatever went wrong, the loader the send showed is down with it.
+    QTRY_VERIFY_WITH_TIMEOUT(!GlobalLoader::instance().isShowing(), 1000);
 }
 
 void TstFeedChat::pictureThroughTheChooser_data()

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void submitFailures_data();
     void submitFailures();
     void secondSubmitUploadsAgain();
+    void leavingDuringUploadHidesTheLoader();
     void addCellThroughTheChooser_data();
     void addCellThroughTheChooser();
     void backGuard_data();
@@ -313,6 +314,37 @@ void TstFeedbackForm::secondSubmitUploadsAgain()
         QVERIFY(!firstIds.contains(id.toString()));
     QCOMPARE(second.value(u"text"_s).toString(), u"再试一次"_s);
     QCOMPARE(second.value(u"appCommentType"_s).toInt(), 1);
+}
+
+// The listener leaves the form (back arrow, "确认退出") while its picture is
+// still uploading: the loader goes with the page, and nothing is sent later.
+void TstFeedbackForm::leavingDuringUploadHidesTheLoader()
+{
+    MyFeedbackViewModel *vm = openForm();
+    QVERIFY(vm);
+    QPointer<RouteEntry> route = m_rig.currentRoute();
+    QPointer<MyFeedbackViewModel> alive(vm);
+    vm->setDescription(u"上传中离开"_s);
+    vm->addPicPathToList(writePicture(m_pictures.path(), u"slow.png"_s, Qt::yellow));
+    QVERIFY(m_rig.server.delayNext(u"POST"_s, kUploadPath, 4000));
+    const qint64 since = m_rig.server.lastSequence();
+    m_rig.click(visible(u"feedbackSubmit"_s));
+    QTRY_COMPARE(requestsTo(m_rig.server, kUploadPath, since).size(), 1);
+    QVERIFY(GlobalLoader::instance().isShowing());
+
+    m_rig.click(visible(u"topBarBack"_s));
+    QTRY_COMPARE(topOverlayFile(), FeedbackBaseViewModel::kExitDialogQml);
+    QTRY_VERIFY(overlayItem(u"confirmExit"_s));
+    m_rig.click(overlayItem(u"confirmExit"_s));
+    QTRY_VERIFY(!route || !route->isOpen());
+    QTRY_VERIFY(!alive);
+    // Down with the page, long before the upload's answer.
+    QTRY_VERIFY_WITH_TIMEOUT(!GlobalLoader::instance().isShowing(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(requestsTo(m_rig.server, kUploadPath, since).constFirst().value(u"status"_s).toInt() == 200,
+                             10000);
+    QTest::qWait(200); // the answer reaches the flow of the gone form
+    QVERIFY(!GlobalLoader::instance().isShowing());
+    QCOMPARE(requestsTo(m_rig.server, kAppCommentPath, since).size(), 0);
 }
 
 void TstFeedbackForm::addCellThroughTheChooser_data()

@@ -6,6 +6,8 @@
 #include "vm/mine/MyFeedbackViewModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
 
 using namespace Qt::StringLiterals;
 using namespace feedbacktest;
@@ -32,6 +34,7 @@ private Q_SLOTS:
     void cardOpensItsThread();
     void addThenSubmitReloads();
     void addThenBackKeepsTheList();
+    void successWhileTheExitDialogIsOpen();
     void grabs();
 
 private:
@@ -295,6 +298,44 @@ void TstFeedbackHistory::addThenBackKeepsTheList()
     m_rig.click(PageRig::visibleItems(m_rig.currentPage()->parentItem(), u"topBarBack"_s).value(0));
     QTRY_VERIFY(m_rig.currentRoute()->location() == u"/mine/feedbackHistory"_s && m_rig.settled());
     QCOMPARE(m_rig.queriesTo(kHistoryPath, since).size(), 0);
+}
+
+// The listener taps back while the submit's request is out; the exit dialog is
+// up when the success arrives. The form closes with its result: the dialog
+// goes as dismissed, nothing is copied, and the history shows the new thread.
+void TstFeedbackHistory::successWhileTheExitDialogIsOpen()
+{
+    QGuiApplication::clipboard()->setText(u"before"_s);
+    FeedbackHistoryViewModel *vm = openHistory();
+    QVERIFY(vm);
+    QTRY_VERIFY(vm->feedbacks()->rowCount() > 0);
+    const int before = vm->feedbacks()->rowCount();
+    m_rig.click(PageRig::visibleItems(m_rig.currentPage()->parentItem(), u"addFeedback"_s).value(0));
+    QTRY_VERIFY(m_rig.currentRoute() && m_rig.currentRoute()->location() == u"/mine/feedback"_s && m_rig.settled());
+    auto *form = PageRig::child<MyFeedbackViewModel>(m_rig.currentPage());
+    QVERIFY(form);
+    form->setDescription(u"退出框开着时成功"_s);
+    QVERIFY(m_rig.server.delayNext(u"POST"_s, kAppCommentPath, 2500));
+    ToastSpy toasts;
+    const qint64 since = m_rig.server.lastSequence();
+    m_rig.click(PageRig::visibleItems(m_rig.currentPage(), u"feedbackSubmit"_s).value(0));
+    QTRY_COMPARE(requestsTo(m_rig.server, kAppCommentPath, since).size(), 1);
+    m_rig.click(PageRig::visibleItems(m_rig.currentPage()->parentItem(), u"topBarBack"_s).value(0));
+    QTRY_VERIFY(navigator()->topOverlay()
+                && navigator()->topOverlay()->qmlFile() == FeedbackBaseViewModel::kExitDialogQml);
+
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig.currentRoute()->location() == u"/mine/feedbackHistory"_s && m_rig.settled(), 10000);
+    QVERIFY(!navigator()->topOverlay());
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
+    QVERIFY2(!toasts.texts().contains(u"内容已复制到剪贴板"_s), qPrintable(toasts.texts().join(u'|')));
+    QVERIFY(toasts.texts().contains(u"反馈成功"_s));
+    QTRY_COMPARE(vm->feedbacks()->rowCount(), before + 1);
+    QVERIFY(!m_rig.queriesTo(kHistoryPath, since).isEmpty());
+    QTRY_VERIFY(!PageRig::visibleItems(list(), u"feedbackText"_s).isEmpty());
+    QStringList shown;
+    for (QQuickItem *text : PageRig::visibleItems(list(), u"feedbackText"_s))
+        shown << text->property("text").toString();
+    QVERIFY2(shown.contains(u"退出框开着时成功"_s), qPrintable(shown.join(u'|')));
 }
 
 void TstFeedbackHistory::grabs()

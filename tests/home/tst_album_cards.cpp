@@ -116,6 +116,7 @@ private Q_SLOTS:
     void gridShowsAtMostMaxItems_data();
     void gridShowsAtMostMaxItems();
     void badgesAndRows();
+    void serverMarkupDrawnAsText();
     void tapOpensTheAlbum_data();
     void tapOpensTheAlbum();
     void menuEntries();
@@ -289,6 +290,32 @@ void TstAlbumCards::badgesAndRows()
     QVERIFY(callerButton->isVisible());
     // Without a caller's button, showMenu gives the row its own (theme-coloured) one.
     QCOMPARE(named(item("menuRow"), u"ownMenuButton"_s).size(), 1);
+}
+
+// A play count from the server carrying markup is drawn as the characters it
+// is, on the card's badge and in the list row, and its picture is never asked for.
+void TstAlbumCards::serverMarkupDrawnAsText()
+{
+    const QString picture = m_server->url(u"/media/image/picture-01.png?markup=1"_s).toString();
+    const QString markup = u"<b>9</b><img src=\""_s + picture + u"\">"_s;
+    const qint64 since = m_server->lastSequence();
+    m_root->setProperty("single", QVariant::fromValue(AlbumBean{.name = u"标记"_s, .playedCountStr = markup,
+                                                                .episodeCount = 3, .id = u"markup"_s}));
+    QQuickItem *badge = named(item("gridCard")->findChild<QQuickItem *>(u"playedCountBadge"_s),
+                              u"playedCountText"_s).first();
+    QQuickItem *row = item("listRow")->findChild<QQuickItem *>(u"listPlayedCount"_s);
+    for (QQuickItem *label : {badge, row}) {
+        QCOMPARE(label->property("text").toString(), markup);
+        QCOMPARE(label->property("textFormat").toInt(), int(Qt::PlainText));
+        QCOMPARE(label->property("lineCount").toInt(), 1);
+    }
+    const auto pictureAsked = [&] {
+        for (const QJsonValue &request : m_server->requests(since))
+            if (request.toObject().value(u"query"_s).toString().contains(u"markup=1"_s))
+                return true;
+        return false;
+    };
+    QVERIFY(!QTest::qWaitFor(pictureAsked, 1000));
 }
 
 void TstAlbumCards::tapOpensTheAlbum_data()

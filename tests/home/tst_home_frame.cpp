@@ -222,8 +222,9 @@ void TstHomeFrame::barTaps_data()
     QTest::addRow("订阅 signed in") << u"user"_s << QList<int>{1} << QStringList{mine} << 1 << 1
                                   << QVariantMap{{u"sub.userId"_s, userId}, {u"sub.subCount"_s, 4},
                                                  {u"sub.checkSubIndex"_s, 0}, {u"sub.isLoading"_s, false}};
-    QTest::addRow("订阅 signed out: an empty page, empty strip")
-        << u"device"_s << QList<int>{1} << QStringList{mine} << 1 << 1
+    // The list needs a sign-in: signed out it is not asked at all.
+    QTest::addRow("订阅 signed out: nothing asked, empty strip")
+        << u"device"_s << QList<int>{1} << QStringList{} << 1 << 1
         << QVariantMap{{u"sub.userId"_s, u""_s}, {u"sub.subCount"_s, 0}, {u"sub.isLoading"_s, false}};
     QTest::addRow("订阅 twice: two loads, one index change")
         << u"user"_s << QList<int>{1, 1} << QStringList{mine, mine} << 1 << 1

@@ -219,9 +219,11 @@ void TstMeTab::settings_data()
                                                 {u"aboutUsUrl"_s, u"*"_s}, {u"faqUrl"_s, u"*"_s},
                                                 {u"qrCodeUrl"_s, u"*"_s}, {u"shareAppUrl"_s, u"*"_s},
                                                 {u"webAppUrl"_s, u"*"_s}};
+    // The web site's root (a reserved placeholder name), not the share
+    // links' built-in origin (DeepLinkUtils::kBuiltInWebAppUrl).
     QTest::addRow("without webAppUrl")
         << json({{u"aboutUsUrl"_s, u"https://a/about"_s}, {u"faqUrl"_s, u"https://a/faq"_s}})
-        << QVariantMap{{u"webAppUrl"_s, QString::fromUtf16(DeepLinkUtils::kBuiltInWebAppUrl)},
+        << QVariantMap{{u"webAppUrl"_s, u"https://www.example.com"_s},
                        {u"aboutUsUrl"_s, u"https://a/about"_s}, {u"shareAppUrl"_s, u""_s}};
     QTest::addRow("without faqUrl") << json({{u"aboutUsUrl"_s, u"https://a/about"_s}, {u"webAppUrl"_s, u"https://w"_s}})
                                     << QVariantMap{{u"faqUrl"_s, u""_s}, {u"webAppUrl"_s, u"https://w"_s}};
@@ -453,12 +455,16 @@ void TstMeTab::pageInTheWindow()
     auto *me = frame->findChild<QQuickItem *>(u"slot4"_s);
     QVERIFY(me);
     PushRecorder pushes;
-    // The subscription tab's first strip load, anonymous, gets an empty page:
-    // a signed-out start opens no sign-in page.
+    // A signed-out start asks nothing that needs a sign-in and opens no
+    // sign-in page (our own question is logged after anything the app sent
+    // before it).
     QQuickItem *stack = m_rig.stack();
     auto *strip = frame->findChild<QQuickItem *>(u"slot1"_s)->property("viewModel").value<QObject *>();
     QVERIFY(strip);
-    QTRY_VERIFY(!m_rig.queriesTo(kMinePath).isEmpty() && !strip->property("isLoading").toBool());
+    QTRY_VERIFY(!m_rig.queriesTo(kSettingsPath).isEmpty());
+    QVERIFY(m_rig.server.get(kSettingsPath).status == 200);
+    QVERIFY(m_rig.queriesTo(kMinePath).isEmpty());
+    QVERIFY(!strip->property("isLoading").toBool());
     QCOMPARE(pushes.locations(), QStringList{});
     QTRY_VERIFY(!stack->property("busy").toBool() && stack->property("depth").toInt() == 1);
 
@@ -518,6 +524,19 @@ void TstMeTab::pageInTheWindow()
     QTRY_COMPARE(pushes.locations(), QStringList{u"/web"_s});
     const QVariantMap web{{u"webTitle"_s, u"常见问题"_s}, {u"webUrl"_s, u""_s}};
     QCOMPARE(pushes.pushes.first().argument.toMap(), web);
+
+    // A pushed page has a way back: its back control returns to the frame.
+    QTRY_VERIFY(m_rig.currentPage() == page && !stack->property("busy").toBool());
+    own->setProperty("contentY", 0);
+    auto *back = page->findChild<QQuickItem *>(u"backButton"_s);
+    QVERIFY(back);
+    QVERIFY(back->isVisible());
+    QVERIFY(!me->findChild<QQuickItem *>(u"backButton"_s)->isVisible()); // the tab has none
+    QVERIFY(m_rig.grab(u"me_pushed_page"_s));
+    QVERIFY(m_rig.grab(u"me_pushed_page_landscape"_s, 1280, 800));
+    m_rig.click(back);
+    QTRY_VERIFY(m_rig.currentPage() == frame && !stack->property("busy").toBool());
+    QCOMPARE(stack->property("depth").toInt(), 1);
     m_rig.stopApp();
 }
 

@@ -15,6 +15,7 @@
 #include "support/PageRig.h"
 #include "support/TaskWait.h"
 #include "utils/AppUtils.h"
+#include "vm/common/EpisodeItemStyle.h"
 #include "vm/common/PagedListModel.h"
 #include "vm/home/HomeParentViewModel.h"
 #include "vm/home/HomeSubscriptionViewModel.h"
@@ -95,6 +96,7 @@ private Q_SLOTS:
     void events();
 
     void pageInTheWindow();
+    void expiredSignInAtStart();
 
 private:
     void signIn();
@@ -402,10 +404,15 @@ void TstSubscriptionTab::events()
 {
     HomeSubscriptionViewModel vm;
     StateHomeSubscriptionPage state;
+    QSignalSpy started(&vm, &HomeSubscriptionViewModel::changed);
     state.setViewModel(&vm);
     state.componentComplete();
-    QTRY_VERIFY(!vm.isLoading() && m_rig.server.requests(0).size() > 0);
+    // The login check and the strip's first load: signed out, the tab asks
+    // nothing that needs a sign-in.
+    QTRY_VERIFY(started.size() >= 2);
+    QVERIFY(!vm.isLoading());
     QCOMPARE(vm.userId(), QString());
+    QCOMPARE(requestsTo(0, kMinePath).size(), 0);
 
     // Sign-in: the strip loads.
     signIn();
@@ -450,11 +457,15 @@ void TstSubscriptionTab::pageInTheWindow()
         m_rig.click(item);
     };
     PushRecorder pushes;
-    // The frame's first strip load, anonymous, gets an empty page: a
-    // signed-out start opens no sign-in page.
+    // A signed-out start asks nothing that needs a sign-in (the "me" tab's
+    // settings come after the strip's first load would have gone; a question
+    // of our own is logged after anything the app sent before it).
     auto *stripModel = page->property("viewModel").value<HomeSubscriptionViewModel *>();
     QVERIFY(stripModel);
-    QTRY_VERIFY(!requestsTo(0, kMinePath).isEmpty() && !stripModel->isLoading());
+    QTRY_VERIFY(!requestsTo(0, u"/api/podcast-management/flutter-setting/get"_s).isEmpty());
+    QVERIFY(m_rig.server.get(u"/api/podcast-management/flutter-setting/get"_s).status == 200);
+    QCOMPARE(requestsTo(0, kMinePath).size(), 0);
+    QVERIFY(!stripModel->isLoading());
     QCOMPARE(pushes.locations(), QStringList{});
     QTRY_VERIFY(!stack->property("busy").toBool() && stack->property("depth").toInt() == 1);
 
@@ -471,14 +482,19 @@ void TstSubscriptionTab::pageInTheWindow()
     click(page->findChild<QQuickItem *>(u"subscriptionListButton"_s));
     QTRY_COMPARE(pushes.locations(), QStringList{u"/mine/subscription"_s});
     QTRY_VERIFY(!stack->property("busy").toBool());
+    // The list page asks its own first page.
+    QTRY_COMPARE(requestsTo(0, kMinePath).size(), 1);
+    const qint64 beforeClosing = m_rig.server.lastSequence();
     QObject watcher;
-    bool reloading = false;
-    connect(stripModel, &HomeSubscriptionViewModel::changed, &watcher,
-            [&] { reloading = reloading || stripModel->isLoading(); });
+    int reloads = 0;
+    connect(stripModel, &HomeSubscriptionViewModel::changed, &watcher, [&] { ++reloads; });
     NavigateUtils::instance().pop();
-    // Its closing reloads the strip: anonymous, an empty page and no sign-in page.
+    // Its closing reloads the strip: signed out, without a request and
+    // without a sign-in page.
     QTRY_VERIFY(!stack->property("busy").toBool() && stack->property("depth").toInt() == 1);
-    QTRY_VERIFY(reloading && !stripModel->isLoading());
+    QTRY_VERIFY(reloads > 0);
+    QVERIFY(!stripModel->isLoading());
+    QCOMPARE(requestsTo(beforeClosing, kMinePath).size(), 0);
     QCOMPARE(pushes.locations(), QStringList{u"/mine/subscription"_s});
 
     // Signed in with a slow first page: the first-page spinner.
@@ -494,6 +510,38 @@ void TstSubscriptionTab::pageInTheWindow()
                 && page->findChild<QQuickItem *>(u"firstPageSpinner"_s)->isVisible());
     QVERIFY(m_rig.grabAsIs(u"subscription_loading"_s));
     QTRY_COMPARE(paged->status(), PagedListModel::Ongoing);
+
+    // The rows are the shared episode row in its timeline style: duration,
+    // play count, size and date under the title and programme, and a kind
+    // badge for what is not audio.
+    const QList<AudioBean> shown = paged->recordsAs<AudioBean>();
+    QTRY_VERIFY(!PageRig::visibleItems(list, u"episodeRow"_s).isEmpty());
+    QQuickItem *firstRow = PageRig::visibleItems(list, u"episodeRow"_s).first();
+    QCOMPARE(firstRow->property("style").toInt(), int(EpisodeItemStyle::Timeline));
+    const auto textIn = [](QQuickItem *row, const QString &name) {
+        const QList<QQuickItem *> found = PageRig::visibleItems(row, name);
+        return found.isEmpty() ? u"<none>"_s : found.first()->property("text").toString();
+    };
+    QCOMPARE(textIn(firstRow, u"durationText"_s), AppUtils::formatDuration(shown.first().duration));
+    QCOMPARE(textIn(firstRow, u"playedCountText"_s), shown.first().playedCountStrValue());
+    QCOMPARE(textIn(firstRow, u"dateText"_s), AppUtils::convertTimeStrWithT(shown.first().publishDate.value_or(QString())));
+    QCOMPARE(textIn(firstRow, u"timelineDate"_s), AppUtils::convertTimeStrWithT(shown.first().publishDate.value_or(QString())));
+    QCOMPARE(textIn(firstRow, u"podcastName"_s), shown.first().podcastValue().nameValue());
+    for (int i = 0; i < shown.size(); ++i) {
+        if (shown.at(i).episodeType == EpisodeTypeEnum::audio || shown.at(i).episodeType == EpisodeTypeEnum::unknown)
+            continue;
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 0 /* Beginning */));
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY([&] {
+            for (QQuickItem *candidate : PageRig::visibleItems(list, u"episodeRow"_s))
+                if (candidate->property("episode").value<AudioBean>().idValue() == shown.at(i).idValue())
+                    row = candidate;
+            return row != nullptr;
+        }());
+        QVERIFY2(textIn(row, u"kindText"_s) != u"<none>"_s, qPrintable(shown.at(i).name.value_or(QString())));
+        break;
+    }
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
     QVERIFY(m_rig.grabAsIs(u"subscription_portrait"_s));
     window->resize(1280, 800);
     QTRY_COMPARE(page->width(), 1280.0);
@@ -542,6 +590,56 @@ void TstSubscriptionTab::pageInTheWindow()
     QVERIFY(m_rig.grabAsIs(u"subscription_failed"_s));
     paged->refresh();
     QTRY_COMPARE(paged->status(), PagedListModel::Ongoing);
+    m_rig.stopApp();
+}
+
+// A stored sign-in that the server no longer takes: the strip's load at
+// start meets a 401. Nobody asked for that load, so no sign-in page opens
+// over the home; the tab shows its signed-out view.
+void TstSubscriptionTab::expiredSignInAtStart()
+{
+    signIn();
+    QVERIFY(m_rig.server.failNext(u"GET"_s, kMinePath, 401, 1,
+                                  R"({"error":{"code":"Unauthorized","message":"登录已过期，请重新登录"}})"));
+    QSignalSpy loginAsked(&AppNet::instance(), &AppNet::loginPageRequested);
+    LogCapture log;
+    QVERIFY(m_rig.startApp());
+    QQuickWindow *window = m_rig.window();
+    window->setMinimumSize(QSize(0, 0));
+    window->resize(390, 844);
+    QTRY_COMPARE(window->contentItem()->width(), 390.0);
+    QQuickItem *frame = nullptr;
+    QTRY_VERIFY((frame = m_rig.currentPage()));
+    auto *page = frame->findChild<QQuickItem *>(u"slot1"_s);
+    QVERIFY(page);
+    auto *stripModel = page->property("viewModel").value<HomeSubscriptionViewModel *>();
+    QVERIFY(stripModel);
+    QTRY_VERIFY(log.containsPart(u"NETWORK: GET /api/subscription/flutter/mine failed"_s));
+    QTRY_VERIFY(!stripModel->isLoading());
+    QCOMPARE(requestsTo(0, kMinePath).size(), 1);
+
+    QQuickItem *stack = m_rig.stack();
+    QTRY_VERIFY(!stack->property("busy").toBool());
+    QCOMPARE(loginAsked.size(), 0);
+    QCOMPARE(stack->property("depth").toInt(), 1);
+    QCOMPARE(m_rig.currentRoute()->location(), u"/"_s);
+
+    frame->property("homeState").value<QObject *>()->metaObject()->invokeMethod(
+        frame->property("homeState").value<QObject *>(), "selectSlot", Q_ARG(int, 1));
+    QTRY_VERIFY(page->isVisible());
+    QCOMPARE(stripModel->userId(), QString());
+    QTRY_VERIFY(page->findChild<QQuickItem *>(u"loginButton"_s)->isVisible());
+    QVERIFY(!page->findChild<QQuickItem *>(u"subscriptionStrip"_s)->isVisible());
+    QVERIFY(m_rig.grabAsIs(u"subscription_expired_sign_in"_s));
+
+    // Asked by the listener ("订阅" of the frame), a 401 still opens the sign-in page.
+    QVERIFY(m_rig.server.failNext(u"GET"_s, kMinePath, 401));
+    PushRecorder pushes;
+    stripModel->startQueryMySubPodcastList();
+    QTRY_COMPARE(pushes.locations(), QStringList{u"/login/main"_s});
+    QCOMPARE(loginAsked.size(), 1);
+    NavigateUtils::instance().pop();
+    QTRY_VERIFY(!stack->property("busy").toBool() && stack->property("depth").toInt() == 1);
     m_rig.stopApp();
 }
 

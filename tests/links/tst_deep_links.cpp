@@ -123,8 +123,11 @@ void TstDeepLinks::builtInBaseIsASetting()
     UserData &prefs = UserData::instance();
     prefs.setStringValue(PrefKeys::webAppUrl, QString());
     prefs.setStringValue(PrefKeys::builtInWebAppUrl, QString());
-    QCOMPARE(DeepLinkUtils::builtInWebAppUrl(), u"https://web.heyin.app"_s);
-    QCOMPARE(DeepLinkUtils::currentBaseUrl(), u"https://web.heyin.app"_s);
+    // A reserved placeholder name (RFC 2606), and not the web site's root
+    // address that the "me" tab stores when the server publishes none.
+    QCOMPARE(DeepLinkUtils::builtInWebAppUrl(), u"https://app.example.com"_s);
+    QCOMPARE(DeepLinkUtils::currentBaseUrl(), u"https://app.example.com"_s);
+    QVERIFY(DeepLinkUtils::builtInWebAppUrl() != u"https://www.example.com"_s);
 
     prefs.setStringValue(PrefKeys::builtInWebAppUrl, u"https://mirror.example"_s);
     prefs.unloadForTesting();

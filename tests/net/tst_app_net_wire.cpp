@@ -39,6 +39,7 @@ private Q_SLOTS:
     void scalarAnswers();
     void failureKinds_data();
     void failureKinds();
+    void queuedRequestsTimedFromTheirSending();
     void redirectsStayOnTheOrigin_data();
     void redirectsStayOnTheOrigin();
     void unauthorizedOpensLoginOnce_data();
@@ -342,6 +343,38 @@ void TstAppNetWire::failureKinds()
     QCOMPARE(toasts.size(), 1);
     QCOMPARE(toasts.at(0).at(0).toString(), toast);
     QCOMPARE(m_loginPushes, 0);
+}
+
+// Qt sends six requests at once to a host; the rest wait in its queue. With a
+// server that takes a while to answer, the requests behind the first twelve
+// wait longer than the connect time-out, yet none of them was late: each one's
+// time counts from when it is sent.
+void TstAppNetWire::queuedRequestsTimedFromTheirSending()
+{
+    const QString path = u"/api/podcast-management/flutter-setting/get"_s;
+    constexpr int kRequests = 18; // three rounds of six
+    QVERIFY(m_server->delayNext(u"GET"_s, path, 1000, kRequests));
+    AppNetOptions o = options();
+    o.connectTimeout = 1500ms;
+    o.receiveTimeout = 5s;
+    AppNet net(o);
+    QList<std::shared_ptr<Collected<NetResult>>> results;
+    for (int i = 0; i < kRequests; ++i)
+        results << collect(net.get(path));
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(results.cbegin(), results.cend(), [](const auto &r) { return r->done(); }),
+                             30000);
+    int failed = 0;
+    for (const auto &r : std::as_const(results)) {
+        if (!r->value->ok()) {
+            ++failed;
+            qWarning() << "failed:" << r->value->error().message;
+        }
+    }
+    QCOMPARE(failed, 0);
+    int answered = 0;
+    for (const QJsonValue &request : m_server->requests())
+        answered += request.toObject().value(u"path"_s).toString() == path ? 1 : 0;
+    QCOMPARE(answered, kRequests);
 }
 
 void TstAppNetWire::redirectsStayOnTheOrigin_data()

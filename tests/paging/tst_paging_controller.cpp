@@ -1,4 +1,5 @@
 #include "app/AppError.h"
+#include "support/LogCapture.h"
 #include "vm/common/PagedListModel.h"
 
 #include <QAbstractItemModelTester>
@@ -30,6 +31,7 @@ struct Script
     QSet<int> throwOnce;
     QSet<int> gated;
     QList<int> asked;
+    QList<int> answered; // the pages the source has given back
     QString prefix = u"r"_s;
     Gate gate;
 };
@@ -54,6 +56,7 @@ QCoro::Task<PagedPage> scriptedPage(Script *script, int index)
     QVariantList rows;
     for (int i = index * script->pageSize; i < qMin(script->total, (index + 1) * script->pageSize); ++i)
         rows.append(record(prefix + QString::number(i)));
+    script->answered.append(index);
     co_return PagedPage::bySize(rows, script->pageSize);
 }
 
@@ -401,18 +404,22 @@ void TstPagingController::listenerAnswersThePages()
 
 void TstPagingController::closingWithAFetchInFlight()
 {
-    // The page goes while its fetch waits; the data source outlives it.
+    // The page goes while its fetch waits; the data source outlives it. The
+    // fetch comes back after the model is gone and is dropped without a fault.
     Script script;
     script.total = 25;
     script.gated.insert(0);
+    LogCapture log;
     auto model = std::make_unique<PagedListModel>();
     model->setFetcher([s = &script](int index) { return scriptedPage(s, index); });
     model->setActive(true);
     QTRY_COMPARE(script.asked, (QList<int>{0}));
+    QVERIFY(script.answered.isEmpty()); // held at the gate
     model.reset();
     Q_EMIT script.gate.released();
+    QTRY_COMPARE(script.answered, (QList<int>{0}));
     settle();
-    QVERIFY(script.gated.isEmpty());
+    QVERIFY2(!log.containsPart(u"mainErr:"_s), qPrintable(log.lines().join(u'\n')));
 }
 
 void TstPagingController::recordRows()

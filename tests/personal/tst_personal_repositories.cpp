@@ -83,7 +83,7 @@ private Q_SLOTS:
     void badUploads_data();
     void badUploads();
     void uploadNameIsSanitisedAndNotLogged();
-    void unreadableFileRaisesAndLeavesTheLoader();
+    void unreadableFileRaisesAndHidesTheLoader();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -630,7 +630,7 @@ void TstPersonalRepositories::uploadNameIsSanitisedAndNotLogged()
         QVERIFY(!request[u"body"_s].toString().contains(u"secret-name"_s));
 }
 
-void TstPersonalRepositories::unreadableFileRaisesAndLeavesTheLoader()
+void TstPersonalRepositories::unreadableFileRaisesAndHidesTheLoader()
 {
     LogCapture log;
     const QString missing = m_files.filePath(u"does-not-exist.png"_s);
@@ -644,10 +644,8 @@ void TstPersonalRepositories::unreadableFileRaisesAndLeavesTheLoader()
     QVERIFY(raised);
     QVERIFY(log.containsPart(u"ERROR: 文件上传失败: "_s));
     QVERIFY(m_server->requests(since).isEmpty()); // nothing was sent
-    // The loader stays until its own 120 "seconds" (20 ms each here) run out.
-    QVERIFY(GlobalLoader::instance().isShowing());
-    QTRY_COMPARE_WITH_TIMEOUT(GlobalLoader::instance().message(), u"正在处理，请稍候..."_s, 1500);
-    QTRY_VERIFY_WITH_TIMEOUT(!GlobalLoader::instance().isShowing(), 10000);
+    // The loader shown for the upload goes with the raise, not 120 s later.
+    QVERIFY(!GlobalLoader::instance().isShowing());
 }
 
 QTEST_MAIN(TstPersonalRepositories)

@@ -74,4 +74,27 @@ public:
         return out;
     }
     bool grab(const QString &file) { return window.grabWindow().save(file); }
+
+    // A click in the middle of an item, as a listener taps it.
+    void click(QQuickItem *target)
+    {
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    // A listener's pull-up at the end of a list: the list is brought to its
+    // end, then dragged up by `distance` from near its bottom and let go.
+    // True when the list was pulled past its end at the moment of letting go.
+    bool pullUp(QQuickItem *view, int distance = 200)
+    {
+        QMetaObject::invokeMethod(view, "positionViewAtEnd");
+        QCoreApplication::processEvents();
+        const QPoint start = view->mapToScene(QPointF(view->width() / 2, view->height() - 30)).toPoint();
+        QTest::mousePress(&window, Qt::LeftButton, {}, start);
+        for (int dy = 10; dy <= distance; dy += 10)
+            QTest::mouseMove(&window, start - QPoint(0, dy), 16);
+        const bool pulled = view->property("verticalOvershoot").toDouble() > 0;
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, start - QPoint(0, distance), 16);
+        return pulled;
+    }
 };

@@ -256,6 +256,27 @@ void TstAudioActions::downloadTwice()
     QVERIFY(vm->downloadIconPath() != before);
     vm->addDownloadTask();
     QCOMPARE(texts(toasts), (QStringList{u"已加入下载列表"_s, u"已在下载列表中"_s}));
+    // One task and one stored row for the episode, however the taps raced.
+    const QString episode = sid(u"episode/1/45"_s);
+    const auto taskCount = [&] {
+        int n = 0;
+        for (const DownloadManagerService::Task &task : DownloadManagerService::instance().tasks())
+            n += task && task->episodeId.value_or(QString()) == episode ? 1 : 0;
+        return n;
+    };
+    const auto rowCount = [&] {
+        int n = 0;
+        const QList<LocalAudioBean> rows
+            = DatabaseHelper::instance().fetchIncompleteTasks() + DatabaseHelper::instance().fetchCompletedTasks();
+        for (const LocalAudioBean &row : rows)
+            n += row.episodeId.value_or(QString()) == episode ? 1 : 0;
+        return n;
+    };
+    QTRY_COMPARE(taskCount(), 1);
+    QTRY_COMPARE(rowCount(), 1);
+    settle(300);
+    QCOMPARE(taskCount(), 1);
+    QCOMPARE(rowCount(), 1);
 }
 
 void TstAudioActions::grabs()

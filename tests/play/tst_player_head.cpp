@@ -323,10 +323,13 @@ void TstPlayerHead::sliderSeeksAndReport()
     QCOMPARE(rig.player->calls().filter(u"seek("_s).size(), 3);
     QVERIFY(reports.isEmpty());
 
-    rig.player->setPosition(61700);
+    // The player stands elsewhere: the report carries the position the seek
+    // moved it to.
+    rig.player->setPosition(12300);
     ManualClock::flush();
     QVERIFY(waitTask(done(PlayerControls::instance().seekThenReport(61))));
     rig.clock.advance(100);
+    QCOMPARE(rig.player->calls().filter(u"seek("_s).size(), 4);
     QCOMPARE(reports.size(), 1);
     QCOMPARE(reports.first().value(u"currentDuration"_s).toLongLong(), 61);
 }
@@ -408,11 +411,20 @@ void TstPlayerHead::speedPicker()
         host.grab(u"speed_picker_sheet.png"_s);
     }
 
-    // What the opener does with the sheet's answer.
+    // What the opener does with the sheet's answer, from a speed that is
+    // neither the start nor any row's pick.
+    const auto from = [&] {
+        rig.service->setPlaybackSpeed(1.75);
+        ManualClock::flush();
+        return rig.service->speed() == 1.75;
+    };
+    QVERIFY(from());
     PlayerControls::applySpeedPickerResult(QVariant());
-    QCOMPARE(rig.service->speed(), 1.0);
+    QCOMPARE(rig.service->speed(), 1.75);
+    QVERIFY(from());
     PlayerControls::applySpeedPickerResult(vm->confirmResult());
     QCOMPARE(rig.service->speed(), PlaybackSpeedPickerViewModel::speeds().at(index));
+    QVERIFY(from());
     PlayerControls::applySpeedPickerResult(QVariantMap{});
     QCOMPARE(rig.service->speed(), 1.0);
     QVERIFY2(host.qml.warnings().isEmpty(), qPrintable(host.qml.warningText()));

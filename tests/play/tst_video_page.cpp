@@ -139,8 +139,15 @@ private Q_SLOTS:
             return;
         const QJsonObject body = lastPostBody(since);
         QCOMPARE(body.value(u"episodeId").toString(), sid(u"episode/2/5"_s));
-        if (action != u"slider")
+        if (action == u"slider") {
+            // The position the drag left the player at, not the one before it.
+            const QStringList seeks = fakes.last()->calls().filter(u"seek "_s);
+            const qint64 seconds = seeks.last().section(u' ', 1).toLongLong() / 1000;
+            QVERIFY(seconds != 12);
+            QCOMPARE(body.value(u"currentDuration").toInteger(), seconds);
+        } else {
             QCOMPARE(body.value(u"currentDuration").toInteger(), 12);
+        }
         QCOMPARE(body.contains(u"albumId"), !album.isEmpty());
         QCOMPARE(body.value(u"deviceId").toString(), identity == u"device" ? u"device-7"_s : QString());
         QCOMPARE(body.contains(u"deviceId"), identity == u"device");
@@ -167,6 +174,7 @@ private Q_SLOTS:
         m_rig.clock.advance(4000);
         m_rig.click(m_rig.item(u"muteButton"_s));
         QVERIFY(state->isMuted());
+        QVERIFY(fakes.last()->isMuted());
         m_rig.clock.advance(4000);
         QVERIFY(m_rig.visible(u"controlBar"_s));
         // A tap on the bar between its buttons keeps them too.
@@ -192,6 +200,37 @@ private Q_SLOTS:
         QVERIFY(!state->isPlaying());
         state->toggleFullScreen();
         QVERIFY(!state->isFullScreen());
+    }
+
+    // The listener hears what the button shows: the player's own volume
+    // follows each tap, both ways, in both display modes.
+    void muteThenUnmute_data()
+    {
+        QTest::addColumn<bool>("fullScreen");
+        QTest::addRow("normal") << false;
+        QTest::addRow("full screen") << true;
+    }
+    void muteThenUnmute()
+    {
+        QFETCH(bool, fullScreen);
+        FakeVideoPlayer::Install fakes;
+        VideoPlayingPageState *state = openFake(QVariant::fromValue(m_rig.clipRecord(u"episode/2/5"_s, u"podcast/2"_s)));
+        QVERIFY(state);
+        if (fullScreen) {
+            m_rig.click(m_rig.item(u"fullScreenButton"_s));
+            QTRY_VERIFY(state->isFullScreen());
+        }
+        FakeVideoPlayer *player = fakes.last();
+        QQuickItem *button = m_rig.item(u"muteButton"_s);
+        QVERIFY(!player->isMuted());
+        QCOMPARE(button->property("icon").toString(), u"volume_up"_s);
+        m_rig.click(button);
+        QTRY_VERIFY(player->isMuted());
+        QCOMPARE(button->property("icon").toString(), u"volume_off"_s);
+        m_rig.click(button);
+        QTRY_VERIFY(!player->isMuted());
+        QCOMPARE(button->property("icon").toString(), u"volume_up"_s);
+        QCOMPARE(player->calls().filter(u"mute"_s), (QStringList{u"mute 1"_s, u"mute 0"_s}));
     }
 
     void errorScreenAndRetry()

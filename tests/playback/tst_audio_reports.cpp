@@ -3,7 +3,9 @@
 #include "AudioServiceRig.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "net/AppNet.h"
 #include "support/LogCapture.h"
+#include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
 #include "utils/LogUtils.h"
 
@@ -41,6 +43,7 @@ private Q_SLOTS:
     void duplicateFilter();
     void overlappingReportsDropped();
     void stopWhilePausedSendsNothing();
+    void serviceDeletedWhileReportInFlight();
 
 private:
     void startRig(AudioServiceRig &rig, int index, std::optional<qint64> at = {});
@@ -244,6 +247,55 @@ void TestAudioReports::stopWhilePausedSendsNothing()
     QVERIFY(rig.runUntil(stop, 100));
     QVERIFY(m_bodies.isEmpty());
     QVERIFY(rig.player->calls().isEmpty());
+}
+
+// A report still waiting for the server when its service is deleted (a quit,
+// a reset) must not write into the deleted service nor into the state the
+// next service owns: the next service's report stays the only one in flight.
+void TestAudioReports::serviceDeletedWhileReportInFlight()
+{
+    TempAppDirs dirs;
+    StandinServer server;
+    QVERIFY2(server.start(), qPrintable(server.output()));
+    AppNet::instance().setBaseUrl(server.baseUrl().toString());
+    const QString path = u"/api/podcast-management/play-history"_s;
+    QVERIFY(server.delayNext(u"POST"_s, path, 1500));
+    LogCapture log;
+    const qint64 since = server.lastSequence();
+    {
+        auto rig = std::make_unique<AudioServiceRig>();
+        startRig(*rig, 0);
+        rig->service->setReportSenderForTest({}); // the real request, to the delaying server
+        rig->player->setPosition(30000);
+        auto pause = startTask(rig->service->pause());
+        QVERIFY(rig->runUntil(pause, 100));
+        QTRY_COMPARE(server.requests(since).size(), 1);
+        QVERIFY(AudioPlayerService::isUpdate);
+    } // the service goes while the server holds the answer
+
+    // The next service starts its own report, held until the test lets it go.
+    AudioServiceRig next;
+    startRig(next, 0);
+    bool release = false;
+    bool nextSent = false;
+    next.service->setReportSenderForTest([&release, &nextSent, &next](QVariantMap) -> QCoro::Task<> {
+        nextSent = true;
+        while (!release)
+            co_await next.clock.sleep(10);
+    });
+    next.player->setPosition(40000);
+    auto pause = startTask(next.service->pause());
+    QVERIFY(next.runUntil(pause, 100));
+    QVERIFY(nextSent);
+    QVERIFY(AudioPlayerService::isUpdate);
+
+    // The first report's answer arrives and its routine ends.
+    QTRY_VERIFY_WITH_TIMEOUT(log.containsPart(u"Play history saved successfully for e0: 30s"_s), 10000);
+    QVERIFY2(AudioPlayerService::isUpdate, "the deleted service's report cleared the next service's flag");
+    QVERIFY(log.containsPart(u"Audio service gone while its play history was saved"_s));
+    release = true;
+    next.clock.advance(20);
+    QTRY_VERIFY(!AudioPlayerService::isUpdate);
 }
 
 QTEST_MAIN(TestAudioReports)

@@ -79,6 +79,9 @@ private Q_SLOTS:
     void fileDialogAnswers_data();
     void fileDialogAnswers();
     void pickerGoneWhileDialogOpen();
+    void hugePictureDecodedOffTheWindow();
+    void vectorPicturesRefused_data();
+    void vectorPicturesRefused();
 
 private:
     std::unique_ptr<TempAppDirs> m_dirs;
@@ -231,6 +234,62 @@ void TstImagePicker::pickerGoneWhileDialogOpen()
     QTRY_VERIFY(out->done());
     QVERIFY(!out->error);
     QVERIFY(!out->value->has_value());
+}
+
+// A small file declaring 5600×5600 pixels: the window keeps running while it
+// is decoded and scaled, and the copy comes out at the limits.
+void TstImagePicker::hugePictureDecodedOffTheWindow()
+{
+    const QString path = m_sources.filePath(u"huge.png"_s);
+    {
+        QImage huge(5600, 5600, QImage::Format_Grayscale8);
+        huge.fill(200);
+        QVERIFY(huge.save(path));
+    }
+    QVERIFY(QFileInfo(path).size() < 1024 * 1024);
+    ImagePicker picker;
+    auto out = collect(picker.pickImage({1024, 1024, 85}));
+    picker.fileChosen(QUrl::fromLocalFile(path));
+    // A turn of the window's event loop comes while the copy is being made.
+    bool turnDuringCopy = false;
+    QTimer::singleShot(0, &picker, [&] { turnDuringCopy = !out->done(); });
+    QTRY_VERIFY_WITH_TIMEOUT(out->done(), 60000);
+    QVERIFY(turnDuringCopy);
+    QVERIFY(!out->error);
+    QVERIFY(out->value->has_value());
+    QCOMPARE(QImageReader(**out->value).size(), QSize(1024, 1024));
+}
+
+void TstImagePicker::vectorPicturesRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addRow("SVG") << u"drawing.svg"_s;
+    QTest::addRow("SVG named as PNG") << u"drawing.png"_s;
+}
+
+// An SVG can pull another local file into the picture; only raster pictures
+// are taken, as the file dialog's filter says.
+void TstImagePicker::vectorPicturesRefused()
+{
+    QFETCH(QString, name);
+    const QString secret = writeImage(m_sources.path(), u"private.png"_s, QSize(50, 50));
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                           "width=\"200\" height=\"200\"><image width=\"200\" height=\"200\" xlink:href=\""
+                           + QUrl::fromLocalFile(secret).toEncoded() + "\"/></svg>";
+    const QString path = writeFile(m_sources.path(), name, svg);
+    const QStringList before = QDir(AppPaths::temporaryDir()).entryList(QDir::Files);
+    QVERIFY_THROWS_EXCEPTION(AppError, ImagePicker::scaledCopy(path, {1024, 1024, 85}));
+    QCOMPARE(QDir(AppPaths::temporaryDir()).entryList(QDir::Files), before);
+
+    ImagePicker picker;
+    QSignalSpy requested(&picker, &ImagePicker::fileDialogRequested);
+    auto out = collect(picker.pickImage({1024, 1024, 85}));
+    QCOMPARE(requested.size(), 1);
+    const QString filter = requested.at(0).at(0).toStringList().constFirst();
+    QVERIFY2(!filter.contains(u"svg"_s, Qt::CaseInsensitive), qPrintable(filter));
+    picker.fileChosen(QUrl::fromLocalFile(path));
+    QTRY_VERIFY(out->done());
+    QVERIFY(out->error);
 }
 
 QTEST_MAIN(TstImagePicker)

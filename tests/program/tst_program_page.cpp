@@ -33,6 +33,8 @@ private Q_SLOTS:
     void subscribeAfterSignIn();
     void feedbackGateCopiesTheAddress();
     void deepLinkIdStaysOneSegment();
+    void failedLoadShowsErrorView_data();
+    void failedLoadShowsErrorView();
 
 private:
     QQuickItem *openProgramme(const QString &id);
@@ -247,6 +249,42 @@ void TstProgramPage::deepLinkIdStaysOneSegment()
     QVERIFY2(detailsPath.startsWith(kDetailsPrefix + u"a"_s), qPrintable(detailsPath));
     QVERIFY2(detailsPath != kDetailsPrefix + u"x"_s, qPrintable(detailsPath));
     QCOMPARE(m_rig.currentRoute()->argument().toMap().value(u"CategoryId"_s).toString().left(1), u"a"_s);
+}
+
+void TstProgramPage::failedLoadShowsErrorView_data()
+{
+    QTest::addColumn<QString>("failing"); // "details" or "episodes"
+    QTest::addColumn<int>("status");
+    QTest::addRow("details 500") << u"details"_s << 500;
+    QTest::addRow("details 503") << u"details"_s << 503;
+    QTest::addRow("episodes 500") << u"episodes"_s << 500;
+}
+
+// A failed load is never an endless spinner nor an empty list: the page
+// shows "加载失败，请重试" with "重试", and the retry loads the page.
+void TstProgramPage::failedLoadShowsErrorView()
+{
+    QFETCH(QString, failing);
+    QFETCH(int, status);
+    const bool details = failing == u"details"_s;
+    QVERIFY(m_rig.server.failNext(u"GET"_s, details ? kDetailsPrefix + m_p10 : kEpisodePath, status));
+    QQuickItem *page = openProgramme(m_p10);
+    QVERIFY(page);
+    QTRY_VERIFY(visibleNamed(u"errorText"_s));
+    QCOMPARE(visibleNamed(u"errorText"_s)->property("text").toString(), u"加载失败，请重试"_s);
+    QVERIFY(!visibleNamed(u"listSpinner"_s));
+    QVERIFY(!visibleNamed(u"emptyText"_s));
+    QCOMPARE(episodeList()->property("count").toInt(), 0);
+    QVERIFY(m_rig.grab(u"program-page-error-"_s + failing + u"-390x844"_s));
+    QVERIFY(m_rig.grab(u"program-page-error-"_s + failing + u"-1280x800"_s, 1280, 800));
+
+    QQuickItem *retry = visibleNamed(u"retryButton"_s);
+    QVERIFY(retry);
+    m_rig.click(retry);
+    QTRY_COMPARE(episodeList()->property("count").toInt(), 10);
+    QTRY_VERIFY(visibleNamed(u"programTitle"_s));
+    QTRY_COMPARE(visibleNamed(u"programTitle"_s)->property("text").toString(), u"测试节目10集"_s);
+    QVERIFY(!visibleNamed(u"errorText"_s));
 }
 
 QTEST_MAIN(TstProgramPage)

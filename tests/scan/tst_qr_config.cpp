@@ -1,9 +1,11 @@
 #include "ConfigCodes.h"
 #include "app/AppError.h"
 #include "app/AppRouter.h"
+#include "app/EventBus.h"
 #include "app/NavigateUtils.h"
 #include "app/Navigator.h"
 #include "app/RouteEntry.h"
+#include "app/intl/S.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "net/AppNet.h"
@@ -30,6 +32,7 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSignalSpy>
@@ -89,6 +92,8 @@ private Q_SLOTS:
     void refusedAddresses();
     void configurationFlow();
     void invalidCodeChangesNothing();
+    void signInStaysWithItsServer_data();
+    void signInStaysWithItsServer();
     void pictures_data();
     void pictures();
     void pickerOutcomes();
@@ -262,17 +267,25 @@ void TstQrConfig::refusedAddresses_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("message");
-    QTest::addRow("empty") << QString() << kEmptyUrl;
-    QTest::addRow("no host") << u"abc"_s << kInvalid;
-    QTest::addRow("another scheme") << u"ftp://files.example.org/"_s << kInvalid;
-    QTest::addRow("plain http off loopback") << u"http://api.example.org/"_s << kInvalid;
-    QTest::addRow("user information") << u"https://me:pw@api.example.org/"_s << kInvalid;
+    // The dialog's title is the catalogue's text for the app's language.
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addRow("empty") << QString() << kEmptyUrl << u"zh"_s << u"扫描结果"_s;
+    QTest::addRow("no host") << u"abc"_s << kInvalid << u"zh"_s << u"扫描结果"_s;
+    QTest::addRow("another scheme") << u"ftp://files.example.org/"_s << kInvalid << u"zh"_s << u"扫描结果"_s;
+    QTest::addRow("plain http off loopback") << u"http://api.example.org/"_s << kInvalid << u"zh"_s << u"扫描结果"_s;
+    QTest::addRow("user information") << u"https://me:pw@api.example.org/"_s << kInvalid << u"zh"_s << u"扫描结果"_s;
+    QTest::addRow("no host, in English") << u"abc"_s << kInvalid << u"en"_s << u"Scan Result"_s;
 }
 
 void TstQrConfig::refusedAddresses()
 {
     QFETCH(QString, url);
     QFETCH(QString, message);
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    S::load(AppLocale{language, {}, {}});
+    const auto chinese = qScopeGuard([] { S::load(AppLocale{u"zh"_s, {}, {}}); });
     RouteEntry *route = pushScanner();
     auto vm = scannerOn(route);
     QVERIFY(vm->cameraActive());
@@ -282,6 +295,7 @@ void TstQrConfig::refusedAddresses()
     QTRY_VERIFY(m_navigator->topOverlay());
     QCOMPARE(m_navigator->topOverlay()->qmlFile(), QRScannerViewModel::kResultDialogQml);
     QCOMPARE(m_navigator->topOverlay()->argument().toMap().value(u"content"_s).toString(), message);
+    QCOMPARE(m_navigator->topOverlay()->argument().toMap().value(u"title"_s).toString(), title);
     QCOMPARE(AppNet::instance().baseUrl(), before);
     QCOMPARE(UserData::getInstance().apiBaseUrl(), QString());
     QCOMPARE(vm->appliedBaseUrl(), QString());
@@ -357,6 +371,73 @@ void TstQrConfig::invalidCodeChangesNothing()
     NavigateUtils::instance().pop();
     QTRY_VERIFY(opened->done());
     QCOMPARE(snack.size(), 0);
+}
+
+// A code names another server: the stored sign-in is not sent there. The
+// listener is signed out (toast "已退出登录", the sign-out announced) before
+// the first request to the new address; a code for the same server keeps it.
+void TstQrConfig::signInStaysWithItsServer_data()
+{
+    QTest::addColumn<bool>("otherServer");
+    QTest::addRow("another server: signed out") << true;
+    QTest::addRow("the same server: still signed in") << false;
+}
+
+void TstQrConfig::signInStaysWithItsServer()
+{
+    QFETCH(bool, otherServer);
+    const QString token = m_first.tokenFor(u"user/demo"_s);
+    QVERIFY(!token.isEmpty());
+    UserData::instance().setStringValue(PrefKeys::token, token);
+    UserData::instance().setStringValue(PrefKeys::id, StandinServer::seedId(u"user/demo"_s));
+    AppNet::instance().addTokenToHead(token);
+    const auto restore = qScopeGuard([] {
+        UserData::instance().setStringValue(PrefKeys::token, QString());
+        AppNet::instance().addTokenToHead(QString());
+    });
+    QObject listener;
+    int logouts = 0;
+    EventBus::instance().on<LogoutEvent>(&listener, [&logouts](const LogoutEvent &) { ++logouts; });
+    ToastRecorder toasts;
+
+    RouteEntry *route = pushScanner();
+    auto vm = scannerOn(route);
+    StandinServer &target = otherServer ? m_second : m_first;
+    const QString address = target.baseUrl().toString();
+    const qint64 since = target.lastSequence();
+    auto handled = collect(TaskWaitDetail::completion(vm->handleScanResult(mintConfig(address))));
+    QTRY_VERIFY(m_navigator->topOverlay());
+    QCOMPARE(m_navigator->topOverlay()->argument().toMap().value(u"content"_s).toString(), u"配置成功"_s);
+    QCOMPARE(AppNet::instance().baseUrl(), QUrl(address));
+
+    // What the app asks next, signed in or not, goes to the configured server.
+    const auto programme = waitTask(PodcastRepository().podcastDetailsData(StandinServer::seedId(u"podcast/1"_s), false));
+    QVERIFY(programme);
+    const QJsonArray requests = target.requests(since);
+    QVERIFY(!requests.isEmpty());
+    for (const QJsonValue &request : requests) {
+        const QString authorization = request.toObject().value(u"authorization"_s).toString();
+        if (otherServer)
+            QVERIFY2(!authorization.startsWith(u"bearer"_s), qPrintable(authorization));
+        else
+            QCOMPARE(authorization, u"bearer(valid)"_s);
+    }
+    const QSettings file(UserData::storeFilePath(), QSettings::IniFormat);
+    if (otherServer) {
+        QCOMPARE(UserData::instance().getStringValue(PrefKeys::token), QString());
+        QVERIFY(file.value(u"token"_s).toString().isEmpty());
+        QTRY_COMPARE(logouts, 1);
+        QCOMPARE(toasts.texts.count(u"已退出登录"_s), 1);
+    } else {
+        QCOMPARE(UserData::instance().getStringValue(PrefKeys::token), token);
+        QCOMPARE(file.value(u"token"_s).toString(), token);
+        QVERIFY(!QTest::qWaitFor([&logouts] { return logouts > 0; }, 200));
+        QCOMPARE(toasts.texts.count(u"已退出登录"_s), 0);
+    }
+    // The address is stored either way.
+    QCOMPARE(file.value(u"apiBaseUrl"_s).toString(), address);
+    NavigateUtils::instance().pop();
+    QTRY_VERIFY(!m_navigator->topOverlay());
 }
 
 // ---- pictures ----

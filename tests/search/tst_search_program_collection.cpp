@@ -1,4 +1,5 @@
 #include "support/AudioAppRig.h"
+#include "support/LogCapture.h"
 #include "playback/AudioServiceRig.h"
 #include "service/share_service.h"
 #include "share/RecordingShareSheet.h"
@@ -413,14 +414,23 @@ void TstSearchProgramCollection::closingWithAFetchOut()
 {
     QVERIFY(m_rig.server.delayNext(u"GET"_s, kEpisodes, 800));
     const qint64 since = m_rig.server.lastSequence();
+    LogCapture log;
     QVERIFY(openSearch(QVariantMap{{u"Filter"_s, u"abc"_s}}));
     QPointer<SearchProgramCollectionViewModel> vm = m_vm;
+    // The request is out (the server logs it on arrival and holds its answer).
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig.queriesTo(kEpisodes, since).size() == 1, 10000);
+    const QString answered = u"NETWORK: GET /api/podcast-management/episode/flutter -> 200"_s;
+    QVERIFY(!log.containsPart(answered));
     NavigateUtils::instance().pop();
     QTRY_VERIFY(!vm);
-    // The answer arrives for a page that is gone.
-    QTRY_VERIFY_WITH_TIMEOUT(m_rig.queriesTo(kEpisodes, since).size() == 1, 10000);
+    // The answer reaches the app after its page has gone, and is dropped
+    // without a fault.
+    QTRY_VERIFY_WITH_TIMEOUT(log.containsPart(answered), 10000);
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
+    QVERIFY2(!log.containsPart(u"mainErr:"_s), qPrintable(log.lines().join(u'\n')));
+    QTRY_VERIFY(m_rig.settled());
+    QCOMPARE(m_rig.currentRoute()->location(), u"/"_s);
 }
 
 void TstSearchProgramCollection::grabs()

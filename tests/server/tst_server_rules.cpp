@@ -3,6 +3,7 @@
 
 #include "support/StandinServer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,6 +35,10 @@ private Q_SLOTS:
     void concurrentRequestsWithThrottledDownload();
     void accessLogHasNoSecrets();
     void slowClientsDoNotHoldTheServer();
+    void slowClientsOfTheSameAddress_data();
+    void slowClientsOfTheSameAddress();
+    void rangeIgnoredOutsideReads_data();
+    void rangeIgnoredOutsideReads();
 
 private:
     StandinServer m_server;
@@ -299,6 +304,95 @@ void TstServerRules::slowClientsDoNotHoldTheServer()
     QTRY_COMPARE_WITH_TIMEOUT(stillOpen(), 0, 60000);
     trickle.stop();
     QCOMPARE(m_server.get(u"/api/podcast-management/flutter-setting/get"_s).status, 200);
+}
+
+void TstServerRules::slowClientsOfTheSameAddress_data()
+{
+    QTest::addColumn<bool>("trickling");
+    QTest::addRow("idle connections") << false;
+    QTest::addRow("trickling connections") << true;
+}
+
+// Slow connections from the listener's own address (on loopback every
+// client has the same one), more than the server has workers: idle ones that
+// never send a request, or ones that trickle a header line now and then. The
+// listener's request is answered while every one of them is still connected.
+void TstServerRules::slowClientsOfTheSameAddress()
+{
+    QFETCH(bool, trickling);
+    constexpr int kSlow = 80;
+    std::vector<std::unique_ptr<QTcpSocket>> slow;
+    for (int i = 0; i < kSlow; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress::LocalHost, quint16(m_server.baseUrl().port()));
+        QVERIFY(socket->waitForConnected(5000));
+        if (trickling)
+            socket->write("GET /api/podcast-management/flutter-setting/get HTTP/1.1\r\nHost: x\r\n");
+        slow.push_back(std::move(socket));
+    }
+    QTimer trickle;
+    QObject::connect(&trickle, &QTimer::timeout, &trickle, [&] {
+        for (const auto &socket : slow) {
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                socket->write("X-Slow: 1\r\n");
+        }
+    });
+    if (trickling)
+        trickle.start(300);
+    const auto stillOpen = [&] {
+        return int(std::count_if(slow.begin(), slow.end(), [](const auto &socket) {
+            return socket->state() == QAbstractSocket::ConnectedState;
+        }));
+    };
+
+    QElapsedTimer sinceConnected;
+    sinceConnected.start();
+    const auto reply = m_server.get(u"/api/podcast-management/flutter-setting/get"_s);
+    QCOMPARE(reply.status, 200);
+    // The server closes a connection silent for its keep-alive time (3 s);
+    // a machine slow enough to take that long to answer loses some of them
+    // first, but never all: the answer did not wait for them to go.
+    if (sinceConnected.elapsed() < 2000)
+        QCOMPARE(stillOpen(), kSlow);
+    else
+        QVERIFY2(stillOpen() > 0, "the answer waited until every slow connection was closed");
+
+    // None of them ever becomes a request: all are closed in the end.
+    trickle.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(stillOpen(), 0, 60000);
+    QCOMPARE(m_server.get(u"/api/podcast-management/flutter-setting/get"_s).status, 200);
+}
+
+void TstServerRules::rangeIgnoredOutsideReads_data()
+{
+    QTest::addColumn<QByteArray>("range");
+    QTest::addRow("malformed value") << QByteArray("bytes=abc");
+    QTest::addRow("another unit") << QByteArray("items=0-1");
+    QTest::addRow("start after end") << QByteArray("bytes=9-2");
+    QTest::addRow("a valid range") << QByteArray("bytes=0-1");
+}
+
+// A Range header means nothing to a POST: the request is routed as if it had
+// none, whatever its value, and the connection goes on serving.
+void TstServerRules::rangeIgnoredOutsideReads()
+{
+    QFETCH(QByteArray, range);
+    const auto reply = m_server.send("POST", u"/api/podcast-management/device"_s, "{}", {{"Range", range}});
+    QCOMPARE(reply.status, 200);
+    QVERIFY(!QUuid(reply.json().toObject().value(u"id"_s).toString()).isNull());
+
+    // Two requests on one connection, the first a POST with the header and a body.
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(m_server.baseUrl().port()));
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write("POST /api/podcast-management/device HTTP/1.1\r\nHost: x\r\nRange: " + range
+                 + "\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}"
+                   "GET /api/podcast-management/flutter-setting/get HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll(), socket.state() == QAbstractSocket::UnconnectedState), 10000);
+    answer += socket.readAll();
+    QCOMPARE(answer.count("HTTP/1.1 200"), 2);
+    QVERIFY(!answer.contains("HTTP/1.1 416"));
 }
 
 QTEST_MAIN(TstServerRules)

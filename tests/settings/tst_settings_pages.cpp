@@ -7,6 +7,9 @@
 #include "db/DatabaseHelper.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "service/download_helper.h"
+#include "service/download_manager_service.h"
+#include "service/media_item.h"
 #include "support/AppSignIn.h"
 #include "support/FakeUrlLauncher.h"
 #include "support/Recorders.h"
@@ -18,6 +21,7 @@
 #include "vm/mine/WebPageViewModel.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSettings>
 
 using namespace Qt::StringLiterals;
@@ -49,6 +53,7 @@ private Q_SLOTS:
     void logoutKeepsDeviceAndAgreement();
     void settingRowsFollowSignIn();
     void cancelledClearingDeletesNothing();
+    void clearingThroughTheDialogForgetsDownloads();
     void webPageOpensAndCloses_data();
     void webPageOpensAndCloses();
     void serviceRowsPassStoredAddresses();
@@ -60,6 +65,9 @@ private:
     void click(QQuickItem *item);
     void grab(const QString &name);
     static QQuickItem *findNamed(QQuickItem *root, const QString &name) { return PageRig::visibleItem(root, name); }
+    QQuickItem *dialogButton(const QString &name) const;
+    // What the downloads page lists: {running and waiting rows, finished rows}.
+    QPair<int, int> downloadsPageCounts();
 
     PageRig m_rig;
     FakeUrlLauncher *m_launcher = nullptr;
@@ -105,6 +113,40 @@ void TstSettingsPages::grab(const QString &name)
     QVERIFY(m_rig.grab(name + u"_1280"_s, 1280, 800));
     // The page has its narrow layout again before the next click.
     QTRY_COMPARE(currentPage()->width(), 390.0);
+}
+
+QQuickItem *TstSettingsPages::dialogButton(const QString &name) const
+{
+    QObject *frame = m_rig.topOverlayFrame();
+    if (!frame || !frame->property("opened").toBool())
+        return nullptr;
+    return findNamed(frame->property("contentItem").value<QQuickItem *>(), name);
+}
+
+QPair<int, int> TstSettingsPages::downloadsPageCounts()
+{
+    QPair<int, int> counts{-1, -1};
+    QQuickItem *page = m_rig.open(u"/mine/downloadManager"_s);
+    if (!page)
+        return counts;
+    QQuickItem *tasks = nullptr;
+    if (!QTest::qWaitFor([&] { return (tasks = findNamed(page, u"taskList"_s)) != nullptr; }))
+        return counts;
+    QQuickItem *finishedTab = findNamed(page, u"tab1"_s);
+    if (!finishedTab)
+        return counts;
+    counts.first = tasks->property("count").toInt();
+    m_rig.click(finishedTab);
+    QQuickItem *finished = nullptr;
+    if (!QTest::qWaitFor([&] { return (finished = findNamed(page, u"completedList"_s)) != nullptr; }))
+        return counts;
+    // The finished rows are read from the table when the tab shows.
+    (void)QTest::qWaitFor([&] { return finished->property("count").toInt() > 0; }, 1000);
+    counts.second = finished->property("count").toInt();
+    NavigateUtils::instance().pop();
+    if (!QTest::qWaitFor([&] { return m_rig.settled() && m_rig.currentRoute()->location() != u"/mine/downloadManager"_s; }))
+        counts = {-1, -1};
+    return counts;
 }
 
 void TstSettingsPages::clearingDeletesOnlyAppFiles()
@@ -187,6 +229,11 @@ void TstSettingsPages::logoutKeepsDeviceAndAgreement()
     clock.start();
     QObject receiver; // the listener ends with this row
     EventBus::instance().on<LogoutEvent>(&receiver, [&](const LogoutEvent &) { events << clock.elapsed(); });
+    // When each toast is asked for: the first event is published right after
+    // "已退出登录", in the same turn.
+    QHash<QString, qint64> toastAt;
+    QObject::connect(&ToastHost::instance(), &ToastHost::toastRequested, &receiver,
+                     [&](const QString &text) { toastAt.insert(text, clock.elapsed()); });
     ToastRecorder toasts;
     open(u"/mine/setting"_s);
     SettingViewModel *vm = currentPage()->findChild<SettingViewModel *>();
@@ -194,9 +241,17 @@ void TstSettingsPages::logoutKeepsDeviceAndAgreement()
     QVERIFY(vm->loggedIn());
     waitTask(vm->logoutFlow());
     QTRY_COMPARE(events.size(), 2);
-    // The second event comes from the delayed repeat, after the first; the
-    // gap itself is not checked, a loaded machine can deliver the first late.
-    QVERIFY(events.at(1) >= events.at(0));
+    // Two pauses of 500 ms: before "已退出登录" (and the first event), and
+    // from the return home to the second event. The first event's delivery
+    // can come late on a loaded machine, so the second pause is measured from
+    // the toast published with the first event. A coarse timer may fire up to
+    // 5 % early.
+    QVERIFY(toastAt.contains(u"正在退出登录..."_s) && toastAt.contains(u"已退出登录"_s));
+    const qint64 firstPause = toastAt.value(u"已退出登录"_s) - toastAt.value(u"正在退出登录..."_s);
+    const qint64 secondPause = events.at(1) - toastAt.value(u"已退出登录"_s);
+    QVERIFY2(firstPause >= 475, qPrintable(u"first pause %1 ms"_s.arg(firstPause)));
+    QVERIFY2(secondPause >= 475, qPrintable(u"second pause %1 ms"_s.arg(secondPause)));
+    QVERIFY(events.at(0) >= toastAt.value(u"已退出登录"_s));
     QCOMPARE(toasts.texts.mid(0, 2), (QStringList{u"正在退出登录..."_s, u"已退出登录"_s}));
     QCOMPARE(NavigateUtils::instance().navigator()->depth(), 1);
     QCOMPARE(NavigateUtils::instance().navigator()->current()->location(), u"/"_s);
@@ -237,6 +292,26 @@ void TstSettingsPages::settingRowsFollowSignIn()
     open(u"/mine/setting"_s);
     QVERIFY(findNamed(currentPage(), u"logoutRow"_s));
     QVERIFY(findNamed(currentPage(), u"deleteAccountRow"_s));
+    // Labels, action texts and colours of the rows; dividers 1 high.
+    const struct
+    {
+        const char16_t *row, *label, *action, *colour;
+    } rows[] = {{u"cleanRow", u"清空缓存", u"清空", u"#f95555"},
+                {u"deleteAccountRow", u"删除账户", u"删除", u"#f95555"},
+                {u"logoutRow", u"退出登录", u"退出", u"#aaaaaa"}};
+    for (const auto &expected : rows) {
+        QQuickItem *row = findNamed(currentPage(), QString::fromUtf16(expected.row));
+        QVERIFY(row);
+        QCOMPARE(findNamed(row, u"rowLabel"_s)->property("text").toString(), QString::fromUtf16(expected.label));
+        QQuickItem *action = findNamed(row, u"actionText"_s);
+        QVERIFY(action);
+        QCOMPARE(action->property("text").toString(), QString::fromUtf16(expected.action));
+        QCOMPARE(action->property("color").value<QColor>().name(), QString::fromUtf16(expected.colour));
+    }
+    const QList<QQuickItem *> dividers = PageRig::visibleItems(currentPage(), u"settingDivider"_s);
+    QCOMPARE(dividers.size(), 2);
+    for (QQuickItem *divider : dividers)
+        QCOMPARE(divider->height(), 1.0);
     grab(u"setting_signed_in"_s);
     UserData::instance().setStringValue(PrefKeys::token, QString());
 }
@@ -262,27 +337,39 @@ void TstSettingsPages::cancelledClearingDeletesNothing()
 void TstSettingsPages::webPageOpensAndCloses_data()
 {
     QTest::addColumn<QVariant>("argument");
+    QTest::addColumn<bool>("opens"); // whether some application takes the address
     QTest::addColumn<QStringList>("launched");
-    QTest::addRow("address") << QVariant(QVariantMap{{u"webTitle"_s, u"帮助"_s}, {u"webUrl"_s, u"https://example.com/faq"_s}})
-                             << QStringList{u"https://example.com/faq"_s};
+    QTest::addColumn<QStringList>("toasts");
+    const QVariant faq(QVariantMap{{u"webTitle"_s, u"帮助"_s}, {u"webUrl"_s, u"https://example.com/faq"_s}});
+    QTest::addRow("address") << faq << true << QStringList{u"https://example.com/faq"_s} << QStringList{};
+    QTest::addRow("no application opens it")
+        << faq << false << QStringList{u"https://example.com/faq"_s} << QStringList{u"无法打开链接"_s};
     QTest::addRow("empty address") << QVariant(QVariantMap{{u"webTitle"_s, u"帮助"_s}, {u"webUrl"_s, QString()}})
-                                   << QStringList{};
-    QTest::addRow("no map") << QVariant() << QStringList{};
-    QTest::addRow("not a web address") << QVariant(QVariantMap{{u"webUrl"_s, u"file:///etc/passwd"_s}})
-                                       << QStringList{};
+                                   << true << QStringList{} << QStringList{};
+    QTest::addRow("no map") << QVariant() << true << QStringList{} << QStringList{};
+    QTest::addRow("not a web address") << QVariant(QVariantMap{{u"webUrl"_s, u"file:///etc/passwd"_s}}) << true
+                                       << QStringList{} << QStringList{u"无法打开链接"_s};
 }
 
 void TstSettingsPages::webPageOpensAndCloses()
 {
     QFETCH(QVariant, argument);
+    QFETCH(bool, opens);
     QFETCH(QStringList, launched);
+    QFETCH(QStringList, toasts);
     m_launcher->launches.clear();
+    m_launcher->opens = opens;
+    const auto restore = qScopeGuard([this] { m_launcher->opens = true; });
+    ToastRecorder shown;
     NavigateUtils::instance().navigator()->push(u"/web"_s, argument);
     QTRY_COMPARE(NavigateUtils::instance().navigator()->depth(), 1);
     QStringList addresses;
+    // Each mode the launcher tries counts once; the address is what matters.
     for (const auto &launch : std::as_const(m_launcher->launches))
-        addresses << launch.first.toString();
+        if (!addresses.contains(launch.first.toString()))
+            addresses << launch.first.toString();
     QCOMPARE(addresses, launched);
+    QCOMPARE(shown.texts, toasts);
 }
 
 void TstSettingsPages::serviceRowsPassStoredAddresses()
@@ -333,6 +420,80 @@ void TstSettingsPages::questionsToggleIndependently()
     grab(u"question"_s);
     click(findNamed(currentPage(), u"questionRow0"_s));
     QTRY_VERIFY(!findNamed(currentPage(), u"answer0"_s));
+}
+
+// A finished download, a running one and one waiting behind it; "清空" and
+// "确认" in the dialog. Afterwards the table, the manager, the downloads page
+// and the player's download button all say "not downloaded", and the episode
+// downloads again from byte 0.
+void TstSettingsPages::clearingThroughTheDialogForgetsDownloads()
+{
+    auto &manager = DownloadManagerService::instance();
+    auto &db = DatabaseHelper::instance();
+    auto &helper = DownloadHelper::instance();
+    QTRY_VERIFY(manager.isRestored());
+    const auto item = [this](const QString &slug) {
+        const QString id = StandinServer::seedId(slug);
+        return QVariantMap{{u"id"_s, m_rig.server.url(u"/media/audio/"_s + id + u".mp3"_s).toString()},
+                           {u"title"_s, slug},
+                           {u"artist"_s, u"节目"_s},
+                           {u"extras"_s, QVariantMap{{MediaItemKeys::playingEpisodeId, id}}}};
+    };
+    const QString finished = StandinServer::seedId(u"episode/1/1"_s);
+    const QString running = StandinServer::seedId(u"episode/1/2"_s);
+    const QString waiting = StandinServer::seedId(u"episode/1/3"_s);
+    const QStringList all{finished, running, waiting};
+    const auto cleanup = qScopeGuard([&] {
+        m_rig.server.setThrottle(0);
+        for (const QString &id : all)
+            waitTask(manager.deleteTask(id));
+    });
+
+    helper.downloadFromMediaItem(item(u"episode/1/1"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(db.fetchCompletedTasks().size() == 1, 15000);
+    const QString finishedFile = db.fetchCompletedTasks().constFirst().filePath.value_or(QString());
+    QVERIFY(QFile::exists(finishedFile));
+    QVERIFY(m_rig.server.setThrottle(8000));
+    helper.downloadFromMediaItem(item(u"episode/1/2"_s));
+    helper.downloadFromMediaItem(item(u"episode/1/3"_s));
+    QTRY_VERIFY(manager.task(running) && manager.task(waiting));
+    const QString partial = manager.task(running)->filePath.value_or(QString());
+    QTRY_VERIFY(QFileInfo(partial).size() > 0);
+    QCOMPARE(manager.currentTask(), manager.task(running));
+    QCOMPARE(downloadsPageCounts(), qMakePair(2, 1));
+
+    ToastRecorder toasts;
+    open(u"/mine/setting"_s);
+    click(findNamed(findNamed(currentPage(), u"cleanRow"_s), u"rowAction"_s));
+    QQuickItem *confirm = nullptr;
+    QTRY_VERIFY((confirm = dialogButton(u"confirmButton"_s)));
+    click(confirm);
+    // The loading dialog, then the toast once it has gone.
+    QTRY_VERIFY_WITH_TIMEOUT(toasts.texts.contains(u"缓存清理成功"_s), 10000);
+    QTRY_VERIFY(NavigateUtils::instance().navigator()->overlays().isEmpty());
+    QCOMPARE(NavigateUtils::instance().navigator()->current()->location(), u"/mine/setting"_s);
+
+    QVERIFY(!QFile::exists(finishedFile));
+    QVERIFY(!QFile::exists(partial));
+    QVERIFY(db.fetchCompletedTasks().isEmpty());
+    QVERIFY(db.fetchIncompleteTasks().isEmpty());
+    QVERIFY(manager.tasks().isEmpty());
+    QVERIFY(!manager.currentTask());
+    QVERIFY(manager.downloadedEpisodeIds().isEmpty());
+    // The stopped transfer writes nothing more.
+    QTest::qWait(300);
+    QVERIFY(!QFile::exists(partial));
+    QCOMPARE(downloadsPageCounts(), qMakePair(0, 0));
+    for (const QString &id : all)
+        QCOMPARE(helper.getPlayerDownloadIconPath(id), u"images/support/ic_playing_download.webp"_s);
+
+    // The player's download button again: accepted, and the file starts from zero.
+    toasts.texts.clear();
+    helper.downloadFromMediaItem(item(u"episode/1/2"_s));
+    QCOMPARE(toasts.texts, QStringList{u"已加入下载列表"_s});
+    QTRY_VERIFY(manager.task(running) && manager.currentTask() == manager.task(running));
+    QTRY_VERIFY(QFileInfo(partial).size() > 0);
+    QCOMPARE(helper.getPlayerDownloadIconPath(running), u"images/recommend/ic_download_checked.webp"_s);
 }
 
 QTEST_MAIN(TstSettingsPages)

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void verticalSwipe_data();
     void verticalSwipe();
     void zoomBounds();
+    void firstOpeningFitsThePicture();
     void grabs();
 
 private:
@@ -239,6 +240,31 @@ void TstImagePreviewPage::zoomBounds()
     QCOMPARE(photo->scale(), fit);
     photo->setScale(cover * 40);
     QCOMPARE(photo->scale(), 4 * cover);
+}
+
+// A picture no page has loaded yet comes from the network: once it shows it
+// is fitted and centred, and the close swipe is on.
+void TstImagePreviewPage::firstOpeningFitsThePicture()
+{
+    const QString address = m_rig.server.url(u"/media/image/picture-01.png?first=1"_s).toString();
+    QVERIFY(openPreview({{u"text"_s, address}}));
+    QQuickItem *photo = PageRig::child<QQuickItem>(m_page, u"photo"_s);
+    QQuickItem *viewport = PageRig::child<QQuickItem>(m_page, u"photoViewport"_s);
+    QTRY_COMPARE(photo->property("status").toInt(), 1);
+    QTRY_VERIFY(photo->width() > 1 && photo->height() > 1);
+    const auto fitted = [&] {
+        const double fit = viewport->property("fitScale").toDouble();
+        return qFuzzyCompare(photo->scale(), fit)
+            && std::abs(photo->x() + photo->width() / 2 - viewport->width() / 2) < 0.5
+            && std::abs(photo->y() + photo->height() / 2 - viewport->height() / 2) < 0.5;
+    };
+    QTRY_VERIFY2(fitted(), qPrintable(u"scale %1 fit %2 x %3 y %4"_s.arg(photo->scale())
+                                          .arg(viewport->property("fitScale").toDouble())
+                                          .arg(photo->x())
+                                          .arg(photo->y())));
+    QVERIFY(!viewport->property("zoomed").toBool());
+    QVERIFY(PageRig::child<QObject>(m_page, u"swipeHandler"_s)->property("enabled").toBool());
+    QVERIFY(m_rig.grab(u"image_preview_first_open_390"_s));
 }
 
 void TstImagePreviewPage::grabs()

@@ -133,8 +133,10 @@ void TstShareAppPage::preferenceTable_data()
     QTest::addColumn<QString>("web");
     QTest::addColumn<QString>("link");
     QTest::addColumn<bool>("qrOffered");
+    // The same address the "me" tab stores as "webAppUrl" when the server
+    // has none (not the share links' built-in origin).
     QTest::addRow("none: built-in address, no QR") << QString() << QString() << QString()
-                                                  << QString::fromUtf16(DeepLinkUtils::kBuiltInWebAppUrl) << false;
+                                                  << u"https://www.example.com"_s << false;
     QTest::addRow("qr and web") << kQr << QString() << kWeb << kWeb << true;
     QTest::addRow("share wins") << kQr << kShare << kWeb << kShare << true;
     QTest::addRow("share without qr") << QString() << kShare << kWeb << kShare << false;

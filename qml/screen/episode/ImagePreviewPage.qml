@@ -51,7 +51,12 @@ Page {
             source: ImageUtils.imageSource(preview.imageUrl)
             fit: "fill"
             transformOrigin: Item.Center
-            onStatusChanged: if (status === RoundedNetworkImage.Ready) viewport.fit()
+            // Once the status, the size and the scales that follow from it
+            // have all settled: on a first load from the network the status
+            // comes before the size is laid out.
+            onStatusChanged: if (status === RoundedNetworkImage.Ready) Qt.callLater(viewport.fit)
+            onWidthChanged: Qt.callLater(viewport.fit)
+            onHeightChanged: Qt.callLater(viewport.fit)
             onScaleChanged: {
                 const bounded = Math.max(viewport.fitScale, Math.min(viewport.maxScale, scale))
                 if (bounded !== scale)
@@ -104,6 +109,7 @@ Page {
         }
         Label {
             objectName: "photoError"
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: photo.status === RoundedNetworkImage.Error || preview.imageUrl === ""
             text: preview.imageUrl === "" ? "图片地址为空" : "图片加载失败"

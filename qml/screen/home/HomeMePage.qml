@@ -60,7 +60,8 @@ Page {
         Column {
             id: content
             x: 16
-            y: root.landscape ? 24 : 64
+            // Clear of the back control when opened as a page of its own.
+            y: root.landscape ? (root.route ? 56 : 24) : 64
             width: parent.width - 32
             spacing: 12
 
@@ -196,5 +197,14 @@ Page {
                 }
             }
         }
+    }
+
+    // Opened as "/home/me" it is a pushed page: the back control that every
+    // pushed page has (in the frame it is a tab and has none).
+    IosBackButton {
+        objectName: "backButton"
+        visible: root.route !== null
+        x: 4
+        y: ScreenMetrics.safeAreaTop + 4
     }
 }

@@ -127,17 +127,28 @@ Page {
             objectName: "episodeList"
             anchors.fill: parent
             anchors.topMargin: root.landscape ? 10 : 15
+            anchors.leftMargin: root.landscape ? 10 : 15
+            anchors.rightMargin: root.landscape ? 10 : 15
             visible: root.signedIn
             paged: pageState.pagingController
             loadingText: "正在加载订阅内容..."
             errorText: "加载失败，请重试"
             emptyText: "暂无数据"
-            delegate: SubscriptionEpisodeRow {
+            // No row is marked as the one playing: the timeline never highlights.
+            delegate: EpisodeItemWidget {
+                objectName: "episodeRow"
                 width: episodes.width
-                compact: root.landscape
                 episode: model.record
-                dayHeader: pageState.dayHeader(model.recordIndex)
+                style: EpisodeItemStyle.Timeline
+                showTimeline: true
+                timelineDate: pageState.dayHeader(model.recordIndex)
                 isLast: model.isLast
+                showDivider: true
+                showPodcastIcon: true
+                showPodcastName: true
+                showMoreMenu: false
+                isCurrent: false
+                showUnfavoriteOption: false
                 onTapped: pageState.tapEpisode(model.recordIndex)
             }
         }

@@ -60,6 +60,7 @@ Rectangle {
                 bottomPadding: 8
                 onClicked: root.retry()
                 contentItem: Label {
+                    textFormat: Text.PlainText
                     text: retryButton.text
                     color: "white"
                     font.pixelSize: 15

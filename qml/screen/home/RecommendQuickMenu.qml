@@ -45,6 +45,7 @@ Item {
                     }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     anchors.top: tile.bottom
                     anchors.topMargin: 6

@@ -72,6 +72,7 @@ Item {
             Label {
                 id: badgeText
                 objectName: "messageBadgeText"
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: parent.badge
                 color: "#FFFFFF"

@@ -30,6 +30,7 @@ Item {
         }
         Label {
             objectName: "tagRowsStatus"
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.loading ? "正在加载内容..." : "暂无内容"
             color: "#999999"

@@ -62,6 +62,7 @@ Item {
                     anchors.centerIn: parent
                     Label {
                         objectName: "todayMonth"
+                        textFormat: Text.PlainText
                         anchors.bottom: parent.bottom
                         text: root.viewModel.monthStr
                         font.pixelSize: 16
@@ -71,6 +72,7 @@ Item {
                     Label { anchors.bottom: parent.bottom; text: "/"; font.pixelSize: 12; color: "#FFFFFF" }
                     Label {
                         objectName: "todayDay"
+                        textFormat: Text.PlainText
                         anchors.bottom: parent.bottom
                         text: root.viewModel.dayStr
                         font.pixelSize: 12

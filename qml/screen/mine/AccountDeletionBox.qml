@@ -36,6 +36,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Label {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: box.heading
                 font.pixelSize: 15

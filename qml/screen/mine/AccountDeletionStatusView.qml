@@ -39,6 +39,7 @@ Column {
                     spacing: 6
                     Label {
                         objectName: "statusTitle"
+                        textFormat: Text.PlainText
                         text: view.vm.statusTitle
                         font.pixelSize: 17
                         font.bold: true
@@ -75,6 +76,7 @@ Column {
                 }
                 Label {
                     objectName: "remainingText"
+                    textFormat: Text.PlainText
                     text: view.vm.remainingText
                     font.pixelSize: 13
                     color: "#666666"
@@ -108,6 +110,7 @@ Column {
                     width: rows.width
                     height: modelData.shown ? Math.max(32, value.implicitHeight + 12) : 0
                     Label {
+                        textFormat: Text.PlainText
                         width: 100
                         y: 6
                         text: parent.modelData.label + "："

@@ -95,6 +95,7 @@ Item {
                 spacing: 3
                 Icon { anchors.verticalCenter: parent.verticalCenter; asset: "images/recommend/ic_home_save.webp"; size: 12; color: "#999999" }
                 Label {
+                    textFormat: Text.PlainText
                     text: AppUtils.convertBytesToMB(row.modelData.totalSize)
                     font.pixelSize: 12
                     color: "#999999"
@@ -102,6 +103,7 @@ Item {
                 Item { width: 7; height: 1 }
                 Icon { anchors.verticalCenter: parent.verticalCenter; asset: "images/recommend/ic_home_timer.webp"; size: 12; color: "#999999" }
                 Label {
+                    textFormat: Text.PlainText
                     text: AppUtils.convertTimeStrWithT(row.modelData.publishDate ? row.modelData.publishDate : "")
                     font.pixelSize: 12
                     color: "#999999"

@@ -48,6 +48,7 @@ Page {
                         contentItem: Item {
                             Label {
                                 id: tabLabel
+                                textFormat: Text.PlainText
                                 anchors.centerIn: parent
                                 anchors.verticalCenterOffset: -3
                                 text: tab.modelData

@@ -101,6 +101,7 @@ Item {
                 }
                 Label {
                     objectName: "sizeText"
+                    textFormat: Text.PlainText
                     text: AppUtils.convertBytesToMB(row.shownDownloaded) + "/" + AppUtils.convertBytesToMB(row.totalSize)
                     font.pixelSize: 12
                     color: "#999999"
@@ -108,6 +109,7 @@ Item {
             }
             Label {
                 objectName: "speedText"
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 visible: row.isLatest

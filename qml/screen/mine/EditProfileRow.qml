@@ -26,6 +26,7 @@ Item {
     }
     Label {
         id: titleLabel
+        textFormat: Text.PlainText
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         text: row.title

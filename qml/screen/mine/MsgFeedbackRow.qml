@@ -26,6 +26,7 @@ Item {
         width: parent.width - 30
         Label {
             objectName: "feedbackDate"
+            textFormat: Text.PlainText
             width: parent.width
             topPadding: 15
             bottomPadding: 15

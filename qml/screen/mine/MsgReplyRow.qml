@@ -27,6 +27,7 @@ Item {
         width: parent.width - 30
         Label {
             objectName: "replyDate"
+            textFormat: Text.PlainText
             width: parent.width
             topPadding: 15
             bottomPadding: 15

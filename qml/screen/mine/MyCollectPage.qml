@@ -46,6 +46,7 @@ Page {
                     contentItem: Item {
                         Label {
                             id: tabText
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             text: tab.modelData
                             font.pixelSize: 16

@@ -58,6 +58,7 @@ Page {
                             Label {
                                 id: tabText
                                 objectName: "msgTabText"
+                                textFormat: Text.PlainText
                                 anchors.centerIn: parent
                                 text: tab.modelData
                                 font.pixelSize: 15

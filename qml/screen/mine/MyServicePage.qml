@@ -36,6 +36,7 @@ Page {
                                                  : service.openPrivacyPolicy(entry.modelData.title)
                     contentItem: Item {
                         Label {
+                            textFormat: Text.PlainText
                             anchors.left: parent.left
                             anchors.verticalCenter: parent.verticalCenter
                             text: entry.modelData.title

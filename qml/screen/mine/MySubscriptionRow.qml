@@ -53,6 +53,7 @@ Item {
             Label {
                 id: badgeText
                 objectName: "updateBadgeText"
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: String(root.record.episodeRecentUpdatedCount)
                 color: "#FFFFFF"

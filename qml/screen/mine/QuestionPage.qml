@@ -32,6 +32,7 @@ Page {
                 height: 24
                 TapHandler { onTapped: questions.addIndexToList(entry.index) }
                 Label {
+                    textFormat: Text.PlainText
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 30
@@ -53,6 +54,7 @@ Page {
             }
             Label {
                 objectName: "answer" + entry.index
+                textFormat: Text.PlainText
                 visible: entry.open
                 width: entry.width - 30
                 text: questions.answer

@@ -26,9 +26,9 @@ Page {
 
             SettingRow {
                 objectName: "cleanRow"
-                label: "清空缓存"
-                actionText: "清空"
-                actionColor: "#F44336"
+                label: S.cleanCacheStr
+                actionText: S.cleanAll
+                actionColor: "#F95555"
                 onActivated: settings.askCleanCache()
             }
             SettingRow {
@@ -37,22 +37,29 @@ Page {
                 actionItem: Component { Icon { name: "crop_free"; size: 22; color: "#666666" } }
                 onActivated: settings.openNetworkStability()
             }
-            Rectangle { width: parent.width; height: 0.5; color: "#E8E8E8" }
+            Rectangle { objectName: "settingDivider"; width: parent.width; height: 1; color: "#E8E8E8" }
             SettingRow {
                 objectName: "deleteAccountRow"
                 visible: settings.loggedIn
                 label: S.deleteAccountStr
                 actionText: "删除"
-                actionColor: "#F44336"
+                actionColor: "#F95555"
                 wholeRow: true
                 onActivated: settings.openAccountDeletion()
             }
-            Rectangle { visible: settings.loggedIn; width: parent.width; height: 0.5; color: "#E8E8E8" }
+            Rectangle {
+                objectName: "settingDivider"
+                visible: settings.loggedIn
+                width: parent.width
+                height: 1
+                color: "#E8E8E8"
+            }
             SettingRow {
                 objectName: "logoutRow"
                 visible: settings.loggedIn
                 label: S.logoutStr
-                actionText: "退出"
+                actionText: S.exitStr
+                actionColor: "#AAAAAA"
                 wholeRow: true
                 onActivated: settings.logout()
             }

@@ -22,6 +22,7 @@ Item {
     }
     Label {
         objectName: "rowLabel"
+        textFormat: Text.PlainText
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         text: row.label
@@ -39,6 +40,8 @@ Item {
         Loader { id: actionLoader; sourceComponent: row.actionItem; visible: !!row.actionItem }
         Label {
             id: actionLabel
+            objectName: "actionText"
+            textFormat: Text.PlainText
             visible: !row.actionItem
             text: row.actionText
             font.pixelSize: 15

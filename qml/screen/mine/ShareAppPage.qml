@@ -38,6 +38,7 @@ Page {
                     color: "#FFFFFF"
                 }
                 Label {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: action.text
                     color: "#FFFFFF"
@@ -318,6 +319,7 @@ Page {
                                 "• 朋友扫码或点击链接即可快速下载并体验应用",
                                 "• 让更多朋友加入，一起享受精彩内容"]
                         Label {
+                            textFormat: Text.PlainText
                             required property string modelData
                             width: tips.width
                             wrapMode: Text.Wrap

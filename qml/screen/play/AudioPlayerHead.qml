@@ -203,6 +203,7 @@ Item {
             Label {
                 id: leftLabel
                 objectName: "positionLabel"
+                textFormat: Text.PlainText
                 anchors.left: parent.left
                 anchors.leftMargin: 20
                 anchors.verticalCenter: parent.verticalCenter
@@ -232,6 +233,7 @@ Item {
             Label {
                 id: rightLabel
                 objectName: "durationLabel"
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 anchors.rightMargin: 20
                 anchors.verticalCenter: parent.verticalCenter
@@ -261,8 +263,10 @@ Item {
 
             TransportButton {
                 objectName: "modeButton"
-                iconAsset: transport.mode === PlaybackMode.shuffle ? "images/support/ic_play_random.webp"
-                         : transport.mode === PlaybackMode.repeatOne ? "images/support/ic_play_loop.webp"
+                // Scoped: QML reads only capitalised enum values unscoped, and
+                // these are lower case ("PlaybackMode.shuffle" is undefined).
+                iconAsset: transport.mode === PlaybackMode.PlaybackMode.shuffle ? "images/support/ic_play_random.webp"
+                         : transport.mode === PlaybackMode.PlaybackMode.repeatOne ? "images/support/ic_play_loop.webp"
                          : "images/support/ic_sequential_playback.webp"
                 Accessible.name: "播放顺序"
                 onClicked: PlayerControls.togglePlaybackMode()

@@ -33,10 +33,27 @@ Page {
             clip: true
             boundsBehavior: Flickable.DragAndOvershootBounds
             model: root.commentsOn ? root.vm.commentList : null
-            onContentYChanged: root.vm.changeBarBackground(contentY - originY)
+            // The head is the header and grows as the answers arrive (title,
+            // description, the comment label); a taller header moves the top
+            // (originY) up under a content position that stays, which slid
+            // the head up under the bar. A list shown at its top stays there
+            // while the listener has not moved it away. Only the header's
+            // growth pins: the origin also moves while rows are laid out
+            // during a scroll, which must not pull the list back.
+            property real shownOffset: 0
+            function headerResized() {
+                if (shownOffset <= 0 && !moving && contentY !== originY)
+                    contentY = originY
+            }
+            onContentYChanged: {
+                shownOffset = contentY - originY
+                root.vm.changeBarBackground(shownOffset)
+            }
+            onOriginYChanged: root.vm.changeBarBackground(contentY - originY)
 
             header: Column {
                 width: contentList.width
+                onHeightChanged: contentList.headerResized()
                 AudioPlayerHead {
                     width: parent.width
                     height: implicitHeight

@@ -120,6 +120,7 @@ Rectangle {
                     Label {
                         id: badgeText
                         objectName: "commentBadgeText"
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: bar.vm.commentList.count
                         font.pixelSize: 10

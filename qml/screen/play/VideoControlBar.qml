@@ -68,6 +68,7 @@ Rectangle {
         }
         Label {
             objectName: "positionText"
+            textFormat: Text.PlainText
             visible: bar.fullScreen
             anchors.verticalCenter: parent.verticalCenter
             text: bar.controller.formatDuration(bar.positionSeconds)
@@ -126,6 +127,7 @@ Rectangle {
             spacing: 2
             Label {
                 objectName: "timeText"
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: bar.fullScreen ? bar.controller.formatDuration(bar.durationSeconds)
                                      : bar.controller.formatDuration(bar.positionSeconds) + "/"

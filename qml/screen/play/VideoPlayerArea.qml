@@ -30,6 +30,7 @@ Rectangle {
         }
         Label {
             objectName: "statusText"
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: area.controller.statusText
             color: "#FFFFFF"

@@ -90,6 +90,7 @@ Item {
                 Label {
                     id: toggle
                     objectName: "descriptionToggle"
+                    textFormat: Text.PlainText
                     anchors.top: descriptionText.bottom
                     visible: probe.truncated
                     text: root.expanded ? "收起 ▲" : "展开 ▼"
@@ -132,6 +133,7 @@ Item {
                 Icon { asset: "images/recommend/ic_collection_rec_folder.webp"; size: 14; color: "#999999" }
                 Label {
                     objectName: "episodeCount"
+                    textFormat: Text.PlainText
                     text: "共" + root.album.episodeCount + "节"
                     font.pixelSize: 12
                     color: "#999999"

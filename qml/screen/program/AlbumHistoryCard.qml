@@ -61,11 +61,12 @@ Item {
                     spacing: 6
                     Label {
                         objectName: "historyTime"
+                        textFormat: Text.PlainText
                         text: root.vm.historyHeardText
                         color: root.primary
                         font.pixelSize: 12
                     }
-                    Label { text: "/ " + root.vm.historyTotalText; color: "#999999"; font.pixelSize: 12 }
+                    Label { textFormat: Text.PlainText; text: "/ " + root.vm.historyTotalText; color: "#999999"; font.pixelSize: 12 }
                     Rectangle {
                         visible: root.vm.historyPlayedText !== ""
                         width: 1
@@ -75,6 +76,7 @@ Item {
                     }
                     Label {
                         objectName: "historyWhen"
+                        textFormat: Text.PlainText
                         visible: root.vm.historyPlayedText !== ""
                         text: root.vm.historyPlayedText
                         color: "#999999"
@@ -99,6 +101,7 @@ Item {
                     }
                     Label {
                         objectName: "historyPercent"
+                        textFormat: Text.PlainText
                         text: root.vm.historyPercentText
                         color: root.primary
                         font.pixelSize: 11

@@ -40,7 +40,8 @@ Page {
             visible: viewModel.isProgram
             vm: viewModel
             program: true
-            model: viewModel.episodes
+            // Without the programme the page is in error: its error view, not rows.
+            model: viewModel.programmeFailed ? null : viewModel.episodes
             landscape: root.landscape
             shortWindow: root.shortWindow
             wide: root.wide
@@ -79,7 +80,7 @@ Page {
             visible: !viewModel.isProgram
             vm: viewModel
             program: false
-            model: viewModel.albums
+            model: viewModel.programmeFailed ? null : viewModel.albums
             landscape: root.landscape
             shortWindow: root.shortWindow
             wide: root.wide

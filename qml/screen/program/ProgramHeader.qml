@@ -187,6 +187,7 @@ Item {
                     height: root.tabBarHeight
                     Label {
                         id: tabLabel
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         anchors.verticalCenter: parent.verticalCenter
                         anchors.verticalCenterOffset: -3

@@ -42,6 +42,7 @@ Rectangle {
         }
         Label {
             objectName: "subscribeText"
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: root.stateLoading ? "加载中" : (root.subscribed ? S.subscribedStr : S.homeSubscription)
             font.pixelSize: 13

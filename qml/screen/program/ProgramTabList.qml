@@ -17,6 +17,8 @@ ListView {
 
     readonly property bool shown: vm.isProgram === program
     readonly property bool listLoading: program ? vm.episodesLoading : vm.albumsLoading
+    // Nothing to show because a request failed: the details, or this tab's page.
+    readonly property bool listFailed: !listLoading && (vm.programmeFailed || (program ? vm.episodesFailed : vm.albumsFailed))
     readonly property bool hasMore: program ? vm.canMore : vm.canMoreAlbums
     readonly property color primary: MyTheme.lightTheme.primary
 
@@ -50,7 +52,7 @@ ListView {
             width: parent.width
             height: root.count === 0 ? 200 : 0
             visible: root.count === 0
-            readonly property bool spinning: root.listLoading || !root.vm.hasProgramme
+            readonly property bool spinning: !root.listFailed && (root.listLoading || !root.vm.hasProgramme)
             StrokeSpinner {
                 objectName: "listSpinner"
                 anchors.centerIn: parent
@@ -62,11 +64,55 @@ ListView {
             }
             Label {
                 objectName: "emptyText"
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
-                visible: !parent.spinning
+                visible: !parent.spinning && !root.listFailed
                 text: root.program ? "暂无单集数据" : "暂无合集数据"
                 color: "#9E9E9E"
                 font.pixelSize: 14
+            }
+            Column {
+                objectName: "errorView"
+                anchors.centerIn: parent
+                spacing: 12
+                visible: root.listFailed
+                Label {
+                    objectName: "errorText"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "加载失败，请重试"
+                    color: "#9E9E9E"
+                    font.pixelSize: 14
+                }
+                // Drawn by hand like the paged lists' retry: Material's raised
+                // button draws its background through a layer effect that the
+                // software renderer leaves out.
+                Button {
+                    id: retryButton
+                    objectName: "retryButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "重试"
+                    leftPadding: 24
+                    rightPadding: 24
+                    topPadding: 8
+                    bottomPadding: 8
+                    contentItem: Label {
+                        text: retryButton.text
+                        textFormat: Text.PlainText
+                        color: "white"
+                        font.pixelSize: 15
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    background: Rectangle {
+                        implicitWidth: 88
+                        implicitHeight: 36
+                        radius: 4
+                        color: retryButton.down ? Qt.darker(root.primary, 1.15) : root.primary
+                        border.color: Qt.darker(root.primary, 1.3)
+                        border.width: 1
+                    }
+                    onClicked: root.vm.retryLoad()
+                }
             }
         }
     }
@@ -78,10 +124,12 @@ ListView {
             width: parent.width
             height: root.count > 0 ? 60 : 0
             visible: root.count > 0
+            // Loading only while a further page is being asked for; a list
+            // resting with more to come shows nothing here.
             Row {
                 anchors.centerIn: parent
                 spacing: 8
-                visible: root.hasMore
+                visible: root.hasMore && root.shown && root.vm.loadMoreBusy
                 StrokeSpinner {
                     objectName: "nextPageSpinner"
                     anchors.verticalCenter: parent.verticalCenter

@@ -4,7 +4,7 @@ import Heyin
 
 // One album: header, "播放全部" and the order toggle, the continue-listening
 // card and the episodes (30 a page, more on reaching the end), under an app
-// bar that fades in as the page scrolls.
+// bar that fades in as the page scrolls; the mini player bar sits below.
 Page {
     id: root
     required property RouteEntry route
@@ -26,7 +26,10 @@ Page {
     ListView {
         id: episodeView
         objectName: "episodeList"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: botPlay.top
         model: viewModel.episodes
         onContentYChanged: viewModel.changeBarBackground(contentY - originY)
 
@@ -124,5 +127,12 @@ Page {
         anchors.left: parent.left
         anchors.right: parent.right
         vm: viewModel
+    }
+
+    BotPlayWidget {
+        id: botPlay
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
     }
 }

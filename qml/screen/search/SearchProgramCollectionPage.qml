@@ -30,6 +30,7 @@ Page {
         height: 50
         Label {
             id: tabText
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: tab.label
             font.pixelSize: 16

@@ -49,6 +49,7 @@ Page {
                     objectName: "demoTab" + index
                     text: modelData
                     contentItem: Label {
+                        textFormat: Text.PlainText
                         text: parent.text
                         horizontalAlignment: Text.AlignHCenter
                         color: tabs.currentIndex === parent.index ? "#FFFFFF" : "#BBDEFB"
@@ -77,6 +78,7 @@ Page {
             width: parent.width - 32
             spacing: 10
             Label {
+                textFormat: Text.PlainText
                 text: card.heading
                 font.pixelSize: 17
                 font.bold: true
@@ -118,6 +120,7 @@ Page {
             color: wide.pressed ? Qt.darker(root.barColor, 1.2) : root.barColor
         }
         contentItem: Label {
+            textFormat: Text.PlainText
             text: wide.text
             font: wide.font
             color: "#FFFFFF"
@@ -260,6 +263,7 @@ Page {
                     model: ["• 测试链接：点击后会尝试导航到对应页面", "• 验证链接：检查URL格式是否正确，显示解析结果",
                             "• 支持的格式请参考\"示例链接\"和\"使用说明\"标签页"]
                     Label {
+                        textFormat: Text.PlainText
                         required property string modelData
                         Layout.fillWidth: true
                         text: modelData
@@ -297,8 +301,9 @@ Page {
                             y: 12
                             width: parent.width - 24
                             spacing: 6
-                            Label { text: example.modelData.title; font.bold: true; font.pixelSize: 14 }
+                            Label { textFormat: Text.PlainText; text: example.modelData.title; font.bold: true; font.pixelSize: 14 }
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: example.modelData.description
                                 wrapMode: Text.Wrap
@@ -361,7 +366,7 @@ Page {
                         required property var modelData
                         Layout.fillWidth: true
                         spacing: 4
-                        Label { text: guide.modelData.title; font.bold: true; font.pixelSize: 14 }
+                        Label { textFormat: Text.PlainText; text: guide.modelData.title; font.bold: true; font.pixelSize: 14 }
                         Repeater {
                             model: guide.modelData.lines
                             Label {

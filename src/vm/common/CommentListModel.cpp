@@ -167,7 +167,18 @@ void CommentListModel::mergeReplyPage(const QString &commentId, const QList<Comm
         return;
     CommentBean updated = m_rows.at(row);
     if (!page.isEmpty()) {
-        updated.replies.append(page);
+        // A reply posted from this page is already listed; the server's pages,
+        // oldest first, bring it again once the paging reaches it.
+        QSet<QString> listed;
+        for (const CommentBean &reply : updated.replies)
+            listed.insert(reply.idValue());
+        for (const CommentBean &reply : page) {
+            const QString id = reply.idValue();
+            if (!id.isEmpty() && listed.contains(id))
+                continue;
+            listed.insert(id);
+            updated.replies.append(reply);
+        }
         updated.hasMoreReplies = page.size() >= asked;
     } else {
         updated.hasMoreReplies = false;

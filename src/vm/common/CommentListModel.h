@@ -53,8 +53,9 @@ public:
     // The replies asked for by the next reply page of a comment: 2 on the
     // first page, 5 on every later one.
     static int replyPageSize(const CommentBean &comment) { return comment.replyPage == 0 ? 2 : 5; }
-    // A reply page that arrived for the listed comment with this id: appended
-    // to its replies; a short or empty page ends them. No-op for an unlisted id.
+    // A reply page that arrived for the listed comment with this id: the
+    // replies not yet listed (by id) are appended; a short or empty page ends
+    // them. No-op for an unlisted id.
     void mergeReplyPage(const QString &commentId, const QList<CommentBean> &page, int asked);
     // A reply the listener stored, under every listed comment it answers.
     void appendReply(const QString &repliedCommentId, const CommentBean &reply);

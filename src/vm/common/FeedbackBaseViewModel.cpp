@@ -3,10 +3,12 @@
 #include "app/AppError.h"
 #include "app/AppZone.h"
 #include "app/NavigateUtils.h"
+#include "app/Navigator.h"
 #include "repository/ResourceRepository.h"
 #include "vm/common/CarmeGalleryViewModel.h"
 #include "utils/AppUtils.h"
 #include "utils/GlobalLoader.h"
+#include "utils/GlobalLoaderHold.h"
 #include "utils/LogUtils.h"
 #include "utils/LoginCheckUtils.h"
 
@@ -36,6 +38,10 @@ FeedbackBaseViewModel::FeedbackBaseViewModel(const QString &pageType, QStringLis
 FeedbackBaseViewModel::~FeedbackBaseViewModel()
 {
     *m_alive = false;
+    // The form goes away during its submit: the loader goes with it, not
+    // when the upload or the request ends.
+    if (const std::shared_ptr<GlobalLoaderHold> loader = m_loader.lock())
+        loader->release();
 }
 
 void FeedbackBaseViewModel::setRoute(RouteEntry *route)
@@ -96,8 +102,9 @@ QCoro::Task<> FeedbackBaseViewModel::commitFlow()
         co_return;
     m_submitting = true;
     const std::shared_ptr<bool> alive = m_alive;
-    GlobalLoader &loader = GlobalLoader::instance();
-    loader.show(kLoaderSeconds, u"正在提交反馈..."_s);
+    // Hidden on every way out of this flow, the page closing included.
+    const auto loader = std::make_shared<GlobalLoaderHold>(kLoaderSeconds, u"正在提交反馈..."_s);
+    m_loader = loader;
     try {
         m_resourceIds.clear();
         auto uploads = uploadImages();
@@ -109,22 +116,36 @@ QCoro::Task<> FeedbackBaseViewModel::commitFlow()
         addPlatformInfo(params);
         auto submit = submitFeedback(params);
         const std::optional<QString> answerId = co_await submit;
-        loader.hide();
+        loader->release();
         if (!*alive)
             co_return;
         m_submitting = false;
         if (isSubmitSuccess(answerId)) {
             AppUtils::instance().showToast(u"反馈成功"_s);
-            NavigateUtils::instance().pop(true);
+            closeWithSuccess();
         } else {
             AppUtils::instance().showToast(u"反馈失败"_s);
         }
     } catch (...) {
-        loader.hide();
+        loader->release();
         if (*alive)
             m_submitting = false;
         AppUtils::instance().showToast(u"提交失败: "_s + describeException(std::current_exception()));
     }
+}
+
+void FeedbackBaseViewModel::closeWithSuccess()
+{
+    // A dialog over the form (the exit question, asked while the request was
+    // out) is closed as dismissed first: the pop below would otherwise answer
+    // it with "true", taken as "确认退出", and the form would close without
+    // its result.
+    if (Navigator *navigator = NavigateUtils::instance().navigator()) {
+        while (RouteEntry *overlay = navigator->topOverlay())
+            navigator->dismissOverlay(overlay);
+    }
+    if (m_route && m_route->isOpen())
+        NavigateUtils::instance().pop(true);
 }
 
 QCoro::Task<> FeedbackBaseViewModel::uploadImages()

@@ -12,7 +12,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 #include <optional>
+
+class GlobalLoaderHold;
 
 // What the two feedback forms share: the description, up to three pictures
 // (newest first, the empty entry being the add slot), the kind selection, the
@@ -94,6 +97,7 @@ private:
     QCoro::Task<> chooseFlow();
     QCoro::Task<> backFlow();
     void addPlatformInfo(QJsonObject &params) const;
+    void closeWithSuccess();
     static bool isSubmitSuccess(const std::optional<QString> &answerId);
 
     StateEx m_stateEx;
@@ -107,4 +111,6 @@ private:
     bool m_submitting = false;
     // Set when the object dies, so a suspended flow stops instead of touching it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // The submit's loader while the submit runs (the flow owns it).
+    std::weak_ptr<GlobalLoaderHold> m_loader;
 };

@@ -112,7 +112,7 @@ QCoro::Task<> HomeMeViewModel::querySettingWebUrlData()
         store.setStringValue(PrefKeys::qrCodeUrl, answer.shareAppQrCodeUrl.value_or(QString()));
         store.setStringValue(PrefKeys::shareAppUrl, answer.shareAppUrl.value_or(QString()));
         store.setStringValue(PrefKeys::webAppUrl,
-                             answer.webAppUrl.value_or(DeepLinkUtils::builtInWebAppUrl()));
+                             answer.webAppUrl.value_or(QString::fromUtf16(DeepLinkUtils::kDefaultWebSiteUrl)));
         Q_EMIT changed();
     } catch (...) {
         AppZone::reportError(std::current_exception());

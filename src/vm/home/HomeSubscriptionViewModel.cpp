@@ -5,6 +5,7 @@
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "repository/EpisodeRepository.h"
+#include "repository/RepositorySupport.h"
 #include "repository/SubscriptionRepository.h"
 
 #include <QPointer>
@@ -34,8 +35,14 @@ void HomeSubscriptionViewModel::checkLoginStatus()
     Q_EMIT changed();
 }
 
-QCoro::Task<> HomeSubscriptionViewModel::queryMySubPodcastList()
+QCoro::Task<> HomeSubscriptionViewModel::queryMySubPodcastList(bool background)
 {
+    if (UserData::instance().getStringValue(PrefKeys::token).isEmpty()) {
+        m_isLoading = false;
+        m_subList.clear();
+        Q_EMIT changed();
+        co_return;
+    }
     m_isLoading = true;
     Q_EMIT changed();
     const QString previous = m_checkedPodcastId;
@@ -46,7 +53,10 @@ QCoro::Task<> HomeSubscriptionViewModel::queryMySubPodcastList()
     QPointer<HomeSubscriptionViewModel> self(this);
     SubscriptionRepository repository;
     try {
-        auto request = repository.queryMySubscriptionList({{u"SkipCount"_s, 0}, {u"MaxResultCount"_s, kPageSize}});
+        RequestOptions options;
+        options.openLoginOn401 = !background;
+        auto request = repository.queryMySubscriptionList({{u"SkipCount"_s, 0}, {u"MaxResultCount"_s, kPageSize}},
+                                                          std::move(options));
         QList<SubPodcastBean> answer = co_await request;
         if (!self)
             co_return;
@@ -70,8 +80,16 @@ QCoro::Task<> HomeSubscriptionViewModel::queryMySubPodcastList()
                 m_checkedPodcastId = m_subList.first().podcastIdValue();
             }
         }
-    } catch (...) {
+    } catch (const RepoFailure &failure) {
         // The REST client has shown its toast; the strip stays empty.
+        if (!self)
+            co_return;
+        m_isLoading = false;
+        // The stored sign-in is no longer valid; the login page was not
+        // opened for a load the listener did not ask for.
+        if (background && failure.statusCode() == 401)
+            m_userId.clear();
+    } catch (...) {
         if (!self)
             co_return;
         m_isLoading = false;
@@ -79,9 +97,9 @@ QCoro::Task<> HomeSubscriptionViewModel::queryMySubPodcastList()
     Q_EMIT changed();
 }
 
-void HomeSubscriptionViewModel::startQueryMySubPodcastList()
+void HomeSubscriptionViewModel::startQueryMySubPodcastList(bool background)
 {
-    AppZone::spawn(queryMySubPodcastList());
+    AppZone::spawn(queryMySubPodcastList(background));
 }
 
 QCoro::Task<QList<AudioBean>> HomeSubscriptionViewModel::fetchEpisodesByPage(int skipCount)

@@ -48,9 +48,12 @@ public:
     Q_INVOKABLE void checkLoginStatus();
     // Reloads the strip (first 20 programmes) and keeps the selection by
     // programme id where it can. Never raises: a failed list leaves the strip
-    // empty and the selection as it was.
-    QCoro::Task<> queryMySubPodcastList();
-    Q_INVOKABLE void startQueryMySubPodcastList();
+    // empty and the selection as it was. Signed out (no "token") it asks
+    // nothing: the list needs a sign-in. A background load (the one the tab
+    // makes by itself at start) does not open the login page on a 401: the
+    // tab shows its signed-out view instead.
+    QCoro::Task<> queryMySubPodcastList(bool background = false);
+    Q_INVOKABLE void startQueryMySubPodcastList(bool background = false);
     // One page of the selected programme's episodes from the offset; with no
     // selection the empty list at once. Any failure raises
     // "加载节目列表失败，请重试".

@@ -120,9 +120,10 @@ void StateHomeSubscriptionPage::start()
         if (!vm->checkedPodcastId().isEmpty())
             requestRefresh();
     } else {
-        // Asked whether or not someone is signed in: the frame builds this
-        // page with itself.
-        vm->startQueryMySubPodcastList();
+        // The frame builds this page with itself: a load nobody asked for,
+        // so an expired sign-in shows the signed-out view rather than the
+        // login page (and signed out nothing is asked).
+        vm->startQueryMySubPodcastList(true);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QTextLayout>
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -118,8 +119,18 @@ QCoro::Task<> FeedChatViewModel::queryCommentHistoryList()
     const QList<CommentBean> replies = co_await request;
     if (!*alive)
         co_return;
-    for (auto reply = replies.crbegin(); reply != replies.crend(); ++reply)
-        appendWithPictures(*reply, false);
+    // Time order whatever order the server answers in, so a message sent
+    // here stays at the bottom when the chat is opened again; equal times
+    // keep the server's order, times that do not parse go last.
+    QList<CommentBean> ordered = replies;
+    const auto timeOf = [](const CommentBean &reply) {
+        const QDateTime time = QDateTime::fromString(reply.creationTimeValue(), Qt::ISODate);
+        return time.isValid() ? time.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+    };
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&timeOf](const CommentBean &a, const CommentBean &b) { return timeOf(a) < timeOf(b); });
+    for (const CommentBean &reply : std::as_const(ordered))
+        appendWithPictures(reply, false);
     Q_EMIT changed();
 }
 

@@ -78,11 +78,11 @@ QCoro::Task<> SettingViewModel::cleanCacheFile()
     const auto afterClean = m_afterClean;
     const auto beforeToast = m_beforeToast;
     try {
-        // A running download writes into the documents folder: pause it, so
-        // its partial file is not unlinked under the transfer (a resume starts
-        // again from what is left on disk).
-        DownloadManagerService::instance().pauseCurrentTask();
-        CacheManager::clearApplicationCache();
+        // The downloads live in the documents folder: the manager stops the
+        // running one before the files go and forgets those whose files went.
+        QCoro::Task<> clearing =
+            DownloadManagerService::instance().clearWithFiles(&CacheManager::clearApplicationCache);
+        co_await std::move(clearing);
         co_await QCoro::sleepFor(afterClean);
         NavigateUtils::instance().pop();
         co_await QCoro::sleepFor(beforeToast);

@@ -41,7 +41,7 @@ void ShareAppViewModel::queryShareUrl()
         // The same address the "me" tab stores as "webAppUrl" when the
         // server's settings carry none.
         if (link.isEmpty())
-            link = DeepLinkUtils::builtInWebAppUrl();
+            link = QString::fromUtf16(DeepLinkUtils::kDefaultWebSiteUrl);
         m_shareUrl = link;
     } catch (...) {
         m_errorMessage = u"获取分享链接失败："_s + describeException(std::current_exception());

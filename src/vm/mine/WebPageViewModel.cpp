@@ -4,6 +4,7 @@
 #include "app/NavigateUtils.h"
 #include "app/Navigator.h"
 #include "app/RouteEntry.h"
+#include "utils/AppUtils.h"
 #include "utils/UrlLauncherUtils.h"
 
 #include <QCoro/QCoroTimer>
@@ -37,11 +38,12 @@ QCoro::Task<> WebPageViewModel::launchUrlInNewTab()
 {
     QPointer<RouteEntry> entry = m_route;
     const QString address = m_url;
-    if (!address.isEmpty()) {
-        // The launcher refuses what cannot be parsed and anything but
-        // http, https and mailto.
-        UrlLauncherUtils::tryLaunchUrl(address);
-    }
+    // The launcher refuses what cannot be parsed and anything but http, https
+    // and mailto. When an address opens nothing, the listener is told: the
+    // page goes away all the same, and would otherwise leave them wondering.
+    // An empty address is the caller's to announce (it knows why it has none).
+    if (!address.isEmpty() && !UrlLauncherUtils::tryLaunchUrl(address))
+        AppUtils::instance().showToast(u"无法打开链接"_s);
     co_await QCoro::sleepFor(closePause);
     // Close this page only: when it is no longer on top, or a dialog or share
     // panel is open over it, a pop would close something else.

@@ -591,8 +591,7 @@ void VideoPlayingPageState::toggleMute()
 {
     m_isMuted = !m_isMuted;
     if (m_player)
-        if (m_isMuted)
-            m_player->setMuted(true);
+        m_player->setMuted(m_isMuted);
     rebuild();
 }
 

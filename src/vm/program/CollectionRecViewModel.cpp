@@ -38,7 +38,8 @@ QCoro::Task<QList<AlbumBean>> CollectionRecViewModel::queryAlbumListAsync(QVaria
 {
     HomeRepository repository;
     try {
-        auto task = repository.queryAlbumByCategoryListData(params);
+        // A failed request raises: the list shows its error view, not "暂无内容".
+        auto task = repository.queryAlbumByCategoryListData(params, true);
         co_return co_await task;
     } catch (const AppError &e) {
         throw AppError(u"加载失败: "_s + e.message());

@@ -73,13 +73,17 @@ QCoro::Task<> ProgramDetailsViewModel::queryPodcastDetailsData()
     std::optional<PodcastBean> programme = co_await task;
     if (!self)
         co_return;
-    m_programme = std::move(programme);
+    // Absent after a failed request (or an answer that is no programme):
+    // the page shows its error view instead of waiting for ever.
+    m_programmeFailed = !programme;
+    if (programme)
+        m_programme = std::move(programme);
     notify();
 }
 
 template<typename Row, typename Repository>
 QCoro::Task<> ProgramDetailsViewModel::requestPage(Tab &tab, int pageSize,
-                                                   QCoro::Task<QList<Row>> (Repository::*query)(QVariantMap) const,
+                                                   QCoro::Task<RepoResult<QList<Row>>> (Repository::*query)(QVariantMap) const,
                                                    QString failure)
 {
     QPointer<ProgramDetailsViewModel> self(this);
@@ -88,9 +92,11 @@ QCoro::Task<> ProgramDetailsViewModel::requestPage(Tab &tab, int pageSize,
                                  {u"MaxResultCount"_s, pageSize},
                                  {u"SkipCount"_s, tab.page * pageSize}};
         auto task = (Repository().*query)(params);
-        const QList<Row> rows = co_await task;
+        const RepoResult<QList<Row>> answer = co_await task;
         if (!self)
             co_return;
+        tab.failed = !answer.ok();
+        const QList<Row> rows = answer.valueOr({});
         if (rows.isEmpty()) {
             tab.canMore = false;
         } else {
@@ -105,6 +111,7 @@ QCoro::Task<> ProgramDetailsViewModel::requestPage(Tab &tab, int pageSize,
             co_return;
         logPrint(failure + describeException(std::current_exception()));
         tab.canMore = false;
+        tab.failed = true;
     }
     tab.loading = false;
     notify();
@@ -124,7 +131,7 @@ QCoro::Task<> ProgramDetailsViewModel::queryAllEpisodeByPodcast()
 {
     if (!beginPage(m_episodeTab))
         co_return;
-    auto task = requestPage(m_episodeTab, kEpisodePageSize, &EpisodeRepository::queryPodcastAllEpisodeList,
+    auto task = requestPage(m_episodeTab, kEpisodePageSize, &EpisodeRepository::queryPodcastAllEpisodeListResult,
                             u"加载单集数据失败: "_s);
     co_await task;
 }
@@ -133,7 +140,7 @@ QCoro::Task<> ProgramDetailsViewModel::queryAllAlbumByPodcast()
 {
     if (!beginPage(m_albumTab))
         co_return;
-    auto task = requestPage(m_albumTab, kAlbumPageSize, &AlbumRepository::queryAllAlbumByPodcast,
+    auto task = requestPage(m_albumTab, kAlbumPageSize, &AlbumRepository::queryAllAlbumByPodcastResult,
                             u"📀 加载合集数据失败: "_s);
     co_await task;
 }
@@ -231,7 +238,9 @@ QCoro::Task<> ProgramDetailsViewModel::loadMoreSomething()
         co_return;
     QPointer<ProgramDetailsViewModel> self(this);
     m_loadMoreBusy = true;
-    notify(); // the list's end row turns its spinner while the page is out
+    // The footer shows its loading row, and turns its spinner, from now
+    // until the page is in.
+    notify();
     if (m_isProgram) {
         ++m_episodeTab.page;
         auto task = queryAllEpisodeByPodcast();
@@ -317,6 +326,22 @@ void ProgramDetailsViewModel::tapShare(QQuickItem *button)
         return;
     }
     ShareService::instance().sharePodcastAt(*m_programme, button);
+}
+
+void ProgramDetailsViewModel::retryLoad()
+{
+    if (m_programmeFailed) {
+        m_programmeFailed = false;
+        AppZone::spawn(queryPodcastDetailsData());
+    }
+    Tab &tab = m_isProgram ? m_episodeTab : m_albumTab;
+    if (tab.failed && tab.rows->count() == 0 && !tab.loading) {
+        tab.failed = false;
+        tab.page = 0;
+        tab.canMore = true;
+        AppZone::spawn(m_isProgram ? queryAllEpisodeByPodcast() : queryAllAlbumByPodcast());
+    }
+    notify();
 }
 
 void ProgramDetailsViewModel::openSearch()

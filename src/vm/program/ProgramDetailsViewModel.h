@@ -5,6 +5,7 @@
 #include "bean/AlbumBean.h"
 #include "bean/AudioBean.h"
 #include "bean/PodcastBean.h"
+#include "repository/RepositorySupport.h"
 #include "vm/common/RecordListModel.h"
 #include "vm/program/DetailsPageViewModel.h"
 
@@ -35,6 +36,11 @@ class ProgramDetailsViewModel : public DetailsPageViewModel
     Q_PROPERTY(int albumPage READ albumPage NOTIFY changed)
     Q_PROPERTY(bool episodesLoading READ episodesLoading NOTIFY changed)
     Q_PROPERTY(bool albumsLoading READ albumsLoading NOTIFY changed)
+    // A request the page needs failed: the details, or a tab's page while the
+    // tab has no rows. The page then shows its error view with a retry.
+    Q_PROPERTY(bool programmeFailed READ programmeFailed NOTIFY changed)
+    Q_PROPERTY(bool episodesFailed READ episodesFailed NOTIFY changed)
+    Q_PROPERTY(bool albumsFailed READ albumsFailed NOTIFY changed)
     Q_PROPERTY(bool canMore READ canMore NOTIFY changed)
     Q_PROPERTY(bool canMoreAlbums READ canMoreAlbums NOTIFY changed)
     Q_PROPERTY(bool loadMoreBusy READ loadMoreBusy NOTIFY changed)
@@ -65,6 +71,9 @@ public:
     int albumPage() const { return m_albumTab.page; }
     bool episodesLoading() const { return m_episodeTab.loading; }
     bool albumsLoading() const { return m_albumTab.loading; }
+    bool programmeFailed() const { return m_programmeFailed; }
+    bool episodesFailed() const { return m_episodeTab.failed && m_episodeTab.rows->count() == 0; }
+    bool albumsFailed() const { return m_albumTab.failed && m_albumTab.rows->count() == 0; }
     bool canMore() const { return m_episodeTab.canMore; }
     bool canMoreAlbums() const { return m_albumTab.canMore; }
     bool loadMoreBusy() const { return m_loadMoreBusy; }
@@ -88,6 +97,9 @@ public:
     Q_INVOKABLE void tapFeedback();
     Q_INVOKABLE void tapShare(QQuickItem *button);
     Q_INVOKABLE void openSearch();
+    // The error view's retry: the details and the shown tab's first page
+    // again, whichever failed.
+    Q_INVOKABLE void retryLoad();
 
     // The bar alpha for a scroll offset.
     static int barAlphaFor(double offset);
@@ -107,6 +119,7 @@ private:
         int page = 0;
         bool loading = false;
         bool canMore = true;
+        bool failed = false; // the last page request failed
     };
 
     QCoro::Task<> signInThenAskState();
@@ -115,13 +128,15 @@ private:
     // Asks for the tab's current page and appends it; a short page is the last,
     // a failure ends the paging.
     template<typename Row, typename Repository>
-    QCoro::Task<> requestPage(Tab &tab, int pageSize, QCoro::Task<QList<Row>> (Repository::*query)(QVariantMap) const,
+    QCoro::Task<> requestPage(Tab &tab, int pageSize,
+                              QCoro::Task<RepoResult<QList<Row>>> (Repository::*query)(QVariantMap) const,
                               QString failure);
 
     StateEx m_state{QStringLiteral("ProgramDetailsPage")};
     EventSubscription m_loginSubscription;
     QString m_programmeId;
     std::optional<PodcastBean> m_programme;
+    bool m_programmeFailed = false;
     bool m_subscribed = false;
     bool m_subscribeStateLoading = false;
     bool m_subscribeBusy = false;

@@ -46,7 +46,8 @@ QCoro::Task<QList<AudioBean>> ZipCollectionContentViewModel::queryAlbumEpisodesA
     AlbumRepository repository;
     QList<AlbumEpisodesBean> entries;
     try {
-        auto task = repository.queryAllAudioListByAlbum(params, false);
+        // A failed request raises: the list shows its error view, not "暂无数据".
+        auto task = repository.queryAllAudioListByAlbum(params, false, true);
         entries = co_await task;
     } catch (const AppError &e) {
         throw AppError(u"加载失败: "_s + e.message());

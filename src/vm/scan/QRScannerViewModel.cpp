@@ -2,8 +2,11 @@
 
 #include "app/AppError.h"
 #include "app/AppZone.h"
+#include "app/EventBus.h"
 #include "app/NavigateUtils.h"
 #include "app/Navigator.h"
+#include "app/IntlUtils.h"
+#include "app/intl/S.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "net/AppNet.h"
@@ -49,6 +52,30 @@ std::shared_ptr<CameraPermission> &permissionSlot()
 QString hostOf(const QString &url)
 {
     return QUrl(url).host();
+}
+
+int portOf(const QUrl &url)
+{
+    return url.port(url.scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portOf(a) == portOf(b);
+}
+
+// Anyone can make a configuration code: the stored sign-in belongs to the
+// server that issued it and never travels to another one. The listener is
+// signed out here, before the first request to the new address.
+void signOutForOtherOrigin(const QUrl &from, const QUrl &to)
+{
+    if (sameOrigin(from, to) || UserData::instance().getStringValue(PrefKeys::token).isEmpty())
+        return;
+    UserData::instance().clearForLogout([] { AppNet::instance().addTokenToHead(QString()); });
+    logPrint(u"signed out: the configuration code points at another server"_s);
+    AppUtils::instance().showToast(u"已退出登录"_s);
+    EventBus::instance().publish(LogoutEvent{});
 }
 
 } // namespace
@@ -224,6 +251,7 @@ QCoro::Task<> QRScannerViewModel::handleScanResult(QString text)
         co_await dialog;
         co_return;
     }
+    signOutForOtherOrigin(AppNet::instance().baseUrl(), QUrl(result.baseUrl));
     AppNet::instance().setBaseUrl(result.baseUrl);
     setApiBaseUrl(result.baseUrl);
     UserData::getInstance().setStringValue(PrefKeys::apiBaseUrl, result.baseUrl);
@@ -244,7 +272,7 @@ QCoro::Task<> QRScannerViewModel::showResult(QString content, bool closePageAfte
     if (!self || (m_route && !m_route->isOpen()))
         co_return;
     auto dialog = NavigateUtils::instance().showOverlay(
-        kResultDialogQml, QVariantMap{{u"title"_s, u"扫描结果"_s}, {u"content"_s, content}});
+        kResultDialogQml, QVariantMap{{u"title"_s, IntlUtils::localizations()->scanResult()}, {u"content"_s, content}});
     co_await dialog;
     if (!self)
         co_return;

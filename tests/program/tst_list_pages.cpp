@@ -1,0 +1,252 @@
+// The list pages in the running app on the stand-in server, driven as a
+// desktop listener drives them: the mini player bar of the pages that place
+// it, reaching the end of a paged list with the mouse wheel, and rows whose
+// address nothing on the system can open.
+#include "ProgrammeShapes.h"
+#include "app/NavigateUtils.h"
+#include "support/FakeUrlLauncher.h"
+#include "support/PageRig.h"
+#include "support/Recorders.h"
+#include "utils/UrlLauncherUtils.h"
+
+#include <QElapsedTimer>
+#include <QWheelEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kEpisodePath = u"/api/podcast-management/episode/flutter"_s;
+const QString kAlbumListPath = u"/api/podcast-management/album/flutter"_s;
+const QString kAlbumEpisodePath = u"/api/podcast-management/album-episode/flutter"_s;
+} // namespace
+
+class TstListPages : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void miniPlayerBar_data();
+    void miniPlayerBar();
+    void wheelToTheEnd_data();
+    void wheelToTheEnd();
+
+private:
+    QString makeAlbum(const QString &slug, int count);
+    QVariantMap argumentsFor(const QString &shape) const;
+    // One notch of the mouse wheel over the middle of `item`, downwards.
+    void wheelDown(QQuickItem *item);
+    QQuickItem *visibleNamed(const QString &name) const;
+    QStringList skipsTo(const QString &path, qint64 since);
+
+    PageRig m_rig;
+    std::shared_ptr<FakeUrlLauncher> m_launcher = std::make_shared<FakeUrlLauncher>();
+    QString m_p25, m_albums31, m_album45, m_history;
+};
+
+void TstListPages::initTestCase()
+{
+    UrlLauncherUtils::setLauncher(m_launcher);
+    QVERIFY(m_rig.start());
+    m_p25 = makeProgramme(m_rig.server, u"list-pages/p25"_s, 25);
+    m_albums31 = makeProgramme(m_rig.server, u"list-pages/a31"_s, 1, 31);
+    m_album45 = makeAlbum(u"list-pages/album45"_s, 45);
+    m_history = StandinServer::seedId(u"podcast/2"_s); // 历史的回声: 第5集 video, 第6集 article
+}
+
+void TstListPages::init()
+{
+    m_rig.window()->resize(390, 844);
+    QVERIFY(m_rig.home());
+    m_launcher->can = true;
+    m_launcher->opens = true;
+    m_launcher->launches.clear();
+}
+
+void TstListPages::cleanupTestCase()
+{
+    m_rig.stop();
+    UrlLauncherUtils::setLauncher(nullptr);
+}
+
+// An album of `count` entries, the episodes of the seeded programme with 45.
+QString TstListPages::makeAlbum(const QString &slug, int count)
+{
+    const QString albumId = StandinServer::seedId(slug);
+    m_rig.server.execSql(u"INSERT INTO albums (id, podcast_id, category_id, name, description, logo_file, "
+                         "material_file, attachments_style, finished, is_private, rank, played_count) SELECT ?, "
+                         "podcast_id, category_id, ?, description, logo_file, NULL, 'list', 0, 0, 900, played_count "
+                         "FROM albums WHERE id = ?"_s,
+                         {albumId, u"测试专辑 %1"_s.arg(count), StandinServer::seedId(u"album/1/1"_s)});
+    for (int n = 1; n <= count; ++n)
+        m_rig.server.execSql(u"INSERT INTO album_episodes (id, album_id, episode_id, sort) VALUES (?, ?, ?, ?)"_s,
+                             {StandinServer::seedId(slug + u"/entry/%1"_s.arg(n)), albumId,
+                              StandinServer::seedId(u"episode/1/%1"_s.arg(n)), n});
+    return albumId;
+}
+
+QVariantMap TstListPages::argumentsFor(const QString &shape) const
+{
+    if (shape == u"programme")
+        return {{u"CategoryId"_s, m_p25}};
+    if (shape == u"programme albums")
+        return {{u"CategoryId"_s, m_albums31}};
+    if (shape == u"history")
+        return {{u"CategoryId"_s, m_history}};
+    if (shape == u"album")
+        return {{u"albumId"_s, m_album45}};
+    if (shape == u"search")
+        return {{u"Filter"_s, u"集"_s}};
+    return {};
+}
+
+void TstListPages::wheelDown(QQuickItem *item)
+{
+    const QPointF scene = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QWheelEvent event(scene, m_rig.window()->mapToGlobal(scene), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    // A real wheel's events carry the time they happened; a view tells a
+    // new notch from a repeat by it.
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    event.setTimestamp(quint64(clock.elapsed()) + 1000);
+    QGuiApplication::sendEvent(m_rig.window(), &event);
+}
+
+QQuickItem *TstListPages::visibleNamed(const QString &name) const
+{
+    const QList<QQuickItem *> items = PageRig::visibleItems(m_rig.window()->contentItem(), name);
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+QStringList TstListPages::skipsTo(const QString &path, qint64 since)
+{
+    QStringList skips;
+    for (const QUrlQuery &q : m_rig.queriesTo(path, since))
+        skips << q.queryItemValue(u"SkipCount"_s);
+    return skips;
+}
+
+// ---- the mini player bar ----
+
+void TstListPages::miniPlayerBar_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("list");
+    QTest::addRow("today's updates") << u"/home/updateToday"_s << QString() << u"todayList"_s;
+    QTest::addRow("programme") << u"/program/details"_s << u"programme"_s << u"program_details_episodes"_s;
+    QTest::addRow("album") << u"/collect/recDetails"_s << u"album"_s << u"episodeList"_s;
+}
+
+// The bar sits at the page's bottom edge, the list ends above it (its last
+// row is never under the bar), and a tap on the bar opens the audio page.
+void TstListPages::miniPlayerBar()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, shape);
+    QFETCH(QString, list);
+    QQuickItem *page = m_rig.open(location, argumentsFor(shape));
+    QVERIFY(page);
+    auto *bar = PageRig::child<QQuickItem>(page, u"botPlayWidget"_s);
+    QVERIFY2(bar, "no mini player bar on the page");
+    QVERIFY(bar->isVisible());
+    auto *view = PageRig::child<QQuickItem>(page, list);
+    QVERIFY(view);
+    QTRY_VERIFY(view->property("count").toInt() > 0);
+    const QRectF barRect = bar->mapRectToItem(page, QRectF(0, 0, bar->width(), bar->height()));
+    const QRectF listRect = view->mapRectToItem(page, QRectF(0, 0, view->width(), view->height()));
+    QCOMPARE(barRect.bottom(), page->height());
+    QCOMPARE(barRect.width(), page->width());
+    QCOMPARE(bar->height(), 90.0);
+    QVERIFY2(listRect.bottom() <= barRect.top() + 0.5,
+             qPrintable(u"list ends at %1, bar starts at %2"_s.arg(listRect.bottom()).arg(barRect.top())));
+    QVERIFY(m_rig.picturesSettled());
+    QVERIFY(m_rig.grab(u"mini-bar-%1"_s.arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'))));
+
+    PushRecorder pushes;
+    // The title block: the bar's own tap area, away from its two buttons.
+    const QPointF title = bar->mapToScene(QPointF(100, 45));
+    QTest::mouseClick(m_rig.window(), Qt::LeftButton, {}, title.toPoint());
+    QTRY_COMPARE(pushes.locations(), QStringList{u"/play/audio"_s});
+}
+
+// ---- reaching the end with the wheel ----
+
+void TstListPages::wheelToTheEnd_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("tab");         // a tab to open first, by objectName
+    QTest::addColumn<QString>("path");        // the paged request
+    QTest::addColumn<int>("pageSize");
+    QTest::addColumn<QString>("loadingText"); // the footer's loading text, by objectName
+    QTest::addRow("programme episodes") << u"/program/details"_s << u"programme"_s << u"program_details_episodes"_s
+                                        << QString() << kEpisodePath << 10 << u"loadingMoreText"_s;
+    QTest::addRow("programme albums") << u"/program/details"_s << u"programme albums"_s << u"program_details_albums"_s
+                                      << u"albumTab"_s << kAlbumListPath << 30 << u"loadingMoreText"_s;
+    QTest::addRow("album") << u"/collect/recDetails"_s << u"album"_s << u"episodeList"_s << QString()
+                           << kAlbumEpisodePath << 30 << u"loadingText"_s;
+    QTest::addRow("paged list: search episodes") << u"/search/programCollection"_s << u"search"_s << u"episodeList"_s
+                                                 << QString() << kEpisodePath << 10 << QString();
+}
+
+// Wheeling to the end asks for the next page once; the footer shows its
+// loading row only while that request is out.
+void TstListPages::wheelToTheEnd()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, shape);
+    QFETCH(QString, list);
+    QFETCH(QString, tab);
+    QFETCH(QString, path);
+    QFETCH(int, pageSize);
+    QFETCH(QString, loadingText);
+
+    const qint64 before = m_rig.server.lastSequence();
+    QQuickItem *page = m_rig.open(location, argumentsFor(shape));
+    QVERIFY(page);
+    if (!tab.isEmpty()) {
+        QTRY_VERIFY(visibleNamed(tab));
+        m_rig.click(visibleNamed(tab));
+    }
+    QQuickItem *view = nullptr;
+    QTRY_VERIFY((view = PageRig::child<QQuickItem>(page, list)) && view->isVisible());
+    QTRY_VERIFY(view->property("count").toInt() > 0);
+    // At rest: every page asked for is in (a paged list asks for the next
+    // page by itself once it shows a row three before the end).
+    QTRY_VERIFY(!skipsTo(path, before).isEmpty()
+                && view->property("count").toInt() == pageSize * skipsTo(path, before).size());
+    const int firstCount = view->property("count").toInt();
+    const QStringList resting = skipsTo(path, before);
+    const QStringList expected = QStringList(resting) << QString::number(resting.size() * pageSize);
+    // Nothing is out, so nothing says it is loading.
+    if (!loadingText.isEmpty())
+        QTRY_VERIFY(!visibleNamed(loadingText));
+
+    // The next page comes slowly: the wheel goes on turning at the end meanwhile.
+    QVERIFY(m_rig.server.delayNext(u"GET"_s, path, 1500));
+    for (int turn = 0; turn < 400 && skipsTo(path, before).size() <= resting.size(); ++turn) {
+        wheelDown(view);
+        QTest::qWait(20);
+    }
+    QTRY_COMPARE(skipsTo(path, before), expected);
+    if (!loadingText.isEmpty())
+        QTRY_VERIFY(visibleNamed(loadingText));
+    for (int turn = 0; turn < 10; ++turn) {
+        wheelDown(view);
+        QTest::qWait(20);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(view->property("count").toInt() > firstCount, 10000);
+    QCOMPARE(skipsTo(path, before), expected);
+    if (!loadingText.isEmpty())
+        QTRY_VERIFY(!visibleNamed(loadingText));
+}
+
+QTEST_MAIN(TstListPages)
+#include "tst_list_pages.moc"
