@@ -2,9 +2,10 @@ import QtQuick
 import Heyin
 
 // An auto-advancing carousel of equally sized pages with page dots over its
-// lower edge. It pauses while dragged and while the app is not active, and
-// starts a fresh period some time after a drag ends. Taps outside the pages'
-// own tap areas report the current page.
+// lower edge. It pauses while dragged, while hidden (under another page or
+// tab) and while the app is not active, and starts a fresh period some time
+// after a drag ends or when shown again. Taps outside the pages' own tap
+// areas report the current page.
 Item {
     id: root
     property real bannerWidth: 0
@@ -33,6 +34,7 @@ Item {
         pageCount: pager.count
         intervalSeconds: root.intervalSeconds
         scrollDuration: root.scrollDuration
+        onScreen: root.visible
         onAnimateToPage: (page, durationMs) => {
             slide.stop()
             slide.from = pager.contentX

@@ -16,9 +16,10 @@ Rectangle {
     readonly property real progress: PlayerControls.progressFraction(AudioPlayerService.position,
                                                                       AudioPlayerService.duration)
     readonly property bool playing: AudioPlayerService.playing
-    // The cover's turning: 6.2831854 turns per 30-s cycle, created stopped.
-    property alias rotationRunning: rotation.running
-    property real turns: 0
+    // The cover's turning: 6.2831854 turns per 30-s cycle, created stopped;
+    // it stands while paused or while the bar's page is under another one.
+    readonly property alias rotationRunning: turner.started
+    readonly property alias turns: turner.turns
 
     implicitWidth: 390
     implicitHeight: 90 + ScreenMetrics.safeAreaBottom
@@ -36,30 +37,12 @@ Rectangle {
         }
     }
 
-    NumberAnimation {
-        id: rotation
-        target: root
-        property: "turns"
-        from: 0
-        to: 6.2831854
-        duration: 30000
-        loops: Animation.Infinite
-        running: false
+    CoverTurner {
+        id: turner
+        cycleTurns: 6.2831854
+        playing: root.playing
+        onScreen: root.visible
     }
-    // Starts only when not already running, and pauses in place, so a resume
-    // continues from the angle where the cover stopped.
-    function applyRotation() {
-        if (playing) {
-            if (!rotation.running)
-                rotation.start()
-            else if (rotation.paused)
-                rotation.resume()
-        } else if (rotation.running && !rotation.paused) {
-            rotation.pause()
-        }
-    }
-    onPlayingChanged: applyRotation()
-    Component.onCompleted: applyRotation()
 
     MouseArea {
         objectName: "openPlayerArea"

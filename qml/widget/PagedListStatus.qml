@@ -20,6 +20,7 @@ Item {
     property Component emptyExtra
 
     readonly property int status: paged ? paged.status : PagedListModel.LoadingFirstPage
+    readonly property bool loading: paged ? paged.loading : false
     readonly property bool wholeArea: status === PagedListModel.LoadingFirstPage
                                       || status === PagedListModel.FirstPageError
                                       || status === PagedListModel.NoItems
@@ -39,7 +40,9 @@ Item {
         strokeWidth: 2
         color: "#9E9E9E"
         visible: root.status === PagedListModel.Ongoing
-        running: visible
+        // Turns only while the next page is asked: a list that waits for the
+        // listener to reach its end draws no frames.
+        running: visible && root.loading
     }
     Label {
         objectName: "endText"
@@ -80,7 +83,7 @@ Item {
             strokeWidth: 3
             color: MyTheme.lightTheme.primary
             visible: root.status === PagedListModel.LoadingFirstPage
-            running: visible
+            running: visible && root.loading
         }
         Icon {
             anchors.horizontalCenter: parent.horizontalCenter

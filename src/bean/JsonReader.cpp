@@ -2,10 +2,6 @@
 
 #include <QDate>
 #include <QRegularExpression>
-// The JSON containers' own layout, to read a member's key without copying it.
-// QtCore's private headers come with the same Qt version as the public ones.
-#include <QtCore/private/qcborvalue_p.h>
-#include <QtCore/private/qjson_p.h>
 
 using namespace Qt::StringLiterals;
 
@@ -66,24 +62,6 @@ std::optional<QDateTime> parseDate(const QString &text)
     if (!dt.isValid())
         return std::nullopt;
     return dt;
-}
-
-MemberKey::MemberKey(QJsonValueConstRef value)
-{
-    // An object keeps each member as two elements, its key and then its value.
-    const QCborContainerPrivate *container = QJsonPrivate::Value::container(value);
-    const QtCbor::Element &key = container->elements.at(QJsonPrivate::Value::indexHelper(value) - 1);
-    const QtCbor::ByteData *bytes = container->byteData(key);
-    if (!bytes)
-        return; // the empty key
-    m_wide = key.flags.testFlag(QtCbor::Element::StringIsUtf16);
-    if (m_wide) {
-        m_utf16 = reinterpret_cast<const char16_t *>(bytes->utf16());
-        m_size = bytes->len / 2;
-    } else {
-        m_bytes = bytes->byte();
-        m_size = bytes->len;
-    }
 }
 
 QString elementKey(QAnyStringView key, qsizetype index)

@@ -11,7 +11,6 @@
 #include <QList>
 #include <QStringList>
 #include <QStringView>
-#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <optional>
@@ -48,31 +47,33 @@ inline bool isAbsent(QJsonValue::Type type)
     return type == QJsonValue::Null || type == QJsonValue::Undefined;
 }
 
-// The key of an object member, read in place: Qt 6.4's QJsonObject hands its
-// keys out only as new strings, which cost more than the rest of a member's
-// walk. Valid while the object lives unchanged.
+// The key of an object member, compared with a record's member names. Qt
+// 6.4's QJsonObject hands its keys out only as new strings (its public API
+// has no view of a key in place), so each member costs one such string.
 class MemberKey
 {
 public:
-    // value: a member of an object, as the object's const_iterator gives it.
-    explicit MemberKey(QJsonValueConstRef value);
+    // it: a member of an object, as the object's const_iterator gives it.
+    explicit MemberKey(const QJsonObject::const_iterator &it) : m_key(it.key()) {}
 
-    // name: ASCII, as every record's member names are.
+    // name: ASCII, as every record's member names are. A short loop beats a
+    // call per comparison.
     bool equals(QLatin1StringView name) const
     {
-        if (m_wide)
-            return QStringView(m_utf16, m_size) == name;
-        // ASCII or UTF-8 bytes: equal to an ASCII name only when the bytes are.
-        return m_size == name.size() && (m_size == 0 || std::memcmp(m_bytes, name.data(), size_t(m_size)) == 0);
+        const qsizetype size = m_key.size();
+        if (size != name.size())
+            return false;
+        const QChar *chars = m_key.constData();
+        const char *bytes = name.data();
+        for (qsizetype i = 0; i < size; ++i) {
+            if (char16_t(uchar(bytes[i])) != chars[i].unicode())
+                return false;
+        }
+        return true;
     }
 
 private:
-    union {
-        const char *m_bytes = nullptr;
-        const char16_t *m_utf16;
-    };
-    qsizetype m_size = 0; // bytes, or UTF-16 units when wide
-    bool m_wide = false;
+    QString m_key;
 };
 
 template<typename V>

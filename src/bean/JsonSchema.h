@@ -107,13 +107,13 @@ public:
         T record{};
         // One walk over the object's own members: an object carries far fewer
         // members than a schema names, and a look-up by name is a binary
-        // search through out-of-line comparisons. Keys are read in place.
+        // search through out-of-line comparisons.
         const qsizetype count = m_members.size();
         const Member *members = m_members.constData();
         qsizetype next = 0;
         const auto end = json.constEnd();
         for (auto it = json.constBegin(); it != end; ++it) {
-            const JsonRules::MemberKey key(*it);
+            const JsonRules::MemberKey key(it);
             // The members keep the object's key order, so the match is almost
             // always at or just after the previous one; the wrap-around keeps
             // any other order correct, only slower.

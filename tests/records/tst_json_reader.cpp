@@ -247,7 +247,7 @@ void TstJsonReader::memberKeysReadInPlace()
                                          "iX"_L1};
     QCOMPARE(object.size(), 10);
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        const JsonRules::MemberKey key(*it);
+        const JsonRules::MemberKey key(it);
         for (QLatin1StringView name : names)
             QVERIFY2(key.equals(name) == (it.key() == name), qPrintable(it.key() + u" / "_s + name));
     }

@@ -60,28 +60,19 @@ Item {
         radius: 40
         opacity: 0.7
         url: buttonState.coverUrl
+        rotation: turner.turns * 360
     }
 
-    // 1.57079635 turns per 30-s cycle, from 0 again at each cycle's end. Paused,
-    // not stopped, so playing again goes on from the angle it stood at.
-    property bool rotationStarted: false
-    Connections {
-        target: buttonState
-        function onPlayingChanged() {
-            if (buttonState.playing)
-                root.rotationStarted = true
-        }
-    }
-    Component.onCompleted: if (buttonState.playing) root.rotationStarted = true
-    NumberAnimation {
-        target: cover
-        property: "rotation"
-        from: 0
-        to: 1.57079635 * 360
-        duration: 30000
-        loops: Animation.Infinite
-        running: root.rotationStarted
-        paused: running && !buttonState.playing
+    // 1.57079635 turns per 30-s cycle, from 0 again at each cycle's end. It
+    // stands while paused, and while the home is under another page, and goes
+    // on from the angle it stood at.
+    readonly property alias rotationStarted: turner.started
+    readonly property alias rotationTicking: turner.running
+    CoverTurner {
+        id: turner
+        cycleTurns: 1.57079635
+        playing: buttonState.playing
+        onScreen: root.visible
     }
 
     Item {

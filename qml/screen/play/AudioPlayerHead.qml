@@ -20,10 +20,11 @@ Item {
     readonly property int state: AudioPlayerService.processingState
     readonly property bool busy: state === ProcessingState.Loading || state === ProcessingState.Buffering
     readonly property bool playing: AudioPlayerService.playing
-    // The cover's turning: 1.57079635 turns per 30-s cycle, created stopped.
-    property real turns: 0
-    property alias rotationRunning: rotation.running
-    property alias rotationPaused: rotation.paused
+    // The cover's turning: 1.57079635 turns per 30-s cycle, created stopped;
+    // it stands while paused or while the page is under another one.
+    readonly property alias turns: turner.turns
+    readonly property alias rotationRunning: turner.started
+    readonly property alias rotationPaused: turner.paused
 
     implicitHeight: column.implicitHeight + 24
 
@@ -36,28 +37,12 @@ Item {
         }
     }
 
-    NumberAnimation {
-        id: rotation
-        target: head
-        property: "turns"
-        from: 0
-        to: 1.57079635
-        duration: 30000
-        loops: Animation.Infinite
-        running: false
+    CoverTurner {
+        id: turner
+        cycleTurns: 1.57079635
+        playing: head.playing
+        onScreen: head.visible
     }
-    function applyRotation() {
-        if (playing) {
-            if (!rotation.running)
-                rotation.start()
-            else if (rotation.paused)
-                rotation.resume()
-        } else if (rotation.running && !rotation.paused) {
-            rotation.pause()
-        }
-    }
-    onPlayingChanged: applyRotation()
-    Component.onCompleted: applyRotation()
 
     Column {
         id: column

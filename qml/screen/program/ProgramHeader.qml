@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Heyin
 
 // The programme page's header: the blurred banner, the info card that
@@ -42,15 +41,16 @@ Item {
             anchors.fill: parent
             url: root.programme.logoFullUrl
             // The software renderer draws no shader effects: the plain cover then.
-            visible: GraphicsInfo.api === GraphicsInfo.Software
+            visible: blur.status !== Loader.Ready
         }
-        GaussianBlur {
+        Loader {
+            id: blur
+            objectName: "programBannerBlurLoader"
             anchors.fill: parent
-            visible: !bannerPicture.visible
-            source: bannerPicture
-            radius: 20
-            samples: 41
-            deviation: 10
+            // Unknown until the header is in a window: decided once it is.
+            active: GraphicsInfo.api !== GraphicsInfo.Unknown && GraphicsInfo.api !== GraphicsInfo.Software
+            source: "ProgramBannerBlur.qml"
+            onLoaded: item.source = bannerPicture
         }
         Rectangle {
             anchors.fill: parent

@@ -131,12 +131,14 @@ ListView {
                 spacing: 8
                 visible: root.hasMore && root.shown && root.vm.loadMoreBusy
                 StrokeSpinner {
+                    objectName: "nextPageSpinner"
                     anchors.verticalCenter: parent.verticalCenter
                     width: 20
                     height: 20
                     strokeWidth: 2
                     color: "#9E9E9E"
-                    running: parent.visible
+                    // Turns only while the next page is out.
+                    running: parent.visible && (root.listLoading || root.vm.loadMoreBusy)
                 }
                 Label {
                     objectName: "loadingMoreText"

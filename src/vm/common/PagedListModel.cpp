@@ -56,9 +56,13 @@ void PagedListModel::setPageRequestListener(PageRequestListener listener)
     m_listener = std::move(listener);
 }
 
-void PagedListModel::changed(Status)
+// `loading` is told after the status, so a view sees it with the rows and
+// the status it belongs to.
+void PagedListModel::changed(Status, bool wasLoading)
 {
     Q_EMIT statusChanged();
+    if (wasLoading != m_inFlight)
+        Q_EMIT loadingChanged();
 }
 
 // The rows go in before the state changes: views and model testers look at the
@@ -67,31 +71,34 @@ void PagedListModel::changed(Status)
 void PagedListModel::appendPage(const QVariantList &records, int nextKey)
 {
     const Status before = status();
+    const bool wasLoading = m_inFlight;
     append(records);
     m_itemsLoaded = true;
     m_inFlight = false;
     m_error.reset();
     m_nextKey = nextKey;
-    changed(before);
+    changed(before, wasLoading);
 }
 
 void PagedListModel::appendLastPage(const QVariantList &records)
 {
     const Status before = status();
+    const bool wasLoading = m_inFlight;
     append(records);
     m_itemsLoaded = true;
     m_inFlight = false;
     m_error.reset();
     m_nextKey.reset();
-    changed(before);
+    changed(before, wasLoading);
 }
 
 void PagedListModel::setError(const QString &message)
 {
     const Status before = status();
+    const bool wasLoading = m_inFlight;
     m_inFlight = false;
     m_error = message;
-    changed(before);
+    changed(before, wasLoading);
 }
 
 int PagedListModel::removeLoadedById(const QString &id)
@@ -99,7 +106,7 @@ int PagedListModel::removeLoadedById(const QString &id)
     const Status before = status();
     const int removed = removeById(id);
     if (removed > 0)
-        changed(before);
+        changed(before, m_inFlight);
     return removed;
 }
 
@@ -111,6 +118,7 @@ void PagedListModel::refresh()
         return;
     }
     const Status before = status();
+    const bool wasLoading = m_inFlight;
     ++m_generation;
     m_inFlight = false;
     m_askedKey.reset();
@@ -119,7 +127,7 @@ void PagedListModel::refresh()
     m_error.reset();
     m_nextKey = 0;
     reset();
-    changed(before);
+    changed(before, wasLoading);
     askFirstPageIfDue();
 }
 
@@ -130,7 +138,7 @@ void PagedListModel::retryLastFailedRequest()
     const Status before = status();
     m_error.reset();
     m_askedKey.reset();
-    changed(before);
+    changed(before, m_inFlight);
     if (status() == Ongoing) {
         if (m_active)
             ask(*m_nextKey);
@@ -173,7 +181,10 @@ void PagedListModel::askFirstPageIfDue()
 void PagedListModel::ask(int key)
 {
     m_askedKey = key;
-    m_inFlight = true;
+    if (!m_inFlight) {
+        m_inFlight = true;
+        Q_EMIT loadingChanged();
+    }
     const quint64 generation = m_generation;
     QMetaObject::invokeMethod(
         this,

@@ -51,6 +51,8 @@ class PagedListModel : public RecordListModel
     Q_PROPERTY(int nextPageKey READ nextPageKeyOrNone NOTIFY statusChanged)
     Q_PROPERTY(int pageSize READ pageSize WRITE setPageSize NOTIFY pageSizeChanged)
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
+    // A page request is out (asked, its answer not yet applied).
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 
 public:
     enum Status {
@@ -79,6 +81,7 @@ public:
     void setPageSize(int size);
     bool active() const { return m_active; }
     void setActive(bool active);
+    bool loading() const { return m_inFlight; }
     // Bumped by every refresh; a listener that answers later compares it.
     quint64 generation() const { return m_generation; }
 
@@ -112,6 +115,7 @@ Q_SIGNALS:
     void statusChanged();
     void pageSizeChanged();
     void activeChanged();
+    void loadingChanged();
     // A page key is being asked for (after the request was started).
     void pageRequested(int pageKey);
 
@@ -120,7 +124,7 @@ private:
     void askFirstPageIfDue();
     void ask(int key);
     QCoro::Task<> runFetch(int key, quint64 generation);
-    void changed(Status before);
+    void changed(Status before, bool wasLoading);
 
     Fetcher m_fetcher;
     PageRequestListener m_listener;

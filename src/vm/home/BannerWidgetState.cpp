@@ -57,9 +57,21 @@ void BannerWidgetState::setShown(bool shown)
     Q_EMIT configChanged();
 }
 
+void BannerWidgetState::setOnScreen(bool onScreen)
+{
+    if (m_onScreen == onScreen)
+        return;
+    m_onScreen = onScreen;
+    if (!onScreen)
+        releaseTimer();
+    else if (m_shown && !m_isUserScrolling && AppLifecycle::instance().state() == AppLifecycleState::resumed)
+        startTimer(); // a fresh period, as after a drag
+    Q_EMIT configChanged();
+}
+
 void BannerWidgetState::startTimer()
 {
-    if (m_intervalSeconds <= 0 || m_pageCount <= 0)
+    if (m_intervalSeconds <= 0 || m_pageCount <= 0 || !m_onScreen)
         return; // a running timer keeps running
     releaseTimer();
     m_timer.start(m_intervalSeconds * 1000);
@@ -84,7 +96,7 @@ void BannerWidgetState::onPageChanged(int index)
 
 void BannerWidgetState::tick()
 {
-    if (m_isUserScrolling || !m_shown || m_pageCount <= 0)
+    if (m_isUserScrolling || !m_shown || !m_onScreen || m_pageCount <= 0)
         return;
     setAutoScrolling(true);
     const int next = (m_currentPage + 1) % m_pageCount;

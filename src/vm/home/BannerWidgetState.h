@@ -24,6 +24,9 @@ class BannerWidgetState : public QObject
     Q_PROPERTY(int restartDelayMs READ restartDelayMs WRITE setRestartDelayMs NOTIFY configChanged)
     // False once the view is going away: ticks, restarts and animation ends then do nothing.
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY configChanged)
+    // The view is visible (its page on top, its tab shown). The timer runs
+    // only then: a slide under another page still draws frames.
+    Q_PROPERTY(bool onScreen READ onScreen WRITE setOnScreen NOTIFY configChanged)
 public:
     explicit BannerWidgetState(QObject *parent = nullptr);
     ~BannerWidgetState() override;
@@ -42,6 +45,8 @@ public:
     void setRestartDelayMs(int ms);
     bool shown() const { return m_shown; }
     void setShown(bool shown);
+    bool onScreen() const { return m_onScreen; }
+    void setOnScreen(bool onScreen);
 
     // The view calls this once its first frame is drawn.
     Q_INVOKABLE void firstFrameDrawn() { startTimer(); }
@@ -79,4 +84,5 @@ private:
     int m_scrollDuration = 400;
     int m_restartDelayMs = 3000;
     bool m_shown = true;
+    bool m_onScreen = true;
 };

@@ -238,7 +238,8 @@ QCoro::Task<> ProgramDetailsViewModel::loadMoreSomething()
         co_return;
     QPointer<ProgramDetailsViewModel> self(this);
     m_loadMoreBusy = true;
-    // The footer shows its loading row from now until the page is in.
+    // The footer shows its loading row, and turns its spinner, from now
+    // until the page is in.
     notify();
     if (m_isProgram) {
         ++m_episodeTab.page;

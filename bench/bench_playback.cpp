@@ -1,0 +1,341 @@
+// What playing and idling cost, run by hand on an X server (./dev bench
+// playback gives it an Xvfb of its own): build/bench/bench_playback
+// [seconds per window] [rounds].
+//
+// The app runs in this process as it starts for a listener (the same start-up
+// steps, the stand-in server started here), with Qt Quick's software
+// renderer unless HEYIN_BENCH_GL is set. Each round, in alternating order,
+// plays the same 12.7-minute MP3 (the stand-in's voices joined, a local
+// file) with `gst-launch-1.0 playbin` (the floor) and with the app on the player page, the home and the
+// settings page (no cover there), and prints the CPU per minute of each and
+// the app/floor ratios. Both use the same audio sink ("fakesink sync=true"
+// unless HEYIN_AUDIO_SINK says otherwise): the machine may have no sound
+// server. Then, paused, it idles on the home, a programme page listing 100
+// episodes (10 loaded, more to come) and the player page, and prints the
+// frames per second and the CPU per minute of each. CPU is the whole
+// process's (every thread, GStreamer's included), from /proc.
+#include "BenchStats.h"
+#include "../tests/program/ProgrammeShapes.h"
+#include "support/StandinServer.h"
+
+#include "app/AppStartup.h"
+#include "app/AppZone.h"
+#include "app/MivoApp.h"
+#include "app/NavigateUtils.h"
+#include "app/Navigator.h"
+#include "app/RouteEntry.h"
+#include "net/AppNet.h"
+#include "service/audio_player_service.h"
+#include "service/media_item.h"
+#include "service/player/GstMediaPlayer.h"
+#include "utils/AppUtils.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// CPU seconds a process has used so far (user + system, all threads).
+double cpuSeconds(const QString &pid)
+{
+    QFile stat(u"/proc/"_s + pid + u"/stat"_s);
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // Fields after the command name, which may hold spaces: state is field 3.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool spinUntil(const std::function<bool()> &done, int limitMs = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        spin(20);
+    }
+    return true;
+}
+
+struct Window
+{
+    double cpuPerMinute = 0; // seconds
+    double framesPerSecond = 0;
+    double playedSeconds = 0; // how far playback went over the window
+};
+
+class Bench
+{
+public:
+    int seconds = 30;
+    QString sink;
+    MivoApp *app = nullptr;
+    QQuickWindow *window = nullptr;
+    int frames = 0;
+    AudioPlayerService *service = nullptr;
+
+    RouteEntry *route() const
+    {
+        auto *stack = window->findChild<QQuickItem *>(u"pageStack"_s);
+        auto *page = stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+        return page ? qobject_cast<RouteEntry *>(page->property("route").value<QObject *>()) : nullptr;
+    }
+    bool settled() const
+    {
+        auto *stack = window->findChild<QQuickItem *>(u"pageStack"_s);
+        return stack && !stack->property("busy").toBool();
+    }
+    bool home()
+    {
+        AppZone::spawn(NavigateUtils::instance().pushNamedAndRemoveUntil(u"/"_s));
+        // Signed out, the home's subscription tab meets a 401 and opens the
+        // sign-in page over the home once.
+        return spinUntil([&] {
+            if (settled() && route() && route()->location() == u"/login/main"_s)
+                NavigateUtils::instance().pop();
+            return settled() && route() && route()->location() == u"/"_s;
+        });
+    }
+    bool open(const QString &location, const QVariant &args = {})
+    {
+        QMetaObject::invokeMethod(window, "openRoute", Q_ARG(QVariant, location), Q_ARG(QVariant, args));
+        return spinUntil([&] { return settled() && route() && route()->location() == location; });
+    }
+
+    // The app's cost over one window, after a settling pause.
+    Window measureApp()
+    {
+        spin(2000);
+        const QString self = QString::number(QCoreApplication::applicationPid());
+        const double cpu0 = cpuSeconds(self);
+        const int frames0 = frames;
+        const qint64 position0 = service->currentPosition();
+        QElapsedTimer clock;
+        clock.start();
+        spin(seconds * 1000);
+        const double elapsed = clock.nsecsElapsed() / 1e9;
+        return {(cpuSeconds(self) - cpu0) * 60 / elapsed, (frames - frames0) / elapsed,
+                (service->currentPosition() - position0) / 1000.0};
+    }
+
+    // gst-launch-1.0 playbin on the same file, over the same window.
+    Window measureFloor(const QUrl &url)
+    {
+        QProcess gst;
+        gst.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        gst.setStandardOutputFile(QProcess::nullDevice());
+        gst.start(u"gst-launch-1.0"_s, {u"-q"_s, u"playbin"_s, u"uri="_s + url.toString(), u"audio-sink="_s + sink});
+        if (!gst.waitForStarted()) {
+            std::fprintf(stderr, "gst-launch-1.0 did not start\n");
+            std::exit(1);
+        }
+        spin(2000);
+        const QString pid = QString::number(gst.processId());
+        const double cpu0 = cpuSeconds(pid);
+        QElapsedTimer clock;
+        clock.start();
+        spin(seconds * 1000);
+        const double elapsed = clock.nsecsElapsed() / 1e9;
+        const double cpu = cpuSeconds(pid) - cpu0;
+        gst.kill();
+        gst.waitForFinished();
+        return {cpu * 60 / elapsed, 0};
+    }
+};
+
+QCoro::Task<bool> done(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!qEnvironmentVariableIsSet("HEYIN_BENCH_GL"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    if (!qEnvironmentVariableIsSet("HEYIN_AUDIO_SINK"))
+        qputenv("HEYIN_AUDIO_SINK", "fakesink sync=true");
+    // A fresh profile, as a first start.
+    QTemporaryDir profile;
+    for (const char *sub : {"config", "data", "cache"})
+        QDir(profile.path()).mkpath(QString::fromLatin1(sub));
+    qputenv("XDG_CONFIG_HOME", (profile.path() + u"/config"_s).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (profile.path() + u"/data"_s).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (profile.path() + u"/cache"_s).toLocal8Bit());
+
+    GstMediaPlayer::startGStreamerInBackground();
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setOrganizationName(u"heyin"_s);
+    QGuiApplication::setApplicationName(u"heyin"_s);
+
+    Bench bench;
+    const QStringList args = application.arguments();
+    bench.seconds = args.size() > 1 ? args.at(1).toInt() : 30;
+    const int rounds = args.size() > 2 ? args.at(2).toInt() : 3;
+    bench.sink = qEnvironmentVariable("HEYIN_AUDIO_SINK");
+
+    StandinServer server;
+    if (!server.start()) {
+        std::fprintf(stderr, "the stand-in server did not start\n");
+        return 1;
+    }
+    AppNet::instance().setRunBaseUrl(server.baseUrl().toString());
+    const QString programme = makeProgramme(server, u"bench-programme/100"_s, 100);
+
+    bench.app = QCoro::waitFor(AppStartup::run());
+    if (!bench.app || !(bench.window = bench.app->window())) {
+        std::fprintf(stderr, "the app did not start\n");
+        return 1;
+    }
+    bench.window->resize(1280, 800);
+    QObject::connect(bench.window, &QQuickWindow::frameSwapped, [&bench] { ++bench.frames; });
+    if (!bench.home()) {
+        std::fprintf(stderr, "no home\n");
+        return 1;
+    }
+
+    AudioPlayerService *service = AppUtils::instance().audioService;
+    bench.service = service;
+    const QString episode = StandinServer::seedId(u"episode/1/45"_s);
+    // The stand-in's voices last 36-50 s each: three rounds of all six, one
+    // after the other in one file (MP3 frames join as they are), last about
+    // 12.7 minutes, long enough for every window.
+    const QString file = profile.path() + u"/bench-voices.mp3"_s;
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            return 1;
+        }
+        for (int pass = 0; pass < 3; ++pass) {
+            for (int voice = 1; voice <= 6; ++voice) {
+                QFile in(QStringLiteral(HEYIN_MEDIA_DIR "/voice-%1.mp3").arg(voice));
+                if (!in.open(QIODevice::ReadOnly)) {
+                    std::fprintf(stderr, "cannot read %s\n", qPrintable(in.fileName()));
+                    return 1;
+                }
+                out.write(in.readAll());
+            }
+        }
+    }
+    const QUrl url = QUrl::fromLocalFile(file);
+    MediaItem item;
+    item.id = url.toString();
+    item.title = u"bench"_s;
+    item.duration = 762;
+    item.extras.insert(MediaItemKeys::playingEpisodeId, episode);
+    item.extras.insert(MediaItemKeys::playingPodcastId, StandinServer::seedId(u"podcast/1"_s));
+    QCoro::waitFor(done(service->playNewQueue({item}, 0)));
+    if (!spinUntil([&] { return service->isPlaying(); })) {
+        std::fprintf(stderr, "the app does not play\n");
+        return 1;
+    }
+
+    struct Place
+    {
+        const char *name;
+        std::function<bool()> go;
+    };
+    const QVariantMap programmeArgs{{u"CategoryId"_s, programme}};
+    const std::vector<Place> playing{
+        {"player page", [&] { return bench.home() && bench.open(u"/play/audio"_s); }},
+        {"home", [&] { return bench.home(); }},
+        {"settings page", [&] { return bench.home() && bench.open(u"/mine/setting"_s); }},
+    };
+    const std::vector<Place> idle{
+        {"home", [&] { return bench.home(); }},
+        {"100-row list", [&] { return bench.home() && bench.open(u"/program/details"_s, programmeArgs); }},
+        {"paused player", [&] { return bench.home() && bench.open(u"/play/audio"_s); }},
+    };
+
+    {
+        QFile load(u"/proc/loadavg"_s);
+        if (load.open(QIODevice::ReadOnly))
+            std::printf("load average at start: %s", load.readAll().constData());
+    }
+    std::printf("%d s windows, %d rounds, sink \"%s\", %s renderer\n", bench.seconds, rounds, qPrintable(bench.sink),
+                qEnvironmentVariableIsSet("HEYIN_BENCH_GL") ? "OpenGL" : "software");
+
+    std::map<std::string, std::vector<double>> ratios, appCpu, appFps, floorCpu;
+    for (int round = 0; round < rounds; ++round) {
+        // The floor first in even rounds, last in odd ones.
+        std::vector<double> floors;
+        const auto floor = [&] {
+            QCoro::waitFor(done(service->pause()));
+            floors.push_back(bench.measureFloor(url).cpuPerMinute);
+            floorCpu["gst-launch-1.0 playbin"].push_back(floors.back());
+            QCoro::waitFor(done(service->play()));
+            spinUntil([&] { return service->isPlaying(); });
+        };
+        if (round % 2 == 0)
+            floor();
+        std::map<std::string, Window> got;
+        for (const Place &place : playing) {
+            if (!place.go()) {
+                std::fprintf(stderr, "could not open the %s\n", place.name);
+                return 1;
+            }
+            got[place.name] = bench.measureApp();
+        }
+        if (round % 2 == 1)
+            floor();
+        std::printf("round %d: playbin %.2f s/min", round + 1, floors.back());
+        for (const Place &place : playing) {
+            const Window w = got[place.name];
+            appCpu[place.name].push_back(w.cpuPerMinute);
+            appFps[place.name].push_back(w.framesPerSecond);
+            ratios[place.name].push_back(w.cpuPerMinute / floors.back());
+            std::printf("; %s %.2f s/min (%.1fx, %.1f fps, played %.0f s)", place.name, w.cpuPerMinute,
+                        ratios[place.name].back(), w.framesPerSecond, w.playedSeconds);
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+
+    std::printf("\nplaying, medians of %d rounds:\n  gst-launch-1.0 playbin: %.2f s CPU per minute\n", rounds,
+                median(floorCpu["gst-launch-1.0 playbin"]));
+    for (const Place &place : playing)
+        std::printf("  app on the %s: %.2f s CPU per minute, %.1f fps, %.2fx playbin (paired)\n", place.name,
+                    median(appCpu[place.name]), median(appFps[place.name]), median(ratios[place.name]));
+
+    QCoro::waitFor(done(service->pause()));
+    std::printf("\nidle (paused), %d s each:\n", bench.seconds);
+    for (const Place &place : idle) {
+        if (!place.go()) {
+            std::fprintf(stderr, "could not open the %s\n", place.name);
+            return 1;
+        }
+        const Window w = bench.measureApp();
+        std::printf("  %s: %.2f fps, %.0f ms CPU per minute\n", place.name, w.framesPerSecond, w.cpuPerMinute * 1000);
+        std::fflush(stdout);
+    }
+    delete bench.app;
+    return 0;
+}

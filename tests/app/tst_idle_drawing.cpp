@@ -1,0 +1,293 @@
+// What moves on screen when nothing should: a page under another one keeps
+// no animation running (the home's turning cover and banner carousel, the
+// player's cover), and a list's spinners turn only while a request is out.
+// Every step of a running animation redraws the window.
+#include "../playback/AudioServiceRig.h"
+#include "../program/ProgrammeShapes.h"
+#include "app/NavigateUtils.h"
+#include "service/session/MediaSession.h"
+#include "support/AppSignIn.h"
+#include "support/PageRig.h"
+#include "support/TaskWait.h"
+#include "utils/AppUtils.h"
+#include "vm/common/PagedListModel.h"
+#include "vm/home/BannerWidgetState.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QCoro::Task<bool> finished(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
+// "Owner/objectName (class)" of each animation or repeating timer that runs
+// (and is not paused) inside an item that is not visible.
+void hiddenRunners(QQuickItem *item, bool hiddenAbove, QStringList &out)
+{
+    const bool hidden = hiddenAbove || !item->isVisible();
+    if (hidden) {
+        for (QObject *child : item->children()) {
+            const char *kind = child->metaObject()->className();
+            const bool animation = child->inherits("QQuickAbstractAnimation");
+            const bool repeatingTimer = child->inherits("QQmlTimer") && child->property("repeat").toBool();
+            if (!animation && !repeatingTimer)
+                continue;
+            if (child->property("running").toBool() && !child->property("paused").toBool()) {
+                out << (item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className())
+                                                     : item->objectName())
+                           + u" ("_s + QString::fromLatin1(kind) + u')';
+            }
+        }
+    }
+    for (QQuickItem *child : item->childItems())
+        hiddenRunners(child, hidden, out);
+}
+
+QStringList hiddenRunners(QQuickWindow *window)
+{
+    QStringList out;
+    hiddenRunners(window->contentItem(), false, out);
+    return out;
+}
+
+// The turning spinner's animator inside a StrokeSpinner.
+bool spinnerTurns(QQuickItem *spinner)
+{
+    return spinner && spinner->property("running").toBool() && spinner->isVisible();
+}
+} // namespace
+
+class TstIdleDrawing : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void homeUnderAPageStandsStill();
+    void playerUnderAPageStandsStill();
+    void programmeListSpinnerOnlyWhileAsking();
+    void pagedListSpinnerOnlyWhileAsking();
+    void softwareProgrammeHeaderBuildsNoBlur();
+
+private:
+    AudioPlayerService *playSomething();
+    QQuickItem *homeFrame() const;
+
+    PageRig m_rig;
+    FakeMediaPlayer *m_player = nullptr;
+};
+
+void TstIdleDrawing::initTestCase()
+{
+    QVERIFY2(m_rig.startServer(), qPrintable(m_rig.server.output()));
+}
+
+void TstIdleDrawing::init()
+{
+    QVERIFY(m_rig.server.reset());
+    signOutApp();
+}
+
+void TstIdleDrawing::cleanup()
+{
+    m_rig.stopApp();
+    AppUtils::instance().audioService = nullptr;
+    AudioPlayerService::resetForTest();
+    m_player = nullptr;
+}
+
+void TstIdleDrawing::cleanupTestCase()
+{
+    m_rig.stop();
+}
+
+// The service on the fake player, playing an episode of programme 1.
+AudioPlayerService *TstIdleDrawing::playSomething()
+{
+    m_player = new FakeMediaPlayer;
+    m_player->setAutoCompleteLoads(600'000);
+    AudioPlayerService *service = AudioPlayerService::createForTest(m_player, &QtClock::instance(), new NullMediaSession);
+    service->setNetworkProbeForTest([] { return true; });
+    AppUtils::instance().audioService = service;
+    MediaItem item = testItem(StandinServer::seedId(u"episode/1/45"_s), u"静夜思"_s, 600);
+    item.extras.insert(MediaItemKeys::playingPodcastId, StandinServer::seedId(u"podcast/1"_s));
+    if (!waitTask(finished(service->playNewQueue({item}, 0))))
+        return nullptr;
+    return service;
+}
+
+QQuickItem *TstIdleDrawing::homeFrame() const
+{
+    QQuickItem *page = m_rig.currentPage();
+    return page && page->objectName() == u"HomeParentPage"_s ? page : nullptr;
+}
+
+void TstIdleDrawing::homeUnderAPageStandsStill()
+{
+    AudioPlayerService *service = playSomething();
+    QVERIFY(service);
+    QVERIFY(m_rig.startApp());
+    QVERIFY(m_rig.home());
+    QQuickItem *frame = homeFrame();
+    QVERIFY(frame);
+    auto *button = frame->findChild<QQuickItem *>(u"homePlayButton"_s);
+    auto *cover = frame->findChild<QQuickItem *>(u"playCover"_s);
+    QVERIFY(button && cover);
+    QTRY_VERIFY(service->isPlaying());
+    // On top: the cover turns and the banners advance.
+    QTRY_VERIFY(cover->rotation() > 0.5);
+    QTRY_VERIFY(frame->findChild<BannerWidgetState *>() && frame->findChild<BannerWidgetState *>()->timerActive());
+    auto *banner = frame->findChild<BannerWidgetState *>();
+
+    QVERIFY(m_rig.open(u"/mine/setting"_s));
+    QTRY_VERIFY(!frame->isVisible());
+    QTRY_VERIFY(!button->property("rotationTicking").toBool());
+    QVERIFY(!banner->timerActive());
+    QTRY_COMPARE(hiddenRunners(m_rig.window()), QStringList());
+    // It stands while the page is on top.
+    const qreal stood = cover->rotation();
+    QVERIFY(!QTest::qWaitFor([&] { return cover->rotation() != stood; }, 300));
+
+    // Back on top: it goes on from where it stood.
+    NavigateUtils::instance().pop();
+    QTRY_VERIFY(frame->isVisible() && m_rig.settled());
+    QTRY_VERIFY(cover->rotation() > stood);
+    QVERIFY(cover->rotation() < stood + 90);
+    QTRY_VERIFY(banner->timerActive());
+    QVERIFY(waitTask(finished(service->pause())));
+}
+
+void TstIdleDrawing::playerUnderAPageStandsStill()
+{
+    AudioPlayerService *service = playSomething();
+    QVERIFY(service);
+    QVERIFY(m_rig.startApp());
+    QVERIFY(m_rig.home());
+    QQuickItem *page = m_rig.open(u"/play/audio"_s);
+    QVERIFY(page);
+    auto *head = page->findChild<QQuickItem *>(u"playerHead"_s);
+    QVERIFY(head);
+    QTRY_VERIFY(service->isPlaying());
+    QTRY_VERIFY(head->property("rotationRunning").toBool() && !head->property("rotationPaused").toBool());
+    QTRY_VERIFY(head->property("turns").toDouble() > 0.001);
+    // Nothing under the player page turns either (the home's cover is under it).
+    QTRY_COMPARE(hiddenRunners(m_rig.window()), QStringList());
+
+    QVERIFY(m_rig.open(u"/mine/setting"_s));
+    QTRY_VERIFY(!page->isVisible());
+    QTRY_VERIFY(head->property("rotationPaused").toBool());
+    QTRY_COMPARE(hiddenRunners(m_rig.window()), QStringList());
+    const double stood = head->property("turns").toDouble();
+    QVERIFY(!QTest::qWaitFor([&] { return head->property("turns").toDouble() != stood; }, 300));
+
+    NavigateUtils::instance().pop();
+    QTRY_VERIFY(page->isVisible() && m_rig.settled());
+    QTRY_VERIFY(!head->property("rotationPaused").toBool());
+    QTRY_VERIFY(head->property("turns").toDouble() > stood);
+    QVERIFY(waitTask(finished(service->pause())));
+}
+
+// The programme page's episodes: 25, asked 10 at a time.
+void TstIdleDrawing::programmeListSpinnerOnlyWhileAsking()
+{
+    const QString programme = makeProgramme(m_rig.server, u"test-programme/25"_s, 25);
+    QVERIFY(m_rig.startApp());
+    QVERIFY(m_rig.home());
+    const QString episodes = u"/api/podcast-management/episode/flutter"_s;
+    // The second page is held: the spinner turns while it is out.
+    QVERIFY(m_rig.server.delayNext(u"GET"_s, episodes, 1500, 1, QJsonObject{{u"SkipCount"_s, 10}}));
+    QQuickItem *page = m_rig.open(u"/program/details"_s, QVariantMap{{u"CategoryId"_s, programme}});
+    QVERIFY(page);
+    auto *list = page->findChild<QQuickItem *>(u"program_details_episodes"_s);
+    QVERIFY(list);
+    QTRY_COMPARE(list->property("count").toInt(), 10);
+    auto *spinner = PageRig::statusItem(list, u"nextPageSpinner"_s);
+    QVERIFY(spinner);
+    // With rows shown and the next page not asked, nothing turns.
+    QTRY_VERIFY(!list->property("listLoading").toBool());
+    QVERIFY(list->property("hasMore").toBool());
+    QVERIFY(!spinner->property("running").toBool());
+
+    // At the end the next page is asked (held by the server): it turns
+    // while the page is out, and stands again once the rows are in.
+    const qint64 since = m_rig.server.lastSequence();
+    QVERIFY(PageRig::scrollUntil(list, [&] { return spinnerTurns(spinner); }));
+    QCOMPARE(list->property("count").toInt(), 10);
+    QTRY_COMPARE(list->property("count").toInt(), 20);
+    QTRY_VERIFY(!spinner->property("running").toBool());
+    QCOMPARE(m_rig.requestCount(episodes, since), 1);
+}
+
+// A paged list (the subscriptions, 60 of them, 10 a page).
+void TstIdleDrawing::pagedListSpinnerOnlyWhileAsking()
+{
+    QVERIFY(m_rig.startApp());
+    QVERIFY(m_rig.home());
+    const QString user = StandinServer::seedId(u"user/newbie"_s);
+    QVERIFY(m_rig.server.execSql(u"INSERT INTO subscriptions (id, user_id, podcast_id, subscribed_at) "
+                                 "SELECT 'sub-' || id, ?, id, '2026-01-01T00:00:00Z' FROM podcasts ORDER BY id LIMIT 60"_s,
+                                 {user})
+            > 30);
+    signInAs(m_rig.server, u"user/newbie"_s);
+    QQuickItem *page = m_rig.open(u"/mine/subscription"_s);
+    QVERIFY(page);
+    auto *list = PageRig::child<QQuickItem>(page, u"subscriptionList"_s);
+    QVERIFY(list);
+    auto *model = list->property("model").value<PagedListModel *>();
+    QVERIFY(model);
+    QTRY_VERIFY(model->status() == PagedListModel::Ongoing && !model->property("loading").toBool());
+    QQuickItem *spinner = PageRig::statusItem(list, u"nextPageSpinner"_s);
+    QVERIFY(spinner);
+    QVERIFY(spinner->isVisible());
+    // Shown, but no request out: it stands.
+    QVERIFY(!spinner->property("running").toBool());
+
+    QVERIFY(m_rig.server.delayNext(u"GET"_s, u"/api/subscription/flutter/mine"_s, 1500));
+    QVERIFY(PageRig::scrollUntil(list, [&] { return model->property("loading").toBool(); }));
+    QVERIFY(spinnerTurns(spinner));
+    QTRY_VERIFY(!model->property("loading").toBool());
+    QTRY_VERIFY(!spinner->property("running").toBool());
+}
+
+// The software renderer draws no shader effect: the programme header shows
+// its plain banner, and opening the page loads neither the effects module nor
+// the GL stack and shader tools it would bring.
+void TstIdleDrawing::softwareProgrammeHeaderBuildsNoBlur()
+{
+    const auto mapped = [] {
+        QFile maps(u"/proc/self/maps"_s);
+        if (!maps.open(QIODevice::ReadOnly))
+            return QStringList{u"?"_s};
+        QStringList out;
+        const QByteArray text = maps.readAll();
+        for (const char *library : {"qtgraphicaleffects", "Qt6ShaderTools", "libLLVM"})
+            if (text.contains(library))
+                out << QString::fromLatin1(library);
+        return out;
+    };
+    const QString programme = makeProgramme(m_rig.server, u"test-programme/3"_s, 3);
+    QVERIFY(m_rig.startApp());
+    QVERIFY(m_rig.home());
+    QCOMPARE(mapped(), QStringList());
+    QQuickItem *page = m_rig.open(u"/program/details"_s, QVariantMap{{u"CategoryId"_s, programme}});
+    QVERIFY(page);
+    auto *banner = page->findChild<QQuickItem *>(u"programBanner"_s);
+    QVERIFY(banner);
+    QTRY_VERIFY(banner->isVisible());
+    QStringList blurs;
+    for (QObject *object : page->findChildren<QObject *>())
+        if (QByteArray(object->metaObject()->className()).contains("GaussianBlur"))
+            blurs << QString::fromLatin1(object->metaObject()->className());
+    QCOMPARE(blurs, QStringList());
+    QCOMPARE(mapped(), QStringList());
+}
+
+QTEST_MAIN(TstIdleDrawing)
+#include "tst_idle_drawing.moc"
