@@ -33,11 +33,13 @@ Item {
         if (!watched)
             return
         const maxExtent = watched.contentHeight - watched.height
-        // The view's own "at the end" counts: a wheel or a drag stops on a
-        // whole pixel while the content's height may end on half of one, so
-        // the offset alone can stay short of the end for good.
+        // The view's own "at the end" counts within a pixel: a wheel or a
+        // drag stops on a whole pixel while the content's height may end on
+        // half of one, so the offset alone can stay short of the end for good.
+        // Further off it is a flag not yet updated for content that has just
+        // grown (rows arriving under a header that then shrinks), not the end.
         const offset = watched.contentY - watched.originY
-        const position = watched.atYEnd ? Math.max(offset, maxExtent) : offset
+        const position = watched.atYEnd && maxExtent - offset < 1 ? Math.max(offset, maxExtent) : offset
         guard.onScroll(position, maxExtent)
     }
 

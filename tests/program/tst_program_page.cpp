@@ -28,6 +28,8 @@ private Q_SLOTS:
     void cleanupTestCase();
 
     void scrollsToTheEnd();
+    void lateAnswersAskNoMore_data();
+    void lateAnswersAskNoMore();
     void shortListNeverAsksMore();
     void tallWindowAsksTheNextPage();
     void subscribeAfterSignIn();
@@ -132,6 +134,35 @@ void TstProgramPage::scrollsToTheEnd()
     QTRY_VERIFY(visibleNamed(u"emptyText"_s));
     QCOMPARE(visibleNamed(u"emptyText"_s)->property("text").toString(), u"暂无合集数据"_s);
     QVERIFY(m_rig.grab(u"program-page-390x844-albums-empty"_s));
+}
+
+// Whichever of the programme and its first page comes back last, a list that
+// fills the window asks nothing more until the listener reaches its end.
+void TstProgramPage::lateAnswersAskNoMore_data()
+{
+    QTest::addColumn<QString>("latePath");
+    QTest::addRow("programme last") << kDetailsPrefix + m_p10;
+    QTest::addRow("episodes last") << kEpisodePath;
+}
+
+void TstProgramPage::lateAnswersAskNoMore()
+{
+    QFETCH(QString, latePath);
+    QVERIFY(m_rig.server.delayNext(u"GET"_s, latePath, 800));
+    const qint64 before = m_rig.server.lastSequence();
+    QVERIFY(openProgramme(m_p10));
+    QQuickItem *list = episodeList();
+    QVERIFY(list);
+    QTRY_COMPARE(list->property("count").toInt(), 10);
+    QTRY_VERIFY(visibleNamed(u"programTitle"_s));
+    QTRY_COMPARE(visibleNamed(u"subscribeText"_s)->property("text").toString(), u"订阅"_s);
+    QTest::qWait(300); // the rows and the header settle and draw
+    // A details question asked now has its answer logged after any page
+    // request the settling list could have made.
+    QVERIFY(m_rig.server.get(kDetailsPrefix + m_p10).status == 200);
+    QCOMPARE(episodeSkips(before), QStringList{u"0"_s});
+    QVERIFY(!visibleNamed(u"endText"_s));
+    QCOMPARE(list->property("contentY").toDouble(), list->property("originY").toDouble());
 }
 
 void TstProgramPage::shortListNeverAsksMore()
