@@ -269,7 +269,7 @@ void TestAudioReports::serviceDeletedWhileReportInFlight()
         rig->player->setPosition(30000);
         auto pause = startTask(rig->service->pause());
         QVERIFY(rig->runUntil(pause, 100));
-        QTRY_COMPARE(server.requests(since).size(), 1);
+        QTRY_COMPARE(server.requestCount(path, since, u"POST"_s), 1);
         QVERIFY(AudioPlayerService::isUpdate);
     } // the service goes while the server holds the answer
 

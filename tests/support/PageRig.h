@@ -145,15 +145,7 @@ public:
     // How many logged requests after `since` went to `path` (by `method`, when given).
     int requestCount(const QString &path, qint64 since = 0, const QString &method = {})
     {
-        int n = 0;
-        for (const QJsonValue &value : server.requests(since)) {
-            const QJsonObject entry = value.toObject();
-            n += entry.value(QStringLiteral("path")).toString() == path
-                         && (method.isEmpty() || entry.value(QStringLiteral("method")).toString() == method)
-                     ? 1
-                     : 0;
-        }
-        return n;
+        return server.requestCount(path, since, method);
     }
 
     // The window at a size, saved as PNG in the test's working folder.

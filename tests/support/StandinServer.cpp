@@ -229,6 +229,18 @@ QJsonArray StandinServer::requests(qint64 since)
     return get(u"/_standin/requests?since="_s + QString::number(since)).json().toObject().value(u"items"_s).toArray();
 }
 
+int StandinServer::requestCount(const QString &path, qint64 since, const QString &method)
+{
+    int n = 0;
+    for (const QJsonValue &value : requests(since)) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(u"path"_s).toString() == path
+            && (method.isEmpty() || entry.value(u"method"_s).toString() == method))
+            ++n;
+    }
+    return n;
+}
+
 qint64 StandinServer::lastSequence()
 {
     const QJsonArray all = requests(0);

@@ -65,6 +65,8 @@ public:
     // ---- test control ----
     bool reset();
     QJsonArray requests(qint64 since = 0);  // the recorded requests after `since`
+    // How many recorded requests after `since` went to `path` (by `method`, when given).
+    int requestCount(const QString &path, qint64 since = 0, const QString &method = {});
     qint64 lastSequence();                  // to ask only for later requests
     // The next `count` requests matching method ("" = any) and path (exact,
     // or a prefix ending in '*') fail with `status` (and `body` when given).
