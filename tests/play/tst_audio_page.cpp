@@ -218,6 +218,9 @@ void TstAudioPage::craftedDeepLinkStaysOneSegment()
     QVERIFY2(host.open(u"/episode/..%2Faccount%2Fget-mine-info"_s), qPrintable(host.qml.warningText()));
     auto *state = host.item()->property("pageState").value<AudioPlayingPageState *>();
     QTRY_COMPARE(state->viewModel()->episodeId(), sid(u"episode/1/45"_s));
+    // The page's id is set before its request reaches the server.
+    const QString crafted = u"/episode/flutter/../account/get-mine-info"_s;
+    QTRY_VERIFY(!m_env.requests(since, u"GET"_s, crafted).isEmpty());
     bool found = false;
     // The log shows paths decoded: the whole id stays under "episode/flutter/",
     // and the server answers it as an unknown episode.
@@ -231,7 +234,7 @@ void TstAudioPage::craftedDeepLinkStaysOneSegment()
         }
     }
     QVERIFY(found);
-    QTRY_COMPARE(m_env.requests(since, u"GET"_s, u"/episode/flutter/../account/get-mine-info"_s)
+    QTRY_COMPARE(m_env.requests(since, u"GET"_s, crafted)
                      .at(0).toObject().value(u"status").toInt(),
                  404);
 }
