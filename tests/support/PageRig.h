@@ -7,6 +7,7 @@
 #include "app/Navigator.h"
 #include "app/RouteEntry.h"
 #include "net/AppNet.h"
+#include "net/NetTransport.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
 #include "app/AppZone.h"
@@ -85,13 +86,19 @@ public:
     bool home()
     {
         AppZone::spawn(NavigateUtils::instance().pushNamedAndRemoveUntil(QStringLiteral("/")));
-        return QTest::qWaitFor([this] {
+        const auto atHome = [this] {
             if (!settled())
                 return false;
             if (currentRoute() && currentRoute()->location() == QStringLiteral("/login/main"))
                 NavigateUtils::instance().pop();
             return stack()->property("depth").toInt() == 1 && currentRoute() && currentRoute()->location() == QStringLiteral("/");
-        }, 15000);
+        };
+        // The home's own requests end first where they can, so that a test's
+        // log and its canned answers start after them; one the server holds
+        // (a fault a test set up) does not keep the rig waiting for good.
+        if (QTest::qWaitFor([&] { return atHome() && PlainTransport::inFlightCount() == 0; }, 10000))
+            return true;
+        return QTest::qWaitFor(atHome, 5000);
     }
 
     // Opens a location as a page would and waits until its page shows.
