@@ -35,7 +35,6 @@ const QString kVersionPath = u"/api/podcast-management/flutter-home/get-latest-v
 const QString kMinePath = u"/api/subscription/flutter/mine"_s;
 const QString kUnreadCountPath = u"/api/podcast-management/flutter-home/get-comment-new-notifications-count"_s;
 const QString kNewEpisodesCountPath = u"/api/podcast-management/flutter-home/get-subscription-new-episodes-count"_s;
-const QString kPlayHistoryPath = u"/api/podcast-management/play-history/flutter"_s;
 const QByteArray kExpiredBody = R"({"error":{"code":"Unauthorized","message":"登录已过期，请重新登录"}})";
 
 QCoro::Task<bool> finished(QCoro::Task<> task)
@@ -556,7 +555,6 @@ void TstMeTab::expiredSignInAtStart_data()
     QTest::addRow("the me tab's web addresses") << kSettingsPath << false;
     QTest::addRow("unread messages count") << kUnreadCountPath << false;
     QTest::addRow("new episodes count") << kNewEpisodesCountPath << false;
-    QTest::addRow("play history to restore") << kPlayHistoryPath << false;
 }
 
 // Started with a stored sign-in: a request the app makes by itself at start

@@ -313,8 +313,10 @@ void TstListPages::scrollBarToTheEnd()
     for (int turn = 0; turn < 10; ++turn)
         QTest::mouseMove(window, bottom + QPoint(0, turn % 2), 20);
     QTRY_VERIFY_WITH_TIMEOUT(view->property("count").toInt() > firstCount, 10000);
-    QTest::mouseRelease(window, Qt::LeftButton, {}, bottom);
     QCOMPARE(skipsTo(path, before), expected);
+    // Let go only now: with the page in, the bottom of the bar is the end of
+    // a longer list, which may rightly ask for the page after.
+    QTest::mouseRelease(window, Qt::LeftButton, {}, bottom);
 }
 
 // ---- addresses nothing opens ----
@@ -325,9 +327,9 @@ void TstListPages::addressNothingOpens_data()
     QTest::addColumn<int>("kind");          // the row's kind (EpisodeTypeEnum)
     QTest::addColumn<QString>("tapTarget"); // "" taps the row, else a button of the row by objectName
     QTest::addColumn<QStringList>("pushed");
-    QTest::addRow("article episode") << u"第6集"_s << int(EpisodeTypeEnum::article) << QString()
+    QTest::addRow("article episode") << u"第6集 "_s << int(EpisodeTypeEnum::article) << QString()
                                      << QStringList{u"/web"_s};
-    QTest::addRow("video episode's document button") << u"第5集"_s << int(EpisodeTypeEnum::video)
+    QTest::addRow("video episode's document button") << u"第5集 "_s << int(EpisodeTypeEnum::video)
                                                      << u"documentButton"_s << QStringList{};
 }
 
@@ -360,7 +362,7 @@ void TstListPages::addressNothingOpens()
             QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 1 /* Center */));
             for (QQuickItem *candidate : PageRig::visibleItems(view, u"episodeRow"_s)) {
                 const QObject *values = candidate->property("values").value<QObject *>();
-                if (values->property("title").toString() == title && inView(candidate))
+                if (values->property("title").toString().startsWith(title) && inView(candidate))
                     row = candidate;
             }
         }
