@@ -167,9 +167,10 @@ QString AccountRepository::maskedProfileText(const QJsonValue &answer)
     return masked.toVariant().toString();
 }
 
-QCoro::Task<UserInfoBean> AccountRepository::queryMeInfo()
+QCoro::Task<UserInfoBean> AccountRepository::queryMeInfo(RequestOptions options)
 {
-    co_return co_await Repo::fetch<UserInfoBean>(call(u"queryMeInfo"_s, std::nullopt), RepoRequest::get(kMineInfoPath),
+    co_return co_await Repo::fetch<UserInfoBean>(call(u"queryMeInfo"_s, std::nullopt),
+                                                 RepoRequest::get(kMineInfoPath, {}, std::move(options)),
                                                  [](const NetResult &answer) {
                                                      if (answer.isAbsent())
                                                          return UserInfoBean{};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bean/AccountBeans.h"
+#include "net/NetBody.h"
 #include "net/NetResponse.h"
 
 #include <QCoro/QCoroTask>
@@ -43,7 +44,9 @@ public:
     QCoro::Task<bool> sendVerificationCodeByChangeEmailAddress(QString email);
     // {"email", "code"}: the answer's "succeed", which must be there.
     QCoro::Task<bool> changeEmailAddress(QVariantMap params);
-    QCoro::Task<UserInfoBean> queryMeInfo();
+    // `options` lets a load the app makes by itself keep a 401 from opening
+    // the login page.
+    QCoro::Task<UserInfoBean> queryMeInfo(RequestOptions options = {});
     QCoro::Task<UserInfoBean> changeUserGender(QVariantMap params);
     QCoro::Task<UserInfoBean> editUserAgeRange(QVariantMap params);
     // Also stores the returned profile in the preferences.

@@ -110,15 +110,16 @@ QCoro::Task<RepoResult<QList<AudioBean>>> HomeRepository::todayEpisodesResult(QV
         &Repo::list<AudioBean>);
 }
 
-QCoro::Task<MsgCountBean> HomeRepository::count(QString method, QString path) const
+QCoro::Task<MsgCountBean> HomeRepository::count(QString method, QString path, RequestOptions options) const
 {
-    return Repo::fetch<MsgCountBean>(RepoCall{u"HomeRepository"_s, method}, RepoRequest::get(path),
+    return Repo::fetch<MsgCountBean>(RepoCall{u"HomeRepository"_s, method},
+                                     RepoRequest::get(path, {}, std::move(options)),
                                                  &Repo::object<MsgCountBean>);
 }
 
-QCoro::Task<MsgCountBean> HomeRepository::queryHomeUnreadMsgCount() const
+QCoro::Task<MsgCountBean> HomeRepository::queryHomeUnreadMsgCount(RequestOptions options) const
 {
-    return count(u"queryHomeUnreadMsgCount"_s, unreadCountPath);
+    return count(u"queryHomeUnreadMsgCount"_s, unreadCountPath, std::move(options));
 }
 
 QCoro::Task<MsgCountBean> HomeRepository::queryHomeUnreadMsgCountNoContext() const
@@ -126,9 +127,9 @@ QCoro::Task<MsgCountBean> HomeRepository::queryHomeUnreadMsgCountNoContext() con
     return count(u"queryHomeUnreadMsgCountNoContext"_s, unreadCountPath);
 }
 
-QCoro::Task<MsgCountBean> HomeRepository::queryMySubscribeCount() const
+QCoro::Task<MsgCountBean> HomeRepository::queryMySubscribeCount(RequestOptions options) const
 {
-    return count(u"queryMySubscribeCount"_s, subscribeCountPath);
+    return count(u"queryMySubscribeCount"_s, subscribeCountPath, std::move(options));
 }
 
 QCoro::Task<MsgCountBean> HomeRepository::queryMySubscribeCountNoContext() const

@@ -58,9 +58,11 @@ public:
     // {"SkipCount", "MaxResultCount"}
     QCoro::Task<QList<AudioBean>> queryEveryDayEpisodeData(QVariantMap query) const;
     // Both of a pair send the same request.
-    QCoro::Task<MsgCountBean> queryHomeUnreadMsgCount() const;
+    // `options` lets the counts the app asks by itself at start keep a 401
+    // from opening the login page.
+    QCoro::Task<MsgCountBean> queryHomeUnreadMsgCount(RequestOptions options = {}) const;
     QCoro::Task<MsgCountBean> queryHomeUnreadMsgCountNoContext() const;
-    QCoro::Task<MsgCountBean> queryMySubscribeCount() const;
+    QCoro::Task<MsgCountBean> queryMySubscribeCount(RequestOptions options = {}) const;
     QCoro::Task<MsgCountBean> queryMySubscribeCountNoContext() const;
     // {"platformType": 0}; a failure gives versionCode 0 (no version data).
     QCoro::Task<UpdateVersionBean> queryNewAppVersion(QVariantMap query) const;
@@ -76,5 +78,5 @@ public:
     QCoro::Task<RepoResult<QList<AudioBean>>> todayEpisodesResult(QVariantMap query) const;
 
 private:
-    QCoro::Task<MsgCountBean> count(QString method, QString path) const;
+    QCoro::Task<MsgCountBean> count(QString method, QString path, RequestOptions options = {}) const;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bean/SettingWebBean.h"
+#include "net/NetBody.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -12,5 +13,5 @@ public:
     static const QString kSettingsPath;
 
     // The empty record (every address absent) when the request failed.
-    QCoro::Task<SettingWebBean> querySettingWebUrlBean();
+    QCoro::Task<SettingWebBean> querySettingWebUrlBean(RequestOptions options = {});
 };

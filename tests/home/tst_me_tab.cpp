@@ -33,6 +33,9 @@ const QString kSettingsPath = u"/api/podcast-management/flutter-setting/get"_s;
 const QString kDevicePath = u"/api/podcast-management/device"_s;
 const QString kVersionPath = u"/api/podcast-management/flutter-home/get-latest-version"_s;
 const QString kMinePath = u"/api/subscription/flutter/mine"_s;
+const QString kUnreadCountPath = u"/api/podcast-management/flutter-home/get-comment-new-notifications-count"_s;
+const QString kNewEpisodesCountPath = u"/api/podcast-management/flutter-home/get-subscription-new-episodes-count"_s;
+const QByteArray kExpiredBody = R"({"error":{"code":"Unauthorized","message":"登录已过期，请重新登录"}})";
 
 QCoro::Task<bool> finished(QCoro::Task<> task)
 {
@@ -79,6 +82,8 @@ private Q_SLOTS:
     void events();
 
     void pageInTheWindow();
+    void expiredSignInAtStart_data();
+    void expiredSignInAtStart();
 
 private:
     QStringList requestsSince(qint64 since);
@@ -538,6 +543,80 @@ void TstMeTab::pageInTheWindow()
     QTRY_VERIFY(m_rig.currentPage() == frame && !stack->property("busy").toBool());
     QCOMPARE(stack->property("depth").toInt(), 1);
     m_rig.stopApp();
+}
+
+// ---- A stored sign-in the server no longer takes ----
+
+void TstMeTab::expiredSignInAtStart_data()
+{
+    QTest::addColumn<QString>("path");        // the request the app makes by itself at start, answered 401
+    QTest::addColumn<bool>("signedOutHead");  // the me tab then shows its signed-out head
+    QTest::addRow("the me tab's profile") << kMeInfoPath << true;
+    QTest::addRow("the me tab's web addresses") << kSettingsPath << false;
+    QTest::addRow("unread messages count") << kUnreadCountPath << false;
+    QTest::addRow("new episodes count") << kNewEpisodesCountPath << false;
+}
+
+// Started with a stored sign-in: a request the app makes by itself at start
+// meets a 401. Nobody asked for it, so no sign-in page opens over the home;
+// a tap of the listener's that meets a 401 still opens it.
+void TstMeTab::expiredSignInAtStart()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, signedOutHead);
+
+    signIn(true);
+    const qint64 since = m_rig.server.lastSequence();
+    QVERIFY(m_rig.server.failNext(u"GET"_s, path, 401, 1, kExpiredBody));
+    QSignalSpy loginAsked(&AppNet::instance(), &AppNet::loginPageRequested);
+    LogCapture log;
+    QVERIFY(m_rig.startApp());
+    const auto stopApp = qScopeGuard([this] { m_rig.stopApp(); });
+    QQuickItem *frame = nullptr;
+    QTRY_VERIFY((frame = m_rig.currentPage()) && frame->objectName() == u"HomeParentPage"_s);
+    auto *me = frame->findChild<QQuickItem *>(u"slot4"_s);
+    QVERIFY(me);
+    QQuickItem *stack = m_rig.stack();
+
+    // The client has the 401 in hand (the REST client logs it before it
+    // decides on the sign-in page).
+    QTRY_VERIFY_WITH_TIMEOUT(log.containsPart(u"NETWORK: GET "_s + path + u" failed"_s), 15000);
+    bool answered401 = false;
+    for (const QJsonValue &value : m_rig.server.requests(since)) {
+        const QJsonObject request = value.toObject();
+        answered401 = answered401
+                      || (request.value(u"path"_s).toString() == path && request.value(u"status"_s).toInt() == 401);
+    }
+    QVERIFY(answered401);
+    QTRY_VERIFY(!stack->property("busy").toBool());
+    QCOMPARE(loginAsked.size(), 0);
+    QCOMPARE(stack->property("depth").toInt(), 1);
+    QCOMPARE(m_rig.currentRoute()->location(), u"/"_s);
+
+    QObject *homeState = frame->property("homeState").value<QObject *>();
+    QVERIFY(homeState);
+    if (signedOutHead) {
+        // The me tab as it stands after the start, without the tab's own tap
+        // (which asks the profile again).
+        QMetaObject::invokeMethod(homeState, "selectSlot", Q_ARG(int, 4));
+        QTRY_VERIFY(me->isVisible());
+        QTRY_COMPARE(labelText(me, u"headTitle"_s), u"立即登录"_s);
+        QCOMPARE(labelText(me, u"headSubtitle"_s), u"登录后体验更多功能"_s);
+        QVERIFY(m_rig.grab(u"me_expired_sign_in"_s));
+        QMetaObject::invokeMethod(homeState, "selectSlot", Q_ARG(int, 0));
+        QTRY_VERIFY(!me->isVisible());
+    }
+
+    // The listener taps "我的": the tab asks the profile, and its 401 opens
+    // the sign-in page.
+    QVERIFY(m_rig.server.failNext(u"GET"_s, kMeInfoPath, 401, 1, kExpiredBody));
+    PushRecorder pushes;
+    m_rig.click(frame->findChild<QQuickItem *>(u"tabMe"_s));
+    QTRY_COMPARE(pushes.locations(), QStringList{u"/login/main"_s});
+    QCOMPARE(loginAsked.size(), 1);
+    QTRY_VERIFY(!stack->property("busy").toBool() && m_rig.currentRoute()->location() == u"/login/main"_s);
+    NavigateUtils::instance().pop();
+    QTRY_VERIFY(!stack->property("busy").toBool() && stack->property("depth").toInt() == 1);
 }
 
 QTEST_MAIN(TstMeTab)

@@ -1,13 +1,14 @@
 // The list pages in the running app on the stand-in server, driven as a
 // desktop listener drives them: the mini player bar of the pages that place
-// it, reaching the end of a paged list with the mouse wheel, and rows whose
-// address nothing on the system can open.
+// it, reaching the end of a paged list with the mouse wheel or the scroll
+// bar, and rows whose address nothing on the system can open.
 #include "ProgrammeShapes.h"
 #include "app/NavigateUtils.h"
 #include "support/FakeUrlLauncher.h"
 #include "support/PageRig.h"
 #include "support/Recorders.h"
 #include "utils/UrlLauncherUtils.h"
+#include "bean/EpisodeTypeEnum.h"
 
 #include <QElapsedTimer>
 #include <QWheelEvent>
@@ -33,6 +34,10 @@ private Q_SLOTS:
     void miniPlayerBar();
     void wheelToTheEnd_data();
     void wheelToTheEnd();
+    void scrollBarToTheEnd_data();
+    void scrollBarToTheEnd();
+    void addressNothingOpens_data();
+    void addressNothingOpens();
 
 private:
     QString makeAlbum(const QString &slug, int count);
@@ -246,6 +251,147 @@ void TstListPages::wheelToTheEnd()
     QCOMPARE(skipsTo(path, before), expected);
     if (!loadingText.isEmpty())
         QTRY_VERIFY(!visibleNamed(loadingText));
+}
+
+// ---- reaching the end with the scroll bar ----
+
+// The programme tabs and the album page draw no scroll bar; the lists on the
+// paged list model do.
+void TstListPages::scrollBarToTheEnd_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("pageSize");
+    QTest::addRow("paged list: search episodes") << u"/search/programCollection"_s << u"search"_s << u"episodeList"_s
+                                                 << kEpisodePath << 10;
+}
+
+// Dragging the scroll bar's handle to the bottom asks for the next page once,
+// also while the hand stays there until the page is in.
+void TstListPages::scrollBarToTheEnd()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, shape);
+    QFETCH(QString, list);
+    QFETCH(QString, path);
+    QFETCH(int, pageSize);
+
+    const qint64 before = m_rig.server.lastSequence();
+    QQuickItem *page = m_rig.open(location, argumentsFor(shape));
+    QVERIFY(page);
+    QQuickItem *view = nullptr;
+    QTRY_VERIFY((view = PageRig::child<QQuickItem>(page, list)) && view->isVisible());
+    QTRY_VERIFY(!skipsTo(path, before).isEmpty()
+                && view->property("count").toInt() == pageSize * skipsTo(path, before).size());
+    const int firstCount = view->property("count").toInt();
+    const QStringList resting = skipsTo(path, before);
+    const QStringList expected = QStringList(resting) << QString::number(resting.size() * pageSize);
+
+    QQuickItem *bar = nullptr;
+    for (QQuickItem *candidate : view->findChildren<QQuickItem *>())
+        if (candidate->inherits("QQuickScrollBar") && candidate->property("orientation").toInt() == Qt::Vertical)
+            bar = candidate;
+    QVERIFY2(bar, "the list has no scroll bar");
+    QTRY_VERIFY(bar->isVisible() && bar->property("size").toReal() < 1.0);
+    auto *handle = bar->property("contentItem").value<QQuickItem *>();
+    QVERIFY(handle);
+
+    // The next page comes slowly: the hand holds the handle at the bottom meanwhile.
+    QVERIFY(m_rig.server.delayNext(u"GET"_s, path, 1500));
+    QQuickWindow *window = m_rig.window();
+    const QPoint grip = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+    const QPoint bottom = bar->mapToScene(QPointF(bar->width() / 2, bar->height() - 1)).toPoint();
+    QTest::mouseMove(window, grip);
+    QTest::mousePress(window, Qt::LeftButton, {}, grip);
+    QVERIFY(bar->property("pressed").toBool());
+    for (int y = grip.y(); y < bottom.y(); y += 10)
+        QTest::mouseMove(window, QPoint(grip.x(), y), 16);
+    QTest::mouseMove(window, bottom, 16);
+    QTRY_COMPARE(skipsTo(path, before), expected);
+    for (int turn = 0; turn < 10; ++turn)
+        QTest::mouseMove(window, bottom + QPoint(0, turn % 2), 20);
+    QTRY_VERIFY_WITH_TIMEOUT(view->property("count").toInt() > firstCount, 10000);
+    QCOMPARE(skipsTo(path, before), expected);
+    // Let go only now: with the page in, the bottom of the bar is the end of
+    // a longer list, which may rightly ask for the page after.
+    QTest::mouseRelease(window, Qt::LeftButton, {}, bottom);
+}
+
+// ---- addresses nothing opens ----
+
+void TstListPages::addressNothingOpens_data()
+{
+    QTest::addColumn<QString>("title");     // the row's title
+    QTest::addColumn<int>("kind");          // the row's kind (EpisodeTypeEnum)
+    QTest::addColumn<QString>("tapTarget"); // "" taps the row, else a button of the row by objectName
+    QTest::addColumn<QStringList>("pushed");
+    QTest::addRow("article episode") << u"第6集 "_s << int(EpisodeTypeEnum::article) << QString()
+                                     << QStringList{u"/web"_s};
+    QTest::addRow("video episode's document button") << u"第5集 "_s << int(EpisodeTypeEnum::video)
+                                                     << u"documentButton"_s << QStringList{};
+}
+
+// With no application able to open the address, the listener is told, and
+// "/web" does not stay open: the programme page is on top again.
+void TstListPages::addressNothingOpens()
+{
+    QFETCH(QString, title);
+    QFETCH(int, kind);
+    QFETCH(QString, tapTarget);
+    QFETCH(QStringList, pushed);
+    m_launcher->can = false;
+    m_launcher->opens = false;
+    QQuickItem *page = m_rig.open(u"/program/details"_s, argumentsFor(u"history"_s));
+    QVERIFY(page);
+    const int depth = NavigateUtils::instance().navigator()->depth();
+    QQuickItem *view = PageRig::child<QQuickItem>(page, u"program_details_episodes"_s);
+    QVERIFY(view);
+    QTRY_VERIFY(view->property("count").toInt() >= 6);
+
+    // The row, wholly inside the list's window (a row the view keeps built
+    // below its edge sits under the mini player bar).
+    const auto inView = [view](QQuickItem *row) {
+        const QRectF rect = row->mapRectToItem(view, QRectF(0, 0, row->width(), row->height()));
+        return rect.top() >= 0 && rect.bottom() <= view->height();
+    };
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY([&] {
+        for (int i = 0; i < view->property("count").toInt() && !row; ++i) {
+            QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 1 /* Center */));
+            for (QQuickItem *candidate : PageRig::visibleItems(view, u"episodeRow"_s)) {
+                const QObject *values = candidate->property("values").value<QObject *>();
+                if (values->property("title").toString().startsWith(title) && inView(candidate))
+                    row = candidate;
+            }
+        }
+        return row != nullptr;
+    }());
+    QCOMPARE(row->property("values").value<QObject *>()->property("kind").toInt(), kind);
+    QTRY_VERIFY(m_rig.settled() && !view->property("moving").toBool());
+    QQuickItem *target = tapTarget.isEmpty() ? row : PageRig::visibleItems(row, tapTarget).value(0);
+    QVERIFY(target);
+
+    const int asked = m_launcher->asks;
+    ToastRecorder toasts;
+    PushRecorder pushes;
+    if (tapTarget.isEmpty()) {
+        // The row's own tap area, left of its trailing buttons.
+        const QPointF point = row->mapToScene(QPointF(60, row->height() / 2));
+        QTest::mouseClick(m_rig.window(), Qt::LeftButton, {}, point.toPoint());
+    } else {
+        m_rig.click(target);
+    }
+    QTRY_COMPARE(toasts.texts, QStringList{u"无法打开链接"_s});
+    QCOMPARE(pushes.locations(), pushed);
+    // The system was asked, and nothing took the address.
+    QVERIFY(m_launcher->asks > asked);
+    QVERIFY(m_launcher->launches.isEmpty());
+    // Back on the programme page: "/web" went away by itself.
+    QTRY_VERIFY(m_rig.currentPage() == page && m_rig.settled());
+    QCOMPARE(NavigateUtils::instance().navigator()->depth(), depth);
+    QCOMPARE(pushes.locations(), pushed);
 }
 
 QTEST_MAIN(TstListPages)

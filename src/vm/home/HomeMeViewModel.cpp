@@ -26,7 +26,7 @@ void HomeMeViewModel::clearUser()
     m_userAvatar.clear();
 }
 
-QCoro::Task<> HomeMeViewModel::queryUserInfo()
+QCoro::Task<> HomeMeViewModel::queryUserInfo(bool background)
 {
     if (UserData::instance().getStringValue(PrefKeys::token).isEmpty()) {
         clearUser();
@@ -35,7 +35,7 @@ QCoro::Task<> HomeMeViewModel::queryUserInfo()
     }
     QPointer<HomeMeViewModel> self(this);
     AccountRepository repository;
-    auto request = repository.queryMeInfo();
+    auto request = repository.queryMeInfo(RequestOptions{.headers = {}, .openLoginOn401 = !background});
     const UserInfoBean profile = co_await request;
     if (!self)
         co_return;
@@ -52,9 +52,9 @@ QCoro::Task<> HomeMeViewModel::queryUserInfo()
     Q_EMIT changed();
 }
 
-void HomeMeViewModel::startQueryUserInfo()
+void HomeMeViewModel::startQueryUserInfo(bool background)
 {
-    AppZone::spawn(queryUserInfo());
+    AppZone::spawn(queryUserInfo(background));
 }
 
 void HomeMeViewModel::userProfileInfo()
@@ -84,7 +84,7 @@ QCoro::Task<> HomeMeViewModel::querySettingWebUrlData()
     QPointer<HomeMeViewModel> self(this);
     try {
         SettingRepository repository;
-        auto request = repository.querySettingWebUrlBean();
+        auto request = repository.querySettingWebUrlBean(RequestOptions{.headers = {}, .openLoginOn401 = false});
         const SettingWebBean answer = co_await request;
         if (!self)
             co_return;

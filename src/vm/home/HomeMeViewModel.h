@@ -37,9 +37,11 @@ public:
     void setUserId(const QString &userId) { m_userId = userId; }
 
     // Refreshes the signed-in user's profile and stores it. A failed request
-    // or a profile without id clears the head and stores nothing.
-    QCoro::Task<> queryUserInfo();
-    Q_INVOKABLE void startQueryUserInfo();
+    // or a profile without id clears the head and stores nothing. A
+    // background load (the tab's own, at start or after a sign-in event) does
+    // not open the login page on a 401: the head shows the signed-out view.
+    QCoro::Task<> queryUserInfo(bool background = false);
+    Q_INVOKABLE void startQueryUserInfo(bool background = false);
     // userName and userAvatar from the stored profile; no notification.
     void userProfileInfo();
     // Asks the server for a device id while none is stored; stores it only
@@ -48,7 +50,8 @@ public:
     Q_INVOKABLE void startCreateDefUserId();
 
     // The server's web addresses into the two fields and the preferences.
-    // A failed request (every address absent) stores nothing.
+    // A failed request (every address absent) stores nothing. Only the tab
+    // asks them, by itself: a 401 does not open the login page.
     QCoro::Task<> querySettingWebUrlData();
     // The installed version text; notifies.
     void queryAppVersion();

@@ -99,8 +99,10 @@ QCoro::Task<> HomeRecommendViewModel::initialLoad()
     auto tabs = captured(queryHomeTopTabData());
     auto categories = captured(queryHomeBigCategoryData());
     auto tags = captured(queryTagLabelData());
-    auto messages = captured(queryMsgCount());
-    auto subscriptions = captured(querySubscribeCount());
+    // The app asks these by itself at start: a stored sign-in the server no
+    // longer takes must not put the login page over the home.
+    auto messages = captured(queryMsgCount(true));
+    auto subscriptions = captured(querySubscribeCount(true));
     std::exception_ptr failure;
     for (QCoro::Task<StepOutcome> *step : {&day, &tabs, &categories, &tags, &messages, &subscriptions}) {
         const StepOutcome outcome = co_await *step;
@@ -314,13 +316,13 @@ void HomeRecommendViewModel::changeMineRecTabIndexValue(const QString &tagId)
     AppZone::spawn(queryContentDataWithCheckedTag(tagId));
 }
 
-QCoro::Task<> HomeRecommendViewModel::queryMsgCount()
+QCoro::Task<> HomeRecommendViewModel::queryMsgCount(bool background)
 {
     QPointer<HomeRecommendViewModel> self(this);
     Q_EMIT changed();
     try {
         HomeRepository repo;
-        auto request = repo.queryHomeUnreadMsgCount();
+        auto request = repo.queryHomeUnreadMsgCount(RequestOptions{.headers = {}, .openLoginOn401 = !background});
         const MsgCountBean count = co_await request;
         if (!self)
             co_return;
@@ -333,13 +335,13 @@ QCoro::Task<> HomeRecommendViewModel::queryMsgCount()
     Q_EMIT changed();
 }
 
-QCoro::Task<> HomeRecommendViewModel::querySubscribeCount()
+QCoro::Task<> HomeRecommendViewModel::querySubscribeCount(bool background)
 {
     QPointer<HomeRecommendViewModel> self(this);
     Q_EMIT changed();
     try {
         HomeRepository repo;
-        auto request = repo.queryMySubscribeCount();
+        auto request = repo.queryMySubscribeCount(RequestOptions{.headers = {}, .openLoginOn401 = !background});
         co_await request;
         if (!self)
             co_return;

@@ -113,8 +113,10 @@ public:
     // Raises to its caller once the tag loading state has ended.
     QCoro::Task<> queryContentDataWithCheckedTag(QString tagId);
     Q_INVOKABLE void changeMineRecTabIndexValue(const QString &tagId);
-    QCoro::Task<> queryMsgCount();
-    QCoro::Task<> querySubscribeCount();
+    // background: the counts of the tab's first load, which nobody asked
+    // for; a 401 on them does not open the login page.
+    QCoro::Task<> queryMsgCount(bool background = false);
+    QCoro::Task<> querySubscribeCount(bool background = false);
 
     // The unread-message count into msgCount; notifies. Leaves the tab's
     // error state alone; a failure reaches the caller.

@@ -50,8 +50,10 @@ void StateHomeMePage::initializeUserData()
     const UserData &store = UserData::instance();
     if (!store.getStringValue(PrefKeys::token).isEmpty()) {
         vm->setUserId(store.getStringValue(PrefKeys::id));
+        // Asked by the tab itself: an expired sign-in shows the signed-out
+        // head rather than the login page over the home.
         if (!vm->userId().isEmpty())
-            vm->startQueryUserInfo();
+            vm->startQueryUserInfo(true);
     } else {
         vm->clearUserQuietly();
     }
