@@ -121,6 +121,15 @@ public:
     }
     bool home()
     {
+        // Back to the home that is there: a new one restores the play
+        // history over what plays.
+        auto *stack = window->findChild<QQuickItem *>(u"pageStack"_s);
+        while (settled() && route() && route()->location() != u"/"_s && stack->property("depth").toInt() > 1) {
+            NavigateUtils::instance().pop();
+            spinUntil([&] { return settled(); });
+        }
+        if (route() && route()->location() == u"/"_s)
+            return true;
         AppZone::spawn(NavigateUtils::instance().pushNamedAndRemoveUntil(u"/"_s));
         // Signed out, the home's subscription tab meets a 401 and opens the
         // sign-in page over the home once.
