@@ -90,6 +90,31 @@ bool spinUntil(const std::function<bool()> &done, int limitMs = 20000)
     return true;
 }
 
+// The bytes of an MP3 file without its first frame when that frame is a
+// LAME/Xing "Info" or "Xing" header: joined files would otherwise report the
+// first file's length as the whole file's, and the app would take every
+// position past it for the item's end (and report it each second).
+QByteArray withoutInfoFrame(const QByteArray &data)
+{
+    if (data.size() < 64 || uchar(data[0]) != 0xFF || (uchar(data[1]) & 0xE6) != 0xE2)
+        return data; // no Layer III frame at the start
+    const uchar b1 = uchar(data[1]), b2 = uchar(data[2]);
+    const int version = (b1 >> 3) & 3; // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
+    static const int mpeg1[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    static const int mpeg2[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+    static const int rates[3][3] = {{11025, 12000, 8000}, {22050, 24000, 16000}, {44100, 48000, 32000}};
+    const int bitrateIndex = b2 >> 4, rateIndex = (b2 >> 2) & 3;
+    if (bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3 || version == 1)
+        return data;
+    const int kbps = version == 3 ? mpeg1[bitrateIndex] : mpeg2[bitrateIndex];
+    const int rate = rates[version == 3 ? 2 : version == 2 ? 1 : 0][rateIndex];
+    const int size = (version == 3 ? 144 : 72) * kbps * 1000 / rate + ((b2 >> 1) & 1);
+    const QByteArray first = data.left(size);
+    if (!first.contains("Info") && !first.contains("Xing"))
+        return data;
+    return data.mid(size);
+}
+
 struct Window
 {
     double cpuPerMinute = 0; // seconds
@@ -260,7 +285,7 @@ int main(int argc, char *argv[])
                     std::fprintf(stderr, "cannot read %s\n", qPrintable(in.fileName()));
                     return 1;
                 }
-                out.write(in.readAll());
+                out.write(withoutInfoFrame(in.readAll()));
             }
         }
     }
