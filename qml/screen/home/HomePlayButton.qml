@@ -79,6 +79,7 @@ Item {
     CoverTurner {
         id: turner
         cycleTurns: 1.57079635
+        stepsPerSecond: 6
         playing: buttonState.playing
         onScreen: root.visible
     }

@@ -48,6 +48,7 @@ Item {
     CoverTurner {
         id: turner
         cycleTurns: 1.57079635
+        stepsPerSecond: 6
         playing: head.playing
         onScreen: head.visible
     }
