@@ -63,6 +63,14 @@ double cpuSeconds(const QString &pid)
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
+// CPU seconds of this process's main (GUI) thread: what drawing and the
+// bindings cost, apart from GStreamer's threads.
+double mainThreadSeconds()
+{
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    return cpuSeconds(self + u"/task/"_s + self);
+}
+
 void spin(int ms)
 {
     QEventLoop loop;
@@ -82,11 +90,37 @@ bool spinUntil(const std::function<bool()> &done, int limitMs = 20000)
     return true;
 }
 
+// The bytes of an MP3 file without its first frame when that frame is a
+// LAME/Xing "Info" or "Xing" header: joined files would otherwise report the
+// first file's length as the whole file's, and the app would take every
+// position past it for the item's end (and report it each second).
+QByteArray withoutInfoFrame(const QByteArray &data)
+{
+    if (data.size() < 64 || uchar(data[0]) != 0xFF || (uchar(data[1]) & 0xE6) != 0xE2)
+        return data; // no Layer III frame at the start
+    const uchar b1 = uchar(data[1]), b2 = uchar(data[2]);
+    const int version = (b1 >> 3) & 3; // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
+    static const int mpeg1[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    static const int mpeg2[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+    static const int rates[3][3] = {{11025, 12000, 8000}, {22050, 24000, 16000}, {44100, 48000, 32000}};
+    const int bitrateIndex = b2 >> 4, rateIndex = (b2 >> 2) & 3;
+    if (bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3 || version == 1)
+        return data;
+    const int kbps = version == 3 ? mpeg1[bitrateIndex] : mpeg2[bitrateIndex];
+    const int rate = rates[version == 3 ? 2 : version == 2 ? 1 : 0][rateIndex];
+    const int size = (version == 3 ? 144 : 72) * kbps * 1000 / rate + ((b2 >> 1) & 1);
+    const QByteArray first = data.left(size);
+    if (!first.contains("Info") && !first.contains("Xing"))
+        return data;
+    return data.mid(size);
+}
+
 struct Window
 {
     double cpuPerMinute = 0; // seconds
     double framesPerSecond = 0;
     double playedSeconds = 0; // how far playback went over the window
+    double mainThreadPerMinute = 0; // seconds, the GUI thread's share
 };
 
 class Bench
@@ -112,6 +146,15 @@ public:
     }
     bool home()
     {
+        // Back to the home that is there: a new one restores the play
+        // history over what plays.
+        auto *stack = window->findChild<QQuickItem *>(u"pageStack"_s);
+        while (settled() && route() && route()->location() != u"/"_s && stack->property("depth").toInt() > 1) {
+            NavigateUtils::instance().pop();
+            spinUntil([&] { return settled(); });
+        }
+        if (route() && route()->location() == u"/"_s)
+            return true;
         AppZone::spawn(NavigateUtils::instance().pushNamedAndRemoveUntil(u"/"_s));
         // Signed out, the home's subscription tab meets a 401 and opens the
         // sign-in page over the home once.
@@ -133,6 +176,7 @@ public:
         spin(2000);
         const QString self = QString::number(QCoreApplication::applicationPid());
         const double cpu0 = cpuSeconds(self);
+        const double main0 = mainThreadSeconds();
         const int frames0 = frames;
         const qint64 position0 = service->currentPosition();
         QElapsedTimer clock;
@@ -140,7 +184,7 @@ public:
         spin(seconds * 1000);
         const double elapsed = clock.nsecsElapsed() / 1e9;
         return {(cpuSeconds(self) - cpu0) * 60 / elapsed, (frames - frames0) / elapsed,
-                (service->currentPosition() - position0) / 1000.0};
+                (service->currentPosition() - position0) / 1000.0, (mainThreadSeconds() - main0) * 60 / elapsed};
     }
 
     // gst-launch-1.0 playbin on the same file, over the same window.
@@ -241,7 +285,7 @@ int main(int argc, char *argv[])
                     std::fprintf(stderr, "cannot read %s\n", qPrintable(in.fileName()));
                     return 1;
                 }
-                out.write(in.readAll());
+                out.write(withoutInfoFrame(in.readAll()));
             }
         }
     }
@@ -252,8 +296,17 @@ int main(int argc, char *argv[])
     item.duration = 762;
     item.extras.insert(MediaItemKeys::playingEpisodeId, episode);
     item.extras.insert(MediaItemKeys::playingPodcastId, StandinServer::seedId(u"podcast/1"_s));
-    QCoro::waitFor(done(service->playNewQueue({item}, 0)));
-    if (!spinUntil([&] { return service->isPlaying(); })) {
+    // The home may restore the play history (from the first play's report)
+    // over the queue, paused: each window plays the bench's file again.
+    const auto ensurePlaying = [&] {
+        const std::optional<MediaItem> current = service->currentMediaItem();
+        if (!current || current->id != item.id)
+            QCoro::waitFor(done(service->playNewQueue({item}, 0)));
+        else if (!service->isPlaying())
+            QCoro::waitFor(done(service->play()));
+        return spinUntil([&] { return service->isPlaying(); });
+    };
+    if (!ensurePlaying()) {
         std::fprintf(stderr, "the app does not play\n");
         return 1;
     }
@@ -283,7 +336,7 @@ int main(int argc, char *argv[])
     std::printf("%d s windows, %d rounds, sink \"%s\", %s renderer\n", bench.seconds, rounds, qPrintable(bench.sink),
                 qEnvironmentVariableIsSet("HEYIN_BENCH_GL") ? "OpenGL" : "software");
 
-    std::map<std::string, std::vector<double>> ratios, appCpu, appFps, floorCpu;
+    std::map<std::string, std::vector<double>> ratios, appCpu, appFps, floorCpu, mainCpu;
     for (int round = 0; round < rounds; ++round) {
         // The floor first in even rounds, last in odd ones.
         std::vector<double> floors;
@@ -291,15 +344,14 @@ int main(int argc, char *argv[])
             QCoro::waitFor(done(service->pause()));
             floors.push_back(bench.measureFloor(url).cpuPerMinute);
             floorCpu["gst-launch-1.0 playbin"].push_back(floors.back());
-            QCoro::waitFor(done(service->play()));
-            spinUntil([&] { return service->isPlaying(); });
+            ensurePlaying();
         };
         if (round % 2 == 0)
             floor();
         std::map<std::string, Window> got;
         for (const Place &place : playing) {
-            if (!place.go()) {
-                std::fprintf(stderr, "could not open the %s\n", place.name);
+            if (!place.go() || !ensurePlaying()) {
+                std::fprintf(stderr, "could not open the %s or play there\n", place.name);
                 return 1;
             }
             got[place.name] = bench.measureApp();
@@ -311,6 +363,7 @@ int main(int argc, char *argv[])
             const Window w = got[place.name];
             appCpu[place.name].push_back(w.cpuPerMinute);
             appFps[place.name].push_back(w.framesPerSecond);
+            mainCpu[place.name].push_back(w.mainThreadPerMinute);
             ratios[place.name].push_back(w.cpuPerMinute / floors.back());
             std::printf("; %s %.2f s/min (%.1fx, %.1f fps, played %.0f s)", place.name, w.cpuPerMinute,
                         ratios[place.name].back(), w.framesPerSecond, w.playedSeconds);
@@ -322,8 +375,9 @@ int main(int argc, char *argv[])
     std::printf("\nplaying, medians of %d rounds:\n  gst-launch-1.0 playbin: %.2f s CPU per minute\n", rounds,
                 median(floorCpu["gst-launch-1.0 playbin"]));
     for (const Place &place : playing)
-        std::printf("  app on the %s: %.2f s CPU per minute, %.1f fps, %.2fx playbin (paired)\n", place.name,
-                    median(appCpu[place.name]), median(appFps[place.name]), median(ratios[place.name]));
+        std::printf("  app on the %s: %.2f s CPU per minute (GUI thread %.2f), %.1f fps, %.2fx playbin (paired)\n",
+                    place.name, median(appCpu[place.name]), median(mainCpu[place.name]), median(appFps[place.name]),
+                    median(ratios[place.name]));
 
     QCoro::waitFor(done(service->pause()));
     std::printf("\nidle (paused), %d s each:\n", bench.seconds);
@@ -333,7 +387,8 @@ int main(int argc, char *argv[])
             return 1;
         }
         const Window w = bench.measureApp();
-        std::printf("  %s: %.2f fps, %.0f ms CPU per minute\n", place.name, w.framesPerSecond, w.cpuPerMinute * 1000);
+        std::printf("  %s: %.2f fps, %.0f ms CPU per minute (GUI thread %.0f ms)\n", place.name, w.framesPerSecond,
+                    w.cpuPerMinute * 1000, w.mainThreadPerMinute * 1000);
         std::fflush(stdout);
     }
     delete bench.app;

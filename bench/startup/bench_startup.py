@@ -11,7 +11,11 @@ the app/floor ratios; for the app also launch -> first recommend row drawn
 (the home's first server data on screen, from the stand-in server started
 here), which the floor has no counterpart of.
 
-Usage: ./dev bench startup [--runs N] [--idle SECONDS]
+Usage: ./dev bench startup [--runs N] [--idle SECONDS] [--software-only]
+                           [--variant LABEL "COMMAND"]...
+A variant is another way to start the app, measured in the same rounds and
+printed beside it (e.g. --variant arena2 "env MALLOC_ARENA_MAX=2
+build/heyin"); the app's own arguments are added to its command.
 (the script runs on the X server in DISPLAY; ./dev gives it an Xvfb of its
 own at 1280x800 through tests/support/own-display.sh)
 """
@@ -123,12 +127,14 @@ def main():
     parser.add_argument("build_dir")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--idle", type=float, default=5.0)
+    parser.add_argument("--software-only", action="store_true")
+    parser.add_argument("--variant", nargs=2, action="append", default=[], metavar=("LABEL", "COMMAND"))
     args = parser.parse_args()
     programs = {
         "floor": os.path.join(args.build_dir, "bench", "bench_startup_floor"),
         "app": os.path.join(args.build_dir, "heyin"),
     }
-    for path in programs.values():
+    for path in (programs["floor"], programs["app"]):
         if not os.access(path, os.X_OK):
             raise SystemExit(f"missing {path}: build it first")
 
@@ -138,13 +144,16 @@ def main():
     root = tempfile.mkdtemp(prefix="heyin-startup-")
     server, origin = start_server(args.build_dir, root)
     commands = {"floor": [programs["floor"]], "app": [programs["app"], "--api-base-url", origin]}
+    for label, command in args.variant:
+        programs[label] = command
+        commands[label] = command.split() + ["--api-base-url", origin]
     base = dict(os.environ, DISPLAY=display)
     base.pop("WAYLAND_DISPLAY", None)
     try:
         print(f"display {display}, {args.runs} runs after 1 warm-up, medians; memory {args.idle:g} s after the first frame")
         header = f"{'case':<28}{'':>8}{'floor':>10}{'app':>10}{'ratio':>8}"
         print(header)
-        for software in (False, True):
+        for software in ((True,) if args.software_only else (False, True)):
             for fresh in (True, False):
                 kept = {name: make_profile(root) for name in programs}
                 results = {name: [] for name in programs}
@@ -153,7 +162,7 @@ def main():
                     for name in order:
                         profile = make_profile(root) if fresh else kept[name]
                         sample = run_once(commands[name], env_for(base, profile, software), args.idle,
-                                          want_row=name == "app")
+                                          want_row=name != "floor")
                         if fresh:
                             shutil.rmtree(profile, ignore_errors=True)
                         if i > 0:
@@ -164,6 +173,13 @@ def main():
                     app = statistics.median(s[index] for s in results["app"])
                     print(f"{case if index == 0 else '':<28}{label:>12}{floor:>9.1f}{unit[0]}{app:>9.1f}{unit[0]}"
                           f"{app / floor:>8.2f}")
+                for label, _ in args.variant:
+                    for index, (what, unit) in enumerate((("mapped", "ms"), ("first frame", "ms"), ("memory", "MiB"))):
+                        floor = statistics.median(s[index] for s in results["floor"])
+                        got = statistics.median(s[index] for s in results[label])
+                        app = statistics.median(s[index] for s in results["app"])
+                        print(f"{'  ' + label if index == 0 else '':<28}{what:>12}{floor:>9.1f}{unit[0]}{got:>9.1f}{unit[0]}"
+                              f"{got / floor:>8.2f}   ({got / app:.2f}x the app)")
                 rows = [s[3] for s in results["app"] if not math.isnan(s[3])]
                 row = f"{statistics.median(rows):>9.1f}m" if rows else f"{'none':>10}"
                 print(f"{'':<28}{'first row':>12}{'':>10}{row}   ({len(rows)} of {len(results['app'])} runs)")

@@ -13,8 +13,15 @@ Rectangle {
     readonly property var extras: item && item.extras ? item.extras : ({})
     readonly property string title: item && item.title ? item.title : ""
     readonly property string author: item ? (item.artist ? item.artist : (item.album ? item.album : "")) : ""
-    readonly property real progress: PlayerControls.progressFraction(AudioPlayerService.position,
-                                                                      AudioPlayerService.duration)
+    // The position follows the player only while the bar is shown: under
+    // another page each report would redraw the window for nothing.
+    property real shownPosition: 0
+    Binding on shownPosition {
+        when: root.visible
+        value: AudioPlayerService.position
+        restoreMode: Binding.RestoreNone
+    }
+    readonly property real progress: PlayerControls.progressFraction(root.shownPosition, AudioPlayerService.duration)
     readonly property bool playing: AudioPlayerService.playing
     // The cover's turning: 6.2831854 turns per 30-s cycle, created stopped;
     // it stands while paused or while the bar's page is under another one.
@@ -54,7 +61,8 @@ Rectangle {
         objectName: "progressLine"
         anchors.top: parent.top
         anchors.left: parent.left
-        width: parent.width * root.progress
+        // Whole pixels: the line moves (and redraws) only when it grows by one.
+        width: Math.round(parent.width * root.progress)
         height: 2
         color: root.theme.primary
     }

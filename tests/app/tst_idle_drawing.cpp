@@ -75,6 +75,8 @@ private Q_SLOTS:
     void programmeListSpinnerOnlyWhileAsking();
     void pagedListSpinnerOnlyWhileAsking();
     void softwareProgrammeHeaderBuildsNoBlur();
+    void hiddenProgressStandsStill_data();
+    void hiddenProgressStandsStill();
 
 private:
     AudioPlayerService *playSomething();
@@ -287,6 +289,58 @@ void TstIdleDrawing::softwareProgrammeHeaderBuildsNoBlur()
             blurs << QString::fromLatin1(object->metaObject()->className());
     QCOMPARE(blurs, QStringList());
     QCOMPARE(mapped(), QStringList());
+}
+
+// What shows the playing position (the home's ring, the mini bar's line, the
+// player's slider and time) follows it only while its page is on top: under
+// another page each position report would redraw the window for nothing.
+// Back on top it shows the position reached meanwhile.
+void TstIdleDrawing::hiddenProgressStandsStill_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QByteArray>("property");
+    QTest::addRow("home ring") << u"/"_s << u"progressRing"_s << QByteArray("fraction");
+    QTest::addRow("mini bar line") << u"/program/details"_s << u"progressLine"_s << QByteArray("width");
+    QTest::addRow("player slider") << u"/play/audio"_s << u"positionSlider"_s << QByteArray("value");
+    QTest::addRow("player time") << u"/play/audio"_s << u"positionLabel"_s << QByteArray("text");
+}
+
+void TstIdleDrawing::hiddenProgressStandsStill()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, item);
+    QFETCH(QByteArray, property);
+    const QString programme = makeProgramme(m_rig.server, u"test-programme/3"_s, 3);
+    AudioPlayerService *service = playSomething();
+    QVERIFY(service);
+    m_player->setPosition(60'000);
+    QVERIFY(m_rig.startApp());
+    QVERIFY(m_rig.home());
+    QQuickItem *page = location == u"/"_s ? homeFrame()
+                                          : m_rig.open(location, QVariantMap{{u"CategoryId"_s, programme}});
+    QVERIFY(page);
+    auto *shown = page->findChild<QQuickItem *>(item);
+    QVERIFY(shown);
+    QTRY_VERIFY(shown->isVisible());
+    // On top it follows the position.
+    QVariant before = shown->property(property);
+    m_player->setPosition(120'000);
+    QTRY_VERIFY(shown->property(property) != before);
+
+    QVERIFY(m_rig.open(u"/mine/setting"_s));
+    QTRY_VERIFY(!page->isVisible());
+    before = shown->property(property);
+    for (qint64 at = 180'000; at <= 300'000; at += 30'000)
+        m_player->setPosition(at);
+    QTRY_COMPARE(service->currentPosition(), 300'000);
+    QCoreApplication::processEvents();
+    QCOMPARE(shown->property(property), before);
+
+    NavigateUtils::instance().pop();
+    QTRY_VERIFY(page->isVisible() && m_rig.settled());
+    QTRY_VERIFY(shown->property(property) != before);
+    QVERIFY(waitTask(finished(service->pause())));
 }
 
 QTEST_MAIN(TstIdleDrawing)

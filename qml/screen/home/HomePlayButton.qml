@@ -29,6 +29,14 @@ Item {
         width: 50
         height: 50
         readonly property real radius: 22
+        // The progress follows the player only while the ring is shown:
+        // under another page each change would redraw the window for nothing.
+        property real fraction: 0
+        Binding on fraction {
+            when: root.visible
+            value: buttonState.progress
+            restoreMode: Binding.RestoreNone
+        }
         ShapePath {
             strokeColor: "#FFFFFF"
             strokeWidth: 3
@@ -40,13 +48,13 @@ Item {
             }
         }
         ShapePath {
-            strokeColor: buttonState.progress > 0 ? root.primaryColor : "transparent"
+            strokeColor: ring.fraction > 0 ? root.primaryColor : "transparent"
             strokeWidth: 3
             fillColor: "transparent"
             PathAngleArc {
                 centerX: 25; centerY: 25
                 radiusX: ring.radius; radiusY: ring.radius
-                startAngle: -90; sweepAngle: 360 * buttonState.progress
+                startAngle: -90; sweepAngle: 360 * ring.fraction
             }
         }
     }
@@ -71,6 +79,7 @@ Item {
     CoverTurner {
         id: turner
         cycleTurns: 1.57079635
+        stepsPerSecond: 6
         playing: buttonState.playing
         onScreen: root.visible
     }

@@ -25,6 +25,14 @@ Item {
     readonly property alias turns: turner.turns
     readonly property alias rotationRunning: turner.started
     readonly property alias rotationPaused: turner.paused
+    // The position follows the player only while the head is shown: under
+    // another page each report would redraw the window for nothing.
+    property real shownPosition: 0
+    Binding on shownPosition {
+        when: head.visible
+        value: AudioPlayerService.position
+        restoreMode: Binding.RestoreNone
+    }
 
     implicitHeight: column.implicitHeight + 24
 
@@ -40,6 +48,7 @@ Item {
     CoverTurner {
         id: turner
         cycleTurns: 1.57079635
+        stepsPerSecond: 6
         playing: head.playing
         onScreen: head.visible
     }
@@ -199,7 +208,7 @@ Item {
             width: parent.width
             height: 40
             readonly property int durationS: Math.floor(AudioPlayerService.duration / 1000)
-            readonly property int positionS: Math.floor(AudioPlayerService.position / 1000)
+            readonly property int positionS: Math.floor(head.shownPosition / 1000)
             Label {
                 id: leftLabel
                 objectName: "positionLabel"
@@ -223,7 +232,11 @@ Item {
                 from: 0
                 to: 1
                 Material.accent: head.theme.primary
-                value: PlayerControls.progressFraction(AudioPlayerService.position, AudioPlayerService.duration)
+                // In steps of one pixel of the track: the handle moves (and
+                // redraws) only when it moves by one.
+                readonly property real track: Math.max(1, Math.round(availableWidth))
+                value: Math.round(PlayerControls.progressFraction(head.shownPosition, AudioPlayerService.duration)
+                                  * track) / track
                 onMoved: PlayerControls.seekToSeconds(Math.trunc(value * sliderRow.durationS))
                 onPressedChanged: {
                     if (!pressed)
