@@ -60,6 +60,23 @@ ApplicationWindow {
         }
     }
 
+    // Esc, Alt+Left and the mouse's back button: the page on top goes back
+    // the way its own back control does (a page whose control does more than
+    // one step back, such as a guarded form, says so with goBack()). Space,
+    // Page Up/Down and Home/End: see WindowKeys.
+    WindowKeys {
+        window: window
+        navigator: navigator
+        pages: pageStack
+        onBackRequested: {
+            const page = pageStack.currentItem
+            if (page && typeof page.goBack === "function")
+                page.goBack()
+            else
+                NavigatorProxy.pop()
+        }
+    }
+
     RouteOverlayHost {
         anchors.fill: parent
         navigator: navigator

@@ -39,7 +39,7 @@ Item {
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: "#F0F0F0" }
     }
 
-    Tumbler {
+    PickerWheel {
         id: wheel
         objectName: "speedWheel"
         anchors.top: header.bottom

@@ -4,26 +4,12 @@ import Heyin
 
 // The body of both feedback forms: kinds, description, pictures, the submit
 // button. A form puts its own row under the kind heading (`belowHeading`) and
-// under the button (`belowSubmit`). The window's back action (Esc, Alt+Left,
-// the mouse's back button) runs the same guard as the app bar's arrow.
+// under the button (`belowSubmit`).
 Item {
     id: frame
     required property FeedbackBaseViewModel vm
     property Component belowHeading: null
     property Component belowSubmit: null
-    // Only the page on top answers the window's back action.
-    property bool active: true
-
-    Shortcut {
-        sequences: [StandardKey.Back, "Esc"]
-        enabled: frame.active
-        onActivated: frame.vm.back()
-    }
-    TapHandler {
-        acceptedButtons: Qt.BackButton
-        enabled: frame.active
-        onTapped: frame.vm.back()
-    }
 
     Flickable {
         id: scroll

@@ -32,7 +32,7 @@ Item {
         }
     }
 
-    Tumbler {
+    PickerWheel {
         id: wheel
         objectName: "profileWheel"
         anchors.top: bar.bottom

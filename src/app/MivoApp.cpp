@@ -38,8 +38,11 @@ MivoApp::MivoApp(QObject *parent) : QObject(parent), m_viewModel(new MivoViewMod
         AppRouter::initialize();
     // The scope follows the app locale, loading the catalogue for it.
     m_localizationScope = new LocalizationScope(this);
-    connect(m_viewModel, &MivoViewModel::appLocaleChanged, m_localizationScope,
-            [this] { m_localizationScope->setLocale(m_viewModel->appLocale()); });
+    connect(m_viewModel, &MivoViewModel::appLocaleChanged, m_localizationScope, [this] {
+        m_localizationScope->setLocale(m_viewModel->appLocale());
+        // Qt's own dialogs speak the same language.
+        m_qtTranslations.setLocale(m_viewModel->appLocale());
+    });
     m_viewModel->initAppLocaleLanguage();
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MivoApp::onDetached);
 }

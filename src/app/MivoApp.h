@@ -8,6 +8,7 @@
 
 #include "vm/app/MivoViewModel.h"
 #include "app/intl/LocalizationScope.h"
+#include "app/QtTranslations.h"
 class QQmlApplicationEngine;
 class QQmlEngine;
 class QJSEngine;
@@ -52,6 +53,7 @@ private:
 
     MivoViewModel *m_viewModel = nullptr;
     LocalizationScope *m_localizationScope = nullptr;
+    QtTranslations m_qtTranslations;
     bool m_localizationInitialized = false;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 };

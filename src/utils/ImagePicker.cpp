@@ -200,8 +200,10 @@ QStringList ImagePicker::nameFilters()
 
 QUrl ImagePicker::startFolder()
 {
+    // A fresh account has no Pictures folder yet: it is made (as the gallery
+    // saver makes it) rather than opening the dialog in the bare home folder.
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (!pictures.isEmpty() && QDir(pictures).exists())
+    if (!pictures.isEmpty() && QDir().mkpath(pictures))
         return QUrl::fromLocalFile(pictures);
     return QUrl::fromLocalFile(QDir::homePath());
 }

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void localeFromPreferences();
     void screenMetricsKeepFirstSize();
     void rootWindowUsesLightThemeAndTitle();
+    void qtTextsInTheAppLanguage();
 };
 
 namespace {
@@ -178,6 +179,23 @@ void TstAppShell::screenMetricsKeepFirstSize()
     QCOMPARE(metrics.screenHeight(), 600.0);
     QCOMPARE(metrics.safeAreaTop(), 0.0);
     QCOMPARE(metrics.safeAreaBottom(), 0.0);
+}
+
+// Qt's own texts (the file dialog's buttons) follow the app's locale while
+// the app runs: "取消" and "打开", not "Cancel" and "Open".
+void TstAppShell::qtTextsInTheAppLanguage()
+{
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    const auto open = [] { return QCoreApplication::translate("QPlatformTheme", "Open"); };
+    QCOMPARE(cancel(), u"Cancel"_s);
+    {
+        TempAppDirs dirs;
+        MivoApp app;
+        QCOMPARE(app.viewModel()->appLocale().name(), u"zh"_s);
+        QVERIFY2(cancel().contains(u"取消"_s), qPrintable(cancel()));
+        QVERIFY2(open().contains(u"打开"_s), qPrintable(open()));
+    }
+    QCOMPARE(cancel(), u"Cancel"_s);
 }
 
 void TstAppShell::rootWindowUsesLightThemeAndTitle()

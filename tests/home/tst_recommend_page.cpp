@@ -134,6 +134,7 @@ private Q_SLOTS:
     void tagSheetResults_data();
     void tagSheetResults();
     void tagRows();
+    void chipKeepsThePagePut();
     void errorLayerBlocks();
     void serverAwayAtStartThenBack();
     void oneUpdateDialog();
@@ -571,6 +572,52 @@ void TstRecommendPage::tagRows()
     QMetaObject::invokeMethod(rows.at(video), "tapped");
     QTRY_COMPARE(pushes.locations().last(), u"/play/video"_s);
     QCOMPARE(rig.service->queue().size(), queued.size());
+}
+
+// A tag chip tapped low on the page: while the tag's episodes load and after
+// they arrive, the page stays where the listener had it.
+void TstRecommendPage::chipKeepsThePagePut()
+{
+    open();
+    QTRY_VERIFY(!named(page(), u"tagEpisodeRow"_s).isEmpty());
+    QList<QQuickItem *> chips;
+    QTRY_VERIFY((chips = named(page(), u"tagChip"_s)).size() >= 2);
+    QQuickItem *scroller = named(page(), u"recommendScroller"_s, false).value(0);
+    QVERIFY(scroller);
+    const int rowsBefore = int(named(page(), u"tagEpisodeRow"_s).size());
+    // The chip row near the top of the window, the episodes filling the rest.
+    auto *content = scroller->property("contentItem").value<QQuickItem *>();
+    QQuickItem *chip = nullptr;
+    for (QQuickItem *candidate : chips) {
+        if (!chip && !candidate->property("selected").toBool())
+            chip = candidate;
+    }
+    QVERIFY(chip);
+    const qreal chipY = chip->mapToItem(content, QPointF(0, 0)).y();
+    const qreal most = scroller->property("contentHeight").toReal() - scroller->height();
+    QVERIFY2(most > chipY - 120, "the page is too short to scroll the chips up");
+    scroller->setProperty("contentY", chipY - 120);
+    const qreal placed = scroller->property("contentY").toReal();
+    QTRY_VERIFY(!scroller->property("moving").toBool());
+
+    const QString path = kStem + u"get-home-tag-episodes"_s;
+    QVERIFY(m_server->delayNext(u"GET"_s, path, 800));
+    const qint64 since = m_server->lastSequence();
+    QTest::mouseClick(window(), Qt::LeftButton, {},
+                      chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint());
+    QTRY_VERIFY(m_vm->isTagLoading());
+    QCOMPARE(requestsTo(u"get-home-tag-episodes"_s, since), 1);
+    qreal furthest = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            furthest = std::max(furthest, std::abs(scroller->property("contentY").toReal() - placed));
+            return !m_vm->isTagLoading();
+        }(),
+        10000);
+    QVERIFY2(furthest <= 3, qPrintable(u"the page moved by %1 px while the tag loaded"_s.arg(furthest)));
+    QTRY_COMPARE(named(page(), u"tagEpisodeRow"_s).size(), m_vm->tagEpisodeList().size());
+    QVERIFY(m_vm->tagEpisodeList().size() >= rowsBefore);
+    QVERIFY(std::abs(scroller->property("contentY").toReal() - placed) <= 3);
 }
 
 void TstRecommendPage::errorLayerBlocks()

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void sheet_data();
     void sheet();
     void speedTextAndIcon();
+    void clickPicksASpeed();
 
 private:
     AudioAppRig m_rig{std::nullopt};
@@ -94,6 +95,39 @@ void TstSpeedPicker::sheet()
     m_rig.click(PageRig::visibleItems(sheet, button).value(0));
     QTRY_VERIFY(!navigator->topOverlay());
     QTRY_COMPARE(m_rig.audio->service->speed(), applied);
+}
+
+// A click on a speed in the wheel turns the wheel to it; "确认" applies what
+// the wheel shows.
+void TstSpeedPicker::clickPicksASpeed()
+{
+    Navigator *navigator = NavigateUtils::instance().navigator();
+    PlayerControls::instance().showSpeedPicker(1.0);
+    QQuickItem *sheet = nullptr;
+    QTRY_VERIFY((sheet = PageRig::visibleItems(m_rig.window()->contentItem(), u"speedPickerDialog"_s).value(0)));
+    QTRY_VERIFY(m_rig.topOverlayOpen());
+    auto *vm = sheet->findChild<PlaybackSpeedPickerViewModel *>();
+    QQuickItem *wheel = PageRig::visibleItems(sheet, u"speedWheel"_s).value(0);
+    QVERIFY(wheel);
+    QTRY_COMPARE(wheel->property("currentIndex").toInt(), 2);
+    const auto settledAt = [&](int index) {
+        return !wheel->property("moving").toBool() && wheel->property("currentIndex").toInt() == index
+               && vm->selectedIndex() == index;
+    };
+
+    const double row = wheel->height() / wheel->property("visibleItemCount").toInt();
+    const auto clickRows = [&](int rows) {
+        const QPointF at = wheel->mapToScene(QPointF(wheel->width() / 2, wheel->height() / 2 + rows * row));
+        QTest::mouseClick(m_rig.window(), Qt::LeftButton, {}, at.toPoint());
+    };
+    clickRows(2);
+    QTRY_VERIFY(settledAt(4));
+    clickRows(-1);
+    QTRY_VERIFY(settledAt(3));
+
+    m_rig.click(PageRig::visibleItems(sheet, u"confirmButton"_s).value(0));
+    QTRY_VERIFY(!navigator->topOverlay());
+    QTRY_COMPARE(m_rig.audio->service->speed(), 1.25);
 }
 
 void TstSpeedPicker::speedTextAndIcon()

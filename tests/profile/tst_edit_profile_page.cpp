@@ -51,6 +51,8 @@ private Q_SLOTS:
     void labelsFromPreferences();
     void untouchedAgeWheelSendsFirstRange();
     void genderWheelTurnedToFemale();
+    void wheelsTurnByClick_data();
+    void wheelsTurnByClick();
     void failedChangeKeepsRowAndPreferences_data();
     void failedChangeKeepsRowAndPreferences();
     void closingSheetSendsNothing_data();
@@ -252,6 +254,48 @@ void TstEditProfilePage::genderWheelTurnedToFemale()
     QCOMPARE(QJsonDocument::fromJson(sent.at(0)[u"body"_s].toString().toUtf8()).object(),
              QJsonObject({{u"gender"_s, 2}}));
     QCOMPARE(UserData::instance().getIntValue(PrefKeys::gender), 2);
+}
+
+void TstEditProfilePage::wheelsTurnByClick_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("sheetName");
+    QTest::addColumn<int>("clickRows");   // a click this many rows from the middle
+    QTest::addColumn<int>("index");       // what the wheel shows at the end
+    QTest::addColumn<QString>("label");   // the page's row after "确认"
+    QTest::addRow("gender: click below") << u"genderRow"_s << u"genderPickerDialog"_s << 1 << 1 << u"女"_s;
+    QTest::addRow("age: click two below") << u"ageRow"_s << u"agePickerDialog"_s << 2 << 2 << u"30-40 岁"_s;
+}
+
+// A click on an item of the profile's wheels turns the wheel to it.
+void TstEditProfilePage::wheelsTurnByClick()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, sheetName);
+    QFETCH(int, clickRows);
+    QFETCH(int, index);
+    QFETCH(QString, label);
+    storeProfile(1, 4);
+    QQuickItem *page = openPage();
+    QVERIFY(page);
+    auto *vm = PageRig::child<EditProfileViewModel>(page);
+    clickRow(page, row, true);
+    QQuickItem *sheet = waitFor(sheetName);
+    QVERIFY(sheet);
+    QQuickItem *wheel = PageRig::child<QQuickItem>(sheet, u"profileWheel"_s);
+    QTRY_COMPARE(wheel->property("currentIndex").toInt(), 0);
+    const auto settledAt = [&](int at) {
+        return !wheel->property("moving").toBool() && wheel->property("currentIndex").toInt() == at;
+    };
+    if (clickRows != 0) {
+        const double step = wheel->height() / wheel->property("visibleItemCount").toInt();
+        const QPointF at = wheel->mapToScene(QPointF(wheel->width() / 2, wheel->height() / 2 + clickRows * step));
+        QTest::mouseClick(m_rig.window(), Qt::LeftButton, {}, at.toPoint());
+    }
+    QTRY_VERIFY(settledAt(index));
+    m_rig.click(PageRig::child<QQuickItem>(sheet, u"confirmButton"_s));
+    const QString which = row == u"genderRow"_s ? u"gender"_s : u"age"_s;
+    QTRY_COMPARE(which == u"gender"_s ? vm->genderLabel() : vm->ageLabel(), label);
 }
 
 void TstEditProfilePage::failedChangeKeepsRowAndPreferences_data()

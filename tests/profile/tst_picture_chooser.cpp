@@ -10,6 +10,9 @@
 
 #include <QImageReader>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -55,6 +58,7 @@ private Q_SLOTS:
     void resultMapsReadByCallers_data();
     void resultMapsReadByCallers();
     void libraryPickerThroughFileDialog();
+    void startsInThePicturesFolder();
     void grabs();
 
 private:
@@ -272,6 +276,25 @@ void TstPictureChooser::libraryPickerThroughFileDialog()
     QImageReader reader(*path);
     QCOMPARE(reader.format(), QByteArray("jpeg"));
     QCOMPARE(reader.size(), QSize(1024, 683));
+}
+
+// A home without a Pictures folder yet: the file dialog still opens in the
+// user's Pictures folder (made for it), not in the bare home folder.
+void TstPictureChooser::startsInThePicturesFolder()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] { qputenv("HOME", oldHome); });
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QVERIFY(pictures.startsWith(home.path()));
+    QVERIFY(!QDir(pictures).exists());
+
+    const QUrl start = ImagePicker::startFolder();
+    QCOMPARE(start, QUrl::fromLocalFile(pictures));
+    QVERIFY(QDir(pictures).exists());
+    QVERIFY(start != QUrl::fromLocalFile(home.path()));
 }
 
 void TstPictureChooser::grabs()

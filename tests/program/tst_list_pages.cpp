@@ -1,7 +1,7 @@
 // The list pages in the running app on the stand-in server, driven as a
 // desktop listener drives them: the mini player bar of the pages that place
-// it, reaching the end of a paged list with the mouse wheel or the scroll
-// bar, and rows whose address nothing on the system can open.
+// it, reaching the end of a paged list with the mouse wheel, the scroll bar
+// or the keys, and rows whose address nothing on the system can open.
 #include "ProgrammeShapes.h"
 #include "app/NavigateUtils.h"
 #include "support/FakeUrlLauncher.h"
@@ -38,6 +38,8 @@ private Q_SLOTS:
     void scrollBarToTheEnd();
     void addressNothingOpens_data();
     void addressNothingOpens();
+    void keysToTheEnd_data();
+    void keysToTheEnd();
 
 private:
     QString makeAlbum(const QString &slug, int count);
@@ -392,6 +394,69 @@ void TstListPages::addressNothingOpens()
     QTRY_VERIFY(m_rig.currentPage() == page && m_rig.settled());
     QCOMPARE(NavigateUtils::instance().navigator()->depth(), depth);
     QCOMPARE(pushes.locations(), pushed);
+}
+
+// ---- reaching the end with the keys ----
+
+void TstListPages::keysToTheEnd_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("pageSize");
+    QTest::addColumn<int>("key");
+    const QList<QPair<int, const char *>> keys{{Qt::Key_End, "End"}, {Qt::Key_PageDown, "Page Down"}};
+    for (const auto &[key, name] : keys) {
+        QTest::addRow("programme 单集, %s", name) << u"/program/details"_s << u"programme"_s
+                                                << u"program_details_episodes"_s << kEpisodePath << 10 << key;
+        QTest::addRow("album, %s", name) << u"/collect/recDetails"_s << u"album"_s << u"episodeList"_s
+                                         << kAlbumEpisodePath << 30 << key;
+    }
+}
+
+// End or Page Down, pressed with no field focused, moves the page's list to
+// its end, which asks for the next page once, however often the key goes on;
+// Home brings the list back to its top.
+void TstListPages::keysToTheEnd()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, shape);
+    QFETCH(QString, list);
+    QFETCH(QString, path);
+    QFETCH(int, pageSize);
+    QFETCH(int, key);
+
+    const qint64 before = m_rig.server.lastSequence();
+    QQuickItem *page = m_rig.open(location, argumentsFor(shape));
+    QVERIFY(page);
+    QQuickItem *view = nullptr;
+    QTRY_VERIFY((view = PageRig::child<QQuickItem>(page, list)) && view->isVisible());
+    QTRY_VERIFY(view->property("count").toInt() > 0);
+    QTRY_VERIFY(!skipsTo(path, before).isEmpty()
+                && view->property("count").toInt() == pageSize * skipsTo(path, before).size());
+    const int firstCount = view->property("count").toInt();
+    const QStringList resting = skipsTo(path, before);
+    const QStringList expected = QStringList(resting) << QString::number(resting.size() * pageSize);
+    const double top = view->property("contentY").toDouble();
+
+    QVERIFY(m_rig.server.delayNext(u"GET"_s, path, 1500));
+    const auto asked = [&] { return skipsTo(path, before).size() > resting.size(); };
+    for (int press = 0; press < 40 && !asked(); ++press) {
+        QTest::keyClick(m_rig.window(), Qt::Key(key));
+        if (QTest::qWaitFor(asked, 50))
+            break;
+    }
+    QTRY_COMPARE(skipsTo(path, before), expected);
+    QVERIFY(view->property("contentY").toDouble() > top);
+    // The key goes on while the page is out: nothing more is asked.
+    for (int press = 0; press < 5; ++press)
+        QTest::keyClick(m_rig.window(), Qt::Key(key));
+    QTRY_VERIFY_WITH_TIMEOUT(view->property("count").toInt() > firstCount, 10000);
+    QCOMPARE(skipsTo(path, before), expected);
+
+    QTest::keyClick(m_rig.window(), Qt::Key_Home);
+    QTRY_VERIFY(view->property("atYBeginning").toBool());
 }
 
 QTEST_MAIN(TstListPages)

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void init();
     void cleanupTestCase();
     void everyHotTagShows();
+    void typingSearchesAtOnce();
     void historyDeletion();
     void startPageCloses_data();
     void startPageCloses();
@@ -122,6 +123,24 @@ void TstSearchPages::everyHotTagShows()
     QTRY_VERIFY(m_rig.currentRoute()->location() == u"/search/main"_s && m_rig.settled());
     QVERIFY(m_rig.queriesTo(kHotTags, back).isEmpty());
     QVERIFY(m_rig.queriesTo(kHistory, back).isEmpty());
+}
+
+// The start page opens with its keyword field focused: keys typed at once
+// land in it, and Return searches them.
+void TstSearchPages::typingSearchesAtOnce()
+{
+    QQuickItem *page = m_rig.open(u"/search/main"_s);
+    QVERIFY(page);
+    auto *field = PageRig::child<QQuickItem>(page, u"keywordField"_s);
+    QVERIFY(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    for (const char c : QByteArray("news 2"))
+        QTest::keyClick(m_rig.window(), c);
+    QCOMPARE(field->property("text").toString(), u"news 2"_s);
+    QCOMPARE(PageRig::child<SearchMainViewModel>(page)->keyword(), u"news 2"_s);
+    QTest::keyClick(m_rig.window(), Qt::Key_Return);
+    QTRY_COMPARE(m_rig.currentRoute()->location(), u"/search/programCollection"_s);
+    QCOMPARE(m_rig.currentRoute()->argument().toMap(), (QVariantMap{{u"Filter"_s, u"news 2"_s}}));
 }
 
 void TstSearchPages::historyDeletion()

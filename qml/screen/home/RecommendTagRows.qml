@@ -11,7 +11,13 @@ Item {
     readonly property bool loading: viewModel.isTagLoading
     readonly property bool empty: !loading && viewModel.tagEpisodeList.length === 0
 
-    implicitHeight: (loading || empty) ? 40 + status.height + 80 : rows.height + 20
+    readonly property real statusHeight: 40 + status.height + 80
+    // While a tag's episodes load the block keeps the height its rows had, so
+    // the page under the listener stays put instead of shortening (and
+    // jumping up) until the new rows arrive.
+    property real heldHeight: 0
+    onLoadingChanged: heldHeight = loading ? rows.height + 20 : 0
+    implicitHeight: loading ? Math.max(statusHeight, heldHeight) : empty ? statusHeight : rows.height + 20
 
     Column {
         id: status

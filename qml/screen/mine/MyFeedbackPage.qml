@@ -12,16 +12,18 @@ Page {
         route: root.route
     }
 
+    // The app bar's arrow and the window's back keys both ask before leaving.
+    function goBack() { vm.back() }
+
     background: Rectangle { color: "#FFFFFF" }
     header: AppTopBar {
         title: S.mineFeedbackStr
-        backAction: function() { vm.back() }
+        backAction: function() { root.goBack() }
     }
 
     FeedbackFormFrame {
         anchors.fill: parent
         vm: vm
-        active: root.StackView.status === StackView.Active
         belowSubmit: Component {
             Column {
                 objectName: "supportRow"

@@ -14,6 +14,9 @@ Page {
     readonly property bool fullScreen: controller.isFullScreen && controller.isInitialized
     readonly property bool commentsOn: vm.commentsEnabled
 
+    // The window's back keys take the black bar's path (full screen first).
+    function goBack() { controller.back() }
+
     background: Rectangle { color: root.fullScreen ? "#000000" : "#F5F5F5" }
 
     VideoPlayingPageState {

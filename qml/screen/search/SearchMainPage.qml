@@ -16,6 +16,9 @@ Page {
         route: root.route
     }
 
+    // Typing right away searches: the keyword field takes the keys once the page is up.
+    StackView.onActivated: searchBar.field.forceActiveFocus()
+
     function search(keyword) {
         NavigatorProxy.pushNamed("/search/programCollection", {"Filter": keyword})
     }
@@ -27,6 +30,7 @@ Page {
         Item { Layout.preferredHeight: ScreenMetrics.safeAreaTop }
 
         SearchBar {
+            id: searchBar
             Layout.fillWidth: true
             Layout.preferredHeight: 100
             text: vm.keyword

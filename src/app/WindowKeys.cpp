@@ -1,0 +1,246 @@
+#include "app/WindowKeys.h"
+
+#include "app/AppZone.h"
+#include "app/Navigator.h"
+#include "vm/play/PlayerControls.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQuickItem>
+
+#include <functional>
+
+namespace {
+
+bool isBackKey(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier)
+        return true;
+    if (event->key() == Qt::Key_Left && mods == Qt::AltModifier)
+        return true;
+    return event->key() == Qt::Key_Back || event->matches(QKeySequence::Back);
+}
+
+// A control the keyboard moved focus to keeps Space for itself (a focused
+// button presses), and so does anything that takes typed text.
+bool takesSpace(const QQuickItem *item)
+{
+    if (!item)
+        return false;
+    if (item->flags().testFlag(QQuickItem::ItemAcceptsInputMethod))
+        return true;
+    return item->property("visualFocus").toBool();
+}
+
+// Qt's buttons take focus on a press; a listener who clicks ⏮ and then presses
+// Space must not press ⏮ again. Every button under the pointer keeps only tab
+// focus, so the keyboard still reaches it and a click leaves focus alone.
+void dropClickFocus(QQuickItem *item, const QPointF &scenePos)
+{
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (!child->isVisible())
+            continue;
+        if (child->inherits("QQuickAbstractButton") && child->contains(child->mapFromScene(scenePos))) {
+            const int policy = child->property("focusPolicy").toInt();
+            if (policy & Qt::ClickFocus)
+                child->setProperty("focusPolicy", QVariant::fromValue(Qt::TabFocus));
+        }
+        dropClickFocus(child, scenePos);
+    }
+}
+
+// A view that scrolls up and down and has somewhere to go.
+bool scrollsVertically(const QQuickItem *item)
+{
+    if (!item->inherits("QQuickFlickable") || !item->isVisible() || !item->property("interactive").toBool())
+        return false;
+    // ListView.Horizontal: a row of cards or a tab strip is not the page's list.
+    if (item->inherits("QQuickListView") && item->property("orientation").toInt() == Qt::Horizontal)
+        return false;
+    const double extent = item->property("contentHeight").toDouble() + item->property("topMargin").toDouble()
+                          + item->property("bottomMargin").toDouble();
+    return extent > item->height() + 1;
+}
+
+// The largest vertical view under root, by its area on screen.
+QQuickItem *largestScroller(QQuickItem *root)
+{
+    QQuickItem *best = nullptr;
+    double bestArea = 0;
+    const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+        const QList<QQuickItem *> children = item->childItems();
+        for (QQuickItem *child : children) {
+            if (!child->isVisible())
+                continue;
+            if (scrollsVertically(child) && child->width() * child->height() > bestArea) {
+                best = child;
+                bestArea = child->width() * child->height();
+            }
+            visit(child);
+        }
+    };
+    visit(root);
+    return best;
+}
+
+} // namespace
+
+WindowKeys::WindowKeys(QObject *parent) : QObject(parent)
+{
+}
+
+WindowKeys::~WindowKeys()
+{
+    if (m_window)
+        m_window->removeEventFilter(this);
+}
+
+void WindowKeys::setWindow(QQuickWindow *window)
+{
+    if (window == m_window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    if (m_window)
+        m_window->installEventFilter(this);
+    Q_EMIT windowChanged();
+}
+
+void WindowKeys::setPages(QQuickItem *pages)
+{
+    if (pages == m_pages)
+        return;
+    m_pages = pages;
+    Q_EMIT pagesChanged();
+}
+
+void WindowKeys::setNavigator(Navigator *navigator)
+{
+    if (navigator == m_navigator)
+        return;
+    m_navigator = navigator;
+    Q_EMIT navigatorChanged();
+}
+
+bool WindowKeys::canGoBack() const
+{
+    // A dialog or sheet answers Esc itself (or, guarded, ignores it).
+    return m_navigator && m_navigator->depth() > 1 && !m_navigator->topOverlay();
+}
+
+bool WindowKeys::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_window)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return onKeyPress(static_cast<QKeyEvent *>(event));
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::BackButton) {
+            if (!canGoBack())
+                return false;
+            if (event->type() == QEvent::MouseButtonPress)
+                Q_EMIT backRequested();
+            return true;
+        }
+        keepFocusFromClick(mouse->scenePosition());
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+bool WindowKeys::onKeyPress(QKeyEvent *event)
+{
+    if (isBackKey(event)) {
+        if (!canGoBack())
+            return false;
+        if (!event->isAutoRepeat())
+            Q_EMIT backRequested();
+        return true;
+    }
+    if (event->key() == Qt::Key_Space && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (takesSpace(m_window->activeFocusItem()))
+            return false;
+        if (!event->isAutoRepeat())
+            AppZone::guard([] { PlayerControls::instance().playStartAudio(); });
+        return true;
+    }
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        // A text field moves its cursor with these.
+        if (QQuickItem *focus = m_window->activeFocusItem();
+            focus && focus->flags().testFlag(QQuickItem::ItemAcceptsInputMethod))
+            return false;
+        return scrollByKey(event->key());
+    default:
+        return false;
+    }
+}
+
+QQuickItem *WindowKeys::scrollTarget() const
+{
+    for (QQuickItem *item = m_window->activeFocusItem(); item; item = item->parentItem()) {
+        if (scrollsVertically(item))
+            return item;
+    }
+    // A dialog or sheet that is up keeps the keys from the page under it.
+    if (m_navigator && m_navigator->topOverlay())
+        return nullptr;
+    QQuickItem *page = m_pages ? m_pages->property("currentItem").value<QQuickItem *>() : nullptr;
+    return page ? largestScroller(page) : nullptr;
+}
+
+bool WindowKeys::scrollByKey(int key)
+{
+    QQuickItem *view = scrollTarget();
+    if (!view)
+        return false;
+    const bool itemView = view->metaObject()->indexOfMethod("positionViewAtEnd()") >= 0;
+    // Through the view's own positioning where it has one: a list builds its
+    // rows as it goes and knows its real end only once it is there.
+    if (itemView && key == Qt::Key_End)
+        return QMetaObject::invokeMethod(view, "positionViewAtEnd");
+    if (itemView && key == Qt::Key_Home)
+        return QMetaObject::invokeMethod(view, "positionViewAtBeginning");
+    const double top = view->property("originY").toDouble() - view->property("topMargin").toDouble();
+    const double bottom = view->property("originY").toDouble() + view->property("contentHeight").toDouble()
+                          + view->property("bottomMargin").toDouble() - view->height();
+    const double y = view->property("contentY").toDouble();
+    // A page's step keeps a strip of what was on screen, so the eye can follow.
+    const double step = qMax(view->height() * 0.9, 1.0);
+    double target = y;
+    switch (key) {
+    case Qt::Key_PageUp:
+        target = y - step;
+        break;
+    case Qt::Key_PageDown:
+        target = y + step;
+        break;
+    case Qt::Key_Home:
+        target = top;
+        break;
+    default:
+        target = bottom;
+        break;
+    }
+    view->setProperty("contentY", qBound(top, target, qMax(top, bottom)));
+    return true;
+}
+
+void WindowKeys::keepFocusFromClick(const QPointF &windowPos)
+{
+    if (QQuickItem *root = m_window->contentItem())
+        dropClickFocus(root, windowPos);
+}

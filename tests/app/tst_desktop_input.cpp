@@ -1,0 +1,183 @@
+// The window's desktop habits in the running app, driven by real key and
+// mouse events: the back keys and the mouse's back button on a pushed page
+// and on the home (the feedback form's guard on Esc: tst_feedback_form's
+// backGuard); Space as play/pause after a click on ⏮ and as a typed space in
+// a text field.
+#include "playback/AudioServiceRig.h"
+#include "support/AppSignIn.h"
+#include "support/AudioAppRig.h"
+
+#include "app/Navigator.h"
+#include "utils/GlobalLoader.h"
+
+#include <QDeadlineTimer>
+#include <QPointer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+MediaItem seeded(const QString &slug)
+{
+    MediaItem item = testItem(StandinServer::seedId(slug), slug, 600);
+    item.extras.insert(MediaItemKeys::playingPodcastId, StandinServer::seedId(u"podcast/1"_s));
+    return item;
+}
+
+// Moves the audio service's clock along until cond holds (real time bounded).
+template<typename F>
+bool runUntil(AudioServiceRig &rig, F cond, int realMs = 10000)
+{
+    const QDeadlineTimer deadline(realMs);
+    while (!deadline.hasExpired()) {
+        if (QTest::qWaitFor(cond, 10))
+            return true;
+        rig.clock.advance(20);
+    }
+    return cond();
+}
+
+void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+} // namespace
+
+class TstDesktopInput : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_rig.start()); }
+    void init()
+    {
+        PageRig::failOnWarnings();
+        signInAs(m_rig.server);
+        QVERIFY(m_rig.home());
+    }
+    void cleanup()
+    {
+        while (navigator() && navigator()->topOverlay())
+            NavigateUtils::instance().pop();
+    }
+    void cleanupTestCase() { m_rig.stop(); }
+
+    void backGoesBack_data();
+    void backGoesBack();
+    void spaceAfterClickingPrevious();
+    void spaceInATextField();
+
+private:
+    Navigator *navigator() const { return NavigateUtils::instance().navigator(); }
+    QQuickItem *visible(const QString &name) const
+    {
+        return PageRig::visibleItems(m_rig.window()->contentItem(), name).value(0);
+    }
+    void sendBack(const QString &how)
+    {
+        if (how == u"esc"_s) {
+            QTest::keyClick(m_rig.window(), Qt::Key_Escape);
+        } else if (how == u"alt+left"_s) {
+            QTest::keyClick(m_rig.window(), Qt::Key_Left, Qt::AltModifier);
+        } else {
+            const QPoint middle(m_rig.window()->width() / 2, m_rig.window()->height() / 2);
+            QTest::mousePress(m_rig.window(), Qt::BackButton, {}, middle);
+            QTest::mouseRelease(m_rig.window(), Qt::BackButton, {}, middle);
+        }
+    }
+
+    AudioAppRig m_rig;
+};
+
+void TstDesktopInput::backGoesBack_data()
+{
+    QTest::addColumn<QString>("location"); // empty: the home alone
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("expected"); // "popped" or "stays"
+    const QStringList hows{u"esc"_s, u"alt+left"_s, u"mouse back"_s};
+    for (const QString &how : hows) {
+        QTest::addRow("settings, %s", qPrintable(how)) << u"/mine/setting"_s << how << u"popped"_s;
+        QTest::addRow("downloads, %s", qPrintable(how)) << u"/mine/downloadManager"_s << how << u"popped"_s;
+        QTest::addRow("home, %s", qPrintable(how)) << QString() << how << u"stays"_s;
+    }
+}
+
+void TstDesktopInput::backGoesBack()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, how);
+    QFETCH(QString, expected);
+    QPointer<RouteEntry> route = m_rig.currentRoute();
+    if (!location.isEmpty()) {
+        // Pushed through the navigation facade, as a page's own link does.
+        QVERIFY(m_rig.open(location));
+        route = m_rig.currentRoute();
+        QCOMPARE(navigator()->depth(), 2);
+    }
+
+    sendBack(how);
+
+    if (expected == u"popped"_s) {
+        QTRY_VERIFY(!route || !route->isOpen());
+        QTRY_VERIFY(m_rig.settled());
+        QCOMPARE(navigator()->depth(), 1);
+        QCOMPARE(m_rig.currentRoute()->location(), u"/"_s);
+        return;
+    }
+    // The home: nothing to go back to, nothing happens.
+    QVERIFY(!QTest::qWaitFor([&] { return navigator()->depth() != 1 || navigator()->topOverlay(); }, 300));
+    QVERIFY(route && route->isOpen());
+    QCOMPARE(m_rig.currentRoute()->location(), u"/"_s);
+}
+
+// Space pauses after a click on ⏮ and does not press ⏮ again.
+void TstDesktopInput::spaceAfterClickingPrevious()
+{
+    AudioServiceRig &audio = *m_rig.audio;
+    const QList<MediaItem> queue{seeded(u"episode/1/44"_s), seeded(u"episode/1/45"_s), seeded(u"episode/1/40"_s)};
+    auto start = startTask(audio.service->playNewQueue(queue, 2));
+    QVERIFY(audio.runUntil(start, 5000));
+    QVERIFY(m_rig.open(u"/play/audio"_s));
+    QVERIFY(runUntil(audio, [&] { return audio.player->playing(); }));
+
+    QQuickItem *previous = visible(u"previousButton"_s);
+    QVERIFY(previous);
+    // The comments' loader holds the window until they are in.
+    QTRY_VERIFY_WITH_TIMEOUT(!GlobalLoader::instance().isShowing(), 10000);
+    m_rig.click(previous);
+    const QString second = StandinServer::seedId(u"episode/1/45"_s);
+    const auto currentId = [&] {
+        const std::optional<MediaItem> item = audio.service->currentMediaItem();
+        return item ? item->extras.value(MediaItemKeys::playingEpisodeId).toString() : QString();
+    };
+    QVERIFY2(runUntil(audio, [&] { return currentId() == second && audio.service->isPlaying(); }),
+             qPrintable(u"current %1 (want %2), playing %3"_s.arg(currentId(), second)
+                            .arg(audio.service->isPlaying())));
+
+    QTest::keyClick(m_rig.window(), Qt::Key_Space);
+    QVERIFY(runUntil(audio, [&] { return !audio.service->isPlaying(); }));
+    QCOMPARE(currentId(), second);
+
+    // Again: it plays on, still the same episode.
+    QTest::keyClick(m_rig.window(), Qt::Key_Space);
+    QVERIFY(runUntil(audio, [&] { return audio.service->isPlaying(); }));
+    QCOMPARE(currentId(), second);
+}
+
+// In a text field Space is a space: the search page's field has the keys.
+void TstDesktopInput::spaceInATextField()
+{
+    const bool wasPlaying = m_rig.audio->service->isPlaying();
+    QQuickItem *page = m_rig.open(u"/search/main"_s);
+    QVERIFY(page);
+    auto *field = PageRig::child<QQuickItem>(page, u"keywordField"_s);
+    QVERIFY(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    typeText(m_rig.window(), u"a b"_s);
+    QCOMPARE(field->property("text").toString(), u"a b"_s);
+    QCOMPARE(m_rig.audio->service->isPlaying(), wasPlaying);
+}
+
+QTEST_MAIN(TstDesktopInput)
+#include "tst_desktop_input.moc"
