@@ -78,6 +78,7 @@ void TstDesktopLayout::initTestCase()
 
 void TstDesktopLayout::init()
 {
+    QTest::failOnWarning(QRegularExpression(u"qrc:/.*"_s));
     QVERIFY(m_rig.home());
 }
 
