@@ -26,7 +26,9 @@ Item {
 
         Column {
             id: column
-            width: scroll.width
+            // One readable column in the middle, the page's background beyond it.
+            x: PageLayout.contentX(scroll.width)
+            width: PageLayout.contentWidth(scroll.width)
 
             Label {
                 width: parent.width
@@ -157,7 +159,7 @@ Item {
             id: submit
             objectName: "feedbackSubmit"
             anchors.centerIn: parent
-            width: parent.width - 40
+            width: PageLayout.contentWidth(parent.width) - 40
             height: 55
             flat: true
             onClicked: frame.vm.commitFeedback()

@@ -2,8 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import Heyin
 
-// The feedback forms' picture grid: three square cells a row, one per entry
-// of `paths` in order; the empty entry is the add cell. It takes the height
+// The feedback forms' picture grid: three square cells a row (they share the
+// width up to a fixed size, so the add cell's label and the pictures stay in
+// sight on a wide window), one per entry of `paths` in order; the empty entry
+// is the add cell. It takes the height
 // of its content and leaves scrolling to the page.
 Grid {
     id: grid
@@ -11,7 +13,7 @@ Grid {
     signal addRequested()
     signal deleteRequested(string path)
 
-    readonly property real cellSize: Math.max(0, (width - 30 - 2 * 15) / 3)
+    readonly property real cellSize: PageLayout.pictureCell((width - 30 - 2 * 15) / 3)
 
     columns: 3
     spacing: 15

@@ -20,6 +20,10 @@ ListView {
     property bool showEndView: true
     property Component emptyExtra
     property bool refreshEnabled: true
+    // The readable column in the middle that the page's rows take
+    // (`x: ListView.view.columnX; width: ListView.view.columnWidth`).
+    readonly property real columnWidth: PageLayout.contentWidth(width)
+    readonly property real columnX: PageLayout.contentX(width)
 
     model: paged
     clip: true

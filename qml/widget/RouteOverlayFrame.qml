@@ -19,10 +19,12 @@ Popup {
     closePolicy: route.dismissible ? (Popup.CloseOnEscape | Popup.CloseOnPressOutside) : Popup.NoAutoClose
 
     anchors.centerIn: route.bottomSheet ? undefined : parent
-    x: 0
+    // A sheet on a wide window stops at its own width and centres.
+    x: route.bottomSheet && parent ? Math.floor((parent.width - width) / 2) : 0
     y: route.bottomSheet && parent ? parent.height - height : 0
-    width: route.bottomSheet && parent ? parent.width
-                                       : Math.min(contentHolder.implicitWidth, parent ? parent.width - 40 : 0)
+    width: !parent ? 0
+         : route.bottomSheet ? PageLayout.sheetWidth(parent.width)
+         : PageLayout.dialogWidth(contentHolder.implicitWidth, parent.width)
     height: Math.min(contentHolder.implicitHeight, parent ? parent.height - (route.bottomSheet ? 48 : 96) : 0)
 
     background: Rectangle {

@@ -207,10 +207,11 @@ void TstConfirmDialogs::texts()
                 QCOMPARE(find(popup, u"confirmButton"_s)->property("text").toString(), u"下一步"_s);
                 QCOMPARE(find(popup, u"cancelButton"_s)->property("text").toString(), u"返回"_s);
             }
+            // The phone's widths; a wide window's one line does not stretch.
             if (row.dialog == u"delete"_s)
-                QCOMPARE(popup->property("width").toDouble(), size.width() - 100.0);
+                QCOMPARE(popup->property("width").toDouble(), size.width() == 390 ? 290.0 : 480.0);
             if (row.dialog == u"unfavourite"_s)
-                QCOMPARE(popup->property("width").toDouble(), size.width() * 0.8);
+                QCOMPARE(popup->property("width").toDouble(), size.width() == 390 ? 312.0 : 480.0);
             QTest::qWait(300); // let the opening transition finish before the grab
             window()->grabWindow().save(u"dialog_%1_%2.png"_s.arg(row.dialog).arg(size.width()));
             NavigateUtils::instance().navigator()->dismissOverlay(NavigateUtils::instance().navigator()->topOverlay());

@@ -95,8 +95,8 @@ inline bool chooserGone(QQuickWindow *window)
     return PageRig::visibleItems(window->contentItem(), QStringLiteral("carmeGalleryDialog")).isEmpty();
 }
 
-// The chooser lies along the window's bottom edge, as wide as the window, with
-// both of its entries inside the window.
+// The chooser lies along the window's bottom edge, centred, as wide as the
+// window up to a sheet's width (600), with both of its entries inside the window.
 inline bool chooserAtTheBottom(QQuickWindow *window, QQuickItem *chooser)
 {
     if (!chooser)
@@ -104,8 +104,8 @@ inline bool chooserAtTheBottom(QQuickWindow *window, QQuickItem *chooser)
     const QRectF panel = chooser->mapRectToScene(QRectF(0, 0, chooser->width(), chooser->height()));
     const QRectF inWindow(0, 0, window->width(), window->height());
     // Within a point: the opening zoom may rest a hair below full size.
-    if (qAbs(panel.bottom() - inWindow.bottom()) > 1 || qAbs(panel.left()) > 1
-        || qAbs(panel.width() - inWindow.width()) > 1 || panel.height() < 239)
+    if (qAbs(panel.bottom() - inWindow.bottom()) > 1 || qAbs(panel.center().x() - inWindow.center().x()) > 1
+        || qAbs(panel.width() - std::min<qreal>(inWindow.width(), 600)) > 1 || panel.height() < 239)
         return false;
     for (const QString &name : {QStringLiteral("galleryEntry"), QStringLiteral("cancelEntry")}) {
         QQuickItem *entry = PageRig::visibleItem(chooser, name);

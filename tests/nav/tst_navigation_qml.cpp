@@ -284,7 +284,9 @@ void TstNavigationQml::overlaysCloseThroughTheNavigator()
     auto dismissed = start(NavigateUtils::instance().showOverlay(qml, QVariantMap{{u"n"_s, 1}}, sheet));
     entry = NavigateUtils::instance().navigator()->topOverlay();
     QTRY_VERIFY((popup = popupFor(entry)) && popup->property("opened").toBool());
-    QCOMPARE(popup->property("width").toReal(), m_window->width());
+    // The 800-wide window is wider than a sheet grows: it centres.
+    QCOMPARE(popup->property("width").toReal(), 600.0);
+    QCOMPARE(popup->property("x").toReal(), 100.0);
     QTest::keyClick(m_window, Qt::Key_Escape);
     QTRY_VERIFY(dismissed->done);
     QVERIFY(!dismissed->value.isValid());

@@ -59,10 +59,11 @@ Page {
 
         Column {
             id: content
-            x: 16
+            // The band stays full width; the cards keep to the readable column.
+            x: PageLayout.contentX(parent.width) + 16
             // Clear of the back control when opened as a page of its own.
             y: root.landscape ? (root.route ? 56 : 24) : 64
-            width: parent.width - 32
+            width: PageLayout.contentWidth(parent.width) - 32
             spacing: 12
 
             MeProfileHead {

@@ -90,9 +90,12 @@ Page {
         // never follow `visible`: that turns false for every child while
         // another slot is shown, and the collapsed content would throw the
         // tab's scroll position away.
+        // On a wide window the cards keep to a column in the middle: the
+        // grids add columns up to its width instead of growing their cards.
         Column {
             id: body
-            width: scroller.width
+            x: PageLayout.wideContentX(scroller.width)
+            width: PageLayout.wideContentWidth(scroller.width)
 
             // ---- the whole tab loading ----
             Item {
@@ -120,6 +123,7 @@ Page {
                 objectName: "bannerArea"
                 visible: !root.viewModel.isInitialLoading
                 width: parent.width
+                windowWidth: body.width
                 banners: root.viewModel.bannerList
                 onBannerTapped: index => root.viewModel.jumpBannerPage(index)
             }

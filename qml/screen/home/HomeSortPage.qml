@@ -108,9 +108,12 @@ Page {
         anchors.left: column.right
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        readonly property int columns: pageState.gridColumns(root.width)
         readonly property real spacing: pageState.gridSpacing(root.width)
         readonly property real sideMargin: pageState.gridSideMargin(root.width)
+        // The phone's two or three columns, and more on a wide window rather
+        // than cells wider than a programme's logo and name need.
+        readonly property int columns: PageLayout.gridColumns(width - 2 * sideMargin, 160, spacing,
+                                                              pageState.gridColumns(root.width))
 
         PagedGridView {
             id: grid

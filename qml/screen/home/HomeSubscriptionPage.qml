@@ -96,8 +96,9 @@ Page {
         objectName: "subscriptionStrip"
         visible: root.signedIn
         anchors.top: parent.top
-        anchors.left: parent.left
-        anchors.right: parent.right
+        // The strip and the timeline share one readable column in the middle.
+        x: PageLayout.contentX(parent.width)
+        width: PageLayout.contentWidth(parent.width)
         compact: root.landscape
         viewModel: root.viewModel
         pageState: pageState
@@ -108,9 +109,9 @@ Page {
         id: listCard
         visible: root.signedIn
         anchors.top: strip.bottom
-        anchors.left: parent.left
-        anchors.right: parent.right
         anchors.bottom: parent.bottom
+        x: PageLayout.contentX(parent.width)
+        width: PageLayout.contentWidth(parent.width)
         color: "#FFFFFF"
         radius: 15
         // Only the top corners are round.

@@ -56,6 +56,8 @@ Item {
         // A width of its own: left to its implicit width, the grid's fallback
         // to its own width (before it is in a window) would feed back into it.
         width: root.width - 30
+        // The sections share the page's column, whatever its width.
+        windowWidth: root.width
         albums: root.albums
         maxItems: root.pageState ? root.pageState.sectionMaxItems(root.albums ? root.albums.length : 0) : 6
     }

@@ -76,7 +76,10 @@ Page {
     SwipeView {
         id: swipe
         objectName: "tabs"
-        anchors.fill: parent
+        // One readable column in the middle, the page's background beyond it.
+        x: PageLayout.contentX(parent.width)
+        width: PageLayout.contentWidth(parent.width)
+        height: parent.height
         clip: true
         onCurrentIndexChanged: downloads.changeTabIndex(currentIndex)
 

@@ -48,9 +48,11 @@ Page {
         boundsBehavior: Flickable.StopAtBounds
         model: chat.messages
         ScrollBar.vertical: ScrollBar {}
+        // The thread keeps to a readable column in the middle.
         delegate: FeedChatBubble {
             required property var modelData
-            width: ListView.view.width
+            x: PageLayout.contentX(ListView.view.width)
+            width: PageLayout.contentWidth(ListView.view.width)
             message: modelData
             vm: chat
         }

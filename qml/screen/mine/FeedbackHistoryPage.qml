@@ -37,7 +37,8 @@ Page {
         emptyText: "暂无反馈记录"
         showEndView: false
         delegate: FeedbackHistoryCard {
-            width: ListView.view.width
+            x: ListView.view.columnX
+            width: ListView.view.columnWidth
             vm: history
         }
     }

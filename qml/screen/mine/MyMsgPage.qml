@@ -118,7 +118,8 @@ Page {
                 }
             }
             delegate: MsgFeedbackRow {
-                width: ListView.view.width
+                x: ListView.view.columnX
+                width: ListView.view.columnWidth
                 line: vm.commentLine(record, ": ")
                 tags: vm.feedbackTags(record)
                 onTapped: vm.tapFeedback(recordIndex)
@@ -135,7 +136,8 @@ Page {
             emptyText: "暂无未读回复消息"
             emptyPromptText: "已读消息不再显示在此列表中"
             delegate: MsgReplyRow {
-                width: ListView.view.width
+                x: ListView.view.columnX
+                width: ListView.view.columnWidth
                 avatar: vm.avatar
                 displayId: vm.displayId
                 line: vm.commentLine(record, " 回复: ")

@@ -20,9 +20,9 @@ Page {
 
         Column {
             id: column
-            x: 15
+            x: PageLayout.contentX(parent.width) + 15
             y: 15
-            width: parent.width - 30
+            width: PageLayout.contentWidth(parent.width) - 30
 
             SettingRow {
                 objectName: "cleanRow"

@@ -63,7 +63,7 @@ Item {
         Label {
             objectName: "headTitle"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: head.screenWidth - 50
+            width: head.width - 50
             horizontalAlignment: Text.AlignHCenter
             text: head.item && head.item.title ? head.item.title : ""
             textFormat: Text.PlainText
@@ -76,7 +76,7 @@ Item {
         Label {
             objectName: "headDescription"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: head.screenWidth - 50
+            width: head.width - 50
             horizontalAlignment: Text.AlignHCenter
             text: head.extras.playingDescription ? String(head.extras.playingDescription) : ""
             textFormat: Text.PlainText

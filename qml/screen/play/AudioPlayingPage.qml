@@ -50,9 +50,13 @@ Page {
                 root.vm.changeBarBackground(shownOffset)
             }
             onOriginYChanged: root.vm.changeBarBackground(contentY - originY)
+            // The head, comments and footer share one readable column in the middle.
+            readonly property real columnWidth: PageLayout.contentWidth(width)
+            readonly property real columnX: PageLayout.contentX(width)
 
             header: Column {
-                width: contentList.width
+                x: contentList.columnX
+                width: contentList.columnWidth
                 onHeightChanged: contentList.headerResized()
                 AudioPlayerHead {
                     width: parent.width
@@ -79,7 +83,8 @@ Page {
             delegate: CommentItemWidget {
                 id: commentRow
                 required property var model
-                width: contentList.width
+                x: contentList.columnX
+                width: contentList.columnWidth
                 commentId: model.commentId
                 text: model.text
                 commenterId: model.commenterId

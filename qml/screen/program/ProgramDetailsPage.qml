@@ -54,7 +54,8 @@ Page {
                 required property var record
                 required property int recordIndex
                 required property bool isLast
-                width: episodeView.width
+                x: episodeView.columnX
+                width: episodeView.columnWidth
                 height: episodeRow.height
                 EpisodeItemWidget {
                     id: episodeRow
@@ -92,7 +93,8 @@ Page {
                 id: albumItem
                 required property var record
                 required property bool isLast
-                width: albumView.width
+                x: albumView.columnX
+                width: albumView.columnWidth
                 height: albumRow.implicitHeight
                 AlbumItemWidget {
                     id: albumRow

@@ -21,6 +21,9 @@ ListView {
     readonly property bool listFailed: !listLoading && (vm.programmeFailed || (program ? vm.episodesFailed : vm.albumsFailed))
     readonly property bool hasMore: program ? vm.canMore : vm.canMoreAlbums
     readonly property color primary: MyTheme.lightTheme.primary
+    // The rows, header and footer share one readable column in the middle.
+    readonly property real columnWidth: PageLayout.contentWidth(width)
+    readonly property real columnX: PageLayout.contentX(width)
 
     clip: true
     boundsBehavior: Flickable.StopAtBounds
@@ -35,7 +38,8 @@ ListView {
     }
 
     header: Column {
-        width: root.width
+        x: root.columnX
+        width: root.columnWidth
         onHeightChanged: root.keepStart()
         ProgramHeader {
             width: parent.width
@@ -118,7 +122,8 @@ ListView {
     }
 
     footer: Column {
-        width: root.width
+        x: root.columnX
+        width: root.columnWidth
         Item {
             objectName: "listEnd"
             width: parent.width

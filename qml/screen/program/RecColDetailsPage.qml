@@ -32,9 +32,13 @@ Page {
         anchors.bottom: botPlay.top
         model: viewModel.episodes
         onContentYChanged: viewModel.changeBarBackground(contentY - originY)
+        // The rows, header and footer share one readable column in the middle.
+        readonly property real columnWidth: PageLayout.contentWidth(width)
+        readonly property real columnX: PageLayout.contentX(width)
 
         header: Column {
-            width: episodeView.width
+            x: episodeView.columnX
+            width: episodeView.columnWidth
             AlbumHeader {
                 width: parent.width
                 vm: viewModel
@@ -84,7 +88,8 @@ Page {
             required property var record
             required property int recordIndex
             required property bool isLast
-            width: episodeView.width
+            x: episodeView.columnX
+            width: episodeView.columnWidth
             height: row.height
             EpisodeItemWidget {
                 id: row
@@ -108,7 +113,8 @@ Page {
         }
 
         footer: Column {
-            width: episodeView.width
+            x: episodeView.columnX
+            width: episodeView.columnWidth
             WebScrollRefresher {
                 objectName: "loadMore"
                 list: episodeView

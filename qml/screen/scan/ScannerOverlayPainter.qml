@@ -1,12 +1,15 @@
 import QtQuick
+import Heyin
 
-// The scanner's overlay: a square window of 0.7 × width in the middle, the
-// rest darkened to 54 % black, a 2-wide white outline and 4-wide corner marks
+// The scanner's overlay: a square window of 0.7 × width in the middle (less
+// on a window too low for it, so its corners stay in sight), the rest darkened to 54 % black, a 2-wide white outline and 4-wide corner marks
 // of 0.1 × the side. Codes are read anywhere in the picture; the window is
 // only drawn.
 Item {
     id: root
-    readonly property real side: 0.7 * width
+    // Room above and below the square on a low window.
+    property real verticalRoom: 48
+    readonly property real side: PageLayout.scanSquare(width, height - 2 * verticalRoom)
     readonly property real windowX: (width - side) / 2
     readonly property real windowY: (height - side) / 2
     readonly property real mark: 0.1 * side

@@ -59,7 +59,10 @@ Page {
     }
 
     ColumnLayout {
-        anchors.fill: parent
+        // One readable column in the middle, the page's background beyond it.
+        x: PageLayout.contentX(parent.width)
+        width: PageLayout.contentWidth(parent.width)
+        height: parent.height
         spacing: 0
 
         Item { Layout.preferredHeight: ScreenMetrics.safeAreaTop }
