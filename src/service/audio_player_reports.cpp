@@ -37,16 +37,20 @@ QCoro::Task<> AudioPlayerService::sendReport(QVariantMap body)
     // A device without a signed-in user is known by its stored device id.
     const QString userId = UserData::instance().getStringValue(PrefKeys::id);
     QString deviceId = UserData::instance().getStringValue(PrefKeys::myDefId);
-    // Without either the report would be refused and the history stay empty.
-    // (A test's sender stands in for the server and needs no id.)
-    if (userId.isEmpty() && deviceId.isEmpty() && !m_reportSender)
-        deviceId = co_await DeviceIdentity::instance().ensure();
-    if (userId.isEmpty() && !deviceId.isEmpty())
-        body.insert(u"deviceId"_s, deviceId);
+    // A test's sender stands in for the server and needs no id.
     if (m_reportSender) {
+        if (userId.isEmpty() && !deviceId.isEmpty())
+            body.insert(u"deviceId"_s, deviceId);
         co_await m_reportSender(std::move(body));
         co_return;
     }
+    // Without either id the report would be refused and the history stay
+    // empty. The service may be deleted while the id is asked for: nothing
+    // after this wait touches it.
+    if (userId.isEmpty() && deviceId.isEmpty())
+        deviceId = co_await DeviceIdentity::instance().ensure();
+    if (userId.isEmpty() && !deviceId.isEmpty())
+        body.insert(u"deviceId"_s, deviceId);
     co_await PlayHistoryRepository{}.addOneAudioPlayHistory(std::move(body));
 }
 

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void overlappingReportsDropped();
     void stopWhilePausedSendsNothing();
     void serviceDeletedWhileReportInFlight();
+    void serviceDeletedWhileDeviceIdAsked();
 
 private:
     void startRig(AudioServiceRig &rig, int index, std::optional<qint64> at = {});
@@ -296,6 +297,41 @@ void TestAudioReports::serviceDeletedWhileReportInFlight()
     release = true;
     next.clock.advance(20);
     QTRY_VERIFY(!AudioPlayerService::isUpdate);
+}
+
+// A signed-out listener's report first asks for a device id; the service is
+// deleted while that question is out. The report still goes out with the id
+// the server issued, and nothing of the deleted service is read on the way.
+void TestAudioReports::serviceDeletedWhileDeviceIdAsked()
+{
+    TempAppDirs dirs;
+    UserData::instance().unloadForTesting();
+    UserData::getInstance();
+    auto unload = qScopeGuard([] { UserData::instance().unloadForTesting(); });
+    UserData::instance().setStringValue(PrefKeys::id, u""_s);
+    UserData::instance().setStringValue(PrefKeys::myDefId, u""_s);
+    StandinServer server;
+    QVERIFY2(server.start(), qPrintable(server.output()));
+    AppNet::instance().setBaseUrl(server.baseUrl().toString());
+    const QString devicePath = u"/api/podcast-management/device"_s;
+    const QString historyPath = u"/api/podcast-management/play-history"_s;
+    QVERIFY(server.delayNext(u"POST"_s, devicePath, 1000));
+    LogCapture log;
+    const qint64 since = server.lastSequence();
+    {
+        auto rig = std::make_unique<AudioServiceRig>();
+        startRig(*rig, 0);
+        rig->service->setReportSenderForTest({}); // the real request
+        rig->player->setPosition(30000);
+        auto pause = startTask(rig->service->pause());
+        QVERIFY(rig->runUntil(pause, 100));
+        QTRY_COMPARE(server.requestCount(devicePath, since, u"POST"_s), 1);
+        QCOMPARE(server.requestCount(historyPath, since, u"POST"_s), 0);
+    } // the service goes while the server holds the device id
+
+    QTRY_COMPARE_WITH_TIMEOUT(server.requestCount(historyPath, since, u"POST"_s), 1, 10000);
+    QVERIFY(!UserData::instance().getStringValue(PrefKeys::myDefId).isEmpty());
+    QTRY_VERIFY(log.containsPart(u"Audio service gone while its play history was saved"_s));
 }
 
 QTEST_MAIN(TestAudioReports)
