@@ -8,6 +8,28 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// The contexts of the texts Qt shows in its own dialogs, menus and fields.
+bool drawnByQt(const char *context)
+{
+    static const QByteArrayList contexts{
+        "QPlatformTheme", "QGnomeTheme", "QDialog", "QDialogButtonBox", "QFileDialog", "QFileSystemModel",
+        "QColorDialog", "QFontDialog", "QInputDialog", "QMessageBox", "QProgressDialog", "QLineEdit",
+        "QWidgetTextControl", "QUnicodeControlCharacterMenu", "QQuickPlatformDialog", "CloseButton"};
+    return context && contexts.contains(QByteArray(context));
+}
+
+class DrawnTextsTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *sourceText, const char *disambiguation,
+                      int n) const override
+    {
+        return drawnByQt(context) ? QTranslator::translate(context, sourceText, disambiguation, n) : QString();
+    }
+};
+} // namespace
+
 QtTranslations::~QtTranslations()
 {
     remove();
@@ -25,7 +47,7 @@ bool QtTranslations::setLocale(const AppLocale &locale)
     remove();
     if (locale.isEmpty())
         return false;
-    auto translator = std::make_unique<QTranslator>();
+    std::unique_ptr<QTranslator> translator = std::make_unique<DrawnTextsTranslator>();
     // "qt" is Qt's meta catalogue: it brings qtbase (the dialog buttons),
     // qtdeclarative (Qt Quick's dialogs) and the rest for the language.
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);

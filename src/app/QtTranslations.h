@@ -8,6 +8,10 @@
 // Qt's own texts (the file dialog's buttons and labels, a text field's
 // context menu) in the app's language, from the catalogues Qt installs
 // (Debian's qt6-translations-l10n). Installed while the object lives.
+//
+// Only the texts Qt draws itself are taken: Qt's error texts (network,
+// sockets, files) stay as Qt writes them, because the app reads them to
+// choose its own message for the listener and writes them to the log.
 class QtTranslations
 {
 public:

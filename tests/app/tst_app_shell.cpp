@@ -194,6 +194,12 @@ void TstAppShell::qtTextsInTheAppLanguage()
         QCOMPARE(app.viewModel()->appLocale().name(), u"zh"_s);
         QVERIFY2(cancel().contains(u"取消"_s), qPrintable(cancel()));
         QVERIFY2(open().contains(u"打开"_s), qPrintable(open()));
+        // Qt's error texts stay as Qt writes them: the app reads them to
+        // choose the listener's message (a refused connection is a network
+        // failure) and logs them.
+        QCOMPARE(QCoreApplication::translate("QAbstractSocket", "Connection refused"), u"Connection refused"_s);
+        QCOMPARE(QCoreApplication::translate("QNetworkReply", "Error transferring %1 - server replied: %2"),
+                 u"Error transferring %1 - server replied: %2"_s);
     }
     QCOMPARE(cancel(), u"Cancel"_s);
 }
