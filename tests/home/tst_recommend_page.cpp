@@ -593,10 +593,13 @@ void TstRecommendPage::chipKeepsThePagePut()
             chip = candidate;
     }
     QVERIFY(chip);
-    const qreal chipY = chip->mapToItem(content, QPointF(0, 0)).y();
-    const qreal most = scroller->property("contentHeight").toReal() - scroller->height();
-    QVERIFY2(most > chipY - 120, "the page is too short to scroll the chips up");
-    scroller->setProperty("contentY", chipY - 120);
+    // Every part of the tab in (a slow server's sections come after the
+    // tag's rows): then the page is tall enough to scroll the chips up.
+    const auto chipY = [&] { return chip->mapToItem(content, QPointF(0, 0)).y(); };
+    QTRY_VERIFY2(scroller->property("contentHeight").toReal() - scroller->height() > chipY() - 120
+                     && !m_vm->isInitialLoading(),
+                 "the page is too short to scroll the chips up");
+    scroller->setProperty("contentY", chipY() - 120);
     const qreal placed = scroller->property("contentY").toReal();
     QTRY_VERIFY(!scroller->property("moving").toBool());
 

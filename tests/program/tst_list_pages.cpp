@@ -48,6 +48,16 @@ private:
     void wheelDown(QQuickItem *item);
     QQuickItem *visibleNamed(const QString &name) const;
     QStringList skipsTo(const QString &path, qint64 since);
+    struct Resting
+    {
+        QQuickItem *page = nullptr;
+        QQuickItem *view = nullptr;
+        int count = 0;        // rows at rest
+        QStringList skips;    // the pages asked for so far
+        QStringList next;     // and the one reaching the end asks for
+    };
+    bool openAtRest(const QString &location, const QString &shape, const QString &tab, const QString &list,
+                    const QString &path, int pageSize, qint64 before, Resting &out);
 
     PageRig m_rig;
     std::shared_ptr<FakeUrlLauncher> m_launcher = std::make_shared<FakeUrlLauncher>();
@@ -184,6 +194,35 @@ void TstListPages::miniPlayerBar()
 
 // ---- reaching the end with the wheel ----
 
+// Opens a list page (and its tab) and waits until the list is at rest: every
+// page asked for is in (a paged list asks for the next page by itself once it
+// shows a row three before the end).
+bool TstListPages::openAtRest(const QString &location, const QString &shape, const QString &tab,
+                              const QString &list, const QString &path, int pageSize, qint64 before, Resting &out)
+{
+    out.page = m_rig.open(location, argumentsFor(shape));
+    if (!out.page)
+        return false;
+    if (!tab.isEmpty()) {
+        if (!QTest::qWaitFor([&] { return visibleNamed(tab) != nullptr; }))
+            return false;
+        m_rig.click(visibleNamed(tab));
+    }
+    const bool resting = QTest::qWaitFor([&] {
+        out.view = PageRig::child<QQuickItem>(out.page, list);
+        if (!out.view || !out.view->isVisible() || out.view->property("count").toInt() == 0)
+            return false;
+        const QStringList skips = skipsTo(path, before);
+        return !skips.isEmpty() && out.view->property("count").toInt() == pageSize * skips.size();
+    }, 10000);
+    if (!resting)
+        return false;
+    out.count = out.view->property("count").toInt();
+    out.skips = skipsTo(path, before);
+    out.next = QStringList(out.skips) << QString::number(out.skips.size() * pageSize);
+    return true;
+}
+
 void TstListPages::wheelToTheEnd_data()
 {
     QTest::addColumn<QString>("location");
@@ -216,22 +255,12 @@ void TstListPages::wheelToTheEnd()
     QFETCH(QString, loadingText);
 
     const qint64 before = m_rig.server.lastSequence();
-    QQuickItem *page = m_rig.open(location, argumentsFor(shape));
-    QVERIFY(page);
-    if (!tab.isEmpty()) {
-        QTRY_VERIFY(visibleNamed(tab));
-        m_rig.click(visibleNamed(tab));
-    }
-    QQuickItem *view = nullptr;
-    QTRY_VERIFY((view = PageRig::child<QQuickItem>(page, list)) && view->isVisible());
-    QTRY_VERIFY(view->property("count").toInt() > 0);
-    // At rest: every page asked for is in (a paged list asks for the next
-    // page by itself once it shows a row three before the end).
-    QTRY_VERIFY(!skipsTo(path, before).isEmpty()
-                && view->property("count").toInt() == pageSize * skipsTo(path, before).size());
-    const int firstCount = view->property("count").toInt();
-    const QStringList resting = skipsTo(path, before);
-    const QStringList expected = QStringList(resting) << QString::number(resting.size() * pageSize);
+    Resting rest;
+    QVERIFY(openAtRest(location, shape, tab, list, path, pageSize, before, rest));
+    QQuickItem *view = rest.view;
+    const int firstCount = rest.count;
+    const QStringList resting = rest.skips;
+    const QStringList expected = rest.next;
     // Nothing is out, so nothing says it is loading.
     if (!loadingText.isEmpty())
         QTRY_VERIFY(!visibleNamed(loadingText));
@@ -281,15 +310,12 @@ void TstListPages::scrollBarToTheEnd()
     QFETCH(int, pageSize);
 
     const qint64 before = m_rig.server.lastSequence();
-    QQuickItem *page = m_rig.open(location, argumentsFor(shape));
-    QVERIFY(page);
-    QQuickItem *view = nullptr;
-    QTRY_VERIFY((view = PageRig::child<QQuickItem>(page, list)) && view->isVisible());
-    QTRY_VERIFY(!skipsTo(path, before).isEmpty()
-                && view->property("count").toInt() == pageSize * skipsTo(path, before).size());
-    const int firstCount = view->property("count").toInt();
-    const QStringList resting = skipsTo(path, before);
-    const QStringList expected = QStringList(resting) << QString::number(resting.size() * pageSize);
+    Resting rest;
+    QVERIFY(openAtRest(location, shape, QString(), list, path, pageSize, before, rest));
+    QQuickItem *view = rest.view;
+    const int firstCount = rest.count;
+    const QStringList resting = rest.skips;
+    const QStringList expected = rest.next;
 
     QQuickItem *bar = nullptr;
     for (QQuickItem *candidate : view->findChildren<QQuickItem *>())
@@ -428,16 +454,12 @@ void TstListPages::keysToTheEnd()
     QFETCH(int, key);
 
     const qint64 before = m_rig.server.lastSequence();
-    QQuickItem *page = m_rig.open(location, argumentsFor(shape));
-    QVERIFY(page);
-    QQuickItem *view = nullptr;
-    QTRY_VERIFY((view = PageRig::child<QQuickItem>(page, list)) && view->isVisible());
-    QTRY_VERIFY(view->property("count").toInt() > 0);
-    QTRY_VERIFY(!skipsTo(path, before).isEmpty()
-                && view->property("count").toInt() == pageSize * skipsTo(path, before).size());
-    const int firstCount = view->property("count").toInt();
-    const QStringList resting = skipsTo(path, before);
-    const QStringList expected = QStringList(resting) << QString::number(resting.size() * pageSize);
+    Resting rest;
+    QVERIFY(openAtRest(location, shape, QString(), list, path, pageSize, before, rest));
+    QQuickItem *view = rest.view;
+    const int firstCount = rest.count;
+    const QStringList resting = rest.skips;
+    const QStringList expected = rest.next;
     const double top = view->property("contentY").toDouble();
 
     QVERIFY(m_rig.server.delayNext(u"GET"_s, path, 1500));

@@ -85,6 +85,25 @@ void HomeRecommendViewModel::requestPermission()
     AppZone::spawn(initialLoad());
 }
 
+// The six parts of the tab, asked at once (a task starts when created).
+// `byItself`: the app, not the listener, asks, so a 401 opens no sign-in page.
+QCoro::Task<HomeRecommendViewModel::PartsOutcome> HomeRecommendViewModel::loadParts(bool byItself)
+{
+    auto day = captured(queryDayData());
+    auto tabs = captured(queryHomeTopTabData());
+    auto categories = captured(queryHomeBigCategoryData());
+    auto tags = captured(queryTagLabelData());
+    auto messages = captured(queryMsgCount(byItself));
+    auto subscriptions = captured(querySubscribeCount(byItself));
+    std::exception_ptr failure;
+    for (QCoro::Task<StepOutcome> *step : {&day, &tabs, &categories, &tags, &messages, &subscriptions}) {
+        const StepOutcome outcome = co_await *step;
+        if (outcome.error && !failure)
+            failure = outcome.error;
+    }
+    co_return PartsOutcome{failure};
+}
+
 QCoro::Task<> HomeRecommendViewModel::initialLoad()
 {
     QPointer<HomeRecommendViewModel> self(this);
@@ -94,21 +113,9 @@ QCoro::Task<> HomeRecommendViewModel::initialLoad()
     setInitialLoading(true);
     const int failedBefore = m_failedRequests;
 
-    // Tasks start when created: the six run at once.
-    auto day = captured(queryDayData());
-    auto tabs = captured(queryHomeTopTabData());
-    auto categories = captured(queryHomeBigCategoryData());
-    auto tags = captured(queryTagLabelData());
     // The app asks these by itself at start: a stored sign-in the server no
     // longer takes must not put the login page over the home.
-    auto messages = captured(queryMsgCount(true));
-    auto subscriptions = captured(querySubscribeCount(true));
-    std::exception_ptr failure;
-    for (QCoro::Task<StepOutcome> *step : {&day, &tabs, &categories, &tags, &messages, &subscriptions}) {
-        const StepOutcome outcome = co_await *step;
-        if (outcome.error && !failure)
-            failure = outcome.error;
-    }
+    const std::exception_ptr failure = (co_await loadParts(true)).failure;
     if (!self)
         co_return;
     setInitialLoading(false);
@@ -522,18 +529,7 @@ QCoro::Task<> HomeRecommendViewModel::refreshRecommendTab()
 {
     QPointer<HomeRecommendViewModel> self(this);
     const int failedBefore = m_failedRequests;
-    auto day = captured(queryDayData());
-    auto tabs = captured(queryHomeTopTabData());
-    auto categories = captured(queryHomeBigCategoryData());
-    auto tags = captured(queryTagLabelData());
-    auto messages = captured(queryMsgCount());
-    auto subscriptions = captured(querySubscribeCount());
-    std::exception_ptr failure;
-    for (QCoro::Task<StepOutcome> *step : {&day, &tabs, &categories, &tags, &messages, &subscriptions}) {
-        const StepOutcome outcome = co_await *step;
-        if (outcome.error && !failure)
-            failure = outcome.error;
-    }
+    const std::exception_ptr failure = (co_await loadParts(false)).failure;
     if (!self)
         co_return;
     // Still unreachable: the error view with "重试" again.

@@ -14,6 +14,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <array>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -102,6 +103,11 @@ public:
     // version check (only when none of them raised).
     Q_INVOKABLE void requestPermission();
     QCoro::Task<> initialLoad();
+    struct PartsOutcome
+    {
+        std::exception_ptr failure; // the first error a part raised
+    };
+    QCoro::Task<PartsOutcome> loadParts(bool byItself);
     void setInitialLoading(bool loading);
     QCoro::Task<> queryDayData();
     QCoro::Task<> queryHomeTopTabData();
