@@ -10,7 +10,6 @@
 #include "app/Navigator.h"
 #include "utils/GlobalLoader.h"
 
-#include <QDeadlineTimer>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -22,19 +21,6 @@ MediaItem seeded(const QString &slug)
     MediaItem item = testItem(StandinServer::seedId(slug), slug, 600);
     item.extras.insert(MediaItemKeys::playingPodcastId, StandinServer::seedId(u"podcast/1"_s));
     return item;
-}
-
-// Moves the audio service's clock along until cond holds (real time bounded).
-template<typename F>
-bool runUntil(AudioServiceRig &rig, F cond, int realMs = 10000)
-{
-    const QDeadlineTimer deadline(realMs);
-    while (!deadline.hasExpired()) {
-        if (QTest::qWaitFor(cond, 10))
-            return true;
-        rig.clock.advance(20);
-    }
-    return cond();
 }
 
 void typeText(QWindow *window, const QString &text)
@@ -139,7 +125,7 @@ void TstDesktopInput::spaceAfterClickingPrevious()
     auto start = startTask(audio.service->playNewQueue(queue, 2));
     QVERIFY(audio.runUntil(start, 5000));
     QVERIFY(m_rig.open(u"/play/audio"_s));
-    QVERIFY(runUntil(audio, [&] { return audio.player->playing(); }));
+    QVERIFY(audio.runClockUntil([&] { return audio.player->playing(); }));
 
     QQuickItem *previous = visible(u"previousButton"_s);
     QVERIFY(previous);
@@ -151,17 +137,17 @@ void TstDesktopInput::spaceAfterClickingPrevious()
         const std::optional<MediaItem> item = audio.service->currentMediaItem();
         return item ? item->extras.value(MediaItemKeys::playingEpisodeId).toString() : QString();
     };
-    QVERIFY2(runUntil(audio, [&] { return currentId() == second && audio.service->isPlaying(); }),
+    QVERIFY2(audio.runClockUntil([&] { return currentId() == second && audio.service->isPlaying(); }),
              qPrintable(u"current %1 (want %2), playing %3"_s.arg(currentId(), second)
                             .arg(audio.service->isPlaying())));
 
     QTest::keyClick(m_rig.window(), Qt::Key_Space);
-    QVERIFY(runUntil(audio, [&] { return !audio.service->isPlaying(); }));
+    QVERIFY(audio.runClockUntil([&] { return !audio.service->isPlaying(); }));
     QCOMPARE(currentId(), second);
 
     // Again: it plays on, still the same episode.
     QTest::keyClick(m_rig.window(), Qt::Key_Space);
-    QVERIFY(runUntil(audio, [&] { return audio.service->isPlaying(); }));
+    QVERIFY(audio.runClockUntil([&] { return audio.service->isPlaying(); }));
     QCOMPARE(currentId(), second);
 }
 

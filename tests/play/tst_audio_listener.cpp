@@ -12,7 +12,6 @@
 #include "service/share_service.h"
 #include "utils/Icons.h"
 
-#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QSignalSpy>
 
@@ -24,19 +23,6 @@ const QString kSpeedSheet = u"dialog/PlaybackSpeedPickerDialog.qml"_s;
 const QString kQueueSheet = u"dialog/ChapterListDialog.qml"_s;
 const QString kHandout = u"https://example.invalid/handout"_s;
 const QString kVideo = u"https://example.invalid/video.mp4"_s;
-
-// Runs the service's clock and the network until cond holds.
-template<typename F>
-bool runUntil(AudioServiceRig &rig, F cond, int realMs = 10000)
-{
-    const QDeadlineTimer deadline(realMs);
-    while (!deadline.hasExpired()) {
-        if (QTest::qWaitFor(cond, 10))
-            return true;
-        rig.clock.advance(20);
-    }
-    return cond();
-}
 
 // The items of that name under root in the visual tree (a row's parts).
 QList<QQuickItem *> itemsUnder(QQuickItem *root, const QString &name)
@@ -171,7 +157,7 @@ void TstAudioListener::everyButton()
         QVERIFY(m_sheet.calls.first().origin.has_value()); // anchored at the button
         QTRY_VERIFY(!vm->isSharing());
     } else if (kind == u"page") {
-        QVERIFY(runUntil(rig, [&] {
+        QVERIFY(rig.runClockUntil([&] {
             return host.navigator.current() && host.navigator.current()->location().section(u'?', 0, 0) == what;
         }));
         const QVariantMap args = host.navigator.current()->argument().toMap();
@@ -196,13 +182,13 @@ void TstAudioListener::everyButton()
         }
     } else if (kind == u"play") {
         if (what == u"order") {
-            QVERIFY(runUntil(rig, [&] { return rig.service->playbackMode() != modeBefore; }));
+            QVERIFY(rig.runClockUntil([&] { return rig.service->playbackMode() != modeBefore; }));
             QCOMPARE(rig.service->playbackMode(), PlaybackMode::shuffle);
         } else {
-            QVERIFY(runUntil(rig, [&] { return rig.player->playing() != wasPlaying; }));
+            QVERIFY(rig.runClockUntil([&] { return rig.player->playing() != wasPlaying; }));
         }
     } else if (kind == u"episode") {
-        QVERIFY(runUntil(rig, [&] { return vm->episodeId() == sid(what); }));
+        QVERIFY(rig.runClockUntil([&] { return vm->episodeId() == sid(what); }));
         QTRY_VERIFY(vm->hasPodcastBean());
     } else {
         QFAIL(qPrintable(u"unknown effect "_s + effect));
@@ -303,7 +289,7 @@ void TstAudioListener::pullUpLoadsOnlyWhileMore()
 
     // The next episode has 25: a pull loads the second page.
     vm->playNext();
-    QVERIFY(runUntil(rig, [&] { return vm->episodeId() == sid(u"episode/1/42"_s); }));
+    QVERIFY(rig.runClockUntil([&] { return vm->episodeId() == sid(u"episode/1/42"_s); }));
     QTRY_COMPARE(vm->commentList()->count(), 10);
     QTRY_VERIFY(vm->hasMoreComments());
     settle(300);
@@ -436,7 +422,7 @@ void TstAudioListener::playOrderIcons()
     QStringList seen{glyph()};
     for (const auto &[mode, asset] : cycle) {
         host.click(button);
-        QVERIFY(runUntil(rig, [&] { return rig.service->playbackMode() == mode; }));
+        QVERIFY(rig.runClockUntil([&] { return rig.service->playbackMode() == mode; }));
         QTRY_COMPARE(glyph(), Icons::forAsset(asset));
         seen << glyph();
         if (mode == PlaybackMode::shuffle)

@@ -7,6 +7,7 @@
 #include "support/FakeMediaPlayer.h"
 #include "support/ManualClock.h"
 
+#include <QDeadlineTimer>
 #include <QTest>
 
 struct AudioPlayerServiceTestHook
@@ -105,6 +106,20 @@ struct AudioServiceRig
         for (qint64 t = 0; t <= limitMs && !outcome->done; t += stepMs)
             clock.advance(stepMs);
         return outcome->done;
+    }
+
+    // Moves the clock along while the event loop runs (the network, the
+    // pages) until cond holds, at most realMs of real time.
+    template<typename F>
+    bool runClockUntil(F cond, int realMs = 10000)
+    {
+        const QDeadlineTimer deadline(realMs);
+        while (!deadline.hasExpired()) {
+            if (QTest::qWaitFor(cond, 10))
+                return true;
+            clock.advance(20);
+        }
+        return cond();
     }
 };
 
