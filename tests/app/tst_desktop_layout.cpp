@@ -326,6 +326,8 @@ void TstDesktopLayout::grabs()
     for (const auto &[name, location] : pages) {
         QVERIFY(m_rig.home());
         QVERIFY2(show(location), qPrintable(location));
+        // The page's data in before the first grab, not its loading view.
+        QVERIFY(QTest::qWaitFor([] { return PlainTransport::inFlightCount() == 0; }, 10000));
         for (const QSize size : kSizes)
             QVERIFY(m_rig.grab(u"layout_%1_%2x%3"_s.arg(name).arg(size.width()).arg(size.height()), size.width(), size.height()));
     }
