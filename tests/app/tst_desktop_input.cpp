@@ -53,6 +53,8 @@ private Q_SLOTS:
     void backGoesBack();
     void spaceAfterClickingPrevious();
     void spaceInATextField();
+    void wheelTurnsTheSpeedSheet_data();
+    void wheelTurnsTheSpeedSheet();
 
 private:
     Navigator *navigator() const { return NavigateUtils::instance().navigator(); }
@@ -163,6 +165,55 @@ void TstDesktopInput::spaceInATextField()
     typeText(m_rig.window(), u"a b"_s);
     QCOMPARE(field->property("text").toString(), u"a b"_s);
     QCOMPARE(m_rig.audio->service->isPlaying(), wasPlaying);
+}
+
+void TstDesktopInput::wheelTurnsTheSpeedSheet_data()
+{
+    QTest::addColumn<QList<QPoint>>("turns"); // each: (angle in 1/8 degree, touchpad pixels), one event
+    QTest::addColumn<int>("index");           // the wheel's item at the end (it opens on 1.0x, item 2)
+    QTest::addColumn<double>("applied");      // the service's speed after "确认"
+    QTest::addRow("one notch down") << QList<QPoint>{{-120, 0}} << 3 << 1.25;
+    QTest::addRow("two notches up") << QList<QPoint>{{120, 0}, {120, 0}} << 0 << 0.5;
+    QTest::addRow("one big turn of three notches") << QList<QPoint>{{-360, 0}} << 5 << 1.75;
+    QTest::addRow("up past the first stays on it") << QList<QPoint>{{600, 0}} << 0 << 0.5;
+    QTest::addRow("half notches: two make one") << QList<QPoint>{{-60, 0}, {-60, 0}, {-60, 0}} << 3 << 1.25;
+    QTest::addRow("touchpad, 130 px down: two rows of 56") << QList<QPoint>{{-50, -50}, {-80, -80}} << 4 << 1.5;
+}
+
+// The speed sheet opened by the player's speed button turns one speed a
+// wheel notch, and "确认" applies what it shows.
+void TstDesktopInput::wheelTurnsTheSpeedSheet()
+{
+    QFETCH(QList<QPoint>, turns);
+    QFETCH(int, index);
+    QFETCH(double, applied);
+    AudioServiceRig &audio = *m_rig.audio;
+    audio.service->setPlaybackSpeed(1.0);
+    ManualClock::flush();
+    auto start = startTask(audio.service->playNewQueue({seeded(u"episode/1/44"_s)}, 0));
+    QVERIFY(audio.runUntil(start, 5000));
+    QVERIFY(m_rig.open(u"/play/audio"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!GlobalLoader::instance().isShowing(), 10000);
+    QTRY_COMPARE(audio.service->speed(), 1.0);
+
+    QQuickItem *button = visible(u"speedButton"_s);
+    QVERIFY(button);
+    m_rig.click(button);
+    QQuickItem *sheet = nullptr;
+    QTRY_VERIFY((sheet = visible(u"speedPickerDialog"_s)));
+    QTRY_VERIFY(m_rig.topOverlayOpen());
+    QQuickItem *wheel = PageRig::visibleItems(sheet, u"speedWheel"_s).value(0);
+    QVERIFY(wheel);
+    QTRY_COMPARE(wheel->property("currentIndex").toInt(), 2);
+
+    for (const QPoint &turn : turns)
+        QVERIFY(m_rig.wheel(wheel, turn.x(), turn.y()));
+    QTRY_VERIFY(!wheel->property("moving").toBool());
+    QCOMPARE(wheel->property("currentIndex").toInt(), index);
+
+    m_rig.click(PageRig::visibleItems(sheet, u"confirmButton"_s).value(0));
+    QTRY_VERIFY(!navigator()->topOverlay());
+    QVERIFY(audio.runClockUntil([&] { return audio.service->speed() == applied; }));
 }
 
 QTEST_MAIN(TstDesktopInput)
