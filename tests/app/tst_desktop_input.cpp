@@ -55,6 +55,8 @@ private Q_SLOTS:
     void spaceInATextField();
     void wheelTurnsTheSpeedSheet_data();
     void wheelTurnsTheSpeedSheet();
+    void focusRingFromTheKeyboardOnly_data();
+    void focusRingFromTheKeyboardOnly();
 
 private:
     Navigator *navigator() const { return NavigateUtils::instance().navigator(); }
@@ -214,6 +216,54 @@ void TstDesktopInput::wheelTurnsTheSpeedSheet()
     m_rig.click(PageRig::visibleItems(sheet, u"confirmButton"_s).value(0));
     QTRY_VERIFY(!navigator()->topOverlay());
     QVERIFY(audio.runClockUntil([&] { return audio.service->speed() == applied; }));
+}
+
+void TstDesktopInput::focusRingFromTheKeyboardOnly_data()
+{
+    QTest::addColumn<QString>("button"); // the settings page's button Tab reaches
+    QTest::addRow("the back chevron") << u"topBarBack"_s;
+    QTest::addRow("a row's action") << u"rowAction"_s;
+}
+
+// A button that Tab reaches shows a ring round it; a click shows none, on
+// the page or on the dialog the click opens.
+void TstDesktopInput::focusRingFromTheKeyboardOnly()
+{
+    QFETCH(QString, button);
+    QQuickItem *page = m_rig.open(u"/mine/setting"_s);
+    QVERIFY(page);
+    QTRY_VERIFY(m_rig.settled());
+    const auto rings = [&] { return PageRig::visibleItems(m_rig.window()->contentItem(), u"focusRing"_s); };
+    QVERIFY(rings().isEmpty());
+
+    QQuickItem *focused = nullptr;
+    for (int tabs = 0; tabs < 40 && !focused; ++tabs) {
+        QTest::keyClick(m_rig.window(), Qt::Key_Tab);
+        QQuickItem *item = m_rig.window()->activeFocusItem();
+        if (item && item->objectName() == button)
+            focused = item;
+    }
+    QVERIFY2(focused, qPrintable(button + u" never took the focus from Tab"_s));
+    QQuickItem *ring = PageRig::child<QQuickItem>(focused, u"focusRing"_s);
+    QVERIFY(ring);
+    QTRY_VERIFY(ring->isVisible());
+    QCOMPARE(rings().size(), 1);
+    QCOMPARE(rings().constFirst(), ring);
+    const QRectF ringRect = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()));
+    QVERIFY(ringRect.width() > 0 && ringRect.height() > 0);
+    QVERIFY(QRectF(QPointF(0, 0), m_rig.window()->size()).contains(ringRect));
+    if (button == u"rowAction"_s)
+        QVERIFY(m_rig.grab(u"focus_ring_settings"_s, 1280, 800));
+
+    // A click on the clean-cache row's action opens its dialog: no ring anywhere.
+    QQuickItem *cleanAction = PageRig::child<QQuickItem>(PageRig::child<QQuickItem>(page, u"cleanRow"_s),
+                                                         u"rowAction"_s);
+    QVERIFY(cleanAction);
+    m_rig.click(cleanAction);
+    QTRY_VERIFY(navigator()->topOverlay());
+    QTRY_VERIFY(m_rig.topOverlayOpen());
+    QVERIFY(!ring->isVisible());
+    QVERIFY(rings().isEmpty());
 }
 
 QTEST_MAIN(TstDesktopInput)
