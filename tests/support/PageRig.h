@@ -280,7 +280,7 @@ public:
     // as a touchpad reports them). True when something took it.
     bool wheel(QQuickItem *item, int angle, int pixels = 0)
     {
-        static const QPointingDevice touchpad(u"test touchpad"_s, 4242, QInputDevice::DeviceType::TouchPad,
+        static const QPointingDevice touchpad(QStringLiteral("test touchpad"), 4242, QInputDevice::DeviceType::TouchPad,
                                               QPointingDevice::PointerType::Finger,
                                               QInputDevice::Capability::Position | QInputDevice::Capability::Scroll
                                                   | QInputDevice::Capability::PixelScroll,
