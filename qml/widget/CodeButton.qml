@@ -18,4 +18,6 @@ AbstractButton {
         horizontalAlignment: Text.AlignRight
         verticalAlignment: Text.AlignVCenter
     }
+
+    FocusRing {}
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Heyin
 
 // One flat button of a confirmation dialog's button row.
 AbstractButton {
@@ -21,4 +22,6 @@ AbstractButton {
     background: Rectangle {
         color: control.pressed ? "#14000000" : control.hovered ? "#0A000000" : "transparent"
     }
+
+    FocusRing {}
 }

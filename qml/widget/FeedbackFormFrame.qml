@@ -153,7 +153,9 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: belowSubmitLoader.top
-        height: 55 + 40
+        // Less room round the button once the form is a column in a wider
+        // window, so the picture cells show without scrolling at 1280x800.
+        height: 55 + (PageLayout.contentWidth(width) < width ? 20 : 40)
 
         Button {
             id: submit

@@ -2,16 +2,18 @@ import QtQuick
 import QtQuick.Controls
 import Heyin
 
-// The kinds of a feedback form, two a row; exactly one is selected.
+// The kinds of a feedback form, two a row (more on a wide window, where two
+// made long thin pills and pushed the pictures out of sight); exactly one is
+// selected.
 Grid {
     id: grid
     property var types: []
     property var selected: []
     signal typeTapped(int index)
 
-    readonly property real cellWidth: Math.max(0, (width - 45) / 2)
+    readonly property real cellWidth: Math.max(0, (width - 30 - (columns - 1) * spacing) / columns)
 
-    columns: 2
+    columns: PageLayout.gridColumns(width - 30, 240, spacing, 2)
     spacing: 15
     leftPadding: 15
     rightPadding: 15

@@ -7,6 +7,10 @@ Item {
     id: root
     anchors.fill: parent
     z: 10000
+    // The layer itself is no target for the pointer (only the box is): a
+    // layer above a modal sheet that the pointer finds first makes the
+    // sheet's overlay take the wheel as meant for what the sheet blocks.
+    containmentMask: Item {}
 
     Component.onCompleted: GlobalLoader.attachOverlay(root)
 

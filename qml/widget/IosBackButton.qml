@@ -15,6 +15,8 @@ ToolButton {
     Accessible.name: "返回"
     onClicked: backAction()
 
+    FocusRing {}
+
     contentItem: Item {
         Shape {
             anchors.centerIn: parent

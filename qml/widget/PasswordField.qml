@@ -36,5 +36,6 @@ TextField {
             color: "#999999"
             name: field.hidden ? "visibility" : "visibility_off"
         }
+        FocusRing {}
     }
 }

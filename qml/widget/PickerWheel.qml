@@ -2,10 +2,11 @@ import QtQuick
 import QtQuick.Controls
 
 // A Tumbler that a mouse drives as well as a finger: each notch of the wheel
-// turns it one item (the small steps of a fine-grained wheel or a touchpad
-// add up to a notch), and a click on an item turns to it. A drag still flicks.
-// Qt's own wheel handling scrolls by pixels and snaps to wherever that ends,
-// which read as ignoring the wheel.
+// turns it one item (the small steps of a fine-grained wheel add up to a
+// notch), a touchpad turns it one item for each row height the fingers move,
+// and a click on an item turns to it. A drag still flicks. Qt's own wheel
+// handling scrolls by pixels and snaps to wherever that ends, which read as
+// ignoring the wheel.
 Tumbler {
     id: wheel
     wrap: false
@@ -20,16 +21,31 @@ Tumbler {
     Item {
         anchors.fill: parent
         z: 1
-        // Eighths of a degree turned but not yet a whole notch.
+        // Eighths of a degree turned but not yet a whole notch, and a
+        // touchpad's pixels not yet a whole row.
         property real notchRest: 0
+        property real pixelRest: 0
 
         WheelHandler {
             acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
             onWheel: function(event) {
-                parent.notchRest += event.angleDelta.y
-                const notches = Math.trunc(parent.notchRest / 120)
+                const holder = parent
+                // A device that reports pixels moves the items by as much;
+                // one that reports only angles, by notches.
+                if (event.pixelDelta.y !== 0) {
+                    const row = wheel.height / wheel.visibleItemCount
+                    holder.pixelRest += event.pixelDelta.y
+                    const rows = Math.trunc(holder.pixelRest / row)
+                    if (rows !== 0) {
+                        holder.pixelRest -= rows * row
+                        wheel.stepBy(-rows)
+                    }
+                    return
+                }
+                holder.notchRest += event.angleDelta.y
+                const notches = Math.trunc(holder.notchRest / 120)
                 if (notches !== 0) {
-                    parent.notchRest -= notches * 120
+                    holder.notchRest -= notches * 120
                     wheel.stepBy(-notches)
                 }
             }

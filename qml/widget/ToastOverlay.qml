@@ -7,6 +7,10 @@ Item {
     id: root
     anchors.fill: parent
     z: 10001
+    // Not a target for the pointer at all: a layer above a modal sheet that
+    // the pointer finds first makes the sheet's overlay take the wheel as
+    // meant for what the sheet blocks, and the sheet's wheels never turn.
+    enabled: false
 
     Rectangle {
         id: toast

@@ -53,6 +53,10 @@ private Q_SLOTS:
     void backGoesBack();
     void spaceAfterClickingPrevious();
     void spaceInATextField();
+    void wheelTurnsTheSpeedSheet_data();
+    void wheelTurnsTheSpeedSheet();
+    void focusRingFromTheKeyboardOnly_data();
+    void focusRingFromTheKeyboardOnly();
 
 private:
     Navigator *navigator() const { return NavigateUtils::instance().navigator(); }
@@ -163,6 +167,103 @@ void TstDesktopInput::spaceInATextField()
     typeText(m_rig.window(), u"a b"_s);
     QCOMPARE(field->property("text").toString(), u"a b"_s);
     QCOMPARE(m_rig.audio->service->isPlaying(), wasPlaying);
+}
+
+void TstDesktopInput::wheelTurnsTheSpeedSheet_data()
+{
+    QTest::addColumn<QList<QPoint>>("turns"); // each: (angle in 1/8 degree, touchpad pixels), one event
+    QTest::addColumn<int>("index");           // the wheel's item at the end (it opens on 1.0x, item 2)
+    QTest::addColumn<double>("applied");      // the service's speed after "确认"
+    QTest::addRow("one notch down") << QList<QPoint>{{-120, 0}} << 3 << 1.25;
+    QTest::addRow("two notches up") << QList<QPoint>{{120, 0}, {120, 0}} << 0 << 0.5;
+    QTest::addRow("one big turn of three notches") << QList<QPoint>{{-360, 0}} << 5 << 1.75;
+    QTest::addRow("up past the first stays on it") << QList<QPoint>{{600, 0}} << 0 << 0.5;
+    QTest::addRow("half notches: two make one") << QList<QPoint>{{-60, 0}, {-60, 0}, {-60, 0}} << 3 << 1.25;
+    QTest::addRow("touchpad, 130 px down: two rows of 56") << QList<QPoint>{{-50, -50}, {-80, -80}} << 4 << 1.5;
+}
+
+// The speed sheet opened by the player's speed button turns one speed a
+// wheel notch, and "确认" applies what it shows.
+void TstDesktopInput::wheelTurnsTheSpeedSheet()
+{
+    QFETCH(QList<QPoint>, turns);
+    QFETCH(int, index);
+    QFETCH(double, applied);
+    AudioServiceRig &audio = *m_rig.audio;
+    audio.service->setPlaybackSpeed(1.0);
+    ManualClock::flush();
+    auto start = startTask(audio.service->playNewQueue({seeded(u"episode/1/44"_s)}, 0));
+    QVERIFY(audio.runUntil(start, 5000));
+    QVERIFY(m_rig.open(u"/play/audio"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!GlobalLoader::instance().isShowing(), 10000);
+    QTRY_COMPARE(audio.service->speed(), 1.0);
+
+    QQuickItem *button = visible(u"speedButton"_s);
+    QVERIFY(button);
+    m_rig.click(button);
+    QQuickItem *sheet = nullptr;
+    QTRY_VERIFY((sheet = visible(u"speedPickerDialog"_s)));
+    QTRY_VERIFY(m_rig.topOverlayOpen());
+    QQuickItem *wheel = PageRig::visibleItems(sheet, u"speedWheel"_s).value(0);
+    QVERIFY(wheel);
+    QTRY_COMPARE(wheel->property("currentIndex").toInt(), 2);
+
+    for (const QPoint &turn : turns)
+        QVERIFY(m_rig.wheel(wheel, turn.x(), turn.y()));
+    QTRY_VERIFY(!wheel->property("moving").toBool());
+    QCOMPARE(wheel->property("currentIndex").toInt(), index);
+
+    m_rig.click(PageRig::visibleItems(sheet, u"confirmButton"_s).value(0));
+    QTRY_VERIFY(!navigator()->topOverlay());
+    QVERIFY(audio.runClockUntil([&] { return audio.service->speed() == applied; }));
+}
+
+void TstDesktopInput::focusRingFromTheKeyboardOnly_data()
+{
+    QTest::addColumn<QString>("button"); // the settings page's button Tab reaches
+    QTest::addRow("the back chevron") << u"topBarBack"_s;
+    QTest::addRow("a row's action") << u"rowAction"_s;
+}
+
+// A button that Tab reaches shows a ring round it; a click shows none, on
+// the page or on the dialog the click opens.
+void TstDesktopInput::focusRingFromTheKeyboardOnly()
+{
+    QFETCH(QString, button);
+    QQuickItem *page = m_rig.open(u"/mine/setting"_s);
+    QVERIFY(page);
+    QTRY_VERIFY(m_rig.settled());
+    const auto rings = [&] { return PageRig::visibleItems(m_rig.window()->contentItem(), u"focusRing"_s); };
+    QVERIFY(rings().isEmpty());
+
+    QQuickItem *focused = nullptr;
+    for (int tabs = 0; tabs < 40 && !focused; ++tabs) {
+        QTest::keyClick(m_rig.window(), Qt::Key_Tab);
+        QQuickItem *item = m_rig.window()->activeFocusItem();
+        if (item && item->objectName() == button)
+            focused = item;
+    }
+    QVERIFY2(focused, qPrintable(button + u" never took the focus from Tab"_s));
+    QQuickItem *ring = PageRig::child<QQuickItem>(focused, u"focusRing"_s);
+    QVERIFY(ring);
+    QTRY_VERIFY(ring->isVisible());
+    QCOMPARE(rings().size(), 1);
+    QCOMPARE(rings().constFirst(), ring);
+    const QRectF ringRect = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()));
+    QVERIFY(ringRect.width() > 0 && ringRect.height() > 0);
+    QVERIFY(QRectF(QPointF(0, 0), m_rig.window()->size()).contains(ringRect));
+    if (button == u"rowAction"_s)
+        QVERIFY(m_rig.grab(u"focus_ring_settings"_s, 1280, 800));
+
+    // A click on the clean-cache row's action opens its dialog: no ring anywhere.
+    QQuickItem *cleanAction = PageRig::child<QQuickItem>(PageRig::child<QQuickItem>(page, u"cleanRow"_s),
+                                                         u"rowAction"_s);
+    QVERIFY(cleanAction);
+    m_rig.click(cleanAction);
+    QTRY_VERIFY(navigator()->topOverlay());
+    QTRY_VERIFY(m_rig.topOverlayOpen());
+    QVERIFY(!ring->isVisible());
+    QVERIFY(rings().isEmpty());
 }
 
 QTEST_MAIN(TstDesktopInput)

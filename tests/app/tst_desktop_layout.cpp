@@ -152,6 +152,8 @@ void TstDesktopLayout::readableWidth_data()
     QTest::addRow("downloads tabs") << u"/mine/downloadManager"_s << u"tabs"_s << 390.0;
     QTest::addRow("feedback submit") << u"/mine/feedback"_s << u"feedbackSubmit"_s << 350.0;
     QTest::addRow("message row") << u"/mine/msg"_s << u"feedbackRow"_s << 390.0;
+    QTest::addRow("message tab, first") << u"/mine/msg"_s << u"msgTab0"_s << -1.0;
+    QTest::addRow("message tab, second") << u"/mine/msg"_s << u"msgTab1"_s << -1.0;
     QTest::addRow("search hot tags") << u"/search/main"_s << u"hotTags"_s << 360.0;
     QTest::addRow("me tab row") << u"home:4"_s << u"rowSetting"_s << 0.0;
     QTest::addRow("subscription episode row") << u"home:1"_s << u"episodeRow"_s << 0.0;

@@ -9,6 +9,7 @@
 #include "vm/mine/MyFeedbackViewModel.h"
 
 #include <QClipboard>
+#include <QScopeGuard>
 #include <QGuiApplication>
 #include <QSettings>
 
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void backGuard();
     void signedOutOpenKeepsTheForm();
     void supportAddress();
+    void addCellInSightOnWideWindows_data();
+    void addCellInSightOnWideWindows();
     void grabs();
 
 private:
@@ -529,6 +532,36 @@ void TstFeedbackForm::supportAddress()
     QCOMPARE(QGuiApplication::clipboard()->text(), u"help@heyin.example"_s);
     QSettings(LoginCheckUtils::configFilePath(), QSettings::IniFormat).remove(LoginCheckUtils::kSupportEmailKey);
     QCOMPARE(LoginCheckUtils::instance().supportEmail(), u"support@example.com"_s);
+}
+
+void TstFeedbackForm::addCellInSightOnWideWindows_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addRow("1280x800") << QSize(1280, 800);
+    QTest::addRow("1920x1080") << QSize(1920, 1080);
+}
+
+// On a desktop window the empty form shows its picture add cell whole
+// without scrolling: the scrolling part of the form starts at its top and
+// the cell lies inside what it shows, above the submit button.
+void TstFeedbackForm::addCellInSightOnWideWindows()
+{
+    QFETCH(QSize, size);
+    QVERIFY(openForm());
+    const auto phoneAgain = qScopeGuard([&] { m_rig.window()->resize(390, 844); });
+    m_rig.window()->resize(size);
+    QQuickItem *scroll = visible(u"feedbackScroll"_s);
+    QQuickItem *cell = visible(u"feedbackAddCell"_s);
+    QVERIFY(scroll && cell);
+    QTRY_COMPARE(m_rig.window()->contentItem()->size(), QSizeF(size));
+    QTRY_COMPARE(scroll->width(), double(size.width()));
+    QCOMPARE(scroll->property("contentY").toDouble(), 0.0);
+    const QRectF shown = scroll->mapRectToScene(QRectF(0, 0, scroll->width(), scroll->height()));
+    const QRectF cellRect = cell->mapRectToScene(QRectF(0, 0, cell->width(), cell->height()));
+    QVERIFY2(QRectF(QPointF(0, 0), QSizeF(size)).contains(shown), qPrintable(u"form shows %1,%2 %3x%4"_s
+        .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+    QVERIFY2(shown.contains(cellRect), qPrintable(u"add cell at %1,%2 %3x%4; form shows down to %5"_s
+        .arg(cellRect.x()).arg(cellRect.y()).arg(cellRect.width()).arg(cellRect.height()).arg(shown.bottom())));
 }
 
 void TstFeedbackForm::grabs()

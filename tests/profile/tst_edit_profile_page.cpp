@@ -53,6 +53,8 @@ private Q_SLOTS:
     void genderWheelTurnedToFemale();
     void wheelsTurnByClick_data();
     void wheelsTurnByClick();
+    void wheelsTurnByWheel_data();
+    void wheelsTurnByWheel();
     void failedChangeKeepsRowAndPreferences_data();
     void failedChangeKeepsRowAndPreferences();
     void closingSheetSendsNothing_data();
@@ -296,6 +298,67 @@ void TstEditProfilePage::wheelsTurnByClick()
     m_rig.click(PageRig::child<QQuickItem>(sheet, u"confirmButton"_s));
     const QString which = row == u"genderRow"_s ? u"gender"_s : u"age"_s;
     QTRY_COMPARE(which == u"gender"_s ? vm->genderLabel() : vm->ageLabel(), label);
+}
+
+void TstEditProfilePage::wheelsTurnByWheel_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("sheetName");
+    QTest::addColumn<QList<QPoint>>("turns"); // each: (angle in 1/8 degree, touchpad pixels), one event
+    QTest::addColumn<int>("index");           // what the wheel shows at the end
+    QTest::addColumn<QString>("label");       // the page's row after "确认"
+    QTest::addColumn<QJsonObject>("sent");    // the change the server is sent
+    QTest::addRow("gender: one notch down") << u"genderRow"_s << u"genderPickerDialog"_s
+                                            << QList<QPoint>{{-120, 0}} << 1 << u"女"_s
+                                            << QJsonObject{{u"gender"_s, 2}};
+    QTest::addRow("gender: down past the end stays on the last")
+        << u"genderRow"_s << u"genderPickerDialog"_s << QList<QPoint>{{-360, 0}} << 1 << u"女"_s
+        << QJsonObject{{u"gender"_s, 2}};
+    QTest::addRow("age: three notches down, one up")
+        << u"ageRow"_s << u"agePickerDialog"_s << QList<QPoint>{{-120, 0}, {-120, 0}, {-120, 0}, {120, 0}} << 2
+        << u"30-40 岁"_s << QJsonObject{{u"ageRange"_s, 3}};
+    QTest::addRow("age: a fine wheel's thirds add up to one notch")
+        << u"ageRow"_s << u"agePickerDialog"_s << QList<QPoint>{{-40, 0}, {-40, 0}, {-40, 0}, {-40, 0}} << 1
+        << u"20-30 岁"_s << QJsonObject{{u"ageRange"_s, 2}};
+    QTest::addRow("age: a touchpad's 100 px are two and a half rows")
+        << u"ageRow"_s << u"agePickerDialog"_s << QList<QPoint>{{-30, -30}, {-30, -30}, {-40, -40}} << 2
+        << u"30-40 岁"_s << QJsonObject{{u"ageRange"_s, 3}};
+}
+
+// The mouse wheel over a profile wheel turns it one item a notch; a
+// touchpad turns it as far as the fingers moved.
+void TstEditProfilePage::wheelsTurnByWheel()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, sheetName);
+    QFETCH(QList<QPoint>, turns);
+    QFETCH(int, index);
+    QFETCH(QString, label);
+    QFETCH(QJsonObject, sent);
+    storeProfile(1, 4);
+    QQuickItem *page = openPage();
+    QVERIFY(page);
+    auto *vm = PageRig::child<EditProfileViewModel>(page);
+    const qint64 since = m_rig.server.lastSequence();
+    clickRow(page, row, true);
+    QQuickItem *sheet = waitFor(sheetName);
+    QVERIFY(sheet);
+    QQuickItem *wheel = PageRig::child<QQuickItem>(sheet, u"profileWheel"_s);
+    QTRY_COMPARE(wheel->property("currentIndex").toInt(), 0);
+    for (const QPoint &turn : turns)
+        QVERIFY(m_rig.wheel(wheel, turn.x(), turn.y()));
+    QTRY_VERIFY(!wheel->property("moving").toBool());
+    QCOMPARE(wheel->property("currentIndex").toInt(), index);
+
+    m_rig.click(PageRig::child<QQuickItem>(sheet, u"confirmButton"_s));
+    const bool gender = row == u"genderRow"_s;
+    QTRY_COMPARE(gender ? vm->genderLabel() : vm->ageLabel(), label);
+    QCOMPARE(PageRig::child<QQuickItem>(PageRig::child<QQuickItem>(page, row), u"rowValue"_s)
+                 ->property("text").toString(),
+             label);
+    const QJsonArray requests = requestsTo(gender ? kGenderPath : kAgePath, since);
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(QJsonDocument::fromJson(requests.at(0)[u"body"_s].toString().toUtf8()).object(), sent);
 }
 
 void TstEditProfilePage::failedChangeKeepsRowAndPreferences_data()

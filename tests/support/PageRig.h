@@ -17,12 +17,14 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointingDevice>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrlQuery>
+#include <QWheelEvent>
 #include <functional>
 #include <QtTest>
 #include <memory>
@@ -270,6 +272,26 @@ public:
     {
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    // A wheel turned over the middle of an item, through the window as the
+    // platform delivers it: `angle` in eighths of a degree (a mouse's notch
+    // is 120), `pixels` for a touchpad's scroll (angle and pixels both set,
+    // as a touchpad reports them). True when something took it.
+    bool wheel(QQuickItem *item, int angle, int pixels = 0)
+    {
+        static const QPointingDevice touchpad(QStringLiteral("test touchpad"), 4242, QInputDevice::DeviceType::TouchPad,
+                                              QPointingDevice::PointerType::Finger,
+                                              QInputDevice::Capability::Position | QInputDevice::Capability::Scroll
+                                                  | QInputDevice::Capability::PixelScroll,
+                                              5, 0);
+        const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        const QPointF global = window()->mapToGlobal(at.toPoint());
+        QWheelEvent event(at, global, QPoint(0, pixels), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                          pixels != 0 ? Qt::ScrollUpdate : Qt::NoScrollPhase, false, Qt::MouseEventNotSynthesized,
+                          pixels != 0 ? &touchpad : QPointingDevice::primaryPointingDevice());
+        QGuiApplication::sendEvent(window(), &event);
+        return event.isAccepted();
     }
 
     // The frame (a popup) of the navigator's top dialog or sheet; null when none.

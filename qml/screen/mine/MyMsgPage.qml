@@ -40,8 +40,12 @@ Page {
             width: parent.width
             height: 48
             color: AppUtils.bgColor()
+            // The two tabs over the readable column the lists use, not
+            // spread to the window's quarters on a wide window.
             Row {
-                anchors.fill: parent
+                x: PageLayout.contentX(parent.width)
+                width: PageLayout.contentWidth(parent.width)
+                height: parent.height
                 Repeater {
                     model: ["反馈(" + vm.feedbackCount + ")", "回复(" + vm.replyCount + ")"]
                     AbstractButton {
@@ -50,7 +54,7 @@ Page {
                         required property string modelData
                         readonly property bool selected: vm.checkedTabIndex === index
                         objectName: "msgTab" + index
-                        width: root.width / 2
+                        width: PageLayout.contentWidth(root.width) / 2
                         height: 48
                         text: modelData
                         onClicked: vm.changeCheckedTabIndexValue(index)

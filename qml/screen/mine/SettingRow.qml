@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Heyin
 
 // One 55-high settings row: its label at the left, its action at the right.
 // `wholeRow` makes the whole row react; otherwise only the action does.
@@ -49,5 +50,6 @@ Item {
             horizontalAlignment: Text.AlignRight
             verticalAlignment: Text.AlignVCenter
         }
+        FocusRing {}
     }
 }
