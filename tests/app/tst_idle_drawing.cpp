@@ -1,7 +1,9 @@
 // What moves on screen when nothing should: a page under another one keeps
 // no animation running (the home's turning cover and banner carousel, the
 // player's cover), and a list's spinners turn only while a request is out.
-// Every step of a running animation redraws the window.
+// Every step of a running animation redraws the window. And what a page holds
+// while it rests: its network pictures are decoded at the size they are shown,
+// not at the largest size a view of their kind may take.
 #include "../playback/AudioServiceRig.h"
 #include "../program/ProgrammeShapes.h"
 #include "app/NavigateUtils.h"
@@ -10,6 +12,7 @@
 #include "support/PageRig.h"
 #include "support/TaskWait.h"
 #include "utils/AppUtils.h"
+#include "utils/RoundedNetworkImage.h"
 #include "vm/common/PagedListModel.h"
 #include "vm/home/BannerWidgetState.h"
 
@@ -53,6 +56,32 @@ QStringList hiddenRunners(QQuickWindow *window)
     return out;
 }
 
+// "objectName WxH in a box of WxH" of each shown network picture decoded
+// larger than its box needs: more pixels than cover the box (in device
+// pixels) in both directions. `checked` counts the pictures looked at.
+QStringList oversizedPictures(QQuickItem *page, int &checked)
+{
+    QStringList out;
+    checked = 0;
+    for (auto *picture : page->findChildren<RoundedNetworkImage *>()) {
+        if (!picture->isVisible() || picture->status() != RoundedNetworkImage::Ready || picture->width() < 1)
+            continue;
+        ++checked;
+        const qreal ratio = picture->window()->effectiveDevicePixelRatio();
+        const QSize box(qCeil(qFloor(picture->width()) * ratio), qCeil(qFloor(picture->height()) * ratio));
+        const QSize got = picture->pictureSize();
+        if (got.width() > box.width() + 1 && got.height() > box.height() + 1) {
+            QQuickItem *named = picture;
+            while (named && named->objectName().isEmpty())
+                named = named->parentItem();
+            out << (named ? named->objectName() : u"?"_s) + u' ' + QString::number(got.width()) + u'x'
+                    + QString::number(got.height()) + u" in a box of "_s + QString::number(box.width()) + u'x'
+                    + QString::number(box.height());
+        }
+    }
+    return out;
+}
+
 // The turning spinner's animator inside a StrokeSpinner.
 bool spinnerTurns(QQuickItem *spinner)
 {
@@ -77,6 +106,8 @@ private Q_SLOTS:
     void softwareProgrammeHeaderBuildsNoBlur();
     void hiddenProgressStandsStill_data();
     void hiddenProgressStandsStill();
+    void picturesDecodedAtTheirShownSize_data();
+    void picturesDecodedAtTheirShownSize();
 
 private:
     AudioPlayerService *playSomething();
@@ -341,6 +372,48 @@ void TstIdleDrawing::hiddenProgressStandsStill()
     QTRY_VERIFY(page->isVisible() && m_rig.settled());
     QTRY_VERIFY(shown->property(property) != before);
     QVERIFY(waitTask(finished(service->pause())));
+}
+
+// A cover shown at 64 × 64 held 225 × 225 pixels (twice: the decoded picture
+// and the view's own drawing), a banner up to 900 × 600: each page's shown
+// pictures hold no more pixels than cover their boxes, at both window sizes.
+void TstIdleDrawing::picturesDecodedAtTheirShownSize_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QSize>("windowSize");
+    for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+        const QString at = QString::number(size.width()) + u'x' + QString::number(size.height());
+        QTest::addRow("home %s", qPrintable(at)) << u"/"_s << size;
+        QTest::addRow("programme %s", qPrintable(at)) << u"/program/details"_s << size;
+        QTest::addRow("player %s", qPrintable(at)) << u"/play/audio"_s << size;
+    }
+}
+
+void TstIdleDrawing::picturesDecodedAtTheirShownSize()
+{
+    QFETCH(QString, location);
+    QFETCH(QSize, windowSize);
+    RoundedNetworkImage::clearMemoryCache();
+    QVERIFY(playSomething());
+    QVERIFY(m_rig.startApp());
+    m_rig.window()->resize(windowSize);
+    QVERIFY(m_rig.home());
+    QQuickItem *page = location == u"/"_s
+        ? homeFrame()
+        : m_rig.open(location, QVariantMap{{u"CategoryId"_s, StandinServer::seedId(u"podcast/1"_s)}});
+    QVERIFY(page);
+    int checked = 0;
+    // Every picture of the page at rest, its loads done.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            oversizedPictures(page, checked);
+            for (auto *picture : page->findChildren<RoundedNetworkImage *>())
+                if (picture->isVisible() && picture->status() == RoundedNetworkImage::Loading)
+                    return false;
+            return checked > 0;
+        }(),
+        10000);
+    QCOMPARE(oversizedPictures(page, checked), QStringList());
 }
 
 QTEST_MAIN(TstIdleDrawing)
