@@ -74,12 +74,13 @@ struct Breakdown
 Breakdown breakdown()
 {
     Breakdown out;
+    // Files under /proc have no size: read to the end, not while !atEnd().
     QFile smaps(u"/proc/self/smaps"_s);
-    if (!smaps.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!smaps.open(QIODevice::ReadOnly))
         return out;
     QByteArray path;
-    while (!smaps.atEnd()) {
-        const QByteArray line = smaps.readLine().trimmed();
+    for (const QByteArray &raw : smaps.readAll().split('\n')) {
+        const QByteArray line = raw.trimmed();
         if (line.isEmpty())
             continue;
         if (!line.contains(':') || (line.at(0) >= '0' && line.at(0) <= '9') || (line.at(0) >= 'a' && line.at(0) <= 'f')) {
@@ -116,10 +117,9 @@ Breakdown breakdown()
 double rssMib()
 {
     QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!status.open(QIODevice::ReadOnly))
         return 0;
-    while (!status.atEnd()) {
-        const QByteArray line = status.readLine();
+    for (const QByteArray &line : status.readAll().split('\n')) {
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
     }

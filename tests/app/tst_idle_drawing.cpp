@@ -56,6 +56,23 @@ QStringList hiddenRunners(QQuickWindow *window)
     return out;
 }
 
+// The network pictures drawn in an item, a list's rows included (a row has
+// no QObject parent, only its parent item).
+void networkPictures(QQuickItem *item, QList<RoundedNetworkImage *> &out)
+{
+    if (auto *picture = qobject_cast<RoundedNetworkImage *>(item))
+        out << picture;
+    for (QQuickItem *child : item->childItems())
+        networkPictures(child, out);
+}
+
+QList<RoundedNetworkImage *> networkPictures(QQuickItem *item)
+{
+    QList<RoundedNetworkImage *> out;
+    networkPictures(item, out);
+    return out;
+}
+
 // "objectName WxH in a box of WxH" of each shown network picture decoded
 // larger than its box needs: more pixels than cover the box (in device
 // pixels) in both directions. `checked` counts the pictures looked at.
@@ -63,11 +80,11 @@ QStringList oversizedPictures(QQuickItem *page, int &checked)
 {
     QStringList out;
     checked = 0;
-    for (auto *picture : page->findChildren<RoundedNetworkImage *>()) {
+    for (auto *picture : networkPictures(page)) {
         if (!picture->isVisible() || picture->status() != RoundedNetworkImage::Ready || picture->width() < 1)
             continue;
         ++checked;
-        const qreal ratio = picture->window()->effectiveDevicePixelRatio();
+        const qreal ratio = picture->window() ? picture->window()->effectiveDevicePixelRatio() : 1.0;
         const QSize box(qCeil(qFloor(picture->width()) * ratio), qCeil(qFloor(picture->height()) * ratio));
         const QSize got = picture->pictureSize();
         if (got.width() > box.width() + 1 && got.height() > box.height() + 1) {
@@ -110,7 +127,7 @@ private Q_SLOTS:
     void picturesDecodedAtTheirShownSize();
 
 private:
-    AudioPlayerService *playSomething();
+    AudioPlayerService *playSomething(const QString &coverPath = {});
     QQuickItem *homeFrame() const;
 
     PageRig m_rig;
@@ -141,8 +158,9 @@ void TstIdleDrawing::cleanupTestCase()
     m_rig.stop();
 }
 
-// The service on the fake player, playing an episode of programme 1.
-AudioPlayerService *TstIdleDrawing::playSomething()
+// The service on the fake player, playing an episode of programme 1 (with the
+// stand-in's picture at coverPath as its cover, if given).
+AudioPlayerService *TstIdleDrawing::playSomething(const QString &coverPath)
 {
     m_player = new FakeMediaPlayer;
     m_player->setAutoCompleteLoads(600'000);
@@ -151,6 +169,8 @@ AudioPlayerService *TstIdleDrawing::playSomething()
     AppUtils::instance().audioService = service;
     MediaItem item = testItem(StandinServer::seedId(u"episode/1/45"_s), u"静夜思"_s, 600);
     item.extras.insert(MediaItemKeys::playingPodcastId, StandinServer::seedId(u"podcast/1"_s));
+    if (!coverPath.isEmpty())
+        item.extras.insert(MediaItemKeys::playingAlbumIcon, m_rig.server.url(coverPath).toString());
     if (!waitTask(finished(service->playNewQueue({item}, 0))))
         return nullptr;
     return service;
@@ -394,7 +414,7 @@ void TstIdleDrawing::picturesDecodedAtTheirShownSize()
     QFETCH(QString, location);
     QFETCH(QSize, windowSize);
     RoundedNetworkImage::clearMemoryCache();
-    QVERIFY(playSomething());
+    QVERIFY(playSomething(u"/media/image/cover-01.png"_s));
     QVERIFY(m_rig.startApp());
     m_rig.window()->resize(windowSize);
     QVERIFY(m_rig.home());
@@ -404,16 +424,18 @@ void TstIdleDrawing::picturesDecodedAtTheirShownSize()
     QVERIFY(page);
     int checked = 0;
     // Every picture of the page at rest, its loads done.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            oversizedPictures(page, checked);
-            for (auto *picture : page->findChildren<RoundedNetworkImage *>())
-                if (picture->isVisible() && picture->status() == RoundedNetworkImage::Loading)
-                    return false;
-            return checked > 0;
-        }(),
-        10000);
-    QCOMPARE(oversizedPictures(page, checked), QStringList());
+    const auto loading = [&] {
+        QStringList out;
+        for (auto *picture : networkPictures(page))
+            if (picture->isVisible() && picture->status() == RoundedNetworkImage::Loading)
+                out << picture->source().path() + u' ' + QString::number(picture->width()) + u'x'
+                        + QString::number(picture->height());
+        return out;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT((oversizedPictures(page, checked), checked > 0 && loading().isEmpty()), 10000);
+    const QStringList oversized = oversizedPictures(page, checked);
+    QVERIFY2(oversized.isEmpty(), qPrintable(QString::number(oversized.size()) + u" of "_s + QString::number(checked)
+                                             + u": "_s + oversized.join(u"; "_s)));
 }
 
 QTEST_MAIN(TstIdleDrawing)
