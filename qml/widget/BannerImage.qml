@@ -43,6 +43,7 @@ Item {
         visible: root.usable
         source: ImageUtils.imageSource(root.url)
         decodeSize: ImageUtils.bannerDecodeSize
+        decodeToShownSize: true
         radius: root.imageRadius
         fit: root.fit
     }

@@ -23,6 +23,7 @@ Item {
         visible: root.usable
         source: ImageUtils.imageSource(root.url)
         decodeSize: ImageUtils.normalDecodeSize
+        decodeToShownSize: true
         radius: root.radius
     }
 

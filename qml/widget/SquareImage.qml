@@ -24,6 +24,7 @@ Item {
         visible: root.usable
         source: ImageUtils.imageSource(root.url)
         decodeSize: ImageUtils.squareDecodeSize
+        decodeToShownSize: true
         radius: root.imageRadius
     }
 

@@ -24,17 +24,19 @@ QString DecodedImageCache::directory()
     return AppPaths::cacheDir() + u"/images"_s;
 }
 
-QString DecodedImageCache::filePath(const QUrl &url, const QSize &decodeSize)
+QString DecodedImageCache::filePath(const QUrl &url, const QSize &decodeSize, const QSize &shownSize)
 {
-    const QString key = url.toString(QUrl::FullyEncoded) + u'@' + QString::number(decodeSize.width()) + u'x'
+    QString key = url.toString(QUrl::FullyEncoded) + u'@' + QString::number(decodeSize.width()) + u'x'
         + QString::number(decodeSize.height());
+    if (shownSize.isValid())
+        key += u'/' + QString::number(shownSize.width()) + u'x' + QString::number(shownSize.height());
     const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
     return directory() + u'/' + QString::fromLatin1(hash) + u".png"_s;
 }
 
-QImage DecodedImageCache::find(const QUrl &url, const QSize &decodeSize)
+QImage DecodedImageCache::find(const QUrl &url, const QSize &decodeSize, const QSize &shownSize)
 {
-    const QString path = filePath(url, decodeSize);
+    const QString path = filePath(url, decodeSize, shownSize);
     const QFileInfo info(path);
     if (!info.isFile())
         return {};
@@ -51,12 +53,12 @@ QImage DecodedImageCache::find(const QUrl &url, const QSize &decodeSize)
     return image;
 }
 
-void DecodedImageCache::insert(const QUrl &url, const QSize &decodeSize, const QImage &image)
+void DecodedImageCache::insert(const QUrl &url, const QSize &decodeSize, const QImage &image, const QSize &shownSize)
 {
     if (image.isNull())
         return;
     QDir().mkpath(directory());
-    const QString path = filePath(url, decodeSize);
+    const QString path = filePath(url, decodeSize, shownSize);
     totalBytes(); // counted before the write, so that the difference below is right
     const qint64 before = QFileInfo(path).size();
     QSaveFile file(path);

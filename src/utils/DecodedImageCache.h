@@ -18,13 +18,15 @@ public:
 
     // The folder, under the application cache folder.
     static QString directory();
-    // The file that holds `url` decoded for `decodeSize`.
-    static QString filePath(const QUrl &url, const QSize &decodeSize);
+    // The file that holds `url` decoded for `decodeSize`; a valid `shownSize`
+    // (the view's box in device pixels, smaller than decodeSize) is a size of
+    // its own.
+    static QString filePath(const QUrl &url, const QSize &decodeSize, const QSize &shownSize = {});
 
     // The stored picture, or a null image. A hit counts as a use.
-    QImage find(const QUrl &url, const QSize &decodeSize);
+    QImage find(const QUrl &url, const QSize &decodeSize, const QSize &shownSize = {});
     // Stores the decoded picture, then trims the folder to the cap.
-    void insert(const QUrl &url, const QSize &decodeSize, const QImage &image);
+    void insert(const QUrl &url, const QSize &decodeSize, const QImage &image, const QSize &shownSize = {});
 
     // Bytes in the folder as last counted.
     qint64 totalBytes();

@@ -9,7 +9,10 @@
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
+#include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -23,15 +26,25 @@ QCache<QString, QImage> &memoryCache()
     return cache;
 }
 
-// Decodes no larger than the box (proportions kept, never enlarged).
-QImage decode(QIODevice *device, const QSize &box)
+// Decodes no larger than the box (proportions kept, never enlarged) nor,
+// given a shown box, than what covers it.
+QImage decode(QIODevice *device, const QSize &box, const QSize &shown)
 {
     QImageReader reader(device);
     reader.setAutoTransform(true);
     const QSize natural = reader.size();
-    if (box.isValid() && natural.isValid()
-        && (natural.width() > box.width() || natural.height() > box.height()))
-        reader.setScaledSize(natural.scaled(box, Qt::KeepAspectRatio));
+    if (natural.isEmpty())
+        return reader.read();
+    qreal scale = 1;
+    if (box.isValid())
+        scale = std::min({scale, qreal(box.width()) / natural.width(), qreal(box.height()) / natural.height()});
+    if (!shown.isEmpty())
+        scale = qMin(scale, qMax(qreal(shown.width()) / natural.width(), qreal(shown.height()) / natural.height()));
+    if (scale < 1) {
+        // Rounded up: never a pixel short of the box it has to cover.
+        reader.setScaledSize(QSize(qMax(1, int(std::ceil(natural.width() * scale - 0.001))),
+                                   qMax(1, int(std::ceil(natural.height() * scale - 0.001)))));
+    }
     return reader.read();
 }
 
@@ -67,6 +80,16 @@ void RoundedNetworkImage::setDecodeSize(const QSize &size)
         load();
 }
 
+void RoundedNetworkImage::setDecodeToShownSize(bool on)
+{
+    if (m_decodeToShownSize == on)
+        return;
+    m_decodeToShownSize = on;
+    Q_EMIT decodeToShownSizeChanged();
+    if (isComponentComplete())
+        load();
+}
+
 void RoundedNetworkImage::setRadius(qreal radius)
 {
     if (qFuzzyCompare(m_radius + 1, radius + 1))
@@ -83,6 +106,8 @@ void RoundedNetworkImage::setFit(const QString &fit)
     m_fit = fit;
     Q_EMIT fitChanged();
     update();
+    if (m_decodeToShownSize && isComponentComplete() && shownSize() != m_shownSize)
+        reloadLater();
 }
 
 void RoundedNetworkImage::componentComplete()
@@ -96,6 +121,61 @@ void RoundedNetworkImage::itemChange(ItemChange change, const ItemChangeData &va
     QQuickPaintedItem::itemChange(change, value);
     if (change == ItemVisibleHasChanged && value.boolValue && m_waitingToBeShown)
         load();
+    else if (change == ItemDevicePixelRatioHasChanged && m_decodeToShownSize && isComponentComplete())
+        reloadLater();
+}
+
+void RoundedNetworkImage::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (!m_decodeToShownSize || !isComponentComplete() || newGeometry.size() == oldGeometry.size())
+        return;
+    if (m_waitingForSize) {
+        if (hasBox())
+            reloadLater();
+        return;
+    }
+    // A view that grows past the box its picture was decoded for decodes it
+    // again; one that shrinks keeps what it has.
+    const QSize shown = shownSize();
+    if (m_shownSize.isValid() && (!shown.isValid() || shown.width() > m_shownSize.width()
+                                  || shown.height() > m_shownSize.height()))
+        reloadLater();
+}
+
+bool RoundedNetworkImage::hasBox() const
+{
+    return std::floor(width()) > 0 && std::floor(height()) > 0;
+}
+
+// The view's box in device pixels, within decodeSize; invalid where the box
+// says nothing (off, "none" draws the picture at its own size) or reaches
+// decodeSize (decoded, and kept, as without a box).
+QSize RoundedNetworkImage::shownSize() const
+{
+    if (!m_decodeToShownSize || m_fit == u"none" || !hasBox())
+        return {};
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : qGuiApp->devicePixelRatio();
+    QSize shown(int(std::ceil(std::floor(width()) * ratio - 0.001)), int(std::ceil(std::floor(height()) * ratio - 0.001)));
+    if (m_decodeSize.isValid())
+        shown = shown.boundedTo(m_decodeSize);
+    return shown == m_decodeSize ? QSize() : shown;
+}
+
+// Layouts give a view its size in steps: one decode once they are done.
+void RoundedNetworkImage::reloadLater()
+{
+    if (m_reloadQueued)
+        return;
+    m_reloadQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_reloadQueued = false;
+            if (m_waitingForSize || shownSize() != m_shownSize)
+                load();
+        },
+        Qt::QueuedConnection);
 }
 
 void RoundedNetworkImage::setStatus(Status status)
@@ -109,6 +189,7 @@ void RoundedNetworkImage::setStatus(Status status)
 void RoundedNetworkImage::cancel()
 {
     m_waitingToBeShown = false;
+    m_waitingForSize = false;
     ++m_generation; // an answer still on its way is dropped
     if (m_reply) {
         QNetworkReply *reply = m_reply;
@@ -120,8 +201,11 @@ void RoundedNetworkImage::cancel()
 
 QString RoundedNetworkImage::cacheKey() const
 {
-    return m_source.toString() + u'@' + QString::number(m_decodeSize.width()) + u'x'
+    QString key = m_source.toString() + u'@' + QString::number(m_decodeSize.width()) + u'x'
         + QString::number(m_decodeSize.height());
+    if (m_shownSize.isValid())
+        key += u'/' + QString::number(m_shownSize.width()) + u'x' + QString::number(m_shownSize.height());
+    return key;
 }
 
 void RoundedNetworkImage::load()
@@ -133,6 +217,13 @@ void RoundedNetworkImage::load()
         setStatus(Null);
         return;
     }
+    // Decoded for a box only once the view has one.
+    if (m_decodeToShownSize && m_fit != u"none" && !hasBox()) {
+        m_waitingForSize = true;
+        setStatus(Loading);
+        return;
+    }
+    m_shownSize = shownSize();
     if (const QImage *cached = memoryCache().object(cacheKey())) {
         m_image = *cached;
         setStatus(Ready);
@@ -156,7 +247,7 @@ void RoundedNetworkImage::load()
         setStatus(Loading);
         return;
     }
-    QImage stored = DecodedImageCache::instance().find(m_source, m_decodeSize);
+    QImage stored = DecodedImageCache::instance().find(m_source, m_decodeSize, m_shownSize);
     if (!stored.isNull()) {
         memoryCache().insert(cacheKey(), new QImage(stored), int(qMin<qsizetype>(stored.sizeInBytes(), INT_MAX)));
         m_image = std::move(stored);
@@ -190,13 +281,13 @@ void RoundedNetworkImage::finish(QNetworkReply *reply, quint64 generation)
         setStatus(Error);
         return;
     }
-    QImage image = decode(reply, m_decodeSize);
+    QImage image = decode(reply, m_decodeSize, m_shownSize);
     if (image.isNull()) {
         setStatus(Error); // not a picture
         return;
     }
     memoryCache().insert(cacheKey(), new QImage(image), int(qMin<qsizetype>(image.sizeInBytes(), INT_MAX)));
-    DecodedImageCache::instance().insert(m_source, m_decodeSize, image);
+    DecodedImageCache::instance().insert(m_source, m_decodeSize, image, m_shownSize);
     m_image = std::move(image);
     setStatus(Ready);
     update();

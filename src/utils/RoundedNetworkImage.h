@@ -14,13 +14,17 @@ class QNetworkReply;
 // corners and a box fit. Loads through the QML engine's network access
 // manager; decoded pictures are kept in memory and on disk
 // (DecodedImageCache), keyed by address and decode size. A picture that is
-// not in memory is read only once the view is shown.
+// not in memory is read only once the view is shown. With decodeToShownSize
+// it is decoded no larger than the view's box in device pixels either (just
+// large enough for the fit), and only once the view has a size.
 class RoundedNetworkImage : public QQuickPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
     Q_PROPERTY(QSize decodeSize READ decodeSize WRITE setDecodeSize NOTIFY decodeSizeChanged)
+    Q_PROPERTY(bool decodeToShownSize READ decodeToShownSize WRITE setDecodeToShownSize NOTIFY
+                   decodeToShownSizeChanged)
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
     Q_PROPERTY(QString fit READ fit WRITE setFit NOTIFY fitChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
@@ -39,6 +43,8 @@ public:
     void setSource(const QUrl &source);
     QSize decodeSize() const { return m_decodeSize; }
     void setDecodeSize(const QSize &size);
+    bool decodeToShownSize() const { return m_decodeToShownSize; }
+    void setDecodeToShownSize(bool on);
     qreal radius() const { return m_radius; }
     void setRadius(qreal radius);
     // "cover" (default), "contain", "fill", "fitWidth", "fitHeight", "none", "scaleDown".
@@ -55,6 +61,7 @@ public:
 Q_SIGNALS:
     void sourceChanged();
     void decodeSizeChanged();
+    void decodeToShownSizeChanged();
     void radiusChanged();
     void fitChanged();
     void statusChanged();
@@ -62,6 +69,7 @@ Q_SIGNALS:
 protected:
     void componentComplete() override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
     void load();
@@ -69,6 +77,9 @@ private:
     void setStatus(Status status);
     void cancel();
     QString cacheKey() const;
+    bool hasBox() const;
+    QSize shownSize() const;
+    void reloadLater();
 
     QUrl m_source;
     QSize m_decodeSize;
@@ -79,4 +90,8 @@ private:
     QPointer<QNetworkReply> m_reply;
     quint64 m_generation = 0;
     bool m_waitingToBeShown = false;
+    bool m_decodeToShownSize = false;
+    bool m_waitingForSize = false;
+    bool m_reloadQueued = false;
+    QSize m_shownSize; // the box the picture is decoded for; invalid: decodeSize alone
 };

@@ -1,7 +1,9 @@
 // What moves on screen when nothing should: a page under another one keeps
 // no animation running (the home's turning cover and banner carousel, the
 // player's cover), and a list's spinners turn only while a request is out.
-// Every step of a running animation redraws the window.
+// Every step of a running animation redraws the window. And what a page holds
+// while it rests: its network pictures are decoded at the size they are shown,
+// not at the largest size a view of their kind may take.
 #include "../playback/AudioServiceRig.h"
 #include "../program/ProgrammeShapes.h"
 #include "app/NavigateUtils.h"
@@ -10,6 +12,7 @@
 #include "support/PageRig.h"
 #include "support/TaskWait.h"
 #include "utils/AppUtils.h"
+#include "utils/RoundedNetworkImage.h"
 #include "vm/common/PagedListModel.h"
 #include "vm/home/BannerWidgetState.h"
 
@@ -53,6 +56,49 @@ QStringList hiddenRunners(QQuickWindow *window)
     return out;
 }
 
+// The network pictures drawn in an item, a list's rows included (a row has
+// no QObject parent, only its parent item).
+void networkPictures(QQuickItem *item, QList<RoundedNetworkImage *> &out)
+{
+    if (auto *picture = qobject_cast<RoundedNetworkImage *>(item))
+        out << picture;
+    for (QQuickItem *child : item->childItems())
+        networkPictures(child, out);
+}
+
+QList<RoundedNetworkImage *> networkPictures(QQuickItem *item)
+{
+    QList<RoundedNetworkImage *> out;
+    networkPictures(item, out);
+    return out;
+}
+
+// "objectName WxH in a box of WxH" of each shown network picture decoded
+// larger than its box needs: more pixels than cover the box (in device
+// pixels) in both directions. `checked` counts the pictures looked at.
+QStringList oversizedPictures(QQuickItem *page, int &checked)
+{
+    QStringList out;
+    checked = 0;
+    for (auto *picture : networkPictures(page)) {
+        if (!picture->isVisible() || picture->status() != RoundedNetworkImage::Ready || picture->width() < 1)
+            continue;
+        ++checked;
+        const qreal ratio = picture->window() ? picture->window()->effectiveDevicePixelRatio() : 1.0;
+        const QSize box(qCeil(qFloor(picture->width()) * ratio), qCeil(qFloor(picture->height()) * ratio));
+        const QSize got = picture->pictureSize();
+        if (got.width() > box.width() + 1 && got.height() > box.height() + 1) {
+            QQuickItem *named = picture;
+            while (named && named->objectName().isEmpty())
+                named = named->parentItem();
+            out << (named ? named->objectName() : u"?"_s) + u' ' + QString::number(got.width()) + u'x'
+                    + QString::number(got.height()) + u" in a box of "_s + QString::number(box.width()) + u'x'
+                    + QString::number(box.height());
+        }
+    }
+    return out;
+}
+
 // The turning spinner's animator inside a StrokeSpinner.
 bool spinnerTurns(QQuickItem *spinner)
 {
@@ -77,9 +123,11 @@ private Q_SLOTS:
     void softwareProgrammeHeaderBuildsNoBlur();
     void hiddenProgressStandsStill_data();
     void hiddenProgressStandsStill();
+    void picturesDecodedAtTheirShownSize_data();
+    void picturesDecodedAtTheirShownSize();
 
 private:
-    AudioPlayerService *playSomething();
+    AudioPlayerService *playSomething(const QString &coverPath = {});
     QQuickItem *homeFrame() const;
 
     PageRig m_rig;
@@ -110,8 +158,9 @@ void TstIdleDrawing::cleanupTestCase()
     m_rig.stop();
 }
 
-// The service on the fake player, playing an episode of programme 1.
-AudioPlayerService *TstIdleDrawing::playSomething()
+// The service on the fake player, playing an episode of programme 1 (with the
+// stand-in's picture at coverPath as its cover, if given).
+AudioPlayerService *TstIdleDrawing::playSomething(const QString &coverPath)
 {
     m_player = new FakeMediaPlayer;
     m_player->setAutoCompleteLoads(600'000);
@@ -120,6 +169,8 @@ AudioPlayerService *TstIdleDrawing::playSomething()
     AppUtils::instance().audioService = service;
     MediaItem item = testItem(StandinServer::seedId(u"episode/1/45"_s), u"静夜思"_s, 600);
     item.extras.insert(MediaItemKeys::playingPodcastId, StandinServer::seedId(u"podcast/1"_s));
+    if (!coverPath.isEmpty())
+        item.extras.insert(MediaItemKeys::playingAlbumIcon, m_rig.server.url(coverPath).toString());
     if (!waitTask(finished(service->playNewQueue({item}, 0))))
         return nullptr;
     return service;
@@ -341,6 +392,50 @@ void TstIdleDrawing::hiddenProgressStandsStill()
     QTRY_VERIFY(page->isVisible() && m_rig.settled());
     QTRY_VERIFY(shown->property(property) != before);
     QVERIFY(waitTask(finished(service->pause())));
+}
+
+// A cover shown at 64 × 64 held 225 × 225 pixels (twice: the decoded picture
+// and the view's own drawing), a banner up to 900 × 600: each page's shown
+// pictures hold no more pixels than cover their boxes, at both window sizes.
+void TstIdleDrawing::picturesDecodedAtTheirShownSize_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QSize>("windowSize");
+    for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+        const QString at = QString::number(size.width()) + u'x' + QString::number(size.height());
+        QTest::addRow("home %s", qPrintable(at)) << u"/"_s << size;
+        QTest::addRow("programme %s", qPrintable(at)) << u"/program/details"_s << size;
+        QTest::addRow("player %s", qPrintable(at)) << u"/play/audio"_s << size;
+    }
+}
+
+void TstIdleDrawing::picturesDecodedAtTheirShownSize()
+{
+    QFETCH(QString, location);
+    QFETCH(QSize, windowSize);
+    RoundedNetworkImage::clearMemoryCache();
+    QVERIFY(playSomething(u"/media/image/cover-01.png"_s));
+    QVERIFY(m_rig.startApp());
+    m_rig.window()->resize(windowSize);
+    QVERIFY(m_rig.home());
+    QQuickItem *page = location == u"/"_s
+        ? homeFrame()
+        : m_rig.open(location, QVariantMap{{u"CategoryId"_s, StandinServer::seedId(u"podcast/1"_s)}});
+    QVERIFY(page);
+    int checked = 0;
+    // Every picture of the page at rest, its loads done.
+    const auto loading = [&] {
+        QStringList out;
+        for (auto *picture : networkPictures(page))
+            if (picture->isVisible() && picture->status() == RoundedNetworkImage::Loading)
+                out << picture->source().path() + u' ' + QString::number(picture->width()) + u'x'
+                        + QString::number(picture->height());
+        return out;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT((oversizedPictures(page, checked), checked > 0 && loading().isEmpty()), 10000);
+    const QStringList oversized = oversizedPictures(page, checked);
+    QVERIFY2(oversized.isEmpty(), qPrintable(QString::number(oversized.size()) + u" of "_s + QString::number(checked)
+                                             + u": "_s + oversized.join(u"; "_s)));
 }
 
 QTEST_MAIN(TstIdleDrawing)

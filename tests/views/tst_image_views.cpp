@@ -183,7 +183,7 @@ void TstImageViews::picturesLoadFailAndFallBack()
     // The pictures went to the disk cache at the sizes shown.
     QTRY_VERIFY(QFile::exists(DecodedImageCache::filePath(QUrl(m_server->baseUrl().toString()
                                                                 + u"/media/image/banner-01.png"_s),
-                                                           ImageUtils::normalDecodeSize())));
+                                                           ImageUtils::normalDecodeSize(), QSize(64, 64))));
 }
 
 void TstImageViews::hiddenPicturesWaitUntilShown()
@@ -264,9 +264,10 @@ void TstImageViews::onlyWebAddressesAreLoaded()
     QCOMPARE(item(window, u"raw"_s)->property("status").toInt(), int(RoundedNetworkImage::Error));
 }
 
-// Each view keeps the size it decodes to: a 300 × 300 cover shown in a normal
-// view (225 × 300) and a banner (900 × 600) is two files, 225 × 225 and
-// 300 × 300; later views of those sizes read them without a request.
+// Each view keeps the size it decodes to, no larger than its box: a 300 × 300
+// cover shown in a 64 × 64 normal view and in a 300 × 200 banner is two files,
+// 64 × 64 and 300 × 300 (the banner's width needs all of it); later views of
+// those kinds and boxes read them without a request.
 void TstImageViews::diskKeepsTheDecodedSizes()
 {
     const QString address = m_server->baseUrl().toString() + u"/media/image/cover-01.png"_s;
@@ -278,13 +279,16 @@ void TstImageViews::diskKeepsTheDecodedSizes()
         QTRY_VERIFY(item(window, u"normal"_s)->property("loaded").toBool());
         QTRY_VERIFY(item(window, u"banner"_s)->property("loaded").toBool());
     }
-    QCOMPARE(DecodedImageCache::instance().find(url, ImageUtils::normalDecodeSize()).size(), QSize(225, 225));
-    QCOMPARE(DecodedImageCache::instance().find(url, ImageUtils::bannerDecodeSize()).size(), QSize(300, 300));
-    QVERIFY(DecodedImageCache::filePath(url, ImageUtils::normalDecodeSize())
-            != DecodedImageCache::filePath(url, ImageUtils::bannerDecodeSize()));
+    const QSize normalBox(64, 64), bannerBox(300, 200), squareBox(64, 64);
+    QCOMPARE(DecodedImageCache::instance().find(url, ImageUtils::normalDecodeSize(), normalBox).size(), QSize(64, 64));
+    QCOMPARE(DecodedImageCache::instance().find(url, ImageUtils::bannerDecodeSize(), bannerBox).size(),
+             QSize(300, 300));
+    QVERIFY(DecodedImageCache::filePath(url, ImageUtils::normalDecodeSize(), normalBox)
+            != DecodedImageCache::filePath(url, ImageUtils::bannerDecodeSize(), bannerBox));
     // No original anywhere in the cache folder: only the two decoded files.
     const QStringList files = QDir(DecodedImageCache::directory()).entryList(QDir::Files);
-    QVERIFY(files.contains(QFileInfo(DecodedImageCache::filePath(url, ImageUtils::normalDecodeSize())).fileName()));
+    QVERIFY(files.contains(
+        QFileInfo(DecodedImageCache::filePath(url, ImageUtils::normalDecodeSize(), normalBox)).fileName()));
     QVERIFY(QDir(DecodedImageCache::directory()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 
     RoundedNetworkImage::clearMemoryCache();
@@ -293,10 +297,10 @@ void TstImageViews::diskKeepsTheDecodedSizes()
     auto *window = qobject_cast<QQuickWindow *>(again->rootObjects().constFirst());
     QTRY_VERIFY(item(window, u"normal"_s)->property("loaded").toBool());
     QTRY_VERIFY(item(window, u"banner"_s)->property("loaded").toBool());
-    // The square's size (225 × 225) was never kept: that one is fetched.
+    // The square's kind was never kept: that one is fetched.
     QTRY_VERIFY(item(window, u"square"_s)->property("loaded").toBool());
     QCOMPARE(requestedPaths(*m_server, since), QStringList{u"/media/image/cover-01.png"_s});
-    QTRY_VERIFY(QFile::exists(DecodedImageCache::filePath(url, ImageUtils::squareDecodeSize())));
+    QTRY_VERIFY(QFile::exists(DecodedImageCache::filePath(url, ImageUtils::squareDecodeSize(), squareBox)));
 }
 
 // Past the cap the least recently used files go, down to nine tenths of it.
