@@ -1,14 +1,14 @@
-#include "app/AppError.h"
 #include "app/AppQuit.h"
 #include "app/AppStartup.h"
-#include "app/AppZone.h"
 #include "app/MivoApp.h"
-#include "app/WebEngineStart.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
 #include "net/AppNet.h"
-#include "service/audio_player_service.h"
+#include "service/audio/AudioPlayerService.h"
 #include "service/player/GstMediaPlayer.h"
+#include "ui/WebEngineStart.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "utils/AppConfig.h"
+#include "base/AppConfig.h"
 
-#include "utils/AppPaths.h"
+#include "base/AppPaths.h"
 
 #include <QFileInfo>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "app/AppLocale.h"
+#include "base/AppLocale.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "app/AppZone.h"
+#include "base/AppZone.h"
 
-#include "app/AppError.h"
-#include "utils/LogUtils.h"
+#include "base/AppError.h"
+#include "base/LogUtils.h"
 
 using namespace Qt::StringLiterals;
 

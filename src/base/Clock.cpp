@@ -1,6 +1,6 @@
-#include "utils/Clock.h"
+#include "base/Clock.h"
 
-#include "app/AppZone.h"
+#include "base/AppZone.h"
 
 #include <QDateTime>
 #include <QTimer>

@@ -1,7 +1,7 @@
-#include "utils/EasyAES.h"
+#include "base/EasyAES.h"
 
-#include "app/AppError.h"
-#include "utils/AppConfig.h"
+#include "base/AppConfig.h"
+#include "base/AppError.h"
 
 #include <QCryptographicHash>
 #include <QStringDecoder>

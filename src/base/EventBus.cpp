@@ -1,6 +1,6 @@
-#include "app/EventBus.h"
+#include "base/EventBus.h"
 
-#include "app/AppZone.h"
+#include "base/AppZone.h"
 
 #include <QMetaObject>
 #include <algorithm>

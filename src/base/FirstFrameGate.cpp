@@ -1,4 +1,4 @@
-#include "app/FirstFrameGate.h"
+#include "base/FirstFrameGate.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,8 +1,8 @@
-#include "utils/GlobalLoader.h"
+#include "base/GlobalLoader.h"
 
-#include "app/AppError.h"
-#include "app/intl/ClassicFooterTexts.h"
-#include "utils/LogUtils.h"
+#include "base/AppError.h"
+#include "base/LogUtils.h"
+#include "base/intl/ClassicFooterTexts.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/GlobalLoader.h"
+#include "base/GlobalLoader.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "utils/Haptics.h"
+#include "base/Haptics.h"
 
 namespace {
 int g_mediumImpacts = 0;

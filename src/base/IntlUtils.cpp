@@ -1,9 +1,9 @@
-#include "app/IntlUtils.h"
+#include "base/IntlUtils.h"
 
-#include "app/AppError.h"
-#include "app/intl/LocalizationScope.h"
-#include "app/intl/S.h"
-#include "utils/LogUtils.h"
+#include "base/AppError.h"
+#include "base/LogUtils.h"
+#include "base/intl/LocalizationScope.h"
+#include "base/intl/S.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "utils/LogUtils.h"
+#include "base/LogUtils.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "utils/ToastHost.h"
+#include "base/ToastHost.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>

@@ -1,7 +1,7 @@
-#include "utils/UrlLauncherUtils.h"
+#include "base/UrlLauncherUtils.h"
 
-#include "app/AppError.h"
-#include "utils/LogUtils.h"
+#include "base/AppError.h"
+#include "base/LogUtils.h"
 
 #include <QDesktopServices>
 #include <QJSEngine>

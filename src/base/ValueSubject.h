@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/AppZone.h"
+#include "base/AppZone.h"
 
 // A listener's hold on a subject; it also ends when its receiver dies.
 class SubjectSubscription

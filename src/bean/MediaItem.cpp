@@ -1,4 +1,4 @@
-#include "service/media_item.h"
+#include "bean/MediaItem.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "app/LocalePreferences.h"
+#include "db/LocalePreferences.h"
 
 #include "db/PrefKeys.h"
 #include "db/UserData.h"

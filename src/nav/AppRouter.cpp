@@ -1,7 +1,7 @@
-#include "app/AppRouter.h"
+#include "nav/AppRouter.h"
 
+#include "base/LogUtils.h"
 #include "bean/AudioBean.h"
-#include "utils/LogUtils.h"
 
 #include <QFile>
 #include <QJSValue>

@@ -1,11 +1,11 @@
-#include "utils/DeepLinkUtils.h"
+#include "nav/DeepLinkUtils.h"
 
-#include "app/AppError.h"
-#include "app/AppRouter.h"
-#include "app/NavigateUtils.h"
+#include "base/AppError.h"
+#include "base/LogUtils.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
-#include "utils/LogUtils.h"
+#include "nav/AppRouter.h"
+#include "nav/NavigateUtils.h"
 
 #include <QJSEngine>
 #include <QUrl>

@@ -1,7 +1,7 @@
-#include "app/NavigateUtils.h"
+#include "nav/NavigateUtils.h"
 
-#include "app/AppError.h"
-#include "utils/LogUtils.h"
+#include "base/AppError.h"
+#include "base/LogUtils.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
-#include "app/Navigator.h"
+#include "nav/Navigator.h"
 
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
+#include "base/AppZone.h"
+#include "nav/NavigateUtils.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
-#include "app/NavigatorProxy.h"
+#include "nav/NavigatorProxy.h"
 
-#include "app/AppError.h"
-#include "app/NavigateUtils.h"
-#include "utils/LogUtils.h"
+#include "base/AppError.h"
+#include "base/LogUtils.h"
+#include "nav/NavigateUtils.h"
 
 #include <QJSEngine>
 

@@ -1,4 +1,4 @@
-#include "app/RouteEntry.h"
+#include "nav/RouteEntry.h"
 
 #include "bean/AudioBean.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppRouter.h"
+#include "nav/AppRouter.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "app/StateHelper.h"
+#include "nav/StateHelper.h"
 
 #include <QDateTime>
 #include <QHash>

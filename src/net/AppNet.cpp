@@ -1,9 +1,9 @@
 #include "net/AppNet.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
+#include "base/LogUtils.h"
 #include "net/NetHooks.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
 
 #include <QCoro/QCoroTimer>
 #include <QFile>

@@ -1,17 +1,17 @@
 #include "net/NetHooks.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "app/IntlUtils.h"
-#include "app/NavigateUtils.h"
-#include "app/StateHelper.h"
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "app/IntlUtils.h"
-#include "app/NavigateUtils.h"
-#include "app/StateHelper.h"
+#include "base/AppError.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/AppZone.h"
+#include "base/IntlUtils.h"
+#include "base/IntlUtils.h"
+#include "base/LogUtils.h"
 #include "db/UserData.h"
-#include "utils/LogUtils.h"
+#include "nav/NavigateUtils.h"
+#include "nav/NavigateUtils.h"
+#include "nav/StateHelper.h"
+#include "nav/StateHelper.h"
 
 using namespace Qt::StringLiterals;
 

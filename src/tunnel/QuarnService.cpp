@@ -1,9 +1,9 @@
-#include "service/QuarnService.h"
+#include "tunnel/QuarnService.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
+#include "base/LogUtils.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
-#include "utils/LogUtils.h"
 
 using namespace Qt::StringLiterals;
 

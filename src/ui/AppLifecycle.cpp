@@ -1,4 +1,4 @@
-#include "utils/AppLifecycle.h"
+#include "ui/AppLifecycle.h"
 
 #include <QGuiApplication>
 #include <QJSEngine>

@@ -1,6 +1,6 @@
-#include "app/AppSdkInitialize.h"
+#include "ui/AppSdkInitialize.h"
 
-#include "app/AppZone.h"
+#include "base/AppZone.h"
 
 #include <QCoreApplication>
 

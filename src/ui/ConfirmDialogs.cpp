@@ -1,6 +1,6 @@
 #include "ConfirmDialogs.h"
 
-#include "app/NavigateUtils.h"
+#include "nav/NavigateUtils.h"
 
 #include <QQmlEngine>
 #include <algorithm>

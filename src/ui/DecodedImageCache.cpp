@@ -1,6 +1,6 @@
-#include "utils/DecodedImageCache.h"
+#include "ui/DecodedImageCache.h"
 
-#include "utils/AppPaths.h"
+#include "base/AppPaths.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "utils/FirstDrawLog.h"
+#include "ui/FirstDrawLog.h"
 
-#include "app/StartupTrace.h"
-#include "utils/LogUtils.h"
+#include "base/LogUtils.h"
+#include "base/StartupTrace.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

@@ -1,9 +1,9 @@
-#include "utils/ImagePicker.h"
+#include "ui/ImagePicker.h"
 
-#include "app/AppError.h"
-#include "app/RouteEntry.h"
-#include "utils/AppPaths.h"
-#include "utils/LogUtils.h"
+#include "base/AppError.h"
+#include "base/AppPaths.h"
+#include "base/LogUtils.h"
+#include "nav/RouteEntry.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDateTime>

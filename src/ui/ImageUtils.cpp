@@ -1,6 +1,6 @@
-#include "utils/ImageUtils.h"
+#include "ui/ImageUtils.h"
 
-#include "utils/DecodedImageCache.h"
+#include "ui/DecodedImageCache.h"
 
 #include <QFileInfo>
 #include <QJSEngine>

@@ -1,6 +1,6 @@
-#include "utils/LoadMoreGuard.h"
+#include "ui/LoadMoreGuard.h"
 
-#include "app/IntlUtils.h"
+#include "base/IntlUtils.h"
 
 #include <QPointer>
 

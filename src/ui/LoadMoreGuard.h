@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/intl/ClassicFooterTexts.h"
+#include "base/intl/ClassicFooterTexts.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "utils/OrientationUtils.h"
+#include "ui/OrientationUtils.h"
 
 #include "app/MivoApp.h"
 

@@ -1,6 +1,6 @@
-#include "utils/QrCodeItem.h"
+#include "ui/QrCodeItem.h"
 
-#include "utils/LogUtils.h"
+#include "base/LogUtils.h"
 
 #include <QPainter>
 #include <ZXing/BitMatrix.h>

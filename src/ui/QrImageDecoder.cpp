@@ -1,4 +1,4 @@
-#include "utils/QrImageDecoder.h"
+#include "ui/QrImageDecoder.h"
 
 // Text as UTF-8 (std::string) rather than the older wide-string form.
 #define ZX_USE_UTF8 1

@@ -1,7 +1,7 @@
-#include "utils/RoundedNetworkImage.h"
+#include "ui/RoundedNetworkImage.h"
 
-#include "utils/DecodedImageCache.h"
-#include "utils/ImageUtils.h"
+#include "ui/DecodedImageCache.h"
+#include "ui/ImageUtils.h"
 
 #include <QCache>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "app/ScreenMetrics.h"
+#include "ui/ScreenMetrics.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>

@@ -1,4 +1,4 @@
-#include "utils/SnackBarHost.h"
+#include "ui/SnackBarHost.h"
 
 #include <QJSEngine>
 

@@ -1,4 +1,4 @@
-#include "utils/SystemChrome.h"
+#include "ui/SystemChrome.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>

@@ -1,4 +1,4 @@
-#include "utils/TextHighlight.h"
+#include "ui/TextHighlight.h"
 
 #include <QJSEngine>
 

@@ -1,9 +1,9 @@
-#include "utils/UpdateDialog.h"
+#include "ui/UpdateDialog.h"
 
-#include "app/AppError.h"
-#include "app/AppSdkInitialize.h"
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "nav/NavigateUtils.h"
+#include "ui/AppSdkInitialize.h"
 #include "utils/AppUtils.h"
 
 #include <QClipboard>

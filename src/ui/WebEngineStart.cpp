@@ -1,6 +1,6 @@
-#include "app/WebEngineStart.h"
+#include "ui/WebEngineStart.h"
 
-#include "utils/LogUtils.h"
+#include "base/LogUtils.h"
 
 #include <QCoreApplication>
 #include <QOpenGLContext>

@@ -1,4 +1,4 @@
-#include "app/MyTheme.h"
+#include "utils/MyTheme.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>

@@ -4,7 +4,7 @@
 // Every step of a running animation redraws the window.
 #include "../playback/AudioServiceRig.h"
 #include "../program/ProgrammeShapes.h"
-#include "app/NavigateUtils.h"
+#include "nav/NavigateUtils.h"
 #include "service/session/MediaSession.h"
 #include "support/AppSignIn.h"
 #include "support/PageRig.h"

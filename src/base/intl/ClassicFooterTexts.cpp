@@ -1,4 +1,4 @@
-#include "app/intl/ClassicFooterTexts.h"
+#include "base/intl/ClassicFooterTexts.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
-#include "app/intl/LocalizationScope.h"
+#include "base/intl/LocalizationScope.h"
 
-#include "app/intl/S.h"
+#include "base/intl/S.h"
 
 LocalizationScope::LocalizationScope(QObject *parent) : QObject(parent) {}
 

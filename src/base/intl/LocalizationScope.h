@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppLocale.h"
-#include "app/intl/ClassicFooterTexts.h"
+#include "base/AppLocale.h"
+#include "base/intl/ClassicFooterTexts.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

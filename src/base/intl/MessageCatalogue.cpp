@@ -1,6 +1,6 @@
-#include "app/intl/MessageCatalogue.h"
+#include "base/intl/MessageCatalogue.h"
 
-#include "app/intl/MessageTable.h"
+#include "base/intl/MessageTable.h"
 
 #include <algorithm>
 

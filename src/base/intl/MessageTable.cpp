@@ -1,4 +1,4 @@
-#include "app/intl/MessageTable.h"
+#include "base/intl/MessageTable.h"
 
 // Both catalogues, one row per key in code-point order of the key. The two
 // keys without a Chinese text exist in the English catalogue only; under a

@@ -1,9 +1,9 @@
-#include "app/intl/S.h"
+#include "base/intl/S.h"
 
-#include "app/AppError.h"
-#include "app/intl/LocalizationScope.h"
-#include "app/intl/MessageCatalogue.h"
-#include "app/intl/MessageTable.h"
+#include "base/AppError.h"
+#include "base/intl/LocalizationScope.h"
+#include "base/intl/MessageCatalogue.h"
+#include "base/intl/MessageTable.h"
 
 #include <QHash>
 #include <QJSEngine>

@@ -1,7 +1,7 @@
 // The audio service's controls for the player pages.
-#include "app/AppError.h"
-#include "service/audio_player_service.h"
-#include "utils/LogUtils.h"
+#include "base/AppError.h"
+#include "base/LogUtils.h"
+#include "service/audio/AudioPlayerService.h"
 
 using namespace Qt::StringLiterals;
 

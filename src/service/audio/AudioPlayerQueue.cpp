@@ -1,10 +1,10 @@
 // The audio service's queue: item switches, new queues, emptying, lookups.
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "service/audio_player_service.h"
-#include "service/download_paths.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
+#include "service/audio/AudioPlayerService.h"
+#include "service/download/DownloadPaths.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>

@@ -1,13 +1,13 @@
 // The audio service's progress reports to the server and the detection of a
 // playback start.
-#include "app/AppError.h"
-#include "app/AppZone.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "repository/PlayHistoryRepository.h"
-#include "service/audio_player_service.h"
-#include "service/device_identity.h"
-#include "utils/LogUtils.h"
+#include "service/audio/AudioPlayerService.h"
+#include "service/identity/DeviceIdentity.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,15 +1,15 @@
 // The audio service's restore of the last heard episode from the server's
 // play history: queue, current item and a paused, loaded source.
-#include "app/AppError.h"
+#include "base/AppError.h"
+#include "base/LogUtils.h"
 #include "bean/AlbumEpisodesBean.h"
 #include "bean/PlayHistoryBean.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "net/AppNet.h"
 #include "repository/PlayHistoryRepository.h"
-#include "service/audio_player_service.h"
+#include "service/audio/AudioPlayerService.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,13 +1,13 @@
-#include "service/audio_player_service.h"
+#include "service/audio/AudioPlayerService.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "app/FirstFrameGate.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/FirstFrameGate.h"
+#include "base/LogUtils.h"
 #include "net/AppNet.h"
-#include "service/mpris/MprisMediaSession.h"
 #include "service/player/GstMediaPlayer.h"
+#include "service/session/MprisMediaSession.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "service/LoadingError.h"
-#include "service/PlaybackMode.h"
-#include "service/media_item.h"
+#include "base/Clock.h"
+#include "base/ValueSubject.h"
+#include "bean/MediaItem.h"
+#include "service/audio/LoadingError.h"
+#include "service/audio/PlaybackMode.h"
 #include "service/player/MediaPlayerTypes.h"
 #include "service/session/MediaSession.h"
-#include "utils/Clock.h"
-#include "utils/ValueSubject.h"
 
 #include <QCoro/QCoroQmlTask>
 #include <QCoro/QCoroTask>

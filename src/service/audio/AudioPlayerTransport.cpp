@@ -1,10 +1,10 @@
 // The audio service's transport controls, completion rules and play order.
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "service/AudioSession.h"
-#include "service/audio_player_service.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
+#include "service/audio/AudioPlayerService.h"
+#include "service/audio/AudioSession.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "service/AudioSession.h"
+#include "service/audio/AudioSession.h"
 
 void AudioSession::activate()
 {

@@ -1,10 +1,10 @@
 // The serialised source loader of the audio service: one load at a time, a
 // clean stop first, a 30 s bound, loading errors for failures, and a checked
 // start position.
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "service/audio_player_service.h"
-#include "utils/LogUtils.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
+#include "service/audio/AudioPlayerService.h"
 
 #include <QCoreApplication>
 #include <coroutine>

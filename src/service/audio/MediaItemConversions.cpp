@@ -1,9 +1,9 @@
 // The media-item conversions of AppUtils.
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
-#include "service/audio_player_service.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
+#include "nav/NavigateUtils.h"
+#include "service/audio/AudioPlayerService.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
 
 using namespace Qt::StringLiterals;
 namespace K = MediaItemKeys;

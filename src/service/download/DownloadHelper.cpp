@@ -1,9 +1,9 @@
-#include "service/download_helper.h"
+#include "service/download/DownloadHelper.h"
 
-#include "app/AppZone.h"
-#include "service/download_manager_service.h"
+#include "base/AppZone.h"
+#include "base/Haptics.h"
+#include "service/download/DownloadManagerService.h"
 #include "utils/AppUtils.h"
-#include "utils/Haptics.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>

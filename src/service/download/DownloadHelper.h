@@ -2,7 +2,7 @@
 
 #include "bean/AudioBean.h"
 #include "bean/LocalAudioBean.h"
-#include "service/media_item.h"
+#include "bean/MediaItem.h"
 
 #include <QObject>
 #include <QString>

@@ -1,13 +1,13 @@
-#include "service/download_manager_service.h"
+#include "service/download/DownloadManagerService.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "app/FirstFrameGate.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/FirstFrameGate.h"
+#include "base/LogUtils.h"
 #include "db/DatabaseHelper.h"
 #include "repository/PlayRecordRepository.h"
-#include "service/download_paths.h"
-#include "service/download_transfer.h"
-#include "utils/LogUtils.h"
+#include "service/download/DownloadPaths.h"
+#include "service/download/DownloadTransfer.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/ValueSubject.h"
 #include "bean/LocalAudioBean.h"
-#include "utils/ValueSubject.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

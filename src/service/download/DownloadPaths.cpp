@@ -1,7 +1,7 @@
-#include "service/download_paths.h"
+#include "service/download/DownloadPaths.h"
 
-#include "app/AppError.h"
-#include "utils/AppPaths.h"
+#include "base/AppError.h"
+#include "base/AppPaths.h"
 
 #include <QDir>
 #include <QFileInfo>

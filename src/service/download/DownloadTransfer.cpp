@@ -2,13 +2,13 @@
 // headers), a Range request that continues a partial file only when the server
 // answers 206 from exactly the file's length, a pause gate consulted before
 // every chunk, and a completion that checks the file on disk.
-#include "service/download_transfer.h"
+#include "service/download/DownloadTransfer.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
 #include "db/DatabaseHelper.h"
-#include "service/download_paths.h"
-#include "utils/LogUtils.h"
+#include "service/download/DownloadPaths.h"
 
 #include <QFileInfo>
 #include <QNetworkAccessManager>

@@ -1,10 +1,10 @@
-#include "service/device_identity.h"
+#include "service/identity/DeviceIdentity.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
+#include "base/LogUtils.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "repository/MeRepository.h"
-#include "utils/LogUtils.h"
 
 #include <QCoro/QCoroSignal>
 

@@ -1,13 +1,13 @@
-#include "service/mpris/MprisMediaSession.h"
+#include "service/session/MprisMediaSession.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
 #include "app/MivoApp.h"
-#include "service/audio_player_service.h"
-#include "service/mpris/MprisMetadata.h"
-#include "service/mpris/MprisPlayerAdaptor.h"
-#include "service/mpris/MprisRootAdaptor.h"
-#include "utils/LogUtils.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
+#include "service/audio/AudioPlayerService.h"
+#include "service/session/MprisMetadata.h"
+#include "service/session/MprisPlayerAdaptor.h"
+#include "service/session/MprisRootAdaptor.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>

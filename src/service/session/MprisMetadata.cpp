@@ -1,4 +1,4 @@
-#include "service/mpris/MprisMetadata.h"
+#include "service/session/MprisMetadata.h"
 
 #include <QStringList>
 

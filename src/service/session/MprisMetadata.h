@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/media_item.h"
+#include "bean/MediaItem.h"
 
 #include <QDBusObjectPath>
 #include <QString>

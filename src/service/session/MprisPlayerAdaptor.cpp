@@ -1,6 +1,6 @@
-#include "service/mpris/MprisPlayerAdaptor.h"
+#include "service/session/MprisPlayerAdaptor.h"
 
-#include "service/mpris/MprisMediaSession.h"
+#include "service/session/MprisMediaSession.h"
 
 #include <QDBusConnection>
 

@@ -1,6 +1,6 @@
-#include "service/mpris/MprisRootAdaptor.h"
+#include "service/session/MprisRootAdaptor.h"
 
-#include "service/mpris/MprisMediaSession.h"
+#include "service/session/MprisMediaSession.h"
 
 #include <QGuiApplication>
 

@@ -1,7 +1,7 @@
-#include "service/desktop_share_sheet.h"
+#include "service/share/DesktopShareSheet.h"
 
-#include "app/AppError.h"
-#include "utils/UrlLauncherUtils.h"
+#include "base/AppError.h"
+#include "base/UrlLauncherUtils.h"
 
 #include <QClipboard>
 #include <QDesktopServices>

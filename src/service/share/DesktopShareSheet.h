@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/system_share_sheet.h"
+#include "service/share/SystemShareSheet.h"
 
 #include <QObject>
 #include <QRectF>

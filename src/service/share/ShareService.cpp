@@ -1,12 +1,12 @@
-#include "service/share_service.h"
+#include "service/share/ShareService.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
+#include "nav/DeepLinkUtils.h"
 #include "repository/PlayRecordRepository.h"
-#include "service/desktop_share_sheet.h"
+#include "service/share/DesktopShareSheet.h"
 #include "utils/AppUtils.h"
-#include "utils/DeepLinkUtils.h"
-#include "utils/LogUtils.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

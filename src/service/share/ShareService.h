@@ -3,7 +3,7 @@
 #include "bean/AlbumBean.h"
 #include "bean/AudioBean.h"
 #include "bean/PodcastBean.h"
-#include "service/system_share_sheet.h"
+#include "service/share/SystemShareSheet.h"
 
 #include <QCoro/QCoroTask>
 #include <QDate>

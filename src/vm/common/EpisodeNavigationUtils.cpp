@@ -1,12 +1,12 @@
-#include "utils/EpisodeNavigationUtils.h"
+#include "vm/common/EpisodeNavigationUtils.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
-#include "service/audio_player_service.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
+#include "base/UrlLauncherUtils.h"
+#include "nav/NavigateUtils.h"
+#include "service/audio/AudioPlayerService.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
-#include "utils/UrlLauncherUtils.h"
 
 #include <QJSEngine>
 

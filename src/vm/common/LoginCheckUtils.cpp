@@ -1,11 +1,11 @@
-#include "utils/LoginCheckUtils.h"
+#include "vm/common/LoginCheckUtils.h"
 
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
-#include "app/RouteEntry.h"
+#include "base/AppConfig.h"
+#include "base/AppZone.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
-#include "utils/AppConfig.h"
+#include "nav/NavigateUtils.h"
+#include "nav/RouteEntry.h"
 #include "utils/AppUtils.h"
 
 #include <QClipboard>

@@ -1,12 +1,12 @@
-#include "utils/PlayHistoryUtils.h"
+#include "vm/common/PlayHistoryUtils.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
 #include "repository/AlbumRepository.h"
-#include "service/audio_player_service.h"
+#include "service/audio/AudioPlayerService.h"
 #include "utils/AppUtils.h"
-#include "utils/EpisodeNavigationUtils.h"
-#include "utils/LogUtils.h"
+#include "vm/common/EpisodeNavigationUtils.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "bean/MediaItem.h"
 #include "bean/PlayHistoryBean.h"
-#include "service/media_item.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

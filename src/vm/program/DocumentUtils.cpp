@@ -1,11 +1,11 @@
-#include "utils/DocumentUtils.h"
+#include "vm/program/DocumentUtils.h"
 
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
+#include "base/UrlLauncherUtils.h"
+#include "nav/NavigateUtils.h"
+#include "ui/SnackBarHost.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
-#include "utils/SnackBarHost.h"
-#include "utils/UrlLauncherUtils.h"
 
 #include <QJSEngine>
 #include <QUrl>
