@@ -1,6 +1,6 @@
 #include "ui/OrientationUtils.h"
 
-#include "app/MivoApp.h"
+#include "base/AppWindow.h"
 
 #include <QGuiApplication>
 #include <QJSEngine>
@@ -15,9 +15,8 @@ QWindow *appWindow(QWindow *given)
 {
     if (given)
         return given;
-    if (MivoApp *app = MivoApp::current())
-        if (QQuickWindow *window = app->window())
-            return window;
+    if (QQuickWindow *window = AppWindow::current())
+        return window;
     return QGuiApplication::focusWindow();
 }
 

@@ -1,9 +1,8 @@
 #include "service/session/MprisMediaSession.h"
 
-#include "app/MivoApp.h"
 #include "base/AppError.h"
+#include "base/AppWindow.h"
 #include "base/AppZone.h"
-#include "base/LogUtils.h"
 #include "service/audio/AudioPlayerService.h"
 #include "service/session/MprisMetadata.h"
 #include "service/session/MprisPlayerAdaptor.h"
@@ -292,8 +291,7 @@ bool MprisMediaSession::publishedPlaying() const
 
 void MprisMediaSession::raiseWindow()
 {
-    MivoApp *app = MivoApp::current();
-    QQuickWindow *window = app ? app->window() : nullptr;
+    QQuickWindow *window = AppWindow::current();
     if (!window)
         return;
     if (window->visibility() == QWindow::Minimized || !window->isVisible())
