@@ -2,7 +2,6 @@
 
 #include "app/QmlRegistration.h"
 #include "base/AppError.h"
-#include "base/AppZone.h"
 #include "base/FirstFrameGate.h"
 #include "base/IntlUtils.h"
 #include "base/LogUtils.h"

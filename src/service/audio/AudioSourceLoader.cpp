@@ -2,7 +2,6 @@
 // clean stop first, a 30 s bound, loading errors for failures, and a checked
 // start position.
 #include "base/AppError.h"
-#include "base/AppZone.h"
 #include "base/LogUtils.h"
 #include "service/audio/AudioPlayerService.h"
 

@@ -1,6 +1,5 @@
 #include "service/share/DesktopShareSheet.h"
 
-#include "base/AppError.h"
 #include "base/UrlLauncherUtils.h"
 
 #include <QClipboard>

@@ -4,7 +4,6 @@
 #include "base/AppZone.h"
 #include "base/GlobalLoader.h"
 #include "base/GlobalLoaderHold.h"
-#include "base/LogUtils.h"
 #include "nav/NavigateUtils.h"
 #include "nav/Navigator.h"
 #include "repository/ResourceRepository.h"

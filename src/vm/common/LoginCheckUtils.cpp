@@ -5,7 +5,6 @@
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "nav/NavigateUtils.h"
-#include "nav/RouteEntry.h"
 #include "utils/AppUtils.h"
 
 #include <QClipboard>

@@ -1,7 +1,6 @@
 #include "vm/mine/EditProfileViewModel.h"
 
 #include "base/AppZone.h"
-#include "base/LogUtils.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "nav/NavigateUtils.h"

@@ -3,7 +3,6 @@
 #include "base/AppZone.h"
 #include "base/CacheManager.h"
 #include "base/EventBus.h"
-#include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "nav/NavigateUtils.h"
 #include "net/AppNet.h"

@@ -1,7 +1,6 @@
 #include "vm/play/PlayerControls.h"
 
 #include "base/AppZone.h"
-#include "base/LogUtils.h"
 #include "nav/NavigateUtils.h"
 #include "service/audio/AudioPlayerService.h"
 
