@@ -8,8 +8,8 @@
 #include "support/StandinServer.h"
 
 #include "db/DatabaseHelper.h"
-#include "service/download_manager_service.h"
-#include "service/download_paths.h"
+#include "service/download/DownloadManagerService.h"
+#include "service/download/DownloadPaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

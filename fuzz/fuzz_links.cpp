@@ -4,10 +4,10 @@
 
 #include "FuzzTarget.h"
 
-#include "app/AppRouter.h"
-#include "app/NavigateUtils.h"
-#include "app/Navigator.h"
-#include "utils/DeepLinkUtils.h"
+#include "nav/AppRouter.h"
+#include "nav/DeepLinkUtils.h"
+#include "nav/NavigateUtils.h"
+#include "nav/Navigator.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -10,8 +10,8 @@
 
 #include "FuzzTarget.h"
 
-#include "utils/AppConfig.h"
-#include "utils/EasyAES.h"
+#include "base/AppConfig.h"
+#include "base/EasyAES.h"
 #include "vm/scan/QRScannerViewModel.h"
 
 #include <QByteArray>

@@ -4,7 +4,7 @@
 
 #include "FuzzTarget.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "bean/AccountBeans.h"
 #include "bean/AlbumBean.h"
 #include "bean/AlbumEpisodesBean.h"

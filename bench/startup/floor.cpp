@@ -1,6 +1,6 @@
 // The floor of the start-up benchmark: a bare Qt Quick ApplicationWindow of
 // the same size, built with the same Qt, timed by the same trace as the app.
-#include "app/StartupTrace.h"
+#include "base/StartupTrace.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>

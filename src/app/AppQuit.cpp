@@ -1,7 +1,7 @@
 #include "app/AppQuit.h"
 
-#include "app/AppZone.h"
-#include "app/RouteEntry.h"
+#include "base/AppZone.h"
+#include "nav/RouteEntry.h"
 #include "net/AppNet.h"
 
 namespace AppQuit {

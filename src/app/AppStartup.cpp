@@ -1,18 +1,18 @@
 #include "app/AppStartup.h"
 
-#include "app/AppError.h"
-#include "app/AppSdkInitialize.h"
-#include "app/FirstFrameGate.h"
 #include "app/MivoApp.h"
+#include "base/AppError.h"
+#include "base/FirstFrameGate.h"
+#include "base/LogUtils.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "net/AppNet.h"
 #include "net/QuarnNetworkAdapter.h"
-#include "service/QuarnService.h"
-#include "service/download_manager_service.h"
-#include "service/audio_player_service.h"
+#include "service/audio/AudioPlayerService.h"
+#include "service/download/DownloadManagerService.h"
+#include "tunnel/QuarnService.h"
+#include "ui/AppSdkInitialize.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>

@@ -6,9 +6,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <memory>
 
-#include "vm/app/MivoViewModel.h"
-#include "app/intl/LocalizationScope.h"
 #include "app/QtTranslations.h"
+#include "base/intl/LocalizationScope.h"
+#include "vm/app/MivoViewModel.h"
 class QQmlApplicationEngine;
 class QQmlEngine;
 class QJSEngine;

@@ -1,6 +1,6 @@
 #include "app/QtTranslations.h"
 
-#include "utils/LogUtils.h"
+#include "base/LogUtils.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

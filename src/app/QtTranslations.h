@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppLocale.h"
+#include "base/AppLocale.h"
 
 #include <QTranslator>
 #include <memory>

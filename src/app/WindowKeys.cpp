@@ -1,7 +1,7 @@
 #include "app/WindowKeys.h"
 
-#include "app/AppZone.h"
-#include "app/Navigator.h"
+#include "base/AppZone.h"
+#include "nav/Navigator.h"
 #include "vm/play/PlayerControls.h"
 
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Navigator.h"
+#include "nav/Navigator.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "bean/LocalAudioBean.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 
 #include <QJsonValue>
 #include <cmath>

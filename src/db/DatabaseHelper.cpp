@@ -1,8 +1,8 @@
 #include "db/DatabaseHelper.h"
 
-#include "app/AppError.h"
-#include "utils/AppPaths.h"
-#include "utils/LogUtils.h"
+#include "base/AppError.h"
+#include "base/AppPaths.h"
+#include "base/LogUtils.h"
 
 #include <QDir>
 #include <QFile>

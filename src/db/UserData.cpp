@@ -1,8 +1,8 @@
 #include "db/UserData.h"
 
+#include "base/AppPaths.h"
+#include "base/LogUtils.h"
 #include "db/PrefKeys.h"
-#include "utils/AppPaths.h"
-#include "utils/LogUtils.h"
 
 #include <QFile>
 #include <QSettings>

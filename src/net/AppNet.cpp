@@ -1,9 +1,8 @@
 #include "net/AppNet.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
+#include "base/LogUtils.h"
 #include "net/NetHooks.h"
-#include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
 
 #include <QCoro/QCoroTimer>
 #include <QFile>
@@ -254,7 +253,7 @@ bool AppNet::interceptorAllows(const QUrl &url)
     // this machine is still reachable: the check only guards the outside world.
     if (isLoopbackHost(url.host()))
         return true;
-    AppUtils::instance().showNetErrMsg(NetError::offline(kNoNetworkMessage));
+    NetHooks::showFailure(NetError::offline(kNoNetworkMessage));
     return false;
 }
 
@@ -339,5 +338,5 @@ void AppNet::handleRequestError(const NetError &error, bool openLoginOn401)
         m_options.openLoginPage();
         Q_EMIT loginPageRequested();
     }
-    AppUtils::instance().showNetErrMsg(error);
+    NetHooks::showFailure(error);
 }

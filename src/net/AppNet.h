@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppLocale.h"
+#include "base/AppLocale.h"
 #include "net/NetBody.h"
 #include "net/NetConnectivity.h"
 #include "net/NetResponse.h"

@@ -1,21 +1,20 @@
 #include "net/NetHooks.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "app/IntlUtils.h"
-#include "app/NavigateUtils.h"
-#include "app/StateHelper.h"
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "app/IntlUtils.h"
-#include "app/NavigateUtils.h"
-#include "app/StateHelper.h"
+#include "base/IntlUtils.h"
 #include "db/UserData.h"
-#include "utils/LogUtils.h"
-
-using namespace Qt::StringLiterals;
 
 namespace NetHooks {
+
+namespace {
+// Plain function pointers: set before any dynamic initialisation runs, so an
+// install made while the library loads is never overwritten.
+constinit Reactions g_reactions{};
+} // namespace
+
+void install(const Reactions &reactions)
+{
+    g_reactions = reactions;
+}
 
 QString storedPreference(const QString &key)
 {
@@ -29,26 +28,19 @@ AppLocale recordedAppLocale()
 
 bool isLoginPageOpen()
 {
-    return StateHelper::has(u"LoginPage"_s);
+    return g_reactions.isLoginPageOpen && g_reactions.isLoginPageOpen();
 }
-
-namespace {
-// The push completes only when the login page closes; a missing navigator is
-// logged like any failed navigation.
-QCoro::Task<> pushLoginPage()
-{
-    QCoro::Task<QVariant> push = NavigateUtils::instance().pushNamed(u"/login/main"_s);
-    try {
-        co_await std::move(push);
-    } catch (...) {
-        logPrint(describeException(std::current_exception()));
-    }
-}
-} // namespace
 
 void openLoginPage()
 {
-    AppZone::spawn(pushLoginPage());
+    if (g_reactions.openLoginPage)
+        g_reactions.openLoginPage();
+}
+
+void showFailure(const NetError &error)
+{
+    if (g_reactions.showFailure)
+        g_reactions.showFailure(error);
 }
 
 } // namespace NetHooks

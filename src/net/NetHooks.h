@@ -1,15 +1,29 @@
 #pragma once
 
-#include "app/AppLocale.h"
+#include "base/AppLocale.h"
 
 #include <QString>
 
+struct NetError;
+
 // What the REST client reads from its neighbours: the preferences store, the
-// catalogue's recorded locale and the navigation facade. Kept in one place so
+// catalogue's recorded locale, and the app's reactions to a failed request
+// (the sign-in page on a 401, the failure toast). Kept in one place so
 // AppNet's defaults are easy to follow.
 namespace NetHooks {
+// The reactions live on floors above the network (navigation, toasts), so the
+// app installs them (app/AppHooks.cpp); until then a request fails quietly.
+struct Reactions
+{
+    bool (*isLoginPageOpen)() = nullptr;
+    void (*openLoginPage)() = nullptr;
+    void (*showFailure)(const NetError &error) = nullptr;
+};
+void install(const Reactions &reactions);
+
 QString storedPreference(const QString &key);
 AppLocale recordedAppLocale();
 bool isLoginPageOpen();
 void openLoginPage();
+void showFailure(const NetError &error);
 } // namespace NetHooks

@@ -1,7 +1,7 @@
 #include "net/NetTransport.h"
 
+#include "base/LogUtils.h"
 #include "net/ErrMsgBean.h"
-#include "utils/LogUtils.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>

@@ -1,7 +1,7 @@
 #include "net/QuarnNetworkAdapter.h"
 
-#include "service/QuarnService.h"
-#include "utils/LogUtils.h"
+#include "base/LogUtils.h"
+#include "tunnel/QuarnService.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>

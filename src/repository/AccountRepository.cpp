@@ -1,10 +1,10 @@
 #include "repository/AccountRepository.h"
 
+#include "base/LogUtils.h"
 #include "bean/JsonReader.h"
 #include "net/AppNet.h"
 #include "repository/RepositorySupport.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

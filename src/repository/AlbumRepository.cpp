@@ -1,7 +1,7 @@
 #include "repository/AlbumRepository.h"
 
+#include "base/LogUtils.h"
 #include "repository/RepositorySupport.h"
-#include "utils/LogUtils.h"
 
 #include <QJsonArray>
 

@@ -1,8 +1,8 @@
 #include "repository/CommentRepository.h"
 
+#include "base/LogUtils.h"
 #include "bean/JsonReader.h"
 #include "repository/RepositorySupport.h"
-#include "utils/LogUtils.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
 #include "repository/PlayHistoryRepository.h"
 
+#include "base/LogUtils.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "repository/RepositorySupport.h"
-#include "utils/LogUtils.h"
 
 #include <QJsonArray>
 

@@ -1,9 +1,9 @@
 #include "repository/RepositorySupport.h"
 
+#include "base/GlobalLoader.h"
+#include "base/LogUtils.h"
 #include "net/AppNet.h"
 #include "utils/AppUtils.h"
-#include "utils/GlobalLoader.h"
-#include "utils/LogUtils.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

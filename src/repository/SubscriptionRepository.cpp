@@ -1,7 +1,7 @@
 #include "repository/SubscriptionRepository.h"
 
+#include "base/LogUtils.h"
 #include "repository/RepositorySupport.h"
-#include "utils/LogUtils.h"
 
 using namespace Qt::StringLiterals;
 

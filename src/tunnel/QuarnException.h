@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 
 // An error of the tunnel library or of its binding. Its text form, the one
 // every log line shows, is "QuarnException: " followed by the message.

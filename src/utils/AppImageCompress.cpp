@@ -1,7 +1,7 @@
 #include "utils/AppUtils.h"
 
-#include "utils/AppPaths.h"
-#include "utils/LogUtils.h"
+#include "base/AppPaths.h"
+#include "base/LogUtils.h"
 
 #include <QBuffer>
 #include <QDateTime>

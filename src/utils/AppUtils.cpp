@@ -1,13 +1,13 @@
 #include "utils/AppUtils.h"
 
-#include "app/IntlUtils.h"
-#include "app/MyTheme.h"
-#include "app/intl/S.h"
+#include "base/IntlUtils.h"
+#include "base/LogUtils.h"
+#include "base/ToastHost.h"
+#include "base/intl/S.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "net/ErrMsgBean.h"
-#include "utils/LogUtils.h"
-#include "utils/ToastHost.h"
+#include "utils/MyTheme.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

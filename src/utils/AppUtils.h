@@ -3,9 +3,9 @@
 #include "bean/AccountBeans.h"
 #include "bean/AudioBean.h"
 #include "bean/LocalAudioBean.h"
+#include "bean/MediaItem.h"
 #include "bean/PlayHistoryBean.h"
 #include "net/NetResponse.h"
-#include "service/media_item.h"
 
 #include <QColor>
 #include <QObject>

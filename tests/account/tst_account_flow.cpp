@@ -1,18 +1,18 @@
 #include "../net/NetTestSupport.h"
 #include "AccountTestSupport.h"
 
+#include "base/LogUtils.h"
+#include "base/ToastHost.h"
 #include "bean/JsonReader.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "net/AppNet.h"
 #include "repository/AccountRepository.h"
-#include "support/LogCapture.h"
 #include "support/AppSignIn.h"
+#include "support/LogCapture.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
-#include "utils/ToastHost.h"
 
 #include <QSignalSpy>
 #include <QtTest>

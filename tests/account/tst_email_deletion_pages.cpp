@@ -2,9 +2,9 @@
 // stand-in server.
 #include "AccountPageRig.h"
 
-#include "app/Navigator.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "nav/Navigator.h"
 #include "repository/AccountRepository.h"
 #include "support/AppSignIn.h"
 #include "support/LogCapture.h"

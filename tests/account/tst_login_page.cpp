@@ -2,15 +2,15 @@
 // window against the stand-in server.
 #include "AccountPageRig.h"
 
-#include "app/EventBus.h"
-#include "app/Navigator.h"
+#include "base/EventBus.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "nav/Navigator.h"
 #include "support/AppSignIn.h"
 #include "support/LogCapture.h"
 #include "support/Recorders.h"
 #include "support/TaskWait.h"
-#include "utils/AccountFormRules.h"
+#include "vm/common/AccountFormRules.h"
 #include "vm/common/CodeCountdown.h"
 #include "vm/login/LoginViewModel.h"
 

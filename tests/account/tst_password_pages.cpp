@@ -2,17 +2,17 @@
 // against the stand-in server.
 #include "AccountPageRig.h"
 
-#include "app/Navigator.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "nav/Navigator.h"
 #include "repository/AccountRepository.h"
 #include "support/AppSignIn.h"
 #include "support/LogCapture.h"
 #include "support/TaskWait.h"
+#include "vm/common/AccountFormRules.h"
 #include "vm/login/EditPwdViewModel.h"
 #include "vm/login/FindPwdViewModel.h"
 #include "vm/login/FinderFirstViewModel.h"
-#include "utils/AccountFormRules.h"
 
 #include <QSettings>
 

@@ -1,13 +1,13 @@
-#include "app/AppError.h"
-#include "app/AppLocale.h"
-#include "app/AppZone.h"
-#include "app/EventBus.h"
 #include "app/MivoApp.h"
-#include "app/MyTheme.h"
-#include "app/ScreenMetrics.h"
+#include "base/AppError.h"
+#include "base/AppLocale.h"
+#include "base/AppZone.h"
+#include "base/EventBus.h"
+#include "base/LogUtils.h"
 #include "support/LogCapture.h"
 #include "support/TempAppDirs.h"
-#include "utils/LogUtils.h"
+#include "ui/ScreenMetrics.h"
+#include "utils/MyTheme.h"
 
 #include <QCoro/QCoroTimer>
 #include <QQuickWindow>

@@ -7,8 +7,8 @@
 #include "support/AppSignIn.h"
 #include "support/AudioAppRig.h"
 
-#include "app/Navigator.h"
-#include "utils/GlobalLoader.h"
+#include "base/GlobalLoader.h"
+#include "nav/Navigator.h"
 
 #include <QPointer>
 

@@ -5,10 +5,10 @@
 // main page families at three window sizes go to the working folder.
 #include "support/PageRig.h"
 
-#include "app/Navigator.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
-#include "utils/ConfirmDialogs.h"
+#include "nav/Navigator.h"
+#include "ui/ConfirmDialogs.h"
 
 using namespace Qt::StringLiterals;
 

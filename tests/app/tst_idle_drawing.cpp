@@ -6,7 +6,7 @@
 // not at the largest size a view of their kind may take.
 #include "../playback/AudioServiceRig.h"
 #include "../program/ProgrammeShapes.h"
-#include "app/NavigateUtils.h"
+#include "nav/NavigateUtils.h"
 #include "service/session/MediaSession.h"
 #include "support/AppSignIn.h"
 #include "support/PageRig.h"

@@ -3,15 +3,15 @@
 // Built with LeakSanitizer: a frame left suspended shows up as a leaked cycle.
 
 #include "app/AppQuit.h"
-#include "app/AppRouter.h"
-#include "app/NavigateUtils.h"
-#include "app/Navigator.h"
-#include "app/RouteEntry.h"
+#include "base/LogUtils.h"
+#include "base/ToastHost.h"
+#include "nav/AppRouter.h"
+#include "nav/NavigateUtils.h"
+#include "nav/Navigator.h"
+#include "nav/RouteEntry.h"
 #include "net/AppNet.h"
 #include "support/StandinServer.h"
 #include "support/TaskWait.h"
-#include "utils/LogUtils.h"
-#include "utils/ToastHost.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

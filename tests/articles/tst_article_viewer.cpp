@@ -1,8 +1,8 @@
-#include "app/WebEngineStart.h"
+#include "base/LogUtils.h"
 #include "support/FakeUrlLauncher.h"
 #include "support/LogCapture.h"
 #include "support/PageRig.h"
-#include "utils/LogUtils.h"
+#include "ui/WebEngineStart.h"
 #include "vm/episode/ArticleViewerViewModel.h"
 
 #include <QDesktopServices>

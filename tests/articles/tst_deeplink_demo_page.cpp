@@ -1,6 +1,6 @@
+#include "nav/DeepLinkUtils.h"
 #include "support/PageRig.h"
-#include "utils/DeepLinkUtils.h"
-#include "utils/SnackBarHost.h"
+#include "ui/SnackBarHost.h"
 #include "vm/support/DeepLinkDemoViewModel.h"
 
 #include <QClipboard>

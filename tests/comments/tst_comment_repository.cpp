@@ -6,12 +6,12 @@
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
+#include "base/LogUtils.h"
+#include "base/ToastHost.h"
 #include "bean/JsonReader.h"
 #include "net/AppNet.h"
 #include "repository/CommentRepository.h"
-#include "utils/LogUtils.h"
-#include "utils/ToastHost.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>

@@ -2,8 +2,8 @@
 // outcomes through the navigation facade, and the clearing dialog's widths.
 #include "support/PageRig.h"
 
-#include "app/Navigator.h"
-#include "utils/ConfirmDialogs.h"
+#include "nav/Navigator.h"
+#include "ui/ConfirmDialogs.h"
 
 using namespace Qt::StringLiterals;
 

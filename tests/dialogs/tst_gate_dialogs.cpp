@@ -4,12 +4,12 @@
 // is a glyph of the icon font, not a character the text font lacks.
 #include "support/PageRig.h"
 
-#include "app/MyTheme.h"
-#include "app/Navigator.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
-#include "utils/Icons.h"
-#include "utils/LoginCheckUtils.h"
+#include "nav/Navigator.h"
+#include "ui/Icons.h"
+#include "utils/MyTheme.h"
+#include "vm/common/LoginCheckUtils.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/DatabaseHelper.h"
-#include "service/download_manager_service.h"
+#include "service/download/DownloadManagerService.h"
 #include "support/TempAppDirs.h"
 
 #include <QByteArray>

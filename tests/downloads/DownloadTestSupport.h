@@ -3,7 +3,7 @@
 #include "DownloadTestEnv.h"
 #include "MediaTestServer.h"
 
-#include "service/download_paths.h"
+#include "service/download/DownloadPaths.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "bean/LocalAudioBean.h"
 #include "db/DatabaseHelper.h"
 #include "support/LogCapture.h"

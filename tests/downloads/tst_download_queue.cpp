@@ -1,9 +1,9 @@
 #include "DownloadTestSupport.h"
 
+#include "base/Haptics.h"
+#include "base/ToastHost.h"
+#include "service/download/DownloadHelper.h"
 #include "support/LogCapture.h"
-#include "service/download_helper.h"
-#include "utils/Haptics.h"
-#include "utils/ToastHost.h"
 
 #include <QSignalSpy>
 

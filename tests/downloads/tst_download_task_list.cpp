@@ -1,6 +1,6 @@
 #include "DownloadTestEnv.h"
 
-#include "service/download_paths.h"
+#include "service/download/DownloadPaths.h"
 #include "support/LogCapture.h"
 #include "vm/download/DownloadTaskListModel.h"
 

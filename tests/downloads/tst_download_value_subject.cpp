@@ -1,4 +1,4 @@
-#include "utils/ValueSubject.h"
+#include "base/ValueSubject.h"
 
 #include <QTest>
 

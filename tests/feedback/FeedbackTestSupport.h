@@ -1,14 +1,14 @@
 #pragma once
 
-#include "app/AppError.h"
+#include "base/AppError.h"
+#include "base/GlobalLoader.h"
+#include "base/ToastHost.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "support/AppSignIn.h"
 #include "support/PageRig.h"
 #include "support/TaskWait.h"
-#include "utils/GlobalLoader.h"
-#include "utils/ImagePicker.h"
-#include "utils/ToastHost.h"
+#include "ui/ImagePicker.h"
 
 #include <QColor>
 #include <QDir>

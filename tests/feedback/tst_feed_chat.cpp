@@ -1,7 +1,7 @@
 #include "FeedbackTestSupport.h"
 
-#include "app/Navigator.h"
-#include "utils/SnackBarHost.h"
+#include "nav/Navigator.h"
+#include "ui/SnackBarHost.h"
 #include "vm/common/CarmeGalleryViewModel.h"
 #include "vm/mine/FeedChatViewModel.h"
 

@@ -1,11 +1,11 @@
 #include "FeedbackTestSupport.h"
 
-#include "app/Navigator.h"
-#include "utils/AppPaths.h"
+#include "base/AppPaths.h"
+#include "nav/Navigator.h"
+#include "ui/SnackBarHost.h"
 #include "utils/AppUtils.h"
-#include "utils/LoginCheckUtils.h"
-#include "utils/SnackBarHost.h"
 #include "vm/common/CarmeGalleryViewModel.h"
+#include "vm/common/LoginCheckUtils.h"
 #include "vm/mine/MyFeedbackViewModel.h"
 
 #include <QClipboard>

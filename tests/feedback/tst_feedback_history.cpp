@@ -1,6 +1,6 @@
 #include "FeedbackTestSupport.h"
 
-#include "app/Navigator.h"
+#include "nav/Navigator.h"
 #include "vm/mine/FeedChatViewModel.h"
 #include "vm/mine/FeedbackHistoryViewModel.h"
 #include "vm/mine/MyFeedbackViewModel.h"

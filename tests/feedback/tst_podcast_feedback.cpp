@@ -1,9 +1,9 @@
 #include "FeedbackTestSupport.h"
 
-#include "app/Navigator.h"
 #include "bean/AlbumBean.h"
+#include "bean/MediaItem.h"
 #include "bean/PodcastBean.h"
-#include "service/media_item.h"
+#include "nav/Navigator.h"
 #include "support/LogCapture.h"
 #include "utils/AppUtils.h"
 #include "vm/program/PodcastFeedbackViewModel.h"

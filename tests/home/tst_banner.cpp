@@ -1,9 +1,10 @@
 // The recommend tab's banners: the layout by window width and orientation,
 // the carousel's timer, drags, lifecycle and taps, and what a tap opens, over
 // the stand-in server's seeded banners.
-#include "app/AppRouter.h"
-#include "app/NavigateUtils.h"
-#include "app/Navigator.h"
+#include "base/LogUtils.h"
+#include "nav/AppRouter.h"
+#include "nav/NavigateUtils.h"
+#include "nav/Navigator.h"
 #include "net/AppNet.h"
 #include "playback/AudioServiceRig.h"
 #include "repository/HomeRepository.h"
@@ -14,9 +15,8 @@
 #include "support/StandinServer.h"
 #include "support/TaskWait.h"
 #include "support/TempAppDirs.h"
-#include "utils/AppLifecycle.h"
+#include "ui/AppLifecycle.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
 #include "vm/home/BannerLayout.h"
 #include "vm/home/BannerWidgetState.h"
 #include "vm/home/HomeRecommendViewModel.h"

@@ -1,17 +1,17 @@
 // The me tab: its view model and page state against the stand-in server with
 // preferences in a temporary file, and the page itself in the app window.
-#include "app/AppSdkInitialize.h"
-#include "app/EventBus.h"
-#include "app/NavigateUtils.h"
+#include "base/EventBus.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "nav/DeepLinkUtils.h"
+#include "nav/NavigateUtils.h"
 #include "net/AppNet.h"
 #include "support/LogCapture.h"
 #include "support/PageRig.h"
 #include "support/Recorders.h"
 #include "support/TaskWait.h"
-#include "utils/DeepLinkUtils.h"
-#include "utils/UpdateDialog.h"
+#include "ui/AppSdkInitialize.h"
+#include "ui/UpdateDialog.h"
 #include "vm/home/HomeMeViewModel.h"
 #include "vm/home/StateHomeMePage.h"
 

@@ -1,18 +1,18 @@
 // HomeRecommendViewModel against the stand-in server: the initial load, the
 // error texts of the steps, the stale-request guard of the top tabs, the
 // tags, the refresh and the automatic version check.
-#include "app/AppRouter.h"
-#include "app/NavigateUtils.h"
-#include "app/Navigator.h"
+#include "base/LogUtils.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "nav/AppRouter.h"
+#include "nav/NavigateUtils.h"
+#include "nav/Navigator.h"
 #include "net/AppNet.h"
 #include "support/LogCapture.h"
 #include "support/StandinServer.h"
 #include "support/TaskWait.h"
 #include "support/TempAppDirs.h"
-#include "utils/LogUtils.h"
-#include "utils/UpdateDialog.h"
+#include "ui/UpdateDialog.h"
 #include "vm/home/HomeRecommendViewModel.h"
 
 #include <QJsonArray>

@@ -2,17 +2,17 @@
 // of the selected programme, day headers, strip geometry and the end toast
 // against the stand-in server; sign-in states, taps and pictures in the
 // app window.
-#include "app/EventBus.h"
-#include "app/NavigateUtils.h"
+#include "base/EventBus.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "nav/NavigateUtils.h"
 #include "net/AppNet.h"
-#include "service/audio_player_service.h"
+#include "service/audio/AudioPlayerService.h"
 #include "service/session/MediaSession.h"
 #include "support/FakeMediaPlayer.h"
 #include "support/LogCapture.h"
-#include "support/Recorders.h"
 #include "support/PageRig.h"
+#include "support/Recorders.h"
 #include "support/TaskWait.h"
 #include "utils/AppUtils.h"
 #include "vm/common/EpisodeItemStyle.h"

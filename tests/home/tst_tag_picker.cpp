@@ -1,15 +1,15 @@
 // The recommend tag picker sheet in the navigator's real overlay host: the
 // opener's map, paging at the end of the chips (one request at a time, an
 // empty or failed page asked again), the selection and the closing values.
-#include "app/AppRouter.h"
-#include "app/NavigateUtils.h"
-#include "app/Navigator.h"
+#include "base/LogUtils.h"
+#include "nav/AppRouter.h"
+#include "nav/NavigateUtils.h"
+#include "nav/Navigator.h"
 #include "net/AppNet.h"
 #include "support/QmlHarness.h"
 #include "support/StandinServer.h"
 #include "support/TaskWait.h"
 #include "support/TempAppDirs.h"
-#include "utils/LogUtils.h"
 #include "vm/home/RecommendTagsDialogState.h"
 
 #include <QJsonArray>

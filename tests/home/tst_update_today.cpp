@@ -1,18 +1,18 @@
 // Today's updates page: the app bar's opacity, the pages of today's episodes
 // against the stand-in server, "播放全部" into the audio service, row taps,
 // the share text and the page in the app window (light and dark).
-#include "support/PageRig.h"
-#include "app/MyTheme.h"
-#include "service/audio_player_service.h"
+#include "base/GlobalLoader.h"
+#include "service/audio/AudioPlayerService.h"
 #include "service/session/MediaSession.h"
-#include "service/share_service.h"
+#include "service/share/ShareService.h"
 #include "share/RecordingShareSheet.h"
 #include "support/FakeMediaPlayer.h"
 #include "support/LogCapture.h"
+#include "support/PageRig.h"
 #include "support/Recorders.h"
 #include "support/TaskWait.h"
 #include "utils/AppUtils.h"
-#include "utils/GlobalLoader.h"
+#include "utils/MyTheme.h"
 #include "vm/common/EpisodeItemStyle.h"
 #include "vm/common/PagedListModel.h"
 #include "vm/home/UpdateTodayPageState.h"

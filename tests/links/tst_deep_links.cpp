@@ -1,13 +1,13 @@
-#include "support/FakeUrlLauncher.h"
-#include "app/AppRouter.h"
-#include "app/NavigateUtils.h"
-#include "app/Navigator.h"
+#include "base/LogUtils.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "nav/AppRouter.h"
+#include "nav/DeepLinkUtils.h"
+#include "nav/NavigateUtils.h"
+#include "nav/Navigator.h"
+#include "support/FakeUrlLauncher.h"
 #include "support/LogCapture.h"
 #include "support/TempAppDirs.h"
-#include "utils/DeepLinkUtils.h"
-#include "utils/LogUtils.h"
 
 #include <QtTest>
 #include <memory>

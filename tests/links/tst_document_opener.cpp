@@ -1,13 +1,13 @@
-#include "support/FakeUrlLauncher.h"
-#include "app/AppRouter.h"
 #include "app/MivoApp.h"
-#include "app/NavigateUtils.h"
-#include "app/Navigator.h"
+#include "base/LogUtils.h"
+#include "nav/AppRouter.h"
+#include "nav/NavigateUtils.h"
+#include "nav/Navigator.h"
+#include "support/FakeUrlLauncher.h"
 #include "support/LogCapture.h"
 #include "support/TempAppDirs.h"
-#include "utils/DocumentUtils.h"
-#include "utils/LogUtils.h"
-#include "utils/SnackBarHost.h"
+#include "ui/SnackBarHost.h"
+#include "vm/program/DocumentUtils.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

@@ -1,4 +1,4 @@
-#include "utils/LoadMoreGuard.h"
+#include "ui/LoadMoreGuard.h"
 
 #include <QSignalSpy>
 #include <QtTest>

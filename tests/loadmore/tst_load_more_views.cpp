@@ -1,8 +1,8 @@
-#include "app/AppLocale.h"
-#include "app/IntlUtils.h"
 #include "app/QmlRegistration.h"
-#include "app/intl/LocalizationScope.h"
-#include "utils/LogUtils.h"
+#include "base/AppLocale.h"
+#include "base/IntlUtils.h"
+#include "base/LogUtils.h"
+#include "base/intl/LocalizationScope.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>

@@ -1,10 +1,10 @@
-#include "app/AppSdkInitialize.h"
 #include "app/MivoApp.h"
-#include "app/NavigateUtils.h"
+#include "base/LogUtils.h"
+#include "base/ToastHost.h"
+#include "nav/NavigateUtils.h"
 #include "support/TempAppDirs.h"
-#include "utils/LogUtils.h"
-#include "utils/ToastHost.h"
-#include "utils/UpdateDialog.h"
+#include "ui/AppSdkInitialize.h"
+#include "ui/UpdateDialog.h"
 
 #include <QJsonDocument>
 #include <QQuickItem>

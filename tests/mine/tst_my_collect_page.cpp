@@ -1,9 +1,9 @@
+#include "base/GlobalLoader.h"
 #include "playback/AudioServiceRig.h"
 #include "support/AppSignIn.h"
 #include "support/AudioAppRig.h"
+#include "ui/ConfirmDialogs.h"
 #include "utils/AppUtils.h"
-#include "utils/ConfirmDialogs.h"
-#include "utils/GlobalLoader.h"
 #include "vm/mine/MyCollectViewModel.h"
 
 #include <QQmlExpression>

@@ -6,8 +6,8 @@
 #include "playback/AudioServiceRig.h"
 #include "support/AppSignIn.h"
 #include "support/AudioAppRig.h"
+#include "ui/ConfirmDialogs.h"
 #include "utils/AppUtils.h"
-#include "utils/ConfirmDialogs.h"
 #include "vm/mine/MyMsgViewModel.h"
 
 #include <QUuid>

@@ -1,12 +1,12 @@
+#include "base/GlobalLoader.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "playback/AudioServiceRig.h"
 #include "support/AppSignIn.h"
-#include "support/FakeUrlLauncher.h"
 #include "support/AudioAppRig.h"
+#include "support/FakeUrlLauncher.h"
+#include "ui/ConfirmDialogs.h"
 #include "utils/AppUtils.h"
-#include "utils/ConfirmDialogs.h"
-#include "utils/GlobalLoader.h"
 #include "vm/mine/RecentlyPlayViewModel.h"
 
 using namespace Qt::StringLiterals;

@@ -3,13 +3,13 @@
 // client on the bus. Runs inside dbus-run-session (set up by CTest).
 #include "MprisClient.h"
 
+#include "base/LogUtils.h"
 #include "bean/AudioBean.h"
-#include "service/audio_player_service.h"
-#include "service/mpris/MprisMediaSession.h"
+#include "service/audio/AudioPlayerService.h"
 #include "service/player/GstMediaPlayer.h"
+#include "service/session/MprisMediaSession.h"
 #include "support/StandinServer.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
 
 #include <QDBusObjectPath>
 #include <QJsonObject>

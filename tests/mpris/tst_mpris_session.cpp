@@ -3,14 +3,14 @@
 // connection of its own. Runs inside dbus-run-session (set up by CTest).
 #include "MprisClient.h"
 
-#include "service/audio_player_service.h"
-#include "service/mpris/MprisMediaSession.h"
-#include "service/mpris/MprisMetadata.h"
+#include "base/LogUtils.h"
+#include "base/ToastHost.h"
+#include "service/audio/AudioPlayerService.h"
+#include "service/session/MprisMediaSession.h"
+#include "service/session/MprisMetadata.h"
 #include "support/FakeMediaPlayer.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
-#include "utils/LogUtils.h"
-#include "utils/ToastHost.h"
 
 #include <QCoro/QCoroTask>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
-#include "app/AppError.h"
-#include "app/AppRouter.h"
-#include "app/NavigateUtils.h"
-#include "app/Navigator.h"
-#include "app/StateHelper.h"
+#include "base/AppError.h"
+#include "base/LogUtils.h"
+#include "nav/AppRouter.h"
+#include "nav/NavigateUtils.h"
+#include "nav/Navigator.h"
+#include "nav/StateHelper.h"
 #include "support/LogCapture.h"
-#include "utils/LogUtils.h"
 
 #include <QtTest>
 #include <memory>

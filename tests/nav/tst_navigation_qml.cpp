@@ -1,13 +1,13 @@
 #include "RouteRows.h"
-#include "app/AppRouter.h"
 #include "app/MivoApp.h"
-#include "app/NavigateUtils.h"
-#include "app/NavigatorProxy.h"
+#include "base/GlobalLoader.h"
+#include "base/LogUtils.h"
+#include "nav/AppRouter.h"
+#include "nav/NavigateUtils.h"
+#include "nav/NavigatorProxy.h"
 #include "support/FakeUrlLauncher.h"
 #include "support/LogCapture.h"
 #include "support/TempAppDirs.h"
-#include "utils/GlobalLoader.h"
-#include "utils/LogUtils.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>

@@ -1,8 +1,8 @@
 #include "RouteRows.h"
-#include "app/AppRouter.h"
+#include "base/LogUtils.h"
 #include "bean/AudioBean.h"
+#include "nav/AppRouter.h"
 #include "support/LogCapture.h"
-#include "utils/LogUtils.h"
 
 #include <QtTest>
 #include <stdexcept>

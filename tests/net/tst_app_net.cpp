@@ -1,6 +1,8 @@
 #include "NetTestSupport.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
+#include "base/LogUtils.h"
+#include "base/ToastHost.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "net/AppNet.h"
@@ -9,8 +11,6 @@
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
-#include "utils/ToastHost.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

@@ -1,12 +1,12 @@
 #include "NetTestSupport.h"
 
-#include "app/NavigateUtils.h"
-#include "app/StateHelper.h"
+#include "base/LogUtils.h"
+#include "base/ToastHost.h"
+#include "nav/NavigateUtils.h"
+#include "nav/StateHelper.h"
 #include "net/AppNet.h"
 #include "support/LogCapture.h"
 #include "support/StandinServer.h"
-#include "utils/LogUtils.h"
-#include "utils/ToastHost.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

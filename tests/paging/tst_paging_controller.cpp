@@ -1,4 +1,4 @@
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "support/LogCapture.h"
 #include "vm/common/PagedListModel.h"
 

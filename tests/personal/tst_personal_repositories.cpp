@@ -3,8 +3,11 @@
 // result rules, the loader, failures through faults and canned answers, and
 // the server's own checks of uploads and ownership.
 
-#include "app/AppError.h"
 #include "app/MivoApp.h"
+#include "base/AppError.h"
+#include "base/GlobalLoader.h"
+#include "base/LogUtils.h"
+#include "base/ToastHost.h"
 #include "bean/JsonReader.h"
 #include "bean/NotificationBean.h"
 #include "net/AppNet.h"
@@ -18,14 +21,11 @@
 #include "repository/SearchRepository.h"
 #include "repository/SettingRepository.h"
 #include "repository/SubscriptionRepository.h"
+#include "support/AppSignIn.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
-#include "support/AppSignIn.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
-#include "utils/GlobalLoader.h"
-#include "utils/LogUtils.h"
-#include "utils/ToastHost.h"
 
 #include <QQuickWindow>
 #include <QSignalSpy>

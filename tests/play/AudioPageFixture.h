@@ -4,17 +4,17 @@
 // fake player and a manual clock, the page controller made as the page makes
 // it, and the server's request log.
 #include "../playback/AudioServiceRig.h"
-#include "app/AppRouter.h"
+#include "base/LogUtils.h"
 #include "db/DatabaseHelper.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "nav/AppRouter.h"
 #include "net/AppNet.h"
-#include "service/download_manager_service.h"
+#include "service/download/DownloadManagerService.h"
 #include "support/AppSignIn.h"
 #include "support/StandinServer.h"
 #include "support/TaskWait.h"
 #include "support/TempAppDirs.h"
-#include "utils/LogUtils.h"
 #include "vm/play/AudioPlayingPageState.h"
 
 #include <QJsonArray>

@@ -2,9 +2,9 @@
 
 // The audio player page in an offscreen window, with the app's navigator
 // attached, as the page stack would show it.
-#include "app/AppRouter.h"
-#include "app/Navigator.h"
-#include "app/RouteEntry.h"
+#include "nav/AppRouter.h"
+#include "nav/Navigator.h"
+#include "nav/RouteEntry.h"
 #include "support/QmlHarness.h"
 
 #include <QQuickItem>

@@ -5,7 +5,7 @@
 // request log tells what was asked.
 #include "AudioPageFixture.h"
 #include "repository/EpisodeRepository.h"
-#include "service/download_paths.h"
+#include "service/download/DownloadPaths.h"
 #include "support/FakeVideoPlayer.h"
 #include "support/ManualClock.h"
 #include "utils/AppUtils.h"

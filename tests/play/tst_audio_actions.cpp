@@ -5,8 +5,8 @@
 #include "PageHost.h"
 
 #include "../share/RecordingShareSheet.h"
-#include "service/share_service.h"
-#include "utils/ToastHost.h"
+#include "base/ToastHost.h"
+#include "service/share/ShareService.h"
 
 #include <QClipboard>
 #include <QJsonDocument>

@@ -4,7 +4,7 @@
 #include "AudioPageFixture.h"
 #include "PageHost.h"
 
-#include "utils/ToastHost.h"
+#include "base/ToastHost.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonDocument>

@@ -6,11 +6,11 @@
 #include "PageHost.h"
 
 #include "../share/RecordingShareSheet.h"
-#include "app/NavigateUtils.h"
-#include "app/ScreenMetrics.h"
 #include "bean/AudioBean.h"
-#include "service/share_service.h"
-#include "utils/Icons.h"
+#include "nav/NavigateUtils.h"
+#include "service/share/ShareService.h"
+#include "ui/Icons.h"
+#include "ui/ScreenMetrics.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>

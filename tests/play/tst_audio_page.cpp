@@ -4,8 +4,8 @@
 #include "AudioPageFixture.h"
 #include "PageHost.h"
 
+#include "base/ToastHost.h"
 #include "support/LogCapture.h"
-#include "utils/ToastHost.h"
 
 #include <QSignalSpy>
 

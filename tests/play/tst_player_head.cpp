@@ -4,10 +4,10 @@
 #include "AudioPageFixture.h"
 #include "PageHost.h"
 
+#include "base/ToastHost.h"
 #include "bean/AudioBean.h"
 #include "utils/AppUtils.h"
-#include "app/MyTheme.h"
-#include "utils/ToastHost.h"
+#include "utils/MyTheme.h"
 #include "vm/dialog/PlaybackSpeedPickerViewModel.h"
 #include "vm/dialog/SpeedIcon.h"
 #include "vm/play/PlayerControls.h"

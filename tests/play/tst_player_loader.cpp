@@ -5,8 +5,8 @@
 // tst_global_loader's frameQueuedBeforeHideDrawsNothing; Qt 6.4's threaded
 // software loop cannot draw this page's shapes.)
 #include "AudioPageFixture.h"
+#include "base/GlobalLoader.h"
 #include "support/AudioAppRig.h"
-#include "utils/GlobalLoader.h"
 
 #include <QtTest>
 

@@ -4,9 +4,9 @@
 #include "support/AudioAppRig.h"
 #include "playback/AudioServiceRig.h"
 
-#include "app/MyTheme.h"
-#include "app/Navigator.h"
+#include "nav/Navigator.h"
 #include "utils/AppUtils.h"
+#include "utils/MyTheme.h"
 #include "vm/dialog/PlaybackSpeedPickerViewModel.h"
 #include "vm/dialog/SpeedIcon.h"
 #include "vm/play/PlayerControls.h"

@@ -4,7 +4,7 @@
 // and favourite toggles, a programme with comments disabled, and "重试".
 #include "VideoAppRig.h"
 
-#include "utils/GlobalLoader.h"
+#include "base/GlobalLoader.h"
 
 #include <QAbstractItemModelTester>
 

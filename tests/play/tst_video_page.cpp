@@ -6,8 +6,8 @@
 // a manual clock.
 #include "VideoAppRig.h"
 
-#include "utils/GlobalLoader.h"
-#include "service/audio_player_service.h"
+#include "base/GlobalLoader.h"
+#include "service/audio/AudioPlayerService.h"
 
 #include <QJsonDocument>
 

@@ -2,8 +2,8 @@
 
 // The audio service on the fake player and a manual clock, with direct access
 // to its private steps.
-#include "app/AppError.h"
-#include "service/audio_player_service.h"
+#include "base/AppError.h"
+#include "service/audio/AudioPlayerService.h"
 #include "support/FakeMediaPlayer.h"
 #include "support/ManualClock.h"
 

@@ -1,13 +1,13 @@
 // The serialised loader and the queue switches, on the fake player.
 #include "AudioServiceRig.h"
-#include "service/download_paths.h"
+#include "base/LogUtils.h"
+#include "base/ToastHost.h"
+#include "nav/AppRouter.h"
+#include "nav/Navigator.h"
+#include "service/download/DownloadPaths.h"
 #include "support/LogCapture.h"
 #include "support/TempAppDirs.h"
-#include "app/AppRouter.h"
-#include "app/Navigator.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
-#include "utils/ToastHost.h"
 
 #include <QFile>
 #include <QScopeGuard>

@@ -1,13 +1,13 @@
 // Progress reports and start detection, on the fake player with the request
 // replaced by a recorder of report bodies.
 #include "AudioServiceRig.h"
+#include "base/LogUtils.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "net/AppNet.h"
 #include "support/LogCapture.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
-#include "utils/LogUtils.h"
 
 #include <QScopeGuard>
 

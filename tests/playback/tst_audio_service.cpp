@@ -1,11 +1,11 @@
 // The audio service's model, listeners and loading errors, on the fake player
 // and a manual clock.
 #include "AudioServiceRig.h"
-#include "service/audio_player_service.h"
+#include "base/LogUtils.h"
+#include "service/audio/AudioPlayerService.h"
 #include "support/FakeMediaPlayer.h"
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
-#include "utils/LogUtils.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,9 +1,9 @@
 // Transport controls, completion rules and play order, on the fake player.
 #include "AudioServiceRig.h"
-#include "app/AppError.h"
+#include "base/AppError.h"
+#include "base/LogUtils.h"
+#include "base/ToastHost.h"
 #include "support/LogCapture.h"
-#include "utils/LogUtils.h"
-#include "utils/ToastHost.h"
 
 #include <QSignalSpy>
 

@@ -1,7 +1,7 @@
 // The production player against real GStreamer and generated local files.
-#include "support/MediaFixtures.h"
-#include "service/audio_player_service.h"
+#include "service/audio/AudioPlayerService.h"
 #include "service/player/GstMediaPlayer.h"
+#include "support/MediaFixtures.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>

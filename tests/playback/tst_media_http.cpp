@@ -1,10 +1,10 @@
 // The production player and the audio service against the stand-in server's
 // generated MP3s over loopback HTTP (with Range), through real GStreamer.
 #include "AudioServiceRig.h"
-#include "service/download_paths.h"
+#include "base/LogUtils.h"
+#include "service/download/DownloadPaths.h"
 #include "service/player/GstMediaPlayer.h"
 #include "support/StandinServer.h"
-#include "utils/LogUtils.h"
 
 #include <QElapsedTimer>
 #include <QFile>

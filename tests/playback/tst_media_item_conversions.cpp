@@ -1,9 +1,9 @@
 // Episode records and play-history records turned into queue items.
-#include "support/MediaItemCompare.h"
+#include "base/LogUtils.h"
+#include "base/ToastHost.h"
 #include "support/LogCapture.h"
+#include "support/MediaItemCompare.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
-#include "utils/ToastHost.h"
 
 #include <QSignalSpy>
 #include <QTest>

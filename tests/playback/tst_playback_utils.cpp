@@ -1,7 +1,7 @@
 // Pure playlist rules, the value subject and the manual clock.
+#include "base/ValueSubject.h"
 #include "service/player/PlaylistCursor.h"
 #include "support/ManualClock.h"
-#include "utils/ValueSubject.h"
 
 #include <QTest>
 

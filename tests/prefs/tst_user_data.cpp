@@ -1,9 +1,9 @@
-#include "app/LocalePreferences.h"
+#include "base/AppPaths.h"
+#include "db/LocalePreferences.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "support/LogCapture.h"
 #include "support/TempAppDirs.h"
-#include "utils/AppPaths.h"
 
 #include <QFile>
 #include <QSettings>

@@ -1,13 +1,13 @@
 // The profile page on the stand-in: labels from the preferences, the age and
 // gender sheets, and the avatar change through the picture chooser.
+#include "base/AppError.h"
+#include "base/GlobalLoader.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "support/AppSignIn.h"
-#include "app/AppError.h"
 #include "support/PageRig.h"
 #include "support/TaskWait.h"
-#include "utils/GlobalLoader.h"
-#include "utils/ImagePicker.h"
+#include "ui/ImagePicker.h"
 #include "vm/common/CarmeGalleryViewModel.h"
 #include "vm/mine/EditProfileViewModel.h"
 

@@ -1,10 +1,10 @@
 // The photo-library picker: the scaled JPEG copy it hands on, and the way it
 // waits for the desktop's file dialog.
-#include "app/AppError.h"
+#include "base/AppError.h"
+#include "base/AppPaths.h"
 #include "support/TaskWait.h"
 #include "support/TempAppDirs.h"
-#include "utils/AppPaths.h"
-#include "utils/ImagePicker.h"
+#include "ui/ImagePicker.h"
 
 #include <QFile>
 #include <QImage>

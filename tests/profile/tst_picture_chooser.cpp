@@ -1,11 +1,11 @@
 // The picture chooser in the app window: what it closes with for each answer
 // of the picker, closing without picking, and the desktop file dialog path.
-#include "app/AppError.h"
+#include "base/AppError.h"
+#include "base/AppPaths.h"
 #include "support/PageRig.h"
 #include "support/TaskWait.h"
-#include "utils/AppPaths.h"
-#include "utils/ImagePicker.h"
-#include "utils/SnackBarHost.h"
+#include "ui/ImagePicker.h"
+#include "ui/SnackBarHost.h"
 #include "vm/common/CarmeGalleryViewModel.h"
 
 #include <QImageReader>

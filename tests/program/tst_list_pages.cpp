@@ -3,12 +3,12 @@
 // it, reaching the end of a paged list with the mouse wheel, the scroll bar
 // or the keys, and rows whose address nothing on the system can open.
 #include "ProgrammeShapes.h"
-#include "app/NavigateUtils.h"
+#include "base/UrlLauncherUtils.h"
+#include "bean/EpisodeTypeEnum.h"
+#include "nav/NavigateUtils.h"
 #include "support/FakeUrlLauncher.h"
 #include "support/PageRig.h"
 #include "support/Recorders.h"
-#include "utils/UrlLauncherUtils.h"
-#include "bean/EpisodeTypeEnum.h"
 
 #include <QElapsedTimer>
 #include <QWheelEvent>

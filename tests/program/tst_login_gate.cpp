@@ -1,10 +1,10 @@
+#include "base/AppConfig.h"
 #include "bean/AccountBeans.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "support/TempAppDirs.h"
-#include "utils/AppConfig.h"
 #include "utils/AppUtils.h"
-#include "utils/LoginCheckUtils.h"
+#include "vm/common/LoginCheckUtils.h"
 
 #include <QFile>
 #include <QJsonDocument>

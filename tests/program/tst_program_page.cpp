@@ -1,10 +1,10 @@
 #include "ProgrammeShapes.h"
-#include "app/NavigateUtils.h"
+#include "base/AppConfig.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "nav/NavigateUtils.h"
 #include "support/PageRig.h"
-#include "utils/AppConfig.h"
-#include "utils/LoginCheckUtils.h"
+#include "vm/common/LoginCheckUtils.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,6 +2,8 @@
 #include "RepoTestSupport.h"
 #include "ServerRepoFixture.h"
 
+#include "base/LogUtils.h"
+#include "base/ToastHost.h"
 #include "bean/JsonReader.h"
 #include "net/AppNet.h"
 #include "repository/AlbumRepository.h"
@@ -9,8 +11,6 @@
 #include "repository/PodcastRepository.h"
 #include "repository/SubscriptionRepository.h"
 #include "support/LogCapture.h"
-#include "utils/LogUtils.h"
-#include "utils/ToastHost.h"
 
 #include <QSet>
 #include <QSignalSpy>

@@ -3,13 +3,13 @@
 #include "RepoTestSupport.h"
 #include "ServerRepoFixture.h"
 
+#include "base/LogUtils.h"
+#include "base/ToastHost.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "repository/PlayHistoryRepository.h"
 #include "repository/PlayRecordRepository.h"
 #include "support/LogCapture.h"
-#include "utils/LogUtils.h"
-#include "utils/ToastHost.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>

@@ -4,13 +4,13 @@
 #include "RepoTestSupport.h"
 
 #include "app/MivoApp.h"
+#include "base/GlobalLoader.h"
+#include "base/LogUtils.h"
+#include "base/ToastHost.h"
 #include "bean/AudioBean.h"
 #include "repository/RepositorySupport.h"
 #include "support/LogCapture.h"
 #include "support/TempAppDirs.h"
-#include "utils/GlobalLoader.h"
-#include "utils/LogUtils.h"
-#include "utils/ToastHost.h"
 
 #include <QQuickWindow>
 #include <QSignalSpy>

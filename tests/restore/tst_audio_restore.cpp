@@ -1,10 +1,11 @@
 // The restore of the last heard episode against the stand-in's seeded play
 // history, on the fake player: queue, current item, paused load at the saved
 // second; and the report a pause then sends, read from the request log.
+#include "base/LogUtils.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "net/AppNet.h"
-#include "service/audio_player_service.h"
+#include "service/audio/AudioPlayerService.h"
 #include "service/session/MediaSession.h"
 #include "support/AppSignIn.h"
 #include "support/FakeMediaPlayer.h"
@@ -13,7 +14,6 @@
 #include "support/TaskWait.h"
 #include "support/TempAppDirs.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,18 +2,18 @@
 // before the process has sent any request, the production GStreamer player
 // and the stand-in's media; the seeded device's last episode ends up paused
 // at its saved second.
+#include "base/Clock.h"
+#include "base/LogUtils.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "net/AppNet.h"
-#include "service/audio_player_service.h"
+#include "service/audio/AudioPlayerService.h"
 #include "service/player/GstMediaPlayer.h"
 #include "service/session/MediaSession.h"
 #include "support/LogCapture.h"
 #include "support/StandinServer.h"
 #include "support/TaskWait.h"
 #include "support/TempAppDirs.h"
-#include "utils/Clock.h"
-#include "utils/LogUtils.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/AppConfig.h"
+#include "base/AppConfig.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

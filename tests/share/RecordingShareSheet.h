@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppError.h"
-#include "service/system_share_sheet.h"
+#include "base/AppError.h"
+#include "service/share/SystemShareSheet.h"
 
 #include <QList>
 

@@ -2,12 +2,12 @@
 // the text kept on the clipboard when the panel fails, and the anchor taken
 // from a real QML button.
 #include "RecordingShareSheet.h"
+#include "base/ToastHost.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
-#include "service/share_service.h"
+#include "service/share/ShareService.h"
 #include "support/QmlHarness.h"
 #include "support/TempAppDirs.h"
-#include "utils/ToastHost.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

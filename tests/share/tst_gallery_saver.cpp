@@ -1,10 +1,10 @@
-#include "app/AppError.h"
-#include "service/gallery_saver.h"
+#include "base/AppError.h"
+#include "base/AppPaths.h"
+#include "service/share/GallerySaver.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
 #include "support/TaskWait.h"
 #include "support/TempAppDirs.h"
-#include "utils/AppPaths.h"
 
 #include <QDateTime>
 #include <QDir>

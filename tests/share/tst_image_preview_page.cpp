@@ -1,9 +1,9 @@
 // The full-screen picture page on the stand-in: saving into the photo album of
 // a sandboxed HOME (through the saver, or the manual download), its failures,
 // and the swipe that closes it.
-#include "service/gallery_saver.h"
+#include "base/AppPaths.h"
+#include "service/share/GallerySaver.h"
 #include "support/PageRig.h"
-#include "utils/AppPaths.h"
 #include "vm/episode/ImagePreviewViewModel.h"
 
 #include <QImageReader>

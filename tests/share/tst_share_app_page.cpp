@@ -1,16 +1,16 @@
 // The share-app page in the app window: the link and QR card the preferences
 // give, the QR code saved into the photo album of a sandboxed HOME, copying
 // and opening the link.
+#include "base/AppPaths.h"
+#include "base/UrlLauncherUtils.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
-#include "service/gallery_saver.h"
+#include "nav/DeepLinkUtils.h"
+#include "service/share/GallerySaver.h"
 #include "support/FakeUrlLauncher.h"
 #include "support/PageRig.h"
 #include "support/TaskWait.h"
-#include "utils/AppPaths.h"
-#include "utils/DeepLinkUtils.h"
-#include "utils/QrCodeItem.h"
-#include "utils/UrlLauncherUtils.h"
+#include "ui/QrCodeItem.h"
 #include "vm/mine/ShareAppViewModel.h"
 
 #include <QClipboard>

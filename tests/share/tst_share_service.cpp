@@ -1,14 +1,14 @@
-#include "app/AppError.h"
+#include "base/AppError.h"
+#include "base/ToastHost.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "net/AppNet.h"
-#include "service/desktop_share_sheet.h"
-#include "service/share_service.h"
+#include "service/share/DesktopShareSheet.h"
+#include "service/share/ShareService.h"
 #include "support/LogCapture.h"
 #include "support/QmlHarness.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
-#include "utils/ToastHost.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,15 +1,15 @@
 #pragma once
 
 // Shared by the entry-point tests: the toasts shown and the queued episode ids.
-#include "playback/AudioServiceRig.h"
 #include "app/MivoApp.h"
-#include "app/NavigateUtils.h"
+#include "base/LogUtils.h"
+#include "base/ToastHost.h"
+#include "nav/NavigateUtils.h"
 #include "net/AppNet.h"
+#include "playback/AudioServiceRig.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
-#include "utils/ToastHost.h"
 
 #include <QQuickWindow>
 #include <QSignalSpy>

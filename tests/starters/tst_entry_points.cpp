@@ -2,14 +2,14 @@
 // the app's own navigator, the audio service on the fake player and the
 // stand-in server's albums.
 #include "EntryPointFixture.h"
+#include "base/GlobalLoader.h"
 #include "bean/AlbumEpisodesBean.h"
-#include "support/FakeUrlLauncher.h"
 #include "repository/AlbumRepository.h"
+#include "support/FakeUrlLauncher.h"
 #include "support/LogCapture.h"
 #include "support/TaskWait.h"
-#include "utils/EpisodeNavigationUtils.h"
-#include "utils/GlobalLoader.h"
-#include "utils/PlayHistoryUtils.h"
+#include "vm/common/EpisodeNavigationUtils.h"
+#include "vm/common/PlayHistoryUtils.h"
 
 #include <QUuid>
 

@@ -1,10 +1,10 @@
 // Starting a queue from a tapped row of a list: the queued episodes, the
 // start index, the toasts and the pushed route.
-#include "playback/AudioServiceRig.h"
 #include "EntryPointFixture.h"
-#include "app/AppRouter.h"
-#include "app/Navigator.h"
-#include "utils/EpisodeNavigationUtils.h"
+#include "nav/AppRouter.h"
+#include "nav/Navigator.h"
+#include "playback/AudioServiceRig.h"
+#include "vm/common/EpisodeNavigationUtils.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,15 +1,15 @@
 // One list started end to end: the stand-in's seeded episodes through the
 // production player over loopback HTTP.
-#include "playback/AudioServiceRig.h"
-#include "app/AppRouter.h"
-#include "app/Navigator.h"
+#include "base/LogUtils.h"
+#include "nav/AppRouter.h"
+#include "nav/Navigator.h"
 #include "net/AppNet.h"
+#include "playback/AudioServiceRig.h"
 #include "service/player/GstMediaPlayer.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
 #include "utils/AppUtils.h"
-#include "utils/EpisodeNavigationUtils.h"
-#include "utils/LogUtils.h"
+#include "vm/common/EpisodeNavigationUtils.h"
 
 #include <QJsonObject>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/UrlLauncherUtils.h"
+#include "base/UrlLauncherUtils.h"
 
 #include <QList>
 #include <QPair>

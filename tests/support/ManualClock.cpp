@@ -1,6 +1,6 @@
 #include "ManualClock.h"
 
-#include "app/AppZone.h"
+#include "base/AppZone.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/Clock.h"
+#include "base/Clock.h"
 
 #include <vector>
 

@@ -3,16 +3,16 @@
 // The whole app on a stand-in server, for tests that open a page by its route
 // and drive it like a listener: its view model, its lists, the server's log.
 #include "app/MivoApp.h"
-#include "app/NavigateUtils.h"
-#include "app/Navigator.h"
-#include "app/RouteEntry.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
+#include "base/ToastHost.h"
+#include "nav/NavigateUtils.h"
+#include "nav/Navigator.h"
+#include "nav/RouteEntry.h"
 #include "net/AppNet.h"
 #include "net/NetTransport.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
-#include "app/AppZone.h"
-#include "utils/LogUtils.h"
-#include "utils/ToastHost.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/NavigateUtils.h"
-#include "app/Navigator.h"
-#include "app/RouteEntry.h"
-#include "utils/SystemChrome.h"
-#include "utils/ToastHost.h"
+#include "base/ToastHost.h"
+#include "nav/NavigateUtils.h"
+#include "nav/Navigator.h"
+#include "nav/RouteEntry.h"
+#include "ui/SystemChrome.h"
 
 #include <QList>
 #include <QObject>

@@ -1,10 +1,10 @@
 #include "app/AppStartup.h"
 #include "app/MivoApp.h"
-#include "app/NavigateUtils.h"
+#include "base/LogUtils.h"
+#include "nav/NavigateUtils.h"
 #include "net/AppNet.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
-#include "utils/LogUtils.h"
 
 #include <QCommandLineParser>
 #include <QDeadlineTimer>

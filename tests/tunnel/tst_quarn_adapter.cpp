@@ -4,14 +4,14 @@
 #include "support/TaskWait.h" // waitTask()
 #include "support/TempAppDirs.h"
 
+#include "base/LogUtils.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "net/AppNet.h"
 #include "net/NetConnectivity.h"
 #include "net/QuarnNetworkAdapter.h"
-#include "service/QuarnService.h"
 #include "tunnel/QuarnDynamicLibrary.h"
-#include "utils/LogUtils.h"
+#include "tunnel/QuarnService.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>

@@ -2,11 +2,11 @@
 #include "support/LogCapture.h"
 #include "support/TempAppDirs.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
-#include "service/QuarnService.h"
 #include "tunnel/QuarnDynamicLibrary.h"
+#include "tunnel/QuarnService.h"
 
 #include <QCoro/QCoroTask>
 #include <QtTest>

@@ -1,14 +1,14 @@
 #include "../net/NetTestSupport.h"
 
+#include "base/AppPaths.h"
+#include "base/CacheManager.h"
+#include "base/LogUtils.h"
+#include "base/ToastHost.h"
 #include "net/AppNet.h"
 #include "support/LogCapture.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
-#include "utils/AppPaths.h"
 #include "utils/AppUtils.h"
-#include "utils/CacheManager.h"
-#include "utils/LogUtils.h"
-#include "utils/ToastHost.h"
 
 #include <QBuffer>
 #include <QDir>

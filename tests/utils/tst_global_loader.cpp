@@ -1,14 +1,14 @@
-#include "app/AppZone.h"
 #include "app/MivoApp.h"
-#include "app/NavigateUtils.h"
-#include "app/Navigator.h"
+#include "base/AppZone.h"
+#include "base/GlobalLoader.h"
+#include "base/LogUtils.h"
+#include "base/ToastHost.h"
+#include "nav/NavigateUtils.h"
+#include "nav/Navigator.h"
 #include "support/LogCapture.h"
 #include "support/QmlHarness.h"
 #include "support/TempAppDirs.h"
 #include "utils/AppUtils.h"
-#include "utils/GlobalLoader.h"
-#include "utils/LogUtils.h"
-#include "utils/ToastHost.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>

@@ -1,5 +1,5 @@
 #include "support/QmlHarness.h"
-#include "utils/Icons.h"
+#include "ui/Icons.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

@@ -1,11 +1,11 @@
 #include "app/QmlRegistration.h"
+#include "base/LogUtils.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
-#include "utils/DecodedImageCache.h"
-#include "utils/ImageUtils.h"
-#include "utils/LogUtils.h"
-#include "utils/OrientationUtils.h"
-#include "utils/RoundedNetworkImage.h"
+#include "ui/DecodedImageCache.h"
+#include "ui/ImageUtils.h"
+#include "ui/OrientationUtils.h"
+#include "ui/RoundedNetworkImage.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>

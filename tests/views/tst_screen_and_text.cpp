@@ -1,6 +1,6 @@
-#include "utils/ImageUtils.h"
-#include "utils/OrientationUtils.h"
-#include "utils/TextHighlight.h"
+#include "ui/ImageUtils.h"
+#include "ui/OrientationUtils.h"
+#include "ui/TextHighlight.h"
 
 #include <QTextDocument>
 #include <QtTest>

@@ -1,9 +1,9 @@
 #include "service/player/GstMediaPlayer.h"
 
-#include "app/AppZone.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
 #include "service/player/LoadErrorText.h"
 #include "service/player/PlaylistCursor.h"
-#include "utils/LogUtils.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
 #include "service/player/QtVideoPlayer.h"
 
-#include "app/AppZone.h"
+#include "base/AppZone.h"
 #include "service/player/LoadErrorText.h"
 
 #include <QCoro/QCoroSignal>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/media_item.h"
+#include "bean/MediaItem.h"
 #include "service/player/MediaPlayerTypes.h"
 
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
 #include "vm/app/MivoViewModel.h"
 
-#include "app/LocalePreferences.h"
+#include "db/LocalePreferences.h"
 
 MivoViewModel::MivoViewModel(QObject *parent) : QObject(parent) {}
 

@@ -1,8 +1,8 @@
 #include "vm/common/AccountFormViewModel.h"
 
-#include "app/AppZone.h"
-#include "utils/AccountFormRules.h"
+#include "base/AppZone.h"
 #include "utils/AppUtils.h"
+#include "vm/common/AccountFormRules.h"
 
 using namespace Qt::StringLiterals;
 

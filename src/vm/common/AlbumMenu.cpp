@@ -1,8 +1,8 @@
 #include "vm/common/AlbumMenu.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "utils/LogUtils.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
 #include "utils/AppUtils.h"
 
 #include <QJSEngine>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/AlbumBean.h"
-#include "service/share_service.h"
+#include "service/share/ShareService.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

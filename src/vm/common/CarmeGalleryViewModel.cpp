@@ -1,12 +1,12 @@
 #include "vm/common/CarmeGalleryViewModel.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
-#include "app/Navigator.h"
-#include "app/RouteEntry.h"
-#include "utils/LogUtils.h"
-#include "utils/SnackBarHost.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
+#include "nav/NavigateUtils.h"
+#include "nav/Navigator.h"
+#include "nav/RouteEntry.h"
+#include "ui/SnackBarHost.h"
 
 #include <QSysInfo>
 

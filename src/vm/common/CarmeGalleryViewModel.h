@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/ImagePicker.h"
+#include "ui/ImagePicker.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "vm/common/CodeCountdown.h"
 
-#include "app/intl/S.h"
+#include "base/intl/S.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "bean/AudioBean.h"
+#include "bean/MediaItem.h"
 #include "bean/PlayHistoryBean.h"
-#include "service/media_item.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "vm/common/EpisodeListTap.h"
 
-#include "service/audio_player_service.h"
-#include "utils/EpisodeNavigationUtils.h"
+#include "service/audio/AudioPlayerService.h"
+#include "vm/common/EpisodeNavigationUtils.h"
 
 void tapEpisodeInList(const QList<AudioBean> &loaded, int index)
 {

@@ -1,16 +1,15 @@
 #include "vm/common/FeedbackBaseViewModel.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
-#include "app/Navigator.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/GlobalLoader.h"
+#include "base/GlobalLoaderHold.h"
+#include "nav/NavigateUtils.h"
+#include "nav/Navigator.h"
 #include "repository/ResourceRepository.h"
-#include "vm/common/CarmeGalleryViewModel.h"
 #include "utils/AppUtils.h"
-#include "utils/GlobalLoader.h"
-#include "utils/GlobalLoaderHold.h"
-#include "utils/LogUtils.h"
-#include "utils/LoginCheckUtils.h"
+#include "vm/common/CarmeGalleryViewModel.h"
+#include "vm/common/LoginCheckUtils.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/RouteEntry.h"
-#include "app/StateHelper.h"
+#include "nav/RouteEntry.h"
+#include "nav/StateHelper.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>

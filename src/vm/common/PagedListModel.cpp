@@ -1,7 +1,7 @@
 #include "vm/common/PagedListModel.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
 
 #include <QPointer>
 

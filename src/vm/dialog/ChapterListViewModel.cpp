@@ -1,14 +1,14 @@
 #include "vm/dialog/ChapterListViewModel.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
+#include "nav/NavigateUtils.h"
 #include "repository/PlayHistoryRepository.h"
-#include "service/device_identity.h"
-#include "utils/EpisodeNavigationUtils.h"
-#include "utils/LogUtils.h"
-#include "utils/PlayHistoryUtils.h"
-#include "utils/SnackBarHost.h"
+#include "service/identity/DeviceIdentity.h"
+#include "ui/SnackBarHost.h"
+#include "vm/common/EpisodeNavigationUtils.h"
+#include "vm/common/PlayHistoryUtils.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,15 +1,15 @@
 #include "vm/download/DownloadManagerViewModel.h"
 
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
-#include "app/intl/S.h"
+#include "base/AppZone.h"
+#include "base/intl/S.h"
+#include "bean/MediaItem.h"
 #include "db/DatabaseHelper.h"
-#include "service/audio_player_service.h"
-#include "service/download_manager_service.h"
-#include "service/download_paths.h"
-#include "service/media_item.h"
+#include "nav/NavigateUtils.h"
+#include "service/audio/AudioPlayerService.h"
+#include "service/download/DownloadManagerService.h"
+#include "service/download/DownloadPaths.h"
+#include "ui/ConfirmDialogs.h"
 #include "utils/AppUtils.h"
-#include "utils/ConfirmDialogs.h"
 #include "vm/download/DownloadTaskListModel.h"
 
 #include <QLoggingCategory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/StateHelper.h"
 #include "bean/LocalAudioBean.h"
+#include "nav/StateHelper.h"
 #include "vm/download/DownloadOpening.h"
 #include "vm/download/DownloadTaskListModel.h"
 

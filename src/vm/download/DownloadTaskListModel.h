@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/download_manager_service.h"
+#include "service/download/DownloadManagerService.h"
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>

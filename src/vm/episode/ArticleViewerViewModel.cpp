@@ -1,10 +1,10 @@
 #include "vm/episode/ArticleViewerViewModel.h"
 
-#include "app/WebEngineStart.h"
+#include "base/LogUtils.h"
+#include "base/UrlLauncherUtils.h"
+#include "ui/WebEngineStart.h"
 #include "utils/AppUtils.h"
-#include "utils/EpisodeNavigationUtils.h"
-#include "utils/LogUtils.h"
-#include "utils/UrlLauncherUtils.h"
+#include "vm/common/EpisodeNavigationUtils.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,11 +1,11 @@
 #include "vm/episode/ImagePreviewViewModel.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "service/gallery_saver.h"
-#include "utils/AppPaths.h"
+#include "base/AppError.h"
+#include "base/AppPaths.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
+#include "service/share/GallerySaver.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,13 +1,13 @@
 #include "vm/home/BannerJump.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
-#include "app/Navigator.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
+#include "base/UrlLauncherUtils.h"
+#include "nav/NavigateUtils.h"
+#include "nav/Navigator.h"
 #include "repository/EpisodeRepository.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
-#include "utils/UrlLauncherUtils.h"
 
 #include <QUrl>
 #include <QVariantMap>

@@ -1,6 +1,6 @@
 #include "vm/home/BannerLayout.h"
 
-#include "utils/OrientationUtils.h"
+#include "ui/OrientationUtils.h"
 
 #include <QJSEngine>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/AppLifecycle.h"
+#include "ui/AppLifecycle.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,16 +1,16 @@
 #include "vm/home/HomeMeViewModel.h"
 
-#include "app/AppZone.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
-#include "app/AppError.h"
+#include "nav/DeepLinkUtils.h"
 #include "repository/AccountRepository.h"
 #include "repository/HomeRepository.h"
 #include "repository/SettingRepository.h"
-#include "utils/DeepLinkUtils.h"
-#include "utils/LogUtils.h"
-#include "utils/UpdateDialog.h"
-#include "service/device_identity.h"
+#include "service/identity/DeviceIdentity.h"
+#include "ui/UpdateDialog.h"
 #include "utils/AppUtils.h"
 
 #include <QPointer>

@@ -1,12 +1,12 @@
 #include "vm/home/HomeParentViewModel.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "app/MyTheme.h"
-#include "service/audio_player_service.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
+#include "service/audio/AudioPlayerService.h"
+#include "ui/SystemChrome.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
-#include "utils/SystemChrome.h"
+#include "utils/MyTheme.h"
 
 #include <QPointer>
 

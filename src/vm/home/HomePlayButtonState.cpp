@@ -1,6 +1,6 @@
 #include "vm/home/HomePlayButtonState.h"
 
-#include "service/audio_player_service.h"
+#include "service/audio/AudioPlayerService.h"
 #include "utils/AppUtils.h"
 
 #include <algorithm>

@@ -2,14 +2,14 @@
 // automatic version check.
 #include "vm/home/HomeRecommendViewModel.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "repository/HomeRepository.h"
+#include "ui/UpdateDialog.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
-#include "utils/UpdateDialog.h"
 #include "vm/home/BannerJump.h"
 
 #include <QPointer>

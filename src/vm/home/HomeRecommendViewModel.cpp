@@ -1,10 +1,10 @@
 #include "vm/home/HomeRecommendViewModel.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
 #include "bean/BeanVariant.h"
 #include "repository/HomeRepository.h"
-#include "utils/LogUtils.h"
 
 #include <QDate>
 #include <QPointer>

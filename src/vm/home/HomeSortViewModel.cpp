@@ -1,9 +1,9 @@
 #include "vm/home/HomeSortViewModel.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
+#include "base/LogUtils.h"
 #include "bean/JsonReader.h"
 #include "net/AppNet.h"
-#include "utils/LogUtils.h"
 
 #include <QPointer>
 

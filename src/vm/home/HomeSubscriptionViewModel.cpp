@@ -1,7 +1,7 @@
 #include "vm/home/HomeSubscriptionViewModel.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "repository/EpisodeRepository.h"

@@ -1,6 +1,6 @@
 #include "vm/home/RecommendTagsDialogState.h"
 
-#include "app/NavigateUtils.h"
+#include "nav/NavigateUtils.h"
 
 #include <QVariantList>
 #include <QVariantMap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/RouteEntry.h"
+#include "nav/RouteEntry.h"
 #include "vm/home/RecommendTagsViewModel.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "vm/home/RecommendTagsViewModel.h"
 
-#include "app/AppZone.h"
+#include "base/AppZone.h"
 #include "bean/BeanVariant.h"
 
 #include <QPointer>

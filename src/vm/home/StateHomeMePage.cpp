@@ -1,11 +1,11 @@
 #include "vm/home/StateHomeMePage.h"
 
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
+#include "base/AppZone.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "nav/NavigateUtils.h"
 #include "utils/AppUtils.h"
-#include "utils/LoginCheckUtils.h"
+#include "vm/common/LoginCheckUtils.h"
 #include "vm/home/HomeMeViewModel.h"
 
 using namespace Qt::StringLiterals;

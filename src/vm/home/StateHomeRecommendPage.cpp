@@ -1,12 +1,12 @@
 #include "vm/home/StateHomeRecommendPage.h"
 
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
-#include "app/Navigator.h"
-#include "service/audio_player_service.h"
-#include "service/media_item.h"
+#include "base/AppZone.h"
+#include "bean/MediaItem.h"
+#include "nav/NavigateUtils.h"
+#include "nav/Navigator.h"
+#include "service/audio/AudioPlayerService.h"
 #include "utils/AppUtils.h"
-#include "utils/EpisodeNavigationUtils.h"
+#include "vm/common/EpisodeNavigationUtils.h"
 
 #include <QTimer>
 #include <algorithm>

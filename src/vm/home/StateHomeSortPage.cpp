@@ -1,8 +1,8 @@
 #include "vm/home/StateHomeSortPage.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "nav/NavigateUtils.h"
 #include "vm/common/PagedListModel.h"
 #include "vm/home/HomeSortViewModel.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/EventBus.h"
-#include "app/StateHelper.h"
+#include "base/EventBus.h"
+#include "nav/StateHelper.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,12 +1,12 @@
 #include "vm/home/UpdateTodayPageState.h"
 
+#include "base/LogUtils.h"
 #include "bean/AudioBean.h"
 #include "repository/HomeRepository.h"
-#include "service/audio_player_service.h"
-#include "service/share_service.h"
+#include "service/audio/AudioPlayerService.h"
+#include "service/share/ShareService.h"
 #include "utils/AppUtils.h"
-#include "utils/EpisodeNavigationUtils.h"
-#include "utils/LogUtils.h"
+#include "vm/common/EpisodeNavigationUtils.h"
 #include "vm/home/UpdateTodayViewModel.h"
 
 using namespace Qt::StringLiterals;

@@ -1,6 +1,6 @@
 #include "vm/home/UpdateTodayViewModel.h"
 
-#include "utils/BarFade.h"
+#include "ui/BarFade.h"
 
 UpdateTodayViewModel::UpdateTodayViewModel(QObject *parent) : QObject(parent) {}
 

@@ -1,13 +1,13 @@
 #include "vm/login/EditPwdViewModel.h"
 
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
+#include "base/AppZone.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "nav/NavigateUtils.h"
 #include "net/AppNet.h"
 #include "repository/AccountRepository.h"
-#include "utils/AccountFormRules.h"
 #include "utils/AppUtils.h"
+#include "vm/common/AccountFormRules.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #include "vm/login/FavoriteTagsViewModel.h"
 
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
+#include "base/AppZone.h"
 #include "bean/BeanVariant.h"
+#include "nav/NavigateUtils.h"
 #include "repository/HomeRepository.h"
 
 #include <QPointer>

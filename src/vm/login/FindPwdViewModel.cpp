@@ -1,7 +1,7 @@
 #include "vm/login/FindPwdViewModel.h"
 
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
+#include "base/AppZone.h"
+#include "nav/NavigateUtils.h"
 #include "repository/AccountRepository.h"
 #include "utils/AppUtils.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/StateHelper.h"
-#include "app/RouteEntry.h"
+#include "nav/RouteEntry.h"
+#include "nav/StateHelper.h"
 #include "vm/common/AccountFormViewModel.h"
 
 #include <QCoro/QCoroTask>

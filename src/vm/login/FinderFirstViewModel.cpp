@@ -1,8 +1,8 @@
 #include "vm/login/FinderFirstViewModel.h"
 
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
-#include "app/intl/S.h"
+#include "base/AppZone.h"
+#include "base/intl/S.h"
+#include "nav/NavigateUtils.h"
 #include "repository/AccountRepository.h"
 #include "utils/AppUtils.h"
 

@@ -1,14 +1,14 @@
 #include "vm/login/LoginViewModel.h"
 
-#include "app/AppZone.h"
-#include "app/EventBus.h"
-#include "app/NavigateUtils.h"
+#include "base/AppZone.h"
+#include "base/EventBus.h"
+#include "base/LogUtils.h"
+#include "nav/NavigateUtils.h"
 #include "net/AppNet.h"
 #include "repository/AccountRepository.h"
-#include "service/audio_player_service.h"
-#include "utils/AccountFormRules.h"
+#include "service/audio/AudioPlayerService.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
+#include "vm/common/AccountFormRules.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "vm/login/RegisterViewModel.h"
 
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
-#include "app/intl/S.h"
+#include "base/AppZone.h"
+#include "base/intl/S.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "nav/NavigateUtils.h"
 #include "net/AppNet.h"
 #include "repository/AccountRepository.h"
 #include "utils/AppUtils.h"

@@ -1,11 +1,11 @@
 #include "vm/mine/AccountDeletionViewModel.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
+#include "nav/NavigateUtils.h"
+#include "ui/ConfirmDialogs.h"
 #include "utils/AppUtils.h"
-#include "utils/ConfirmDialogs.h"
-#include "utils/LogUtils.h"
 
 #include <QPointer>
 #include <algorithm>

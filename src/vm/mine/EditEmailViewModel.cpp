@@ -1,13 +1,13 @@
 #include "vm/mine/EditEmailViewModel.h"
 
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
-#include "app/intl/S.h"
+#include "base/AppZone.h"
+#include "base/intl/S.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "nav/NavigateUtils.h"
 #include "repository/AccountRepository.h"
-#include "utils/AccountFormRules.h"
 #include "utils/AppUtils.h"
+#include "vm/common/AccountFormRules.h"
 
 #include <QPointer>
 

@@ -1,13 +1,12 @@
 #include "vm/mine/EditProfileViewModel.h"
 
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
+#include "base/AppZone.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "nav/NavigateUtils.h"
 #include "repository/AccountRepository.h"
 #include "repository/ResourceRepository.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
 #include "vm/common/CarmeGalleryViewModel.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/StateHelper.h"
 #include "bean/AccountBeans.h"
+#include "nav/StateHelper.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,13 +1,13 @@
 #include "vm/mine/FeedChatViewModel.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
-#include "app/ScreenMetrics.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "nav/NavigateUtils.h"
 #include "repository/CommentRepository.h"
 #include "repository/ResourceRepository.h"
+#include "ui/ScreenMetrics.h"
 #include "utils/AppUtils.h"
 #include "vm/common/CarmeGalleryViewModel.h"
 

@@ -1,12 +1,12 @@
 #include "vm/mine/FeedbackHistoryViewModel.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
 #include "bean/AppCommentTypeEnumType.h"
 #include "bean/PlatformEnumType.h"
 #include "bean/PodcastCommentTypeEnumType.h"
-#include "utils/LogUtils.h"
+#include "nav/NavigateUtils.h"
 
 #include <QColor>
 #include <QVariantMap>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/RouteEntry.h"
-#include "app/StateHelper.h"
 #include "bean/CommentBean.h"
+#include "nav/RouteEntry.h"
+#include "nav/StateHelper.h"
 #include "repository/CommentRepository.h"
 #include "vm/common/PagedListModel.h"
 

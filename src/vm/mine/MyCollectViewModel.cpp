@@ -1,16 +1,16 @@
 #include "vm/mine/MyCollectViewModel.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/GlobalLoader.h"
+#include "base/LogUtils.h"
 #include "bean/BeanVariant.h"
 #include "repository/AlbumRepository.h"
 #include "repository/EpisodeRepository.h"
-#include "service/audio_player_service.h"
+#include "service/audio/AudioPlayerService.h"
+#include "ui/ConfirmDialogs.h"
 #include "utils/AppUtils.h"
-#include "utils/ConfirmDialogs.h"
-#include "utils/EpisodeNavigationUtils.h"
-#include "utils/GlobalLoader.h"
-#include "utils/LogUtils.h"
+#include "vm/common/EpisodeNavigationUtils.h"
 
 using namespace Qt::StringLiterals;
 

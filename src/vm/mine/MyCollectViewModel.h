@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/RouteEntry.h"
-#include "app/StateHelper.h"
 #include "bean/AlbumBean.h"
 #include "bean/AudioBean.h"
+#include "nav/RouteEntry.h"
+#include "nav/StateHelper.h"
 #include "vm/common/PagedListModel.h"
 
 #include <QCoro/QCoroTask>

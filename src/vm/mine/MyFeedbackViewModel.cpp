@@ -1,7 +1,7 @@
 #include "vm/mine/MyFeedbackViewModel.h"
 
 #include "repository/CommentRepository.h"
-#include "utils/LoginCheckUtils.h"
+#include "vm/common/LoginCheckUtils.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,21 +1,21 @@
 #include "vm/mine/MyMsgViewModel.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
 #include "bean/AppCommentTypeEnumType.h"
 #include "bean/BeanVariant.h"
 #include "bean/PlatformEnumType.h"
 #include "bean/PodcastCommentTypeEnumType.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "nav/NavigateUtils.h"
 #include "repository/CommentRepository.h"
 #include "repository/EpisodeRepository.h"
 #include "repository/NotificationRepository.h"
+#include "ui/ConfirmDialogs.h"
 #include "utils/AppUtils.h"
-#include "utils/ConfirmDialogs.h"
-#include "utils/LogUtils.h"
-#include "utils/LoginCheckUtils.h"
+#include "vm/common/LoginCheckUtils.h"
 
 #include <QColor>
 

@@ -1,9 +1,9 @@
 #include "vm/mine/MyServiceViewModel.h"
 
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
+#include "base/AppZone.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "nav/NavigateUtils.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,13 +1,13 @@
 #include "vm/mine/MySubscriptionViewModel.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
 #include "bean/BeanVariant.h"
 #include "bean/SubPodcastBean.h"
+#include "nav/NavigateUtils.h"
 #include "repository/PodcastRepository.h"
 #include "repository/SubscriptionRepository.h"
-#include "utils/LogUtils.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,17 +1,17 @@
 #include "vm/mine/RecentlyPlayViewModel.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/GlobalLoader.h"
+#include "base/LogUtils.h"
 #include "bean/BeanVariant.h"
+#include "nav/NavigateUtils.h"
 #include "repository/PlayHistoryRepository.h"
-#include "service/audio_player_service.h"
+#include "service/audio/AudioPlayerService.h"
+#include "ui/ConfirmDialogs.h"
 #include "utils/AppUtils.h"
-#include "utils/ConfirmDialogs.h"
-#include "utils/EpisodeNavigationUtils.h"
-#include "utils/GlobalLoader.h"
-#include "utils/LogUtils.h"
-#include "utils/PlayHistoryUtils.h"
+#include "vm/common/EpisodeNavigationUtils.h"
+#include "vm/common/PlayHistoryUtils.h"
 
 using namespace Qt::StringLiterals;
 

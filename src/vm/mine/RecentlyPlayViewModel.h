@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/RouteEntry.h"
-#include "app/StateHelper.h"
 #include "bean/PlayHistoryBean.h"
+#include "nav/RouteEntry.h"
+#include "nav/StateHelper.h"
 #include "vm/common/PagedListModel.h"
 
 #include <QCoro/QCoroTask>

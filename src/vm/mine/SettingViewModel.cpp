@@ -1,16 +1,15 @@
 #include "vm/mine/SettingViewModel.h"
 
-#include "app/AppZone.h"
-#include "app/EventBus.h"
-#include "app/NavigateUtils.h"
-#include "db/PrefKeys.h"
+#include "base/AppZone.h"
+#include "base/CacheManager.h"
+#include "base/EventBus.h"
 #include "db/UserData.h"
+#include "nav/NavigateUtils.h"
 #include "net/AppNet.h"
-#include "service/download_manager_service.h"
+#include "service/download/DownloadManagerService.h"
+#include "ui/ConfirmDialogs.h"
 #include "utils/AppUtils.h"
-#include "utils/CacheManager.h"
-#include "utils/ConfirmDialogs.h"
-#include "utils/LoginCheckUtils.h"
+#include "vm/common/LoginCheckUtils.h"
 
 #include <QCoro/QCoroTimer>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/StateHelper.h"
+#include "nav/StateHelper.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

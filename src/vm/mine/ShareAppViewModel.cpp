@@ -1,14 +1,14 @@
 #include "vm/mine/ShareAppViewModel.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
+#include "base/UrlLauncherUtils.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
-#include "service/gallery_saver.h"
+#include "nav/DeepLinkUtils.h"
+#include "service/share/GallerySaver.h"
 #include "utils/AppUtils.h"
-#include "utils/DeepLinkUtils.h"
-#include "utils/LogUtils.h"
-#include "utils/UrlLauncherUtils.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -1,11 +1,11 @@
 #include "vm/mine/WebPageViewModel.h"
 
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
-#include "app/Navigator.h"
-#include "app/RouteEntry.h"
+#include "base/AppZone.h"
+#include "base/UrlLauncherUtils.h"
+#include "nav/NavigateUtils.h"
+#include "nav/Navigator.h"
+#include "nav/RouteEntry.h"
 #include "utils/AppUtils.h"
-#include "utils/UrlLauncherUtils.h"
 
 #include <QCoro/QCoroTimer>
 

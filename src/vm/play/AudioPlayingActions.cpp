@@ -2,17 +2,17 @@
 // page, the head's function buttons and the comment paging.
 #include "vm/play/AudioPlayingViewModel.h"
 
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
 #include "bean/AudioBean.h"
+#include "bean/MediaItem.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
-#include "service/audio_player_service.h"
-#include "service/download_helper.h"
-#include "service/media_item.h"
-#include "service/share_service.h"
+#include "nav/NavigateUtils.h"
+#include "service/audio/AudioPlayerService.h"
+#include "service/download/DownloadHelper.h"
+#include "service/share/ShareService.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
 
 #include <QQuickItem>
 

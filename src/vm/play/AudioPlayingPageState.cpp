@@ -1,13 +1,13 @@
 #include "vm/play/AudioPlayingPageState.h"
 
-#include "app/AppZone.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
+#include "bean/MediaItem.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "repository/EpisodeRepository.h"
-#include "service/audio_player_service.h"
-#include "service/media_item.h"
+#include "service/audio/AudioPlayerService.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
 
 #include <QGuiApplication>
 

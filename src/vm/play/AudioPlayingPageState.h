@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/RouteEntry.h"
-#include "utils/Clock.h"
-#include "utils/ValueSubject.h"
+#include "base/Clock.h"
+#include "base/ValueSubject.h"
+#include "nav/RouteEntry.h"
 #include "vm/play/AudioPlayingViewModel.h"
 
 #include <QCoro/QCoroTask>

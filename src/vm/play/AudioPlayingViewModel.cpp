@@ -1,14 +1,14 @@
 #include "vm/play/AudioPlayingViewModel.h"
 
-#include "app/AppZone.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
+#include "bean/MediaItem.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "repository/CommentRepository.h"
 #include "repository/PodcastRepository.h"
-#include "service/audio_player_service.h"
-#include "service/download_manager_service.h"
-#include "service/media_item.h"
-#include "utils/LogUtils.h"
+#include "service/audio/AudioPlayerService.h"
+#include "service/download/DownloadManagerService.h"
 
 using namespace Qt::StringLiterals;
 

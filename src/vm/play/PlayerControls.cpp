@@ -1,9 +1,8 @@
 #include "vm/play/PlayerControls.h"
 
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
-#include "service/audio_player_service.h"
-#include "utils/LogUtils.h"
+#include "base/AppZone.h"
+#include "nav/NavigateUtils.h"
+#include "service/audio/AudioPlayerService.h"
 
 #include <QJSEngine>
 #include <algorithm>

@@ -1,13 +1,13 @@
 #include "vm/play/PlayingBaseViewModel.h"
 
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
+#include "nav/NavigateUtils.h"
 #include "repository/CommentRepository.h"
 #include "repository/EpisodeRepository.h"
 #include "repository/PodcastRepository.h"
+#include "ui/BarFade.h"
 #include "utils/AppUtils.h"
-#include "utils/BarFade.h"
-#include "utils/LogUtils.h"
 
 #include <QPointer>
 

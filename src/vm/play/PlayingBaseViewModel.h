@@ -71,7 +71,7 @@ public:
     QCoro::Task<> queryPodcastSubscribe();
     // The next reply page of the listed comment with this id.
     virtual QCoro::Task<> queryReplyByReplyCommentListData(QString commentId) = 0;
-    // The app bar's opacity (0 to 255) follows the scroll offset (utils/BarFade.h).
+    // The app bar's opacity (0 to 255) follows the scroll offset (ui/BarFade.h).
     Q_INVOKABLE void changeBarBackground(double offset);
 
     // ---- Programme and favourite ----

@@ -1,10 +1,10 @@
 // The video page's own actions: share and the comment input's addressee.
 #include "vm/play/VideoPlayingViewModel.h"
 
-#include "app/AppZone.h"
-#include "service/share_service.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
+#include "service/share/ShareService.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
 
 #include <QQuickItem>
 

@@ -1,18 +1,18 @@
 #include "vm/play/VideoPlayingPageState.h"
 
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "nav/NavigateUtils.h"
 #include "repository/EpisodeRepository.h"
 #include "repository/PlayHistoryRepository.h"
-#include "service/audio_player_service.h"
-#include "service/download_paths.h"
+#include "service/audio/AudioPlayerService.h"
+#include "service/download/DownloadPaths.h"
 #include "service/player/IVideoPlayer.h"
 #include "service/player/LoadErrorText.h"
+#include "ui/OrientationUtils.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
-#include "utils/OrientationUtils.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/RouteEntry.h"
+#include "base/Clock.h"
 #include "bean/AudioBean.h"
+#include "nav/RouteEntry.h"
 #include "service/player/IVideoPlayer.h"
-#include "utils/Clock.h"
 #include "vm/play/VideoPlayingViewModel.h"
 
 #include <QCoro/QCoroTask>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/StateHelper.h"
 #include "bean/AudioBean.h"
-#include "service/media_item.h"
+#include "bean/MediaItem.h"
+#include "nav/StateHelper.h"
 #include "vm/play/PlayingBaseViewModel.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "vm/program/CollectionRecViewModel.h"
 
-#include "app/AppError.h"
+#include "base/AppError.h"
 #include "bean/BeanVariant.h"
 #include "repository/HomeRepository.h"
 

@@ -2,7 +2,7 @@
 
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
-#include "service/audio_player_service.h"
+#include "service/audio/AudioPlayerService.h"
 #include "utils/AppUtils.h"
 
 DetailsPageViewModel::DetailsPageViewModel(QObject *parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/RouteEntry.h"
+#include "nav/RouteEntry.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "vm/program/PodcastFeedbackViewModel.h"
 
+#include "base/LogUtils.h"
 #include "bean/AlbumBean.h"
+#include "bean/MediaItem.h"
 #include "bean/PodcastBean.h"
 #include "repository/CommentRepository.h"
-#include "service/media_item.h"
-#include "utils/LogUtils.h"
 
 #include <QJsonDocument>
 

@@ -1,19 +1,19 @@
 #include "vm/program/ProgramDetailsViewModel.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
+#include "base/LogUtils.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "nav/NavigateUtils.h"
 #include "repository/AlbumRepository.h"
 #include "repository/EpisodeRepository.h"
 #include "repository/PodcastRepository.h"
-#include "service/audio_player_service.h"
-#include "service/share_service.h"
+#include "service/audio/AudioPlayerService.h"
+#include "service/share/ShareService.h"
 #include "utils/AppUtils.h"
-#include "utils/LogUtils.h"
-#include "utils/LoginCheckUtils.h"
 #include "vm/common/EpisodeListTap.h"
+#include "vm/common/LoginCheckUtils.h"
 
 #include <algorithm>
 #include <cmath>

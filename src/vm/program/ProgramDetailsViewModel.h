@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/EventBus.h"
-#include "app/StateHelper.h"
+#include "base/EventBus.h"
 #include "bean/AlbumBean.h"
 #include "bean/AudioBean.h"
 #include "bean/PodcastBean.h"
+#include "nav/StateHelper.h"
 #include "repository/RepositorySupport.h"
 #include "vm/common/RecordListModel.h"
 #include "vm/program/DetailsPageViewModel.h"

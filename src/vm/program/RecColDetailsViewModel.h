@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/StateHelper.h"
 #include "bean/AlbumBean.h"
 #include "bean/AudioBean.h"
 #include "bean/PlayHistoryBean.h"
+#include "nav/StateHelper.h"
 #include "vm/common/RecordListModel.h"
 #include "vm/program/DetailsPageViewModel.h"
 

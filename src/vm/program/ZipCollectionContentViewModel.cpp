@@ -1,11 +1,11 @@
 #include "vm/program/ZipCollectionContentViewModel.h"
 
-#include "app/AppError.h"
-#include "app/AppZone.h"
+#include "base/AppError.h"
+#include "base/AppZone.h"
 #include "bean/AlbumBean.h"
 #include "bean/BeanVariant.h"
 #include "repository/AlbumRepository.h"
-#include "service/share_service.h"
+#include "service/share/ShareService.h"
 #include "utils/AppUtils.h"
 #include "vm/common/EpisodeListTap.h"
 

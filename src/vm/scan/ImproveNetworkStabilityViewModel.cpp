@@ -1,8 +1,8 @@
 #include "vm/scan/ImproveNetworkStabilityViewModel.h"
 
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
-#include "utils/SnackBarHost.h"
+#include "base/AppZone.h"
+#include "nav/NavigateUtils.h"
+#include "ui/SnackBarHost.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "vm/scan/QrFrameDecoder.h"
 
-#include "utils/QrImageDecoder.h"
+#include "ui/QrImageDecoder.h"
 
 #include <QVideoFrame>
 

@@ -1,6 +1,6 @@
 #include "vm/search/SearchMainViewModel.h"
 
-#include "app/AppZone.h"
+#include "base/AppZone.h"
 #include "bean/BeanVariant.h"
 #include "repository/HomeRepository.h"
 #include "repository/SearchRepository.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/RouteEntry.h"
-#include "app/StateHelper.h"
 #include "bean/RecommendHotTagBean.h"
 #include "bean/SearchResultBean.h"
+#include "nav/RouteEntry.h"
+#include "nav/StateHelper.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

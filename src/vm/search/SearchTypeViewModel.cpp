@@ -1,8 +1,8 @@
 #include "vm/search/SearchTypeViewModel.h"
 
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
+#include "base/AppZone.h"
 #include "bean/BeanVariant.h"
+#include "nav/NavigateUtils.h"
 #include "repository/PodcastRepository.h"
 
 using namespace Qt::StringLiterals;

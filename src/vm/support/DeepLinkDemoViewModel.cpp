@@ -1,11 +1,11 @@
 #include "vm/support/DeepLinkDemoViewModel.h"
 
-#include "app/AppZone.h"
-#include "app/NavigateUtils.h"
+#include "base/AppZone.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
-#include "utils/DeepLinkUtils.h"
-#include "utils/SnackBarHost.h"
+#include "nav/DeepLinkUtils.h"
+#include "nav/NavigateUtils.h"
+#include "ui/SnackBarHost.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

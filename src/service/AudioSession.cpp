@@ -1,5 +1,0 @@
-#include "service/AudioSession.h"
-
-void AudioSession::activate()
-{
-}

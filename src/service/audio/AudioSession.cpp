@@ -1,0 +1,5 @@
+#include "service/audio/AudioSession.h"
+
+void AudioSession::activate()
+{
+}

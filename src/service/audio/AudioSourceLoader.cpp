@@ -1,0 +1,264 @@
+// The serialised source loader of the audio service: one load at a time, a
+// clean stop first, a 30 s bound, loading errors for failures, and a checked
+// start position.
+#include "base/AppError.h"
+#include "base/LogUtils.h"
+#include "service/audio/AudioPlayerService.h"
+
+#include <QCoreApplication>
+#include <coroutine>
+#include <deque>
+
+using namespace Qt::StringLiterals;
+
+// Completes once; its waiters resume first-in first-out, each in its own turn
+// of the event loop (never inside complete()).
+class AudioPlayerService::Completer
+{
+public:
+    void complete()
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        while (!m_waiters.empty()) {
+            const auto waiter = m_waiters.front();
+            m_waiters.pop_front();
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); },
+                                      Qt::QueuedConnection);
+        }
+    }
+
+    struct Awaiter
+    {
+        Completer *completer;
+        bool await_ready() const noexcept { return completer->m_done; }
+        void await_suspend(std::coroutine_handle<> waiter) { completer->m_waiters.push_back(waiter); }
+        void await_resume() const noexcept {}
+    };
+    Awaiter wait() { return Awaiter{this}; }
+
+private:
+    bool m_done = false;
+    std::deque<std::coroutine_handle<>> m_waiters;
+};
+
+namespace {
+
+qint64 wholeSeconds(qint64 ms)
+{
+    return ms / 1000;
+}
+
+QString secondsText(qint64 ms)
+{
+    return QString::number(wholeSeconds(ms));
+}
+
+// The hand-over raced against its time limit.
+struct LoadRace
+{
+    bool settled = false;
+    bool timedOut = false;
+    std::exception_ptr error;
+    std::coroutine_handle<> waiter;
+
+    void settle()
+    {
+        settled = true;
+        if (auto w = std::exchange(waiter, {}))
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [w] { w.resume(); }, Qt::QueuedConnection);
+    }
+};
+
+// Holds a plain pointer: GCC 12 destroys a co_await operand's non-trivial
+// members twice (a shared_ptr here would be released one time too many).
+struct RaceAwaiter
+{
+    LoadRace *race;
+    bool await_ready() const noexcept { return race->settled; }
+    void await_suspend(std::coroutine_handle<> waiter) noexcept { race->waiter = waiter; }
+    void await_resume() const noexcept {}
+};
+
+QCoro::Task<> runHandOver(QCoro::Task<> request, std::shared_ptr<LoadRace> race)
+{
+    std::exception_ptr error;
+    try {
+        co_await std::move(request);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (race->settled)
+        co_return; // the time limit came first; this outcome no longer counts
+    race->error = error;
+    race->settle();
+}
+
+QString errorText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlayerException &e) {
+        return e.error().text;
+    } catch (...) {
+        return describeException(error);
+    }
+}
+
+} // namespace
+
+QCoro::Task<> AudioPlayerService::safeSetAudioSource(QList<QUrl> sources, int initialIndex,
+                                                     std::optional<qint64> initialPositionMs)
+{
+    while (m_isSettingAudioSource) {
+        if (auto completer = m_audioSourceCompleter)
+            co_await completer->wait();
+        else
+            co_await m_clock->sleep(50);
+    }
+    // Tested and set in one step of the loop: two loads cannot both pass.
+    m_isSettingAudioSource = true;
+    auto completer = std::make_shared<Completer>();
+    m_audioSourceCompleter = completer;
+
+    std::exception_ptr failure;
+    try {
+        co_await loadSource(std::move(sources), initialIndex, initialPositionMs);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_isSettingAudioSource = false;
+    completer->complete();
+    if (m_audioSourceCompleter == completer)
+        m_audioSourceCompleter.reset();
+    if (failure) {
+        logPrint(u"Error in safe audio source setting: "_s + describeException(failure));
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<> AudioPlayerService::loadSource(QList<QUrl> sources, int initialIndex,
+                                             std::optional<qint64> initialPositionMs)
+{
+    logPrint(u"Safe audio source setting started..."_s);
+    if (initialPositionMs)
+        logPrint(u"Initial position requested: "_s + secondsText(*initialPositionMs) + u"s"_s);
+    co_await completeStopAndWait();
+
+    logPrint(u"Setting audio source with initial index: "_s + QString::number(initialIndex));
+    m_isInitialLoading = true;
+    auto race = std::make_shared<LoadRace>();
+    TimerHandle limit = m_clock->startTimer(30000, [race] {
+        if (race->settled)
+            return;
+        logPrint(u"⚠️ Audio source loading timeout after 30 seconds"_s);
+        race->timedOut = true;
+        race->settle();
+    });
+    runHandOver(m_audioPlayer->setSources(std::move(sources), initialIndex), race);
+    co_await RaceAwaiter{race.get()};
+    limit.cancel();
+
+    if (race->timedOut) {
+        const AppError timeout(u"音频加载超时，请检查网络连接"_s);
+        logPrint(u"🔴 Timeout error: "_s + timeout.message());
+        notifyLoadingError(u"加载超时"_s, u"音频加载超时，请检查网络后重试"_s);
+        co_await stopPlayerQuietly();
+        m_isInitialLoading = false;
+        throw timeout;
+    }
+    if (race->error) {
+        logPrint(u"🔴 Error setting audio source: "_s + describeException(race->error));
+        notifyLoadingError(u"加载失败"_s, u"音频加载失败："_s + listenerErrorText(errorText(race->error)));
+        co_await stopPlayerQuietly();
+        m_isInitialLoading = false;
+        std::rethrow_exception(race->error);
+    }
+    logPrint(u"✅ Audio source set successfully"_s);
+    clearLoadingError();
+    m_isInitialLoading = false;
+    // A backend may start a new source at rate 1.0 (Qt 6.4's GStreamer one
+    // does): the chosen speed is applied again.
+    if (m_audioPlayer && !qFuzzyCompare(m_audioPlayer->speed(), m_playbackSpeedSubject.value()))
+        co_await m_audioPlayer->setSpeed(m_playbackSpeedSubject.value());
+
+    if (initialPositionMs && *initialPositionMs > 0)
+        co_await applyInitialPosition(*initialPositionMs);
+    logPrint(u"Safe audio source setting completed successfully"_s);
+}
+
+QCoro::Task<> AudioPlayerService::stopPlayerQuietly()
+{
+    try {
+        if (m_audioPlayer)
+            co_await m_audioPlayer->stop();
+    } catch (...) {
+        logPrint(u"Error stopping player: "_s + describeException(std::current_exception()));
+    }
+}
+
+QCoro::Task<> AudioPlayerService::completeStopAndWait()
+{
+    try {
+        if (!m_audioPlayer)
+            throw AppError(u"no player"_s);
+        co_await m_audioPlayer->stop();
+        logPrint(u"Player stopped"_s);
+        co_await m_clock->sleep(300);
+        for (int i = 0; i < 10; ++i) {
+            if (!m_audioPlayer || m_audioPlayer->processingState() != ProcessingState::Loading)
+                break;
+            logPrint(u"Waiting for player to exit loading state..."_s);
+            co_await m_clock->sleep(100);
+        }
+        logPrint(u"Player is ready for new audio source"_s);
+    } catch (...) {
+        logPrint(u"Error during complete stop: "_s + describeException(std::current_exception()));
+    }
+}
+
+QCoro::Task<> AudioPlayerService::applyInitialPosition(qint64 targetMs)
+{
+    const QString target = secondsText(targetMs);
+    logPrint(u"Setting initial position to "_s + target + u"s"_s);
+    for (int attempt = 1; attempt <= 30; ++attempt) {
+        if (m_audioPlayer && m_audioPlayer->duration())
+            break;
+        logPrint(u"Waiting for audio duration to be available, attempt "_s + QString::number(attempt));
+        co_await m_clock->sleep(200);
+    }
+    if (!m_audioPlayer || !m_audioPlayer->duration()) {
+        logPrint(u"Audio duration not available after waiting, cannot set initial position"_s);
+        co_return;
+    }
+    logPrint(u"Audio duration available: "_s + secondsText(*m_audioPlayer->duration()) + u"s, seeking to "_s + target
+             + u"s"_s);
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        bool mismatch = false;
+        try {
+            co_await m_audioPlayer->seek(targetMs);
+            co_await m_clock->sleep(300);
+            if (!m_audioPlayer)
+                throw AppError(u"player disposed"_s);
+            const qint64 actual = m_audioPlayer->position();
+            const qint64 diff = qAbs(actual - targetMs);
+            logPrint(u"Seek attempt "_s + QString::number(attempt) + u" - Target: "_s + target + u"s, Actual: "_s
+                     + secondsText(actual) + u"s, Diff: "_s + secondsText(diff) + u"s"_s);
+            if (wholeSeconds(diff) > 3) {
+                logPrint(u"❌ Position mismatch, retrying..."_s);
+                mismatch = true;
+            } else {
+                logPrint(u"✅ Initial position set successfully"_s);
+                co_return;
+            }
+        } catch (...) {
+            logPrint(u"Error during seek attempt "_s + QString::number(attempt) + u": "_s
+                     + describeException(std::current_exception()));
+            continue;
+        }
+        if (mismatch && attempt < 3)
+            co_await m_clock->sleep(200);
+    }
+    logPrint(u"⚠️ Failed to set initial position after 3 attempts"_s);
+}

@@ -1,0 +1,339 @@
+#include "ui/RoundedNetworkImage.h"
+
+#include "ui/DecodedImageCache.h"
+#include "ui/ImageUtils.h"
+
+#include <QCache>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Decoded pictures, bounded by total pixel bytes.
+QCache<QString, QImage> &memoryCache()
+{
+    static QCache<QString, QImage> cache(48 * 1024 * 1024);
+    return cache;
+}
+
+// Decodes no larger than the box (proportions kept, never enlarged) nor,
+// given a shown box, than what covers it.
+QImage decode(QIODevice *device, const QSize &box, const QSize &shown)
+{
+    QImageReader reader(device);
+    reader.setAutoTransform(true);
+    const QSize natural = reader.size();
+    if (natural.isEmpty())
+        return reader.read();
+    qreal scale = 1;
+    if (box.isValid())
+        scale = std::min({scale, qreal(box.width()) / natural.width(), qreal(box.height()) / natural.height()});
+    if (!shown.isEmpty())
+        scale = qMin(scale, qMax(qreal(shown.width()) / natural.width(), qreal(shown.height()) / natural.height()));
+    if (scale < 1) {
+        // Rounded up: never a pixel short of the box it has to cover.
+        reader.setScaledSize(QSize(qMax(1, int(std::ceil(natural.width() * scale - 0.001))),
+                                   qMax(1, int(std::ceil(natural.height() * scale - 0.001)))));
+    }
+    return reader.read();
+}
+
+} // namespace
+
+RoundedNetworkImage::RoundedNetworkImage(QQuickItem *parent) : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+}
+
+RoundedNetworkImage::~RoundedNetworkImage()
+{
+    cancel();
+}
+
+void RoundedNetworkImage::setSource(const QUrl &source)
+{
+    if (m_source == source)
+        return;
+    m_source = source;
+    Q_EMIT sourceChanged();
+    if (isComponentComplete())
+        load();
+}
+
+void RoundedNetworkImage::setDecodeSize(const QSize &size)
+{
+    if (m_decodeSize == size)
+        return;
+    m_decodeSize = size;
+    Q_EMIT decodeSizeChanged();
+    if (isComponentComplete())
+        load();
+}
+
+void RoundedNetworkImage::setDecodeToShownSize(bool on)
+{
+    if (m_decodeToShownSize == on)
+        return;
+    m_decodeToShownSize = on;
+    Q_EMIT decodeToShownSizeChanged();
+    if (isComponentComplete())
+        load();
+}
+
+void RoundedNetworkImage::setRadius(qreal radius)
+{
+    if (qFuzzyCompare(m_radius + 1, radius + 1))
+        return;
+    m_radius = radius;
+    Q_EMIT radiusChanged();
+    update();
+}
+
+void RoundedNetworkImage::setFit(const QString &fit)
+{
+    if (m_fit == fit)
+        return;
+    m_fit = fit;
+    Q_EMIT fitChanged();
+    update();
+    if (m_decodeToShownSize && isComponentComplete() && shownSize() != m_shownSize)
+        reloadLater();
+}
+
+void RoundedNetworkImage::componentComplete()
+{
+    QQuickPaintedItem::componentComplete();
+    load();
+}
+
+void RoundedNetworkImage::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged && value.boolValue && m_waitingToBeShown)
+        load();
+    else if (change == ItemDevicePixelRatioHasChanged && m_decodeToShownSize && isComponentComplete())
+        reloadLater();
+}
+
+void RoundedNetworkImage::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (!m_decodeToShownSize || !isComponentComplete() || newGeometry.size() == oldGeometry.size())
+        return;
+    if (m_waitingForSize) {
+        if (hasBox())
+            reloadLater();
+        return;
+    }
+    // A view that grows past the box its picture was decoded for decodes it
+    // again; one that shrinks keeps what it has.
+    const QSize shown = shownSize();
+    if (m_shownSize.isValid() && (!shown.isValid() || shown.width() > m_shownSize.width()
+                                  || shown.height() > m_shownSize.height()))
+        reloadLater();
+}
+
+bool RoundedNetworkImage::hasBox() const
+{
+    return std::floor(width()) > 0 && std::floor(height()) > 0;
+}
+
+// The view's box in device pixels, within decodeSize; invalid where the box
+// says nothing (off, "none" draws the picture at its own size) or reaches
+// decodeSize (decoded, and kept, as without a box).
+QSize RoundedNetworkImage::shownSize() const
+{
+    if (!m_decodeToShownSize || m_fit == u"none" || !hasBox())
+        return {};
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : qGuiApp->devicePixelRatio();
+    QSize shown(int(std::ceil(std::floor(width()) * ratio - 0.001)), int(std::ceil(std::floor(height()) * ratio - 0.001)));
+    if (m_decodeSize.isValid())
+        shown = shown.boundedTo(m_decodeSize);
+    return shown == m_decodeSize ? QSize() : shown;
+}
+
+// Layouts give a view its size in steps: one decode once they are done.
+void RoundedNetworkImage::reloadLater()
+{
+    if (m_reloadQueued)
+        return;
+    m_reloadQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_reloadQueued = false;
+            if (m_waitingForSize || shownSize() != m_shownSize)
+                load();
+        },
+        Qt::QueuedConnection);
+}
+
+void RoundedNetworkImage::setStatus(Status status)
+{
+    if (m_status == status)
+        return;
+    m_status = status;
+    Q_EMIT statusChanged();
+}
+
+void RoundedNetworkImage::cancel()
+{
+    m_waitingToBeShown = false;
+    m_waitingForSize = false;
+    ++m_generation; // an answer still on its way is dropped
+    if (m_reply) {
+        QNetworkReply *reply = m_reply;
+        m_reply = nullptr;
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+QString RoundedNetworkImage::cacheKey() const
+{
+    QString key = m_source.toString() + u'@' + QString::number(m_decodeSize.width()) + u'x'
+        + QString::number(m_decodeSize.height());
+    if (m_shownSize.isValid())
+        key += u'/' + QString::number(m_shownSize.width()) + u'x' + QString::number(m_shownSize.height());
+    return key;
+}
+
+void RoundedNetworkImage::load()
+{
+    cancel();
+    m_image = QImage();
+    update();
+    if (m_source.isEmpty()) {
+        setStatus(Null);
+        return;
+    }
+    // Decoded for a box only once the view has one.
+    if (m_decodeToShownSize && m_fit != u"none" && !hasBox()) {
+        m_waitingForSize = true;
+        setStatus(Loading);
+        return;
+    }
+    m_shownSize = shownSize();
+    if (const QImage *cached = memoryCache().object(cacheKey())) {
+        m_image = *cached;
+        setStatus(Ready);
+        update();
+        return;
+    }
+    // Addresses come from the server: a file, a resource or any other scheme
+    // is never read (a FIFO path would block the UI). The app's own pictures
+    // are drawn by Image items, not by this view.
+    if (!ImageUtils::isWebUrl(m_source)) {
+        setStatus(Error);
+        return;
+    }
+    // A picture on a part of the window that is not shown (a home slot
+    // behind another, a page under the top one) waits until it is: the
+    // home frame builds all its slots at start, and reading and decoding
+    // their pictures then took some 90 requests and 18 MiB before the first
+    // one could be seen.
+    if (!isVisible()) {
+        m_waitingToBeShown = true;
+        setStatus(Loading);
+        return;
+    }
+    QImage stored = DecodedImageCache::instance().find(m_source, m_decodeSize, m_shownSize);
+    if (!stored.isNull()) {
+        memoryCache().insert(cacheKey(), new QImage(stored), int(qMin<qsizetype>(stored.sizeInBytes(), INT_MAX)));
+        m_image = std::move(stored);
+        setStatus(Ready);
+        update();
+        return;
+    }
+    QQmlEngine *engine = qmlEngine(this);
+    QNetworkAccessManager *manager = engine ? engine->networkAccessManager() : nullptr;
+    if (!manager) {
+        setStatus(Error);
+        return;
+    }
+    setStatus(Loading);
+    QNetworkRequest request(m_source);
+    // The decoded copy is what is kept (DecodedImageCache), never the original.
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    m_reply = manager->get(request);
+    const quint64 generation = m_generation;
+    QNetworkReply *reply = m_reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, generation] { finish(reply, generation); });
+}
+
+void RoundedNetworkImage::finish(QNetworkReply *reply, quint64 generation)
+{
+    reply->deleteLater();
+    if (generation != m_generation)
+        return;
+    m_reply = nullptr;
+    if (reply->error() != QNetworkReply::NoError) {
+        setStatus(Error);
+        return;
+    }
+    QImage image = decode(reply, m_decodeSize, m_shownSize);
+    if (image.isNull()) {
+        setStatus(Error); // not a picture
+        return;
+    }
+    memoryCache().insert(cacheKey(), new QImage(image), int(qMin<qsizetype>(image.sizeInBytes(), INT_MAX)));
+    DecodedImageCache::instance().insert(m_source, m_decodeSize, image, m_shownSize);
+    m_image = std::move(image);
+    setStatus(Ready);
+    update();
+}
+
+QRectF RoundedNetworkImage::fittedRect(const QSizeF &image, const QSizeF &box, const QString &fit)
+{
+    if (image.isEmpty() || box.isEmpty())
+        return {};
+    QSizeF size = image;
+    const qreal sx = box.width() / image.width();
+    const qreal sy = box.height() / image.height();
+    if (fit == u"fill")
+        size = box;
+    else if (fit == u"contain")
+        size = image * qMin(sx, sy);
+    else if (fit == u"fitWidth")
+        size = image * sx;
+    else if (fit == u"fitHeight")
+        size = image * sy;
+    else if (fit == u"scaleDown")
+        size = image * qMin<qreal>(1.0, qMin(sx, sy));
+    else if (fit != u"none")
+        size = image * qMax(sx, sy); // cover
+    return QRectF(QPointF((box.width() - size.width()) / 2, (box.height() - size.height()) / 2), size);
+}
+
+void RoundedNetworkImage::paint(QPainter *painter)
+{
+    if (m_image.isNull() || width() <= 0 || height() <= 0)
+        return;
+    // Whole pixels: the item's texture is rounded up to whole pixels and
+    // stretched back over a fractional size, which drew the clip's partly
+    // covered last column and row as a seam down the right and bottom edges,
+    // straight across the rounded corners.
+    const QRectF box(0, 0, std::floor(width()), std::floor(height()));
+    const qreal r = qMin(m_radius, qMin(box.width(), box.height()) / 2);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(box, r, r);
+    painter->setClipPath(clip);
+    painter->drawImage(fittedRect(m_image.size(), box.size(), m_fit), m_image);
+}
+
+void RoundedNetworkImage::clearMemoryCache()
+{
+    memoryCache().clear();
+}
