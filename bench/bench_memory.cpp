@@ -14,13 +14,13 @@
 #include "support/StandinServer.h"
 
 #include "app/AppStartup.h"
-#include "app/AppZone.h"
 #include "app/MivoApp.h"
-#include "app/NavigateUtils.h"
-#include "app/RouteEntry.h"
+#include "base/AppZone.h"
+#include "bean/MediaItem.h"
+#include "nav/NavigateUtils.h"
+#include "nav/RouteEntry.h"
 #include "net/AppNet.h"
-#include "service/audio_player_service.h"
-#include "service/media_item.h"
+#include "service/audio/AudioPlayerService.h"
 #include "service/player/GstMediaPlayer.h"
 #include "utils/AppUtils.h"
 

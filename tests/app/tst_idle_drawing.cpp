@@ -11,8 +11,8 @@
 #include "support/AppSignIn.h"
 #include "support/PageRig.h"
 #include "support/TaskWait.h"
+#include "ui/RoundedNetworkImage.h"
 #include "utils/AppUtils.h"
-#include "utils/RoundedNetworkImage.h"
 #include "vm/common/PagedListModel.h"
 #include "vm/home/BannerWidgetState.h"
 
