@@ -10,8 +10,9 @@ Rectangle {
     property Item control: parent
 
     objectName: "focusRing"
+    // A little outside the button, so the ring never touches its text.
     anchors.fill: parent
-    anchors.margins: 1
+    anchors.margins: -3
     z: 100
     visible: !!control && control.visualFocus === true
     radius: Math.min(8, height / 2)
