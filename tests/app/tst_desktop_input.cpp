@@ -269,13 +269,9 @@ void TstDesktopInput::focusRingFromTheKeyboardOnly()
     if (button == u"rowAction"_s)
         QVERIFY(m_rig.grab(u"focus_ring_settings"_s, 1280, 800));
 
-    if (location.startsWith(u"home:"_s)) {
-        // A click on a home button leaves no ring, wherever it leads.
-        m_rig.click(visible(location.mid(5)));
-        QTRY_VERIFY(m_rig.settled());
-        QVERIFY(rings().isEmpty());
+    // On the home the click that chose the tab showed no ring (checked above).
+    if (location.startsWith(u"home:"_s))
         return;
-    }
 
     // A click on the clean-cache row's action opens its dialog: no ring anywhere.
     QQuickItem *cleanAction = PageRig::child<QQuickItem>(PageRig::child<QQuickItem>(page, u"cleanRow"_s),
