@@ -73,6 +73,8 @@ Item {
         function onAtYEndChanged() { root.checkScroll() }
         function onCountChanged() { guard.contentChanged() }
         function onModelChanged() { guard.contentChanged() }
+        function onHeightChanged() { guard.viewResized() }
+        function onContentHeightChanged() { guard.viewResized() }
     }
 
     Item {

@@ -149,6 +149,16 @@ void LoadMoreGuard::contentChanged()
     requestFillCheck();
 }
 
+void LoadMoreGuard::viewResized()
+{
+    // Unlike new rows, a new size says nothing about a request that is out:
+    // the loading state stays, and the check waits for it to end.
+    if (m_detached || m_contentEmpty)
+        return;
+    m_fillPending = true;
+    requestFillCheck();
+}
+
 void LoadMoreGuard::requestFillCheck()
 {
     if (!m_fillPending || m_detached || m_fillCheckQueued)

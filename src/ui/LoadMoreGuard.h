@@ -60,6 +60,9 @@ public:
     // arrives such a list asks for the next one itself (once per page, with
     // the same guard as a scroll).
     Q_INVOKABLE void checkUnfilled(double maxExtent);
+    // The view or its content changed size (a window grown taller, a header
+    // that shrank): rows that filled it may no longer, so it measures again.
+    Q_INVOKABLE void viewResized();
     // Whether a page arrived that checkUnfilled has not settled yet.
     bool fillCheckPending() const { return m_fillPending; }
     // The wrapper goes away: late timers change nothing.

@@ -220,24 +220,38 @@ void TstDesktopInput::wheelTurnsTheSpeedSheet()
 
 void TstDesktopInput::focusRingFromTheKeyboardOnly_data()
 {
-    QTest::addColumn<QString>("button"); // the settings page's button Tab reaches
-    QTest::addRow("the back chevron") << u"topBarBack"_s;
-    QTest::addRow("a row's action") << u"rowAction"_s;
+    QTest::addColumn<QString>("location"); // a page, or "home:<tab>" for a tab of the home
+    QTest::addColumn<QString>("button");   // the button Tab reaches
+    QTest::addRow("the back chevron") << u"/mine/setting"_s << u"topBarBack"_s;
+    QTest::addRow("a row's action") << u"/mine/setting"_s << u"rowAction"_s;
+    QTest::addRow("a home tab") << u"home:tabRecommend"_s << u"tabSort"_s;
+    QTest::addRow("a me tab row") << u"home:tabMe"_s << u"rowDownloads"_s;
+    QTest::addRow("a me tab quick entry") << u"home:tabMe"_s << u"quickCollect"_s;
 }
 
 // A button that Tab reaches shows a ring round it; a click shows none, on
 // the page or on the dialog the click opens.
 void TstDesktopInput::focusRingFromTheKeyboardOnly()
 {
+    QFETCH(QString, location);
     QFETCH(QString, button);
-    QQuickItem *page = m_rig.open(u"/mine/setting"_s);
+    QQuickItem *page = nullptr;
+    if (location.startsWith(u"home:"_s)) {
+        QVERIFY(m_rig.home());
+        QQuickItem *tab = nullptr;
+        QTRY_VERIFY((tab = visible(location.mid(5))));
+        m_rig.click(tab);
+        page = m_rig.currentPage();
+    } else {
+        page = m_rig.open(location);
+    }
     QVERIFY(page);
     QTRY_VERIFY(m_rig.settled());
     const auto rings = [&] { return PageRig::visibleItems(m_rig.window()->contentItem(), u"focusRing"_s); };
     QVERIFY(rings().isEmpty());
 
     QQuickItem *focused = nullptr;
-    for (int tabs = 0; tabs < 40 && !focused; ++tabs) {
+    for (int tabs = 0; tabs < 80 && !focused; ++tabs) {
         QTest::keyClick(m_rig.window(), Qt::Key_Tab);
         QQuickItem *item = m_rig.window()->activeFocusItem();
         if (item && item->objectName() == button)
@@ -254,6 +268,10 @@ void TstDesktopInput::focusRingFromTheKeyboardOnly()
     QVERIFY(QRectF(QPointF(0, 0), m_rig.window()->size()).contains(ringRect));
     if (button == u"rowAction"_s)
         QVERIFY(m_rig.grab(u"focus_ring_settings"_s, 1280, 800));
+
+    // On the home the click that chose the tab showed no ring (checked above).
+    if (location.startsWith(u"home:"_s))
+        return;
 
     // A click on the clean-cache row's action opens its dialog: no ring anywhere.
     QQuickItem *cleanAction = PageRig::child<QQuickItem>(PageRig::child<QQuickItem>(page, u"cleanRow"_s),

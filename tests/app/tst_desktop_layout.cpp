@@ -157,6 +157,9 @@ void TstDesktopLayout::readableWidth_data()
     QTest::addRow("search hot tags") << u"/search/main"_s << u"hotTags"_s << 360.0;
     QTest::addRow("me tab row") << u"home:4"_s << u"rowSetting"_s << 0.0;
     QTest::addRow("subscription episode row") << u"home:1"_s << u"episodeRow"_s << 0.0;
+    QTest::addRow("recommend search bar") << u"home:0"_s << u"recommendSearchBar"_s << 390.0;
+    QTest::addRow("category search bar") << u"home:3"_s << u"searchPill"_s << 360.0;
+    QTest::addRow("player comment input") << episodeLocation() << u"commentInput"_s << -1.0;
 }
 
 void TstDesktopLayout::readableWidth()

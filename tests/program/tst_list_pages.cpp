@@ -40,6 +40,8 @@ private Q_SLOTS:
     void addressNothingOpens();
     void keysToTheEnd_data();
     void keysToTheEnd();
+    void unfilledListAsksNextPage_data();
+    void unfilledListAsksNextPage();
 
 private:
     QString makeAlbum(const QString &slug, int count);
@@ -479,6 +481,91 @@ void TstListPages::keysToTheEnd()
 
     QTest::keyClick(m_rig.window(), Qt::Key_Home);
     QTRY_VERIFY(view->property("atYBeginning").toBool());
+}
+
+// ---- a list shorter than its view ----
+
+void TstListPages::unfilledListAsksNextPage_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("pageSize");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<bool>("grown");   // opened at phone size, then the window grows to 1920x1080
+    QTest::addColumn<int>("minPages"); // the pages asked at rest, at least
+    QTest::addColumn<QString>("grab");
+    QTest::addRow("programme 单集, opened at 1920x1080") << u"/program/details"_s << u"programme"_s
+                                                      << u"program_details_episodes"_s << kEpisodePath << 10 << 25
+                                                      << false << 2 << u"unfilled-programme-opened-1920"_s;
+    QTest::addRow("programme 单集, window grown to 1920x1080") << u"/program/details"_s << u"programme"_s
+                                                           << u"program_details_episodes"_s << kEpisodePath << 10
+                                                           << 25 << true << 2 << u"unfilled-programme-grown-1920"_s;
+    // A page of 30 album rows fills even a 1080 px window: nothing more is asked.
+    QTest::addRow("album, window grown to 1920x1080") << u"/collect/recDetails"_s << u"album"_s << u"episodeList"_s
+                                                    << kAlbumEpisodePath << 30 << 45 << true << 1
+                                                    << u"unfilled-album-grown-1920"_s;
+}
+
+// On a tall window a page of rows may not fill the list, and a list that
+// cannot scroll never reaches its end: it asks for the next page by itself,
+// without any scroll, each page once, until the rows fill the view or none
+// are left, also when the window grows after the rows came.
+void TstListPages::unfilledListAsksNextPage()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, shape);
+    QFETCH(QString, list);
+    QFETCH(QString, path);
+    QFETCH(int, pageSize);
+    QFETCH(int, total);
+    QFETCH(bool, grown);
+    QFETCH(int, minPages);
+    QFETCH(QString, grab);
+    QQuickWindow *window = m_rig.window();
+    if (!grown) {
+        window->resize(1920, 1080);
+        QTRY_COMPARE(window->height(), 1080);
+    }
+
+    const qint64 before = m_rig.server.lastSequence();
+    QQuickItem *page = m_rig.open(location, argumentsFor(shape));
+    QVERIFY(page);
+    QQuickItem *view = nullptr;
+    QTRY_VERIFY((view = PageRig::child<QQuickItem>(page, list)) && view->property("count").toInt() > 0);
+    // At rest: every page asked for is in, and the rows fill the view or are all there.
+    const auto resting = [&] {
+        const int count = view->property("count").toInt();
+        const qsizetype asked = skipsTo(path, before).size();
+        if (count != std::min<qsizetype>(total, asked * pageSize) || !m_rig.settled())
+            return false;
+        return view->property("contentHeight").toDouble() > view->height() || count == total;
+    };
+    if (grown) {
+        QTRY_VERIFY_WITH_TIMEOUT(resting(), 10000);
+        QCOMPARE(skipsTo(path, before), QStringList{u"0"_s});
+        window->resize(1920, 1080);
+        QTRY_COMPARE(window->height(), 1080);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(resting(), 10000);
+    QCOMPARE(view->property("contentY").toDouble(), view->property("originY").toDouble());
+
+    QStringList expected;
+    for (int n = 0; n < skipsTo(path, before).size(); ++n)
+        expected << QString::number(n * pageSize);
+    QVERIFY2(expected.size() >= minPages, qPrintable(u"only %1 asked; %2 rows in %3 px of list, %4 px of rows"_s
+                                                         .arg(expected.join(u','))
+                                                         .arg(view->property("count").toInt())
+                                                         .arg(view->height())
+                                                         .arg(view->property("contentHeight").toDouble())));
+    // Each page asked once, in order, and the rows of all of them shown.
+    QCOMPARE(skipsTo(path, before), expected);
+    QCOMPARE(view->property("count").toInt(), std::min(total, int(expected.size()) * pageSize));
+    QVERIFY(m_rig.grabAsIs(grab));
+    // Nothing more while the list rests.
+    QVERIFY(m_rig.settled());
+    QCOMPARE(skipsTo(path, before), expected);
 }
 
 QTEST_MAIN(TstListPages)

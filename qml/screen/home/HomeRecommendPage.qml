@@ -50,10 +50,12 @@ Page {
     }
     FirstDrawLog { id: firstRowLog; what: "Home: first recommend row drawn" }
 
+    // Over the readable column on a wide window, not across all of it.
     RecommendSearchBar {
         id: searchBar
-        anchors.left: parent.left
-        anchors.right: parent.right
+        objectName: "recommendSearchBar"
+        x: PageLayout.contentX(parent.width)
+        width: PageLayout.contentWidth(parent.width)
         pageState: recommendState
         msgCount: root.viewModel.msgCount
     }

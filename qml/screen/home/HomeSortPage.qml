@@ -21,13 +21,13 @@ Page {
 
     background: Rectangle { color: "#FFFFFF" }
 
-    // Search pill.
+    // Search pill, over the readable column on a wide window.
     AbstractButton {
         id: search
         objectName: "searchPill"
-        x: 15
+        x: PageLayout.contentX(parent.width) + 15
         y: ScreenMetrics.safeAreaTop + 15
-        width: parent.width - 30
+        width: PageLayout.contentWidth(parent.width) - 30
         height: 32
         onClicked: pageState.openSearch()
         background: Rectangle {

@@ -19,6 +19,8 @@ AbstractButton {
     signal tapped()
     onClicked: tapped()
 
+    FocusRing {}
+
     implicitHeight: rowHeight
     background: Rectangle {
         radius: root.card ? 12 : 0

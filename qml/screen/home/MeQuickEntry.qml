@@ -12,6 +12,8 @@ AbstractButton {
     signal tapped()
     onClicked: tapped()
 
+    FocusRing {}
+
     background: Rectangle {
         radius: 8
         color: root.pressed ? "#10000000" : "transparent"

@@ -131,10 +131,12 @@ Page {
             readonly property real sideInset: root.landscape ? 60 : (root.width > 360 ? 15 : 2)
             readonly property real gap: root.width > 360 ? 12 : 2
 
+            // The input and its buttons keep to the readable column of the
+            // list above; the bar's white runs across the window.
             Row {
                 id: actionRow
-                x: root.commentsOn ? actionBar.sideInset : (parent.width - width) / 2
-                width: root.commentsOn ? parent.width - 2 * actionBar.sideInset : implicitWidth
+                x: root.commentsOn ? PageLayout.contentX(parent.width) + actionBar.sideInset : (parent.width - width) / 2
+                width: root.commentsOn ? PageLayout.contentWidth(parent.width) - 2 * actionBar.sideInset : implicitWidth
                 height: parent.height - ScreenMetrics.safeAreaBottom
                 spacing: 0
 
