@@ -10,9 +10,8 @@ Rectangle {
     property Item control: parent
 
     objectName: "focusRing"
-    // A little outside the button, so the ring never touches its text.
     anchors.fill: parent
-    anchors.margins: -3
+    anchors.margins: 1
     z: 100
     visible: !!control && control.visualFocus === true
     radius: Math.min(8, height / 2)
