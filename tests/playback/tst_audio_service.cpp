@@ -7,6 +7,7 @@
 #include "support/LogCapture.h"
 #include "support/ManualClock.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void transformEvent_data();
     void transformEvent();
     void disposeClosesFourStreams();
+    void loadOutlivingItsPlayer();
 
 private:
     AudioPlayerService *make(bool failSession = false);
@@ -425,3 +427,27 @@ void TestAudioService::disposeClosesFourStreams()
 
 QTEST_GUILESS_MAIN(TestAudioService)
 #include "tst_audio_service.moc"
+
+// A load that is still stopping the old episode when the service is disposed
+// (the app going away) wakes to a player that is gone: it ends as a failure
+// instead of handing the new source to no player.
+void TestAudioService::loadOutlivingItsPlayer()
+{
+    LogCapture log;
+    make();
+    QPointer<FakeMediaPlayer> player = m_player;
+    auto outcome = startTask(Hook::load(m_service, {QUrl(u"http://127.0.0.1/media/audio/e1.mp3"_s)}, 0, std::nullopt));
+    ManualClock::flush();
+    QVERIFY(log.contains(u"Player stopped"_s));
+    QVERIFY(!outcome->done);
+
+    m_service->dispose();
+    m_clock->advance(100);
+    ManualClock::flush();
+    QVERIFY(!player);
+    m_clock->advance(300);
+    ManualClock::flush();
+    QVERIFY(outcome->done);
+    QVERIFY(!outcome->error.isEmpty());
+    QVERIFY(!Hook::settingSource(m_service));
+}

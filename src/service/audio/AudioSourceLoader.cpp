@@ -145,6 +145,10 @@ QCoro::Task<> AudioPlayerService::loadSource(QList<QUrl> sources, int initialInd
     if (initialPositionMs)
         logPrint(u"Initial position requested: "_s + secondsText(*initialPositionMs) + u"s"_s);
     co_await completeStopAndWait();
+    // The service may have been disposed while the old episode stopped: its
+    // player is gone then, and the new source has nowhere to go.
+    if (controlsGone())
+        throw AppError(u"player disposed"_s);
 
     logPrint(u"Setting audio source with initial index: "_s + QString::number(initialIndex));
     m_isInitialLoading = true;
@@ -236,6 +240,8 @@ QCoro::Task<> AudioPlayerService::applyInitialPosition(qint64 targetMs)
              + u"s"_s);
     for (int attempt = 1; attempt <= 3; ++attempt) {
         bool mismatch = false;
+        if (controlsGone())
+            co_return;
         try {
             co_await m_audioPlayer->seek(targetMs);
             co_await m_clock->sleep(300);
