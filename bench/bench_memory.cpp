@@ -24,6 +24,8 @@
 #include "service/player/GstMediaPlayer.h"
 #include "utils/AppUtils.h"
 
+#include "BenchApp.h"
+
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
@@ -43,25 +45,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void spin(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool spinUntil(const std::function<bool()> &done, int limitMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        spin(20);
-    }
-    return true;
-}
 
 // Resident memory by kind of mapping, in KiB, from /proc/self/smaps.
 struct Breakdown
@@ -190,26 +173,12 @@ public:
     }
 };
 
-QCoro::Task<bool> done(QCoro::Task<> task)
-{
-    co_await std::move(task);
-    co_return true;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (!qEnvironmentVariableIsSet("HEYIN_BENCH_GL"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    if (!qEnvironmentVariableIsSet("HEYIN_AUDIO_SINK"))
-        qputenv("HEYIN_AUDIO_SINK", "fakesink sync=true");
     QTemporaryDir profile;
-    for (const char *sub : {"config", "data", "cache"})
-        QDir(profile.path()).mkpath(QString::fromLatin1(sub));
-    qputenv("XDG_CONFIG_HOME", (profile.path() + u"/config"_s).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (profile.path() + u"/data"_s).toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (profile.path() + u"/cache"_s).toLocal8Bit());
+    useFirstStartEnvironment(profile);
     GstMediaPlayer::startGStreamerInBackground();
     QGuiApplication application(argc, argv);
     QGuiApplication::setOrganizationName(u"heyin"_s);

@@ -30,6 +30,8 @@
 #include "service/player/GstMediaPlayer.h"
 #include "utils/AppUtils.h"
 
+#include "BenchApp.h"
+
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
@@ -69,25 +71,6 @@ double mainThreadSeconds()
 {
     const QString self = QString::number(QCoreApplication::applicationPid());
     return cpuSeconds(self + u"/task/"_s + self);
-}
-
-void spin(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool spinUntil(const std::function<bool()> &done, int limitMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        spin(20);
-    }
-    return true;
 }
 
 // The bytes of an MP3 file without its first frame when that frame is a
@@ -212,27 +195,12 @@ public:
     }
 };
 
-QCoro::Task<bool> done(QCoro::Task<> task)
-{
-    co_await std::move(task);
-    co_return true;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (!qEnvironmentVariableIsSet("HEYIN_BENCH_GL"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    if (!qEnvironmentVariableIsSet("HEYIN_AUDIO_SINK"))
-        qputenv("HEYIN_AUDIO_SINK", "fakesink sync=true");
-    // A fresh profile, as a first start.
     QTemporaryDir profile;
-    for (const char *sub : {"config", "data", "cache"})
-        QDir(profile.path()).mkpath(QString::fromLatin1(sub));
-    qputenv("XDG_CONFIG_HOME", (profile.path() + u"/config"_s).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (profile.path() + u"/data"_s).toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (profile.path() + u"/cache"_s).toLocal8Bit());
+    useFirstStartEnvironment(profile);
 
     GstMediaPlayer::startGStreamerInBackground();
     QGuiApplication application(argc, argv);
