@@ -57,6 +57,7 @@ private Q_SLOTS:
     void transformEvent();
     void disposeClosesFourStreams();
     void loadOutlivingItsPlayer();
+    void loadOutlivingItsService();
 
 private:
     AudioPlayerService *make(bool failSession = false);
@@ -450,4 +451,22 @@ void TestAudioService::loadOutlivingItsPlayer()
     QVERIFY(outcome->done);
     QVERIFY(!outcome->error.isEmpty());
     QVERIFY(!Hook::settingSource(m_service));
+}
+
+// The service deleted (the app torn down) while a load waits for the old
+// episode to stop: the load's later steps never run on the freed service.
+void TestAudioService::loadOutlivingItsService()
+{
+    LogCapture log;
+    make();
+    auto outcome = startTask(Hook::load(m_service, {QUrl(u"http://127.0.0.1/media/audio/e1.mp3"_s)}, 0, std::nullopt));
+    ManualClock::flush();
+    QVERIFY(log.contains(u"Player stopped"_s));
+
+    AudioPlayerService::resetForTest();
+    m_service = nullptr;
+    m_clock->advance(30500);
+    ManualClock::flush();
+    QVERIFY(!outcome->done);
+    QVERIFY(!log.contains(u"Player is ready for new audio source"_s));
 }

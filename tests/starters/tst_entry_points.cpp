@@ -4,6 +4,7 @@
 #include "EntryPointFixture.h"
 #include "base/GlobalLoader.h"
 #include "bean/AlbumEpisodesBean.h"
+#include "net/NetTransport.h"
 #include "repository/AlbumRepository.h"
 #include "support/FakeUrlLauncher.h"
 #include "support/LogCapture.h"
@@ -99,6 +100,9 @@ void TstEntryPoints::init()
     UrlLauncherUtils::setLauncher(m_launcher);
     NavigateUtils::instance().pushNamedAndRemoveUntil(u"/"_s);
     QTRY_COMPARE(NavigateUtils::instance().navigator()->depth(), 1);
+    // The last row's page may still be asking (a video page's favourite state):
+    // its answer, and a toast of its failure, belong to that row, not this one.
+    QVERIFY(QTest::qWaitFor([] { return PlainTransport::inFlightCount() == 0; }, 10000));
 }
 
 void TstEntryPoints::cleanup()

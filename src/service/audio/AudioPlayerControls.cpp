@@ -2,6 +2,7 @@
 #include "base/AppError.h"
 #include "base/LogUtils.h"
 #include "service/audio/AudioPlayerService.h"
+#include "service/audio/ServiceSleep.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,7 +35,7 @@ QCoro::Task<> AudioPlayerService::retryCurrentAudio()
         try {
             // The player's own stop: the service's stop would report progress.
             co_await player->stop();
-            co_await m_clock->sleep(200);
+            co_await ServiceSleep{m_clock, 200, this};
         } catch (...) {
             stopFailure = describeException(std::current_exception());
         }

@@ -3,6 +3,7 @@
 #include "base/AppZone.h"
 #include "base/LogUtils.h"
 #include "service/audio/AudioPlayerService.h"
+#include "service/audio/ServiceSleep.h"
 #include "service/download/DownloadPaths.h"
 #include "utils/AppUtils.h"
 
@@ -160,12 +161,12 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
                         break;
                     logPrint(u"Waiting for player to be ready for same episode seek, attempt "_s
                              + QString::number(attempt));
-                    co_await m_clock->sleep(100);
+                    co_await ServiceSleep{m_clock, 100, this};
                 }
                 logPrint(u"Executing seek for same episode to "_s + secondsText(currentDurationMs) + u"s..."_s);
                 ensurePlayer();
                 co_await m_audioPlayer->seek(currentDurationMs);
-                co_await m_clock->sleep(100);
+                co_await ServiceSleep{m_clock, 100, this};
                 ensurePlayer();
                 const qint64 actual = m_audioPlayer->position();
                 logPrint(u"Same episode seek completed - Target: "_s + secondsText(currentDurationMs)
@@ -173,7 +174,7 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
                 if (qAbs(actual / 1000 - currentDurationMs / 1000) > 2) {
                     logPrint(u"Same episode position mismatch detected, attempting corrective seek..."_s);
                     co_await m_audioPlayer->seek(currentDurationMs);
-                    co_await m_clock->sleep(100);
+                    co_await ServiceSleep{m_clock, 100, this};
                     ensurePlayer();
                     logPrint(u"Same episode corrective seek result: "_s + secondsText(m_audioPlayer->position())
                              + u"s"_s);

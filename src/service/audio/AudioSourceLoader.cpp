@@ -4,6 +4,7 @@
 #include "base/AppError.h"
 #include "base/LogUtils.h"
 #include "service/audio/AudioPlayerService.h"
+#include "service/audio/ServiceSleep.h"
 
 #include <QCoreApplication>
 #include <coroutine>
@@ -115,7 +116,7 @@ QCoro::Task<> AudioPlayerService::safeSetAudioSource(QList<QUrl> sources, int in
         if (auto completer = m_audioSourceCompleter)
             co_await completer->wait();
         else
-            co_await m_clock->sleep(50);
+            co_await ServiceSleep{m_clock, 50, this};
     }
     // Tested and set in one step of the loop: two loads cannot both pass.
     m_isSettingAudioSource = true;
@@ -153,8 +154,8 @@ QCoro::Task<> AudioPlayerService::loadSource(QList<QUrl> sources, int initialInd
     logPrint(u"Setting audio source with initial index: "_s + QString::number(initialIndex));
     m_isInitialLoading = true;
     auto race = std::make_shared<LoadRace>();
-    TimerHandle limit = m_clock->startTimer(30000, [race] {
-        if (race->settled)
+    TimerHandle limit = m_clock->startTimer(30000, [race, alive = QPointer<AudioPlayerService>(this)] {
+        if (race->settled || !alive)
             return;
         logPrint(u"⚠️ Audio source loading timeout after 30 seconds"_s);
         race->timedOut = true;
@@ -209,12 +210,12 @@ QCoro::Task<> AudioPlayerService::completeStopAndWait()
             throw AppError(u"no player"_s);
         co_await m_audioPlayer->stop();
         logPrint(u"Player stopped"_s);
-        co_await m_clock->sleep(300);
+        co_await ServiceSleep{m_clock, 300, this};
         for (int i = 0; i < 10; ++i) {
             if (!m_audioPlayer || m_audioPlayer->processingState() != ProcessingState::Loading)
                 break;
             logPrint(u"Waiting for player to exit loading state..."_s);
-            co_await m_clock->sleep(100);
+            co_await ServiceSleep{m_clock, 100, this};
         }
         logPrint(u"Player is ready for new audio source"_s);
     } catch (...) {
@@ -230,7 +231,7 @@ QCoro::Task<> AudioPlayerService::applyInitialPosition(qint64 targetMs)
         if (m_audioPlayer && m_audioPlayer->duration())
             break;
         logPrint(u"Waiting for audio duration to be available, attempt "_s + QString::number(attempt));
-        co_await m_clock->sleep(200);
+        co_await ServiceSleep{m_clock, 200, this};
     }
     if (!m_audioPlayer || !m_audioPlayer->duration()) {
         logPrint(u"Audio duration not available after waiting, cannot set initial position"_s);
@@ -244,7 +245,7 @@ QCoro::Task<> AudioPlayerService::applyInitialPosition(qint64 targetMs)
             co_return;
         try {
             co_await m_audioPlayer->seek(targetMs);
-            co_await m_clock->sleep(300);
+            co_await ServiceSleep{m_clock, 300, this};
             if (!m_audioPlayer)
                 throw AppError(u"player disposed"_s);
             const qint64 actual = m_audioPlayer->position();
@@ -264,7 +265,7 @@ QCoro::Task<> AudioPlayerService::applyInitialPosition(qint64 targetMs)
             continue;
         }
         if (mismatch && attempt < 3)
-            co_await m_clock->sleep(200);
+            co_await ServiceSleep{m_clock, 200, this};
     }
     logPrint(u"⚠️ Failed to set initial position after 3 attempts"_s);
 }
