@@ -14,6 +14,7 @@
 #include <QQuickWindow>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -192,9 +193,12 @@ void RoundedNetworkImage::cancel()
     m_waitingForSize = false;
     ++m_generation; // an answer still on its way is dropped
     if (m_reply) {
-        QNetworkReply *reply = m_reply;
-        m_reply = nullptr;
-        reply->abort();
+        // Let go without abort(): deleting the reply stops its transfer just
+        // the same, while abort() marks it cancelled, and an answer the
+        // network thread has already queued for it (a 404 that came in just
+        // now) is then a second error that Qt warns about.
+        QNetworkReply *reply = std::exchange(m_reply, nullptr);
+        reply->disconnect(this);
         reply->deleteLater();
     }
 }
