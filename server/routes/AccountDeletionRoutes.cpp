@@ -31,11 +31,10 @@ void requirePassword(const QString &userId, const QJsonObject &body)
         throwError(400, QStringLiteral("PasswordVerificationFailed"), QStringLiteral("密码验证失败"));
 }
 
-// Whole days from now to the scheduled date, never below 0. "Now" is taken at
-// the stored precision (seconds), so a fresh request shows the full 90 days.
-qint64 remainingDays(const QDateTime &scheduled)
+// Whole days from `current` to the scheduled date, never below 0. "Now" is
+// taken at the stored precision (seconds).
+qint64 remainingDays(const QDateTime &scheduled, const QDateTime &current)
 {
-    const QDateTime current = parseIsoTime(nowIso());
     return qMax<qint64>(0, current.secsTo(scheduled) / 86400);
 }
 
@@ -44,8 +43,13 @@ QJsonValue textOrJsonNull(const QVariant &value)
     return value.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(value.toString());
 }
 
-QJsonObject deletionJson(const QString &id)
+// `asOf` is "now" unless given: a fresh request is counted from the moment it
+// was stored, so its answer shows the full 90 days even when the clock passed
+// a second while the request was written.
+QJsonObject deletionJson(const QString &id, QDateTime asOf = {})
 {
+    if (!asOf.isValid())
+        asOf = parseIsoTime(nowIso());
     QSqlQuery q = exec(QStringLiteral("SELECT id, user_id, status, reason, requested_at, scheduled_at, cancelled_at, "
                                       "cancellation_reason FROM account_deletions WHERE id = ?"),
                        {id});
@@ -61,7 +65,7 @@ QJsonObject deletionJson(const QString &id)
         {QStringLiteral("deletionReason"), textOrJsonNull(q.value(3))},
         {QStringLiteral("requestedAt"), q.value(4).toString()},
         {QStringLiteral("scheduledDeletionAt"), q.value(5).toString()},
-        {QStringLiteral("remainingDays"), remainingDays(parseIsoTime(q.value(5).toString()))},
+        {QStringLiteral("remainingDays"), remainingDays(parseIsoTime(q.value(5).toString()), asOf)},
         {QStringLiteral("canCancel"), open},
         {QStringLiteral("cancelledAt"), textOrJsonNull(q.value(6))},
         {QStringLiteral("cancellationReason"), textOrJsonNull(q.value(7))},
@@ -87,17 +91,17 @@ void requestDeletion(const httplib::Request &req, httplib::Response &res)
     requirePassword(userId, body);
     const QString reason = memberText(body, QStringLiteral("deletionReason")).value_or(QString());
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    const QDateTime requested = parseIsoTime(nowIso());
     {
         Transaction transaction;
         if (!openRequestOf(userId).isEmpty())
             throwConflict(QStringLiteral("已有待处理的删除请求"));
-        const QDateTime requested = parseIsoTime(nowIso());
         exec(QStringLiteral("INSERT INTO account_deletions (id, user_id, status, reason, requested_at, scheduled_at) "
                             "VALUES (?, ?, 'pending', ?, ?, ?)"),
              {id, userId, textOrNull(reason), isoTime(requested), isoTime(requested.addDays(kGraceDays))});
         transaction.commit();
     }
-    sendJson(res, deletionJson(id));
+    sendJson(res, deletionJson(id, requested));
 }
 
 // D02: an empty body when nothing is pending, so the page shows its form.

@@ -6,6 +6,8 @@
 #include "vm/mine/FeedChatViewModel.h"
 
 #include <QFile>
+#include <QQmlComponent>
+#include <QScopeGuard>
 #include <ctime>
 
 using namespace Qt::StringLiterals;
@@ -73,6 +75,7 @@ private Q_SLOTS:
     void pictureThroughTheChooser_data();
     void pictureThroughTheChooser();
     void pictureThatCannotBeCompressed();
+    void pageClosedDuringUpload_data();
     void pageClosedDuringUpload();
     void grabs();
 
@@ -484,22 +487,49 @@ void TstFeedChat::pictureThatCannotBeCompressed()
     QTRY_VERIFY(!navigator()->topOverlay());
 }
 
+void TstFeedChat::pageClosedDuringUpload_data()
+{
+    // Leaving: the upload answers while the page's exit transition still runs
+    // (its view model alive, its route already closed), as on a busy machine.
+    QTest::addColumn<bool>("answerWhileLeaving");
+    QTest::addRow("answer after the page is gone") << false;
+    QTest::addRow("answer while the page is still leaving") << true;
+}
+
 void TstFeedChat::pageClosedDuringUpload()
 {
+    QFETCH(bool, answerWhileLeaving);
     FeedChatViewModel *vm = openChat();
     QVERIFY(vm);
     QPointer<FeedChatViewModel> alive(vm);
+    QQuickItem *stack = m_rig.stack();
+    const QVariant popExit = stack->property("popExit");
+    QQmlComponent slowExit(qmlEngine(stack));
+    slowExit.setData("import QtQuick\nTransition { PauseAnimation { duration: 6000 } }", QUrl());
+    if (answerWhileLeaving) {
+        // Owned by the stack: a failed check may leave it running.
+        QObject *slowTransition = slowExit.create();
+        QVERIFY2(slowTransition, qPrintable(slowExit.errorString()));
+        slowTransition->setParent(stack);
+        stack->setProperty("popExit", QVariant::fromValue(slowTransition));
+    }
+    const auto usualExit = qScopeGuard([&] { stack->setProperty("popExit", popExit); });
     vm->setPendingPicture(writePicture(m_pictures.path(), u"late.png"_s, Qt::blue));
     QVERIFY(m_rig.server.delayNext(u"POST"_s, kUploadPath, 400));
     const qint64 since = m_rig.server.lastSequence();
     vm->sendPicture();
     QTRY_COMPARE(requestsTo(m_rig.server, kUploadPath, since).size(), 1);
     NavigateUtils::instance().pop();
-    QTRY_VERIFY(!alive);
-    // The upload's answer arrives after the page is gone: nothing is sent.
+    if (!answerWhileLeaving)
+        QTRY_VERIFY(!alive);
+    // The upload's answer arrives after the page was left: nothing is sent.
     QTRY_VERIFY_WITH_TIMEOUT(requestsTo(m_rig.server, kUploadPath, since).constFirst().value(u"status"_s).toInt() == 200,
                              10000);
     QTRY_VERIFY(!GlobalLoader::instance().isShowing());
+    if (answerWhileLeaving)
+        QVERIFY2(alive, "the page was gone before the upload answered");
+    QTRY_VERIFY_WITH_TIMEOUT(!alive, 15000);
+    QTRY_VERIFY(m_rig.settled());
     QCOMPARE(requestsTo(m_rig.server, kAppCommentPath, since).size(), 0);
 }
 

@@ -609,7 +609,9 @@ void TstRecommendPage::chipKeepsThePagePut()
     QTest::mouseClick(window(), Qt::LeftButton, {},
                       chip->mapToScene(QPointF(chip->width() / 2, chip->height() / 2)).toPoint());
     QTRY_VERIFY(m_vm->isTagLoading());
-    QCOMPARE(requestsTo(u"get-home-tag-episodes"_s, since), 1);
+    // The page is loading as the request leaves; the server logs it only
+    // once it has crossed the socket.
+    QTRY_COMPARE(requestsTo(u"get-home-tag-episodes"_s, since), 1);
     qreal furthest = 0;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
@@ -618,6 +620,7 @@ void TstRecommendPage::chipKeepsThePagePut()
         }(),
         10000);
     QVERIFY2(furthest <= 3, qPrintable(u"the page moved by %1 px while the tag loaded"_s.arg(furthest)));
+    QCOMPARE(requestsTo(u"get-home-tag-episodes"_s, since), 1);
     QTRY_COMPARE(named(page(), u"tagEpisodeRow"_s).size(), m_vm->tagEpisodeList().size());
     QVERIFY(m_vm->tagEpisodeList().size() >= rowsBefore);
     QVERIFY(std::abs(scroller->property("contentY").toReal() - placed) <= 3);

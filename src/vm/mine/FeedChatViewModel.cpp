@@ -172,7 +172,10 @@ QCoro::Task<> FeedChatViewModel::replyPlatformFeedback(bool isImageOnly)
             app.showToast(u"图片上传失败："_s + describeException(std::current_exception()));
             co_return;
         }
-        if (!*alive)
+        // The route closes as the listener leaves; the page and this model
+        // live on through the exit transition, and a reply sent from there
+        // would land in a thread nobody is looking at.
+        if (!*alive || !m_route || !m_route->isOpen())
             co_return;
         clearPendingPicture();
         if (uploaded.idValue().isEmpty()) {
