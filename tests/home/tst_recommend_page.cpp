@@ -658,7 +658,7 @@ void TstRecommendPage::errorLayerBlocks()
     click(named(layer, u"errorRetry"_s).first());
     QTRY_VERIFY(!layer->isVisible());
     QTRY_COMPARE(requestsTo(u"get-hot-tags"_s, since), 1);
-    QCOMPARE(requestsTo(u"get-home-category-albums"_s, since), 1);
+    QTRY_COMPARE(requestsTo(u"get-home-category-albums"_s, since), 1);
 }
 
 // Started while the server is down: the error view with "重试" and a toast
