@@ -191,7 +191,6 @@ void RoundedNetworkImage::cancel()
 {
     m_waitingToBeShown = false;
     m_waitingForSize = false;
-    ++m_generation; // an answer still on its way is dropped
     if (m_reply) {
         // Let go without abort(): deleting the reply stops its transfer just
         // the same, while abort() marks it cancelled, and an answer the
@@ -270,16 +269,14 @@ void RoundedNetworkImage::load()
     // The decoded copy is what is kept (DecodedImageCache), never the original.
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     m_reply = manager->get(request);
-    const quint64 generation = m_generation;
     QNetworkReply *reply = m_reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, generation] { finish(reply, generation); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
 }
 
-void RoundedNetworkImage::finish(QNetworkReply *reply, quint64 generation)
+void RoundedNetworkImage::finish(QNetworkReply *reply)
 {
+    // Only the current read is still connected: cancel() disconnects the rest.
     reply->deleteLater();
-    if (generation != m_generation)
-        return;
     m_reply = nullptr;
     if (reply->error() != QNetworkReply::NoError) {
         setStatus(Error);

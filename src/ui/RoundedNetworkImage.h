@@ -73,7 +73,7 @@ protected:
 
 private:
     void load();
-    void finish(QNetworkReply *reply, quint64 generation);
+    void finish(QNetworkReply *reply);
     void setStatus(Status status);
     void cancel();
     QString cacheKey() const;
@@ -88,7 +88,6 @@ private:
     Status m_status = Null;
     QImage m_image;
     QPointer<QNetworkReply> m_reply;
-    quint64 m_generation = 0;
     bool m_waitingToBeShown = false;
     bool m_decodeToShownSize = false;
     bool m_waitingForSize = false;
