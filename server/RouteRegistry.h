@@ -21,8 +21,10 @@ struct RouteContext
 
 using RouteInstaller = std::function<void(RouteContext &)>;
 
-// Route files register their installer at static-initialisation time:
-//   static const bool registered = standin::registerRoutes("home", 50, &installHomeRoutes);
+// Route files register their installer at static-initialisation time, under a
+// name of their own (the server's sources are compiled in batches, so file-local
+// names must not meet):
+//   static const bool homeRegistered = standin::registerRoutes("home", 50, &installHomeRoutes);
 // Installers run in ascending order; within one file, register literal paths
 // before {id} paths (cpp-httplib matches in registration order).
 bool registerRoutes(std::string name, int order, RouteInstaller installer);

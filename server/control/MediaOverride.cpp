@@ -16,7 +16,7 @@ namespace standin::control {
 
 namespace {
 
-QMutex g_mutex;
+QMutex g_overrideMutex;
 
 QString overrideDir()
 {
@@ -36,7 +36,7 @@ QString mediaOverridePath(const QString &relative)
     if (!plainRelative(relative))
         return {};
     const QString path = overrideDir() + u'/' + relative;
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_overrideMutex);
     return QFileInfo(path).isFile() ? path : QString();
 }
 
@@ -60,7 +60,7 @@ QJsonObject replaceMedia(const QJsonObject &request)
     const QString path = overrideDir() + u'/' + relative;
     // The version served now (a replacement or the committed file).
     const QDateTime previous = QFileInfo(mediaFilePath(relative)).lastModified();
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_overrideMutex);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throwValidation(QStringLiteral("无法创建目录"));
     QSaveFile file(path);
@@ -94,7 +94,7 @@ QJsonObject replaceMedia(const QJsonObject &request)
 
 void clearMediaOverrides()
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_overrideMutex);
     QDir dir(overrideDir());
     if (dir.exists())
         dir.removeRecursively();

@@ -212,7 +212,7 @@ void installAccountDeletionRoutes(RouteContext &context)
     addRoute(context, Method::Get, path("preview"), &deletionPreview);
 }
 
-const bool registered = registerRoutes("account-deletion", 21, &installAccountDeletionRoutes);
+const bool accountDeletionRegistered = registerRoutes("account-deletion", 21, &installAccountDeletionRoutes);
 
 } // namespace
 

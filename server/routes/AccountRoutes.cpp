@@ -15,7 +15,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QUuid>
 #include <httplib.h>
 
 namespace standin {
@@ -23,11 +22,6 @@ namespace standin {
 namespace {
 
 const QString kInvalidCredentials = QStringLiteral("用户名或密码错误");
-
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-}
 
 // The app's own pattern, so that what the forms accept the server accepts.
 bool isEmail(const QString &text)
@@ -122,12 +116,12 @@ void registerAccount(const httplib::Request &req, httplib::Response &res)
     // The code check keeps its own attempt count, so it commits on its own.
     codes::consume(codes::Register, email, code, {});
     Transaction transaction;
-    const QString userId = newId();
+    const QString userId = newRowId();
     const PasswordHash hash = hashPassword(password);
     const QString displayId = QStringLiteral("HY%1").arg(QRandomGenerator::system()->bounded(10000000, 99999999));
     exec(QStringLiteral("INSERT INTO users (id, name, nickname, display_id, email, password_hash, password_salt, "
                         "password_iterations, identity_user_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-         {userId, name, name, displayId, email, hash.hash, hash.salt, hash.iterations, newId(), nowIso()});
+         {userId, name, name, displayId, email, hash.hash, hash.salt, hash.iterations, newRowId(), nowIso()});
     const QString token = createSession(userId);
     transaction.commit();
     sendUser(res, userId, token);
@@ -256,7 +250,7 @@ void installAccountRoutes(RouteContext &context)
     addRoute(context, Method::Post, path("change-avatar"), &changeAvatar);
 }
 
-const bool registered = registerRoutes("account", 20, &installAccountRoutes);
+const bool accountRegistered = registerRoutes("account", 20, &installAccountRoutes);
 
 } // namespace
 

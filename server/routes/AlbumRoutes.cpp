@@ -63,9 +63,9 @@ void albumList(const httplib::Request &req, httplib::Response &res)
     sendPage(res, items, total);
 }
 
-const FavouriteKind kFavourites{"album_favorites", "album_id", "albums", kNoAlbum};
+const FavouriteKind kAlbumFavourites{"album_favorites", "album_id", "albums", kNoAlbum};
 
-QJsonObject favouriteShape(const QString &id, const QString &)
+QJsonObject albumFavouriteShape(const QString &id, const QString &)
 {
     return shapes::album(id);
 }
@@ -73,7 +73,7 @@ QJsonObject favouriteShape(const QString &id, const QString &)
 // L05: the user's favourite albums, latest favourite first.
 void favouriteAlbums(const httplib::Request &req, httplib::Response &res)
 {
-    sendFavouritePage(kFavourites, req, res, &favouriteShape);
+    sendFavouritePage(kAlbumFavourites, req, res, &albumFavouriteShape);
 }
 
 // L02
@@ -86,15 +86,15 @@ void oneAlbum(const httplib::Request &req, httplib::Response &res)
 }
 
 // L03: anonymous listeners have no favourites.
-void isFavourite(const httplib::Request &req, httplib::Response &res)
+void isAlbumFavourite(const httplib::Request &req, httplib::Response &res)
 {
-    sendIsFavourite(kFavourites, req, res);
+    sendIsFavourite(kAlbumFavourites, req, res);
 }
 
 // L04: toggles and answers the new state.
-void toggleFavourite(const httplib::Request &req, httplib::Response &res)
+void toggleAlbumFavourite(const httplib::Request &req, httplib::Response &res)
 {
-    sendToggledFavourite(kFavourites, req, res);
+    sendToggledFavourite(kAlbumFavourites, req, res);
 }
 
 void installAlbumRoutes(RouteContext &context)
@@ -104,11 +104,11 @@ void installAlbumRoutes(RouteContext &context)
     addRoute(context, Method::Get, apiPath(QStringLiteral("album/flutter")), &albumList);
     addRoute(context, Method::Get, apiPath(QStringLiteral("album/flutter/favorite")), &favouriteAlbums);
     addRoute(context, Method::Get, apiPath(QStringLiteral("album/flutter/{id}")), &oneAlbum);
-    addRoute(context, Method::Get, apiPath(QStringLiteral("album/{id}/is-favorited")), &isFavourite);
-    addRoute(context, Method::Post, apiPath(QStringLiteral("album/{id}/fav-unfav")), &toggleFavourite);
+    addRoute(context, Method::Get, apiPath(QStringLiteral("album/{id}/is-favorited")), &isAlbumFavourite);
+    addRoute(context, Method::Post, apiPath(QStringLiteral("album/{id}/fav-unfav")), &toggleAlbumFavourite);
 }
 
-const bool registered = registerRoutes("albums", 61, &installAlbumRoutes);
+const bool albumRegistered = registerRoutes("albums", 61, &installAlbumRoutes);
 
 } // namespace
 

@@ -41,7 +41,7 @@ void requireRow(const char *table, const QString &id, const QString &message)
 
 namespace {
 
-bool isFavourite(const FavouriteKind &kind, const QString &user, const QString &id)
+bool isFavouriteRow(const FavouriteKind &kind, const QString &user, const QString &id)
 {
     return count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE user_id = ? AND %2 = ?")
                      .arg(QLatin1StringView(kind.favourites), QLatin1StringView(kind.column)),
@@ -72,7 +72,7 @@ void sendIsFavourite(const FavouriteKind &kind, const httplib::Request &req, htt
     const QString id = pathId(req, 1, kind.missing);
     requireRow(kind.rows, id, kind.missing);
     const QString user = optionalUser(req);
-    sendBool(res, !user.isEmpty() && isFavourite(kind, user, id));
+    sendBool(res, !user.isEmpty() && isFavouriteRow(kind, user, id));
 }
 
 void sendToggledFavourite(const FavouriteKind &kind, const httplib::Request &req, httplib::Response &res)
@@ -83,7 +83,7 @@ void sendToggledFavourite(const FavouriteKind &kind, const httplib::Request &req
     const QLatin1StringView table(kind.favourites);
     const QLatin1StringView column(kind.column);
     Transaction transaction;
-    const bool was = isFavourite(kind, user, id);
+    const bool was = isFavouriteRow(kind, user, id);
     if (was) {
         exec(QStringLiteral("DELETE FROM %1 WHERE user_id = ? AND %2 = ?").arg(table, column), {user, id});
     } else {

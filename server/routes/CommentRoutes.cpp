@@ -15,7 +15,6 @@
 #include "store/Db.h"
 
 #include <QSqlQuery>
-#include <QUuid>
 #include <httplib.h>
 
 namespace standin {
@@ -83,11 +82,6 @@ bool mayReadThread(const Message &root, const QString &userId)
     return !userId.isEmpty() && (root.commenterId == userId || isSupport(userId));
 }
 
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-}
-
 QString checkedText(const std::optional<QString> &text, bool mayBeEmpty, const QString &emptyMessage)
 {
     const QString value = text.value_or(QString());
@@ -136,7 +130,7 @@ struct NewMessage
 
 QString insertMessage(const NewMessage &m)
 {
-    const QString id = newId();
+    const QString id = newRowId();
     exec(QStringLiteral("INSERT INTO comments (id, entity_type, episode_id, podcast_id, replied_comment_id, mention_user_id, "
                         "commenter_id, text, app_comment_type, podcast_comment_type, platform_type, app_version, "
                         "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -152,7 +146,7 @@ void notify(const QString &receiverId, int kind, const QString &commentId)
 {
     exec(QStringLiteral("INSERT INTO notifications (id, receiver_id, kind, related_comment_id, is_read, created_at) "
                         "VALUES (?, ?, ?, ?, 0, ?)"),
-         {newId(), receiverId, kind, commentId, nowIso()});
+         {newRowId(), receiverId, kind, commentId, nowIso()});
 }
 
 // New feedback gets the support account's answer at once, and its author an N02.
@@ -398,7 +392,7 @@ void installCommentRoutes(RouteContext &context)
     addRoute(context, Method::Get, apiPath(QStringLiteral("comments/{id}")), &commentDetails);
 }
 
-const bool registered = registerRoutes("comments", 70, &installCommentRoutes);
+const bool commentRegistered = registerRoutes("comments", 70, &installCommentRoutes);
 
 } // namespace
 

@@ -117,7 +117,7 @@ void installControlRoutes(RouteContext &context)
     addRoute(context, Method::Post, QStringLiteral("/_standin/clock"), &clock);
 }
 
-const bool registered = registerRoutes("control", 0, &installControlRoutes);
+const bool controlRegistered = registerRoutes("control", 0, &installControlRoutes);
 
 } // namespace
 

@@ -96,7 +96,7 @@ void installEpisodeRoutes(RouteContext &context)
     addRoute(context, Method::Get, apiPath(QStringLiteral("episode/{id}")), &oneEpisode);
 }
 
-const bool registered = registerRoutes("episodes", 60, &installEpisodeRoutes);
+const bool episodeRegistered = registerRoutes("episodes", 60, &installEpisodeRoutes);
 
 } // namespace
 

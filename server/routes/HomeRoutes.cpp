@@ -278,7 +278,7 @@ void installHomeRoutes(RouteContext &context)
     addRoute(context, Method::Post, home("create-podcast-user-tags"), &createUserTags);
 }
 
-const bool registered = registerRoutes("home", 50, &installHomeRoutes);
+const bool homeRegistered = registerRoutes("home", 50, &installHomeRoutes);
 
 } // namespace
 

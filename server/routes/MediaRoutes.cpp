@@ -175,7 +175,7 @@ void installMediaRoutes(RouteContext &context)
     addRoute(context, Method::Get, QStringLiteral("/webapp"), webApp);
 }
 
-const bool registered = registerRoutes("media", 10, &installMediaRoutes);
+const bool mediaRegistered = registerRoutes("media", 10, &installMediaRoutes);
 
 } // namespace
 

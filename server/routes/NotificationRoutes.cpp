@@ -80,7 +80,7 @@ void installNotificationRoutes(RouteContext &context)
     addRoute(context, Method::Delete, apiPath(QStringLiteral("notifications/{id}")), &deleteNotification);
 }
 
-const bool registered = registerRoutes("notifications", 60, &installNotificationRoutes);
+const bool notificationRegistered = registerRoutes("notifications", 60, &installNotificationRoutes);
 
 } // namespace
 

@@ -15,7 +15,6 @@
 #include "store/Db.h"
 
 #include <QSqlQuery>
-#include <QUuid>
 #include <httplib.h>
 
 namespace standin {
@@ -24,11 +23,6 @@ namespace {
 
 const QString kNoEpisode = QStringLiteral("单集不存在");
 const QString kNoDevice = QStringLiteral("缺少设备标识");
-
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-}
 
 // Y01: latest play first; optionally only episodes of one kind.
 void historyList(const httplib::Request &req, httplib::Response &res)
@@ -95,7 +89,7 @@ void savePosition(const httplib::Request &req, httplib::Response &res)
                         "current_duration = excluded.current_duration, total_duration = excluded.total_duration, "
                         "finished = excluded.finished, last_played_at = excluded.last_played_at, "
                         "album_id = COALESCE(excluded.album_id, album_id)"),
-         {newId(), who.ownerKind(), who.id, episode, textOrNull(album), *position, total, finished ? 1 : 0, nowIso()});
+         {newRowId(), who.ownerKind(), who.id, episode, textOrNull(album), *position, total, finished ? 1 : 0, nowIso()});
     const QString id = scalar(QStringLiteral("SELECT id FROM play_history WHERE owner_kind = ? AND owner_id = ? "
                                              "AND episode_id = ?"),
                               {who.ownerKind(), who.id, episode})
@@ -193,7 +187,7 @@ void playRecord(const httplib::Request &req, httplib::Response &res)
     Transaction transaction;
     exec(QStringLiteral("INSERT INTO play_records (id, episode_id, album_id, play_type, owner_kind, owner_id, created_at) "
                         "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-         {newId(), textOrNull(episode), textOrNull(album), *type, user.isEmpty() ? QVariant() : QVariant(QStringLiteral("user")),
+         {newRowId(), textOrNull(episode), textOrNull(album), *type, user.isEmpty() ? QVariant() : QVariant(QStringLiteral("user")),
           textOrNull(user), nowIso()});
     if (!episode.isEmpty() && *type == 2)
         exec(QStringLiteral("UPDATE episodes SET download_count = download_count + 1 WHERE id = ?"), {episode});
@@ -216,7 +210,7 @@ void installPlayHistoryRoutes(RouteContext &context)
     addRoute(context, Method::Post, apiPath(QStringLiteral("play-record")), &playRecord);
 }
 
-const bool registered = registerRoutes("play-history", 63, &installPlayHistoryRoutes);
+const bool playHistoryRegistered = registerRoutes("play-history", 63, &installPlayHistoryRoutes);
 
 } // namespace
 

@@ -163,7 +163,7 @@ void installPodcastRoutes(RouteContext &context)
     addRoute(context, Method::Post, apiPath(QStringLiteral("podcast/{id}/unsubscribe")), &unsubscribe);
 }
 
-const bool registered = registerRoutes("podcasts", 62, &installPodcastRoutes);
+const bool podcastRegistered = registerRoutes("podcasts", 62, &installPodcastRoutes);
 
 } // namespace
 

@@ -116,7 +116,7 @@ void installResourceRoutes(RouteContext &context)
     addRoute(context, Method::Post, apiPath(QStringLiteral("resource/create-app-resource")), &createAppResource);
 }
 
-const bool registered = registerRoutes("resources", 63, &installResourceRoutes);
+const bool resourceRegistered = registerRoutes("resources", 63, &installResourceRoutes);
 
 } // namespace
 

@@ -40,7 +40,7 @@ void historyPage(const httplib::Request &req, httplib::Response &res)
     sendPage(res, items, total);
 }
 
-void deleteEntry(const httplib::Request &req, httplib::Response &res)
+void deleteSearchEntry(const httplib::Request &req, httplib::Response &res)
 {
     const QString userId = requireUser(req);
     const QString id = pathId(req, 1, QStringLiteral("搜索记录不存在"));
@@ -52,10 +52,10 @@ void deleteEntry(const httplib::Request &req, httplib::Response &res)
 void installSearchHistoryRoutes(RouteContext &context)
 {
     addRoute(context, Method::Get, apiPath(QStringLiteral("search-history/mine")), &historyPage);
-    addRoute(context, Method::Delete, apiPath(QStringLiteral("search-history/{id}")), &deleteEntry);
+    addRoute(context, Method::Delete, apiPath(QStringLiteral("search-history/{id}")), &deleteSearchEntry);
 }
 
-const bool registered = registerRoutes("search-history", 61, &installSearchHistoryRoutes);
+const bool searchHistoryRegistered = registerRoutes("search-history", 61, &installSearchHistoryRoutes);
 
 } // namespace
 

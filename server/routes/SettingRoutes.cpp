@@ -41,7 +41,7 @@ void installSettingRoutes(RouteContext &context)
     addRoute(context, Method::Post, apiPath(QStringLiteral("device")), &createDevice);
 }
 
-const bool registered = registerRoutes("settings", 40, &installSettingRoutes);
+const bool settingRegistered = registerRoutes("settings", 40, &installSettingRoutes);
 
 } // namespace
 

@@ -65,7 +65,7 @@ void installSubscriptionRoutes(RouteContext &context)
     addRoute(context, Method::Get, QStringLiteral("/api/subscription/flutter/mine"), &mySubscriptions);
 }
 
-const bool registered = registerRoutes("subscriptions", 62, &installSubscriptionRoutes);
+const bool subscriptionRegistered = registerRoutes("subscriptions", 62, &installSubscriptionRoutes);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 #include <QThread>
+#include <QUuid>
 #include <atomic>
 #include <cstdio>
 #include <stdexcept>
@@ -118,6 +119,11 @@ void Transaction::commit()
 QVariant textOrNull(const QString &text)
 {
     return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
+}
+
+QString newRowId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
 }
 
 } // namespace standin

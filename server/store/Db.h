@@ -44,6 +44,9 @@ private:
     bool m_done = false;
 };
 
+// A new row's id: a random UUID in lower case without braces.
+QString newRowId();
+
 // NULL for an empty text, so optional members store as NULL.
 QVariant textOrNull(const QString &text);
 

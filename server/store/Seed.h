@@ -14,6 +14,12 @@
 
 namespace standin {
 
+// Seed texts are written as UTF-8 literals.
+inline QString u8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
 // UUIDv5 of the slug in the stand-in's own namespace (lower case).
 QString seedId(const QString &slug);
 

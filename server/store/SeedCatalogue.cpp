@@ -89,11 +89,6 @@ QString slug(const char *pattern, int a, int b)
     return QString::fromLatin1(pattern).arg(a).arg(b);
 }
 
-QString u8(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 const QDateTime &baseTime()
 {
     static const QDateTime base = parseIsoTime(QString::fromLatin1(kSeedBaseTime));

@@ -10,11 +10,6 @@ namespace standin {
 
 namespace {
 
-QString u8(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 QString id(const char *slugText)
 {
     return seedId(QString::fromLatin1(slugText));

@@ -22,11 +22,6 @@ const char *const kAbcProgrammes[] = {
 };
 constexpr int kAbcProgrammeCount = int(sizeof(kAbcProgrammes) / sizeof(kAbcProgrammes[0]));
 
-QString u8(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 QString slugOf(const char *pattern, int n)
 {
     return QString::fromLatin1(pattern).arg(n);
