@@ -13,6 +13,7 @@
 // allocator keeps are told from live objects.
 #include "support/StandinServer.h"
 
+#include "app/AppMemory.h"
 #include "app/AppStartup.h"
 #include "app/MivoApp.h"
 #include "base/AppZone.h"
@@ -177,6 +178,7 @@ public:
 
 int main(int argc, char *argv[])
 {
+    AppMemory::limitArenas();
     QTemporaryDir profile;
     useFirstStartEnvironment(profile);
     GstMediaPlayer::startGStreamerInBackground();

@@ -1,5 +1,6 @@
 #include "app/MivoApp.h"
 
+#include "app/AppMemory.h"
 #include "app/QmlRegistration.h"
 #include "base/AppError.h"
 #include "base/FirstFrameGate.h"
@@ -25,6 +26,9 @@ using namespace Qt::StringLiterals;
 namespace {
 MivoApp *g_current = nullptr;
 constexpr int kFirstFrameFallbackMs = 3000;
+// The home's first replies and their pictures have come in by then, and with
+// them most of what start-up builds only to drop.
+constexpr int kStartupSettledMs = 3000;
 }
 
 MivoApp::MivoApp(QObject *parent) : QObject(parent), m_viewModel(new MivoViewModel(this))
@@ -111,6 +115,7 @@ void MivoApp::onFirstFrame()
     m_localizationInitialized = true;
     Q_EMIT localizationInitializedChanged();
     FirstFrameGate::open();
+    QTimer::singleShot(kStartupSettledMs, this, [] { AppMemory::releaseFreedHeap(); });
 }
 
 void MivoApp::onDetached()

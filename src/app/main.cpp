@@ -1,3 +1,4 @@
+#include "app/AppMemory.h"
 #include "app/AppQuit.h"
 #include "app/AppStartup.h"
 #include "app/MivoApp.h"
@@ -26,6 +27,7 @@ QCoro::Task<> startApp()
 
 int main(int argc, char *argv[])
 {
+    AppMemory::limitArenas();
     // GStreamer's start (a plugin scan on a first start, plugin loading on
     // every start) runs beside the window's; the player waits for it.
     GstMediaPlayer::startGStreamerInBackground();

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSGImageNode>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -51,8 +52,9 @@ QImage decode(QIODevice *device, const QSize &box, const QSize &shown)
 
 } // namespace
 
-RoundedNetworkImage::RoundedNetworkImage(QQuickItem *parent) : QQuickPaintedItem(parent)
+RoundedNetworkImage::RoundedNetworkImage(QQuickItem *parent) : QQuickItem(parent)
 {
+    setFlag(ItemHasContents);
     setAntialiasing(true);
 }
 
@@ -113,13 +115,15 @@ void RoundedNetworkImage::setFit(const QString &fit)
 
 void RoundedNetworkImage::componentComplete()
 {
-    QQuickPaintedItem::componentComplete();
+    QQuickItem::componentComplete();
     load();
 }
 
 void RoundedNetworkImage::itemChange(ItemChange change, const ItemChangeData &value)
 {
-    QQuickPaintedItem::itemChange(change, value);
+    QQuickItem::itemChange(change, value);
+    if (change == ItemDevicePixelRatioHasChanged)
+        update();
     if (change == ItemVisibleHasChanged && value.boolValue && m_waitingToBeShown)
         load();
     else if (change == ItemDevicePixelRatioHasChanged && m_decodeToShownSize && isComponentComplete())
@@ -128,7 +132,9 @@ void RoundedNetworkImage::itemChange(ItemChange change, const ItemChangeData &va
 
 void RoundedNetworkImage::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
     if (!m_decodeToShownSize || !isComponentComplete() || newGeometry.size() == oldGeometry.size())
         return;
     if (m_waitingForSize) {
@@ -332,6 +338,38 @@ void RoundedNetworkImage::paint(QPainter *painter)
     clip.addRoundedRect(box, r, r);
     painter->setClipPath(clip);
     painter->drawImage(fittedRect(m_image.size(), box.size(), m_fit), m_image);
+}
+
+QSGNode *RoundedNetworkImage::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<QSGImageNode *>(oldNode);
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+    if (m_image.isNull() || pixels.isEmpty()) {
+        delete node;
+        return nullptr;
+    }
+    // The picture is drawn once into an image that becomes the texture, and
+    // the image goes: the scene graph holds the only copy of the drawing. A
+    // painted item kept two under the software renderer, its painting
+    // pixmap and the texture's, each the size of the box.
+    QImage drawing(pixels, QImage::Format_ARGB32_Premultiplied);
+    drawing.setDevicePixelRatio(dpr);
+    drawing.fill(Qt::transparent);
+    {
+        QPainter painter(&drawing);
+        paint(&painter);
+    }
+    if (!node) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+    }
+    node->setTexture(window()->createTextureFromImage(drawing));
+    node->setFiltering(QSGTexture::Linear);
+    // Pixel for pixel: the drawing's last column and row, past a fractional
+    // size, stay clear instead of being stretched into a seam.
+    node->setRect(QRectF(0, 0, pixels.width() / dpr, pixels.height() / dpr));
+    return node;
 }
 
 void RoundedNetworkImage::clearMemoryCache()

@@ -2,7 +2,7 @@
 
 #include <QImage>
 #include <QPointer>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QSize>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -17,7 +17,7 @@ class QNetworkReply;
 // not in memory is read only once the view is shown. With decodeToShownSize
 // it is decoded no larger than the view's box in device pixels either (just
 // large enough for the fit), and only once the view has a size.
-class RoundedNetworkImage : public QQuickPaintedItem
+class RoundedNetworkImage : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -52,7 +52,8 @@ public:
     void setFit(const QString &fit);
     Status status() const { return m_status; }
 
-    void paint(QPainter *painter) override;
+    // Draws the picture, fitted and rounded, on a painter the item's size.
+    void paint(QPainter *painter);
 
     // The rectangle a picture of imageSize takes in a box of boxSize.
     static QRectF fittedRect(const QSizeF &imageSize, const QSizeF &boxSize, const QString &fit);
@@ -68,6 +69,7 @@ Q_SIGNALS:
 
 protected:
     void componentComplete() override;
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
