@@ -1,7 +1,23 @@
 #include "base/SignalWait.h"
 
 #include <QCoreApplication>
+#include <memory>
 #include <utility>
+#include <vector>
+
+namespace {
+
+// Resumes planned for the next turn: what finishPlanned() runs on quit.
+std::vector<std::shared_ptr<std::coroutine_handle<>>> g_planned;
+
+void resumePlanned(const std::shared_ptr<std::coroutine_handle<>> &planned)
+{
+    std::erase(g_planned, planned);
+    if (const std::coroutine_handle<> waiter = std::exchange(*planned, {}))
+        waiter.resume();
+}
+
+} // namespace
 
 SignalWait::SignalWait(QObject *sender)
 {
@@ -25,7 +41,18 @@ void SignalWait::settle(bool arrived)
     QObject::disconnect(m_signal);
     QObject::disconnect(m_gone);
     if (const std::coroutine_handle<> waiter = std::exchange(m_waiter, {})) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); },
+        auto planned = std::make_shared<std::coroutine_handle<>>(waiter);
+        g_planned.push_back(planned);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [planned] { resumePlanned(planned); },
                                   Qt::QueuedConnection);
+    }
+}
+
+void SignalWait::finishPlanned()
+{
+    // Resumed code may wait again and be settled at once; a bounded number of rounds.
+    for (int round = 0; round < 100 && !g_planned.empty(); ++round) {
+        for (const auto &planned : std::vector(g_planned))
+            resumePlanned(planned);
     }
 }
