@@ -127,5 +127,8 @@ void MivoApp::onDetached()
 
 void MivoApp::shutdown()
 {
+    if (!m_engine)
+        return;
     m_engine.reset();
+    ImageUtils::releaseCachedPictures();
 }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJSEngine>
 #include <QNetworkAccessManager>
+#include <QQuickWindow>
 #include <QtMath>
 
 using namespace Qt::StringLiterals;
@@ -83,4 +84,14 @@ QString ImageCacheFactory::cacheDir()
 QNetworkAccessManager *ImageCacheFactory::create(QObject *parent)
 {
     return new QNetworkAccessManager(parent);
+}
+
+void ImageUtils::releaseCachedPictures()
+{
+    // The other scene graphs free a texture with its picture.
+    if (QQuickWindow::sceneGraphBackend() != u"software"_s)
+        return;
+    QQuickWindow sweep;
+    sweep.releaseResources();
+    (void)sweep.grabWindow();
 }

@@ -46,6 +46,14 @@ public:
     // an empty path or a file that is not there.
     Q_INVOKABLE static QUrl localPictureSource(const QString &path);
 
+    // Qt 6.4's software scene graph frees the texture of a picture only at the
+    // end of a frame after the picture left Qt's picture cache. The pictures a
+    // closed window leaves in that cache would keep their textures (with all
+    // their pixels) to the end of the process; called once the window is
+    // gone, this empties the cache and draws one frame of a window that is
+    // never shown, so that their textures go too.
+    static void releaseCachedPictures();
+
 private:
     ImageUtils() = default;
 };

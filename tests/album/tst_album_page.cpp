@@ -563,6 +563,8 @@ void TstAlbumPage::pageScrollsToTheEnd()
         QTest::qWait(100);
         QVERIFY(window.grabWindow().save(u"album-page-%1x%2-end.png"_s.arg(size.width()).arg(size.height())));
     }
+    // As the app does once its window is gone.
+    ImageUtils::releaseCachedPictures();
     QVERIFY2(m_qml->warnings().isEmpty(), qPrintable(m_qml->warningText()));
 }
 

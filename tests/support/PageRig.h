@@ -5,6 +5,7 @@
 #include "app/MivoApp.h"
 #include "base/AppZone.h"
 #include "base/LogUtils.h"
+#include "base/SignalWait.h"
 #include "base/ToastHost.h"
 #include "nav/NavigateUtils.h"
 #include "nav/Navigator.h"
@@ -66,11 +67,19 @@ public:
 
     void stop()
     {
-        m_app.reset();
+        stopApp();
         m_dirs.reset();
     }
     // Closes the app alone; the server and the folders stay for later rows.
-    void stopApp() { m_app.reset(); }
+    // What waited for a page or a signal of the closed window is resumed now,
+    // as the app does when it quits: the test may end before another turn of
+    // the event loop. The network stays usable for a later start.
+    void stopApp()
+    {
+        m_app.reset();
+        SignalWait::finishPlanned();
+        RouteResult::finishAll();
+    }
 
     QQuickWindow *window() const { return m_app->window(); }
     QQuickItem *stack() const { return window()->findChild<QQuickItem *>(QStringLiteral("pageStack")); }

@@ -4,12 +4,12 @@
 #include "base/AppZone.h"
 #include "base/FirstFrameGate.h"
 #include "base/LogUtils.h"
+#include "base/SignalWait.h"
 #include "db/DatabaseHelper.h"
 #include "repository/PlayRecordRepository.h"
 #include "service/download/DownloadPaths.h"
 #include "service/download/DownloadTransfer.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFileInfo>
 #include <QJSEngine>
@@ -173,8 +173,10 @@ QCoro::Task<bool> DownloadManagerService::isTaskDownloaded(QString episodeId)
 
 QCoro::Task<> DownloadManagerService::waitUntilRestored()
 {
-    if (!m_restoreDone)
-        co_await qCoro(this, &DownloadManagerService::restored);
+    if (!m_restoreDone) {
+        auto restored = signalOrGone(this, &DownloadManagerService::restored);
+        co_await restored;
+    }
 }
 
 void DownloadManagerService::appendDownloadedId(const QString &episodeId)

@@ -2,11 +2,10 @@
 
 #include "base/AppError.h"
 #include "base/LogUtils.h"
+#include "base/SignalWait.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "repository/MeRepository.h"
-
-#include <QCoro/QCoroSignal>
 
 using namespace Qt::StringLiterals;
 
@@ -29,7 +28,8 @@ QCoro::Task<QString> DeviceIdentity::storedOrIssued()
     UserData &store = UserData::instance();
     if (m_asking) {
         // One request for all who need the id at once.
-        co_await qCoro(this, &DeviceIdentity::settled);
+        auto settled = signalOrGone(this, &DeviceIdentity::settled);
+        co_await settled;
         co_return store.getStringValue(PrefKeys::myDefId);
     }
     QString id = store.getStringValue(PrefKeys::myDefId);

@@ -1,9 +1,9 @@
 #include "service/player/QtVideoPlayer.h"
 
 #include "base/AppZone.h"
+#include "base/SignalWait.h"
 #include "service/player/LoadErrorText.h"
 
-#include <QCoro/QCoroSignal>
 #include <QMediaTimeRange>
 #include <QNetworkAccessManager>
 
@@ -38,8 +38,10 @@ QCoro::Task<> QtVideoPlayer::open(QUrl source)
     m_loadError.clear();
     m_player.setSource(source);
     Q_EMIT changed();
+    // A page that is left while its video loads releases the player: the
+    // wait then ends as well, and nothing of the player is touched after it.
     while (self && m_loading && load == m_load) {
-        auto settled = qCoro(this, &QtVideoPlayer::loadSettled, std::chrono::milliseconds{-1});
+        auto settled = signalOrGone(this, &QtVideoPlayer::loadSettled);
         co_await settled;
     }
     if (!self)
