@@ -1,23 +1,8 @@
 #include "base/SignalWait.h"
 
-#include <QCoreApplication>
-#include <memory>
+#include "base/PlannedResume.h"
+
 #include <utility>
-#include <vector>
-
-namespace {
-
-// Resumes planned for the next turn: what finishPlanned() runs on quit.
-std::vector<std::shared_ptr<std::coroutine_handle<>>> g_planned;
-
-void resumePlanned(const std::shared_ptr<std::coroutine_handle<>> &planned)
-{
-    std::erase(g_planned, planned);
-    if (const std::coroutine_handle<> waiter = std::exchange(*planned, {}))
-        waiter.resume();
-}
-
-} // namespace
 
 SignalWait::SignalWait(QObject *sender)
 {
@@ -40,19 +25,13 @@ void SignalWait::settle(bool arrived)
     // frame that has moved on.
     QObject::disconnect(m_signal);
     QObject::disconnect(m_gone);
-    if (const std::coroutine_handle<> waiter = std::exchange(m_waiter, {})) {
-        auto planned = std::make_shared<std::coroutine_handle<>>(waiter);
-        g_planned.push_back(planned);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [planned] { resumePlanned(planned); },
-                                  Qt::QueuedConnection);
-    }
+    if (const std::coroutine_handle<> waiter = std::exchange(m_waiter, {}))
+        PlannedResume::later(waiter);
 }
 
 void SignalWait::finishPlanned()
 {
     // Resumed code may wait again and be settled at once; a bounded number of rounds.
-    for (int round = 0; round < 100 && !g_planned.empty(); ++round) {
-        for (const auto &planned : std::vector(g_planned))
-            resumePlanned(planned);
-    }
+    for (int round = 0; round < 100 && PlannedResume::count() > 0; ++round)
+        PlannedResume::runAll();
 }

@@ -1,11 +1,10 @@
 #include "nav/RouteEntry.h"
 
+#include "base/PlannedResume.h"
 #include "bean/AudioBean.h"
 
-#include <QCoreApplication>
 #include <QJSEngine>
 #include <QJSValue>
-#include <QTimer>
 #include <algorithm>
 #include <vector>
 
@@ -13,17 +12,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Results someone awaits, and resumes planned for the next turn: what
-// finishAll() completes on quit.
+// Results someone awaits: what finishAll() completes on quit.
 std::vector<std::weak_ptr<RouteResult>> g_awaited;
-std::vector<std::shared_ptr<std::coroutine_handle<>>> g_planned;
-
-void resumePlanned(const std::shared_ptr<std::coroutine_handle<>> &planned)
-{
-    std::erase(g_planned, planned);
-    if (const std::coroutine_handle<> waiter = std::exchange(*planned, {}))
-        waiter.resume();
-}
 
 } // namespace
 
@@ -43,17 +33,14 @@ void RouteResult::deliver(const QVariant &value)
         return;
     // Resumed in a later turn: the awaiting code must not run inside the
     // navigator operation that closed the entry.
-    auto planned = std::make_shared<std::coroutine_handle<>>(std::exchange(m_waiter, {}));
-    g_planned.push_back(planned);
-    QTimer::singleShot(0, QCoreApplication::instance(), [planned] { resumePlanned(planned); });
+    PlannedResume::later(std::exchange(m_waiter, {}));
 }
 
 void RouteResult::finishAll()
 {
     // Resumed code may open and await again; a bounded number of rounds.
-    for (int round = 0; round < 100 && (!g_planned.empty() || !g_awaited.empty()); ++round) {
-        for (const auto &planned : std::vector(g_planned))
-            resumePlanned(planned);
+    for (int round = 0; round < 100 && (PlannedResume::count() > 0 || !g_awaited.empty()); ++round) {
+        PlannedResume::runAll();
         for (const auto &awaited : std::exchange(g_awaited, {})) {
             if (const std::shared_ptr<RouteResult> result = awaited.lock())
                 result->deliver({});
@@ -63,7 +50,7 @@ void RouteResult::finishAll()
 
 int RouteResult::pendingWaiters()
 {
-    int count = int(g_planned.size());
+    int count = PlannedResume::count();
     for (const auto &awaited : g_awaited) {
         if (const std::shared_ptr<RouteResult> result = awaited.lock(); result && result->m_waiter)
             ++count;
