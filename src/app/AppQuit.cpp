@@ -1,7 +1,6 @@
 #include "app/AppQuit.h"
 
 #include "base/AppZone.h"
-#include "base/SignalWait.h"
 #include "nav/RouteEntry.h"
 #include "net/AppNet.h"
 
@@ -13,11 +12,9 @@ void finishSuspendedWork()
         // The network first: a page's coroutine may be waiting for an answer
         // before it waits for another page.
         AppNet::instance().endAll();
-        SignalWait::finishPlanned();
         RouteResult::finishAll();
         // Code resumed by a closed page may have started requests of its own.
         PlainTransport::abortAllInFlight();
-        SignalWait::finishPlanned();
         RouteResult::finishAll();
     });
 }

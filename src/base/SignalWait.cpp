@@ -29,9 +29,3 @@ void SignalWait::settle(bool arrived)
         PlannedResume::later(waiter);
 }
 
-void SignalWait::finishPlanned()
-{
-    // Resumed code may wait again and be settled at once; a bounded number of rounds.
-    for (int round = 0; round < 100 && PlannedResume::count() > 0; ++round)
-        PlannedResume::runAll();
-}

@@ -26,10 +26,6 @@ public:
     void settle(bool arrived);
     bool arrived() const { return m_arrived; }
 
-    // On quit: runs now every resume still planned for a later turn of the
-    // event loop, since none will come (a frame left suspended is never freed).
-    static void finishPlanned();
-
     // Holds a plain pointer: GCC 12 destroys awaiter members twice.
     struct Awaiter
     {

@@ -20,7 +20,8 @@ public:
     bool delivered() const { return m_value.has_value(); }
 
     // On quit: every open result that someone awaits closes with nothing and
-    // every waiting coroutine runs to its end now, since no later turn of the
+    // every waiting coroutine (a page result's, a signal wait's: every planned
+    // resume) runs to its end now, since no later turn of the
     // event loop will come (a frame left suspended would never be freed).
     static void finishAll();
     // Awaiting coroutines not yet resumed (for tests).

@@ -5,7 +5,6 @@
 #include "app/MivoApp.h"
 #include "base/AppZone.h"
 #include "base/LogUtils.h"
-#include "base/SignalWait.h"
 #include "base/ToastHost.h"
 #include "nav/NavigateUtils.h"
 #include "nav/Navigator.h"
@@ -77,7 +76,6 @@ public:
     void stopApp()
     {
         m_app.reset();
-        SignalWait::finishPlanned();
         RouteResult::finishAll();
     }
 
