@@ -79,6 +79,7 @@ void TestAudioService::init()
 void TestAudioService::cleanup()
 {
     AudioPlayerService::resetForTest();
+    RouteResult::finishAll();
     m_service = nullptr;
     delete m_clock;
     m_clock = nullptr;

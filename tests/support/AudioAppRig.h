@@ -30,8 +30,6 @@ public:
         PageRig::stop();
         AppUtils::instance().audioService = nullptr;
         audio.reset();
-        // As the app does on quit: the service's steps that were pausing end.
-        RouteResult::finishAll();
     }
 
     std::unique_ptr<AudioServiceRig> audio;
