@@ -477,7 +477,7 @@ void TestAudioService::loadOutlivingItsService()
 }
 
 namespace {
-enum class PausedStep { CleanStop, NewQueue, StartPosition, SameEpisodeSeek, Retry };
+enum class PausedStep { CleanStop, NewQueue, HandOver, StartPosition, SameEpisodeSeek, Retry };
 } // namespace
 
 void TestAudioService::pauseOutlivingItsService_data()
@@ -485,28 +485,35 @@ void TestAudioService::pauseOutlivingItsService_data()
     QTest::addColumn<int>("step");
     QTest::addColumn<QString>("pausedAfter"); // the last line logged before the pause
     QTest::addColumn<QString>("error");       // how the awaiting task ends
+    QTest::addColumn<bool>("onQuit");         // no later turn of the event loop comes
     QTest::addRow("load stopping the old episode")
-        << int(PausedStep::CleanStop) << u"Player stopped"_s << u"player disposed"_s;
+        << int(PausedStep::CleanStop) << u"Player stopped"_s << u"player disposed"_s << false;
+    QTest::addRow("load stopping the old episode, on quit")
+        << int(PausedStep::CleanStop) << u"Player stopped"_s << u"player disposed"_s << true;
     QTest::addRow("new queue stopping the old episode")
-        << int(PausedStep::NewQueue) << u"Player stopped"_s << QString();
+        << int(PausedStep::NewQueue) << u"Player stopped"_s << QString() << false;
+    QTest::addRow("load handing over, on quit")
+        << int(PausedStep::HandOver) << u"Setting audio source with initial index: 0"_s << u"player disposed"_s
+        << true;
     QTest::addRow("load waiting for the duration")
         << int(PausedStep::StartPosition) << u"Waiting for audio duration to be available, attempt 1"_s
-        << u"player disposed"_s;
+        << u"player disposed"_s << false;
     QTest::addRow("same episode seeking")
-        << int(PausedStep::SameEpisodeSeek) << u"Executing seek for same episode to 90s..."_s << QString();
+        << int(PausedStep::SameEpisodeSeek) << u"Executing seek for same episode to 90s..."_s << QString() << false;
     QTest::addRow("retry stopping the player")
-        << int(PausedStep::Retry) << u"🔄 Retrying current audio playback..."_s << QString();
+        << int(PausedStep::Retry) << u"🔄 Retrying current audio playback..."_s << QString() << false;
 }
 
 // The service deleted (the app torn down) while one of its steps pauses: the
-// step wakes in a later turn to a service that is gone and ends there, and so
-// does every step awaiting it; none of them touches the freed service, and
-// nothing of it runs later.
+// step wakes in a later turn (or as the app quits) to a service that is gone
+// and ends there, and so does every step awaiting it; none of them touches
+// the freed service, and nothing of it runs later.
 void TestAudioService::pauseOutlivingItsService()
 {
     QFETCH(int, step);
     QFETCH(QString, pausedAfter);
     QFETCH(QString, error);
+    QFETCH(bool, onQuit);
     LogCapture log;
     AudioServiceRig rig;
     const QList<MediaItem> items{testItem(u"e0"_s, {}, 600), testItem(u"e1"_s, {}, 600)};
@@ -522,6 +529,10 @@ void TestAudioService::pauseOutlivingItsService()
         break;
     case PausedStep::NewQueue:
         outcome = startTask(rig.service->playNewQueue(items, 0));
+        break;
+    case PausedStep::HandOver:
+        outcome = startTask(Hook::load(rig.service, {QUrl(items.at(0).id)}, 0, std::nullopt));
+        rig.clock.advance(300);
         break;
     case PausedStep::StartPosition:
         outcome = startTask(Hook::load(rig.service, {QUrl(items.at(0).id)}, 0, 120000));
@@ -543,7 +554,10 @@ void TestAudioService::pauseOutlivingItsService()
 
     const int logged = int(log.lines().size());
     AudioPlayerService::resetForTest();
-    ManualClock::flush();
+    if (onQuit)
+        RouteResult::finishAll(); // as the app does after its event loop has ended
+    else
+        ManualClock::flush();
     QVERIFY(outcome->done);
     QCOMPARE(outcome->error, error);
     rig.clock.advance(31000);
