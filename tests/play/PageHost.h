@@ -17,10 +17,15 @@ class PageHost
 {
     // Gone last, as the app does once its window is gone: the pictures the
     // window showed leave Qt's cache with their textures, which would
-    // otherwise stay to the end of the process.
+    // otherwise stay to the end of the process. The list rows go with a
+    // deferred delete and hold their pictures until then.
     struct PictureRelease
     {
-        ~PictureRelease() { ImageUtils::releaseCachedPictures(); }
+        ~PictureRelease()
+        {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ImageUtils::releaseCachedPictures();
+        }
     } m_pictureRelease;
 
 public:
