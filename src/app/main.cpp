@@ -75,5 +75,7 @@ int main(int argc, char *argv[])
     // The audio service and its GStreamer pipeline go before the application.
     AppUtils::instance().audioService = nullptr;
     delete AudioPlayerService::instance();
+    // Its steps that were pausing end now, in what would be the next turn.
+    AppQuit::finishSuspendedWork();
     return code;
 }

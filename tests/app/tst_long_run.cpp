@@ -21,6 +21,10 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer runtime's own count; GCC ships no header for it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 #ifdef HEYIN_LSAN
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -46,7 +50,12 @@ bool runUntilDone(const std::shared_ptr<Collected<T>> &out)
 // allocator, which glibc does not see) the resident size.
 size_t memoryInUse()
 {
-#ifdef HEYIN_LSAN
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed blocks in its quarantine and pads every
+    // block, so the resident size grows whatever the code does: its own count
+    // of the bytes in live blocks is the heap in use.
+    return __sanitizer_get_current_allocated_bytes();
+#elif defined(HEYIN_LSAN)
     QFile statm(u"/proc/self/statm"_s);
     if (!statm.open(QIODevice::ReadOnly))
         return 0;

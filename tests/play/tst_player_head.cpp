@@ -12,6 +12,7 @@
 #include "vm/dialog/SpeedIcon.h"
 #include "vm/play/PlayerControls.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -479,6 +480,12 @@ void TstPlayerHead::headGrabs()
 void TstPlayerHead::miniBarGrabs()
 {
     AudioServiceRig rig;
+    // Once the window is gone, as the app does: its pictures leave Qt's cache
+    // with their textures.
+    const auto releasePictures = qScopeGuard([] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ImageUtils::releaseCachedPictures();
+    });
     QmlHarness qml;
     QQuickWindow window;
     window.resize(390, 120);

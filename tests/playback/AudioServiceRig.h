@@ -3,6 +3,7 @@
 // The audio service on the fake player and a manual clock, with direct access
 // to its private steps.
 #include "base/AppError.h"
+#include "nav/RouteEntry.h"
 #include "service/audio/AudioPlayerService.h"
 #include "support/FakeMediaPlayer.h"
 #include "support/ManualClock.h"
@@ -98,7 +99,13 @@ struct AudioServiceRig
         service->setReportSenderForTest([](QVariantMap) -> QCoro::Task<> { co_return; });
         ManualClock::flush();
     }
-    ~AudioServiceRig() { AudioPlayerService::resetForTest(); }
+    ~AudioServiceRig()
+    {
+        AudioPlayerService::resetForTest();
+        // As the app does on quit: the steps the service had paused end now,
+        // not in a turn that never comes.
+        RouteResult::finishAll();
+    }
 
     // Moves the clock in small steps until the task has ended (at most limitMs).
     bool runUntil(const std::shared_ptr<TaskOutcome> &outcome, qint64 limitMs = 60000, qint64 stepMs = 10)

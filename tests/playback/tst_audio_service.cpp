@@ -58,6 +58,8 @@ private Q_SLOTS:
     void disposeClosesFourStreams();
     void loadOutlivingItsPlayer();
     void loadOutlivingItsService();
+    void pauseOutlivingItsService_data();
+    void pauseOutlivingItsService();
 
 private:
     AudioPlayerService *make(bool failSession = false);
@@ -77,6 +79,7 @@ void TestAudioService::init()
 void TestAudioService::cleanup()
 {
     AudioPlayerService::resetForTest();
+    RouteResult::finishAll();
     m_service = nullptr;
     delete m_clock;
     m_clock = nullptr;
@@ -454,7 +457,8 @@ void TestAudioService::loadOutlivingItsPlayer()
 }
 
 // The service deleted (the app torn down) while a load waits for the old
-// episode to stop: the load's later steps never run on the freed service.
+// episode to stop: the load ends as a failure, and its later steps never run
+// on the freed service.
 void TestAudioService::loadOutlivingItsService()
 {
     LogCapture log;
@@ -467,6 +471,95 @@ void TestAudioService::loadOutlivingItsService()
     m_service = nullptr;
     m_clock->advance(30500);
     ManualClock::flush();
-    QVERIFY(!outcome->done);
+    QVERIFY(outcome->done);
+    QCOMPARE(outcome->error, u"player disposed"_s);
     QVERIFY(!log.contains(u"Player is ready for new audio source"_s));
+}
+
+namespace {
+enum class PausedStep { CleanStop, NewQueue, HandOver, StartPosition, SameEpisodeSeek, Retry };
+} // namespace
+
+void TestAudioService::pauseOutlivingItsService_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("pausedAfter"); // the last line logged before the pause
+    QTest::addColumn<QString>("error");       // how the awaiting task ends
+    QTest::addColumn<bool>("onQuit");         // no later turn of the event loop comes
+    QTest::addRow("load stopping the old episode")
+        << int(PausedStep::CleanStop) << u"Player stopped"_s << u"player disposed"_s << false;
+    QTest::addRow("load stopping the old episode, on quit")
+        << int(PausedStep::CleanStop) << u"Player stopped"_s << u"player disposed"_s << true;
+    QTest::addRow("new queue stopping the old episode")
+        << int(PausedStep::NewQueue) << u"Player stopped"_s << QString() << false;
+    QTest::addRow("load handing over, on quit")
+        << int(PausedStep::HandOver) << u"Setting audio source with initial index: 0"_s << u"player disposed"_s
+        << true;
+    QTest::addRow("load waiting for the duration")
+        << int(PausedStep::StartPosition) << u"Waiting for audio duration to be available, attempt 1"_s
+        << u"player disposed"_s << false;
+    QTest::addRow("same episode seeking")
+        << int(PausedStep::SameEpisodeSeek) << u"Executing seek for same episode to 90s..."_s << QString() << false;
+    QTest::addRow("retry stopping the player")
+        << int(PausedStep::Retry) << u"🔄 Retrying current audio playback..."_s << QString() << false;
+}
+
+// The service deleted (the app torn down) while one of its steps pauses: the
+// step wakes in a later turn (or as the app quits) to a service that is gone
+// and ends there, and so does every step awaiting it; none of them touches
+// the freed service, and nothing of it runs later.
+void TestAudioService::pauseOutlivingItsService()
+{
+    QFETCH(int, step);
+    QFETCH(QString, pausedAfter);
+    QFETCH(QString, error);
+    QFETCH(bool, onQuit);
+    LogCapture log;
+    AudioServiceRig rig;
+    const QList<MediaItem> items{testItem(u"e0"_s, {}, 600), testItem(u"e1"_s, {}, 600)};
+    const auto playing = [&] {
+        rig.player->setAutoCompleteLoads(600000);
+        auto start = startTask(rig.service->playNewQueue(items, 1));
+        return rig.runUntil(start, 2000) && start->error.isEmpty() && rig.service->isPlaying();
+    };
+    std::shared_ptr<TaskOutcome> outcome;
+    switch (PausedStep(step)) {
+    case PausedStep::CleanStop:
+        outcome = startTask(Hook::load(rig.service, {QUrl(items.at(0).id)}, 0, std::nullopt));
+        break;
+    case PausedStep::NewQueue:
+        outcome = startTask(rig.service->playNewQueue(items, 0));
+        break;
+    case PausedStep::HandOver:
+        outcome = startTask(Hook::load(rig.service, {QUrl(items.at(0).id)}, 0, std::nullopt));
+        rig.clock.advance(300);
+        break;
+    case PausedStep::StartPosition:
+        outcome = startTask(Hook::load(rig.service, {QUrl(items.at(0).id)}, 0, 120000));
+        rig.clock.advance(300);
+        rig.player->completeLoad(std::nullopt);
+        break;
+    case PausedStep::SameEpisodeSeek:
+        QVERIFY(playing());
+        outcome = startTask(rig.service->playMediaItemWithCurrentDuration(items.at(1), 90000));
+        break;
+    case PausedStep::Retry:
+        QVERIFY(playing());
+        outcome = startTask(rig.service->retryCurrentAudio());
+        break;
+    }
+    ManualClock::flush();
+    QVERIFY(log.contains(pausedAfter));
+    QVERIFY(!outcome->done);
+
+    const int logged = int(log.lines().size());
+    AudioPlayerService::resetForTest();
+    if (onQuit)
+        RouteResult::finishAll(); // as the app does after its event loop has ended
+    else
+        ManualClock::flush();
+    QVERIFY(outcome->done);
+    QCOMPARE(outcome->error, error);
+    rig.clock.advance(31000);
+    QCOMPARE(log.lines().mid(logged), QStringList());
 }

@@ -318,6 +318,9 @@ void TestGstPlayer::stopAfterCurrentStaysOnItem()
     auto *player = new GstMediaPlayer;
     AudioPlayerService *service = AudioPlayerService::createForTest(player, &QtClock::instance(), new NullMediaSession);
     auto cleanup = qScopeGuard([] { AudioPlayerService::resetForTest(); });
+    // No report reaches the network: no server listens here, and a report
+    // still waiting for one when the test ends would never finish.
+    service->setReportSenderForTest([](QVariantMap) -> QCoro::Task<> { co_return; });
     QList<MediaItem> items;
     for (int i = 0; i < 2; ++i) {
         MediaItem item;

@@ -1,5 +1,6 @@
 // One list started end to end: the stand-in's seeded episodes through the
 // production player over loopback HTTP.
+#include "app/AppQuit.h"
 #include "base/LogUtils.h"
 #include "nav/AppRouter.h"
 #include "nav/Navigator.h"
@@ -44,6 +45,9 @@ void TstStartersMedia::cleanupTestCase()
 {
     AppUtils::instance().audioService = nullptr;
     AudioPlayerService::resetForTest();
+    // As the app does on quit: the start still waiting for the player page it
+    // opened (never closed here) ends, and with it what it holds.
+    AppQuit::finishSuspendedWork();
 }
 
 void TstStartersMedia::listStartsAtTheTappedEpisode()

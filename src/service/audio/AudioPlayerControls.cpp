@@ -35,7 +35,10 @@ QCoro::Task<> AudioPlayerService::retryCurrentAudio()
         try {
             // The player's own stop: the service's stop would report progress.
             co_await player->stop();
-            co_await ServiceSleep{m_clock, 200, this};
+            if (!self)
+                co_return;
+            if (!co_await serviceSleep(m_clock, 200, this))
+                co_return;
         } catch (...) {
             stopFailure = describeException(std::current_exception());
         }

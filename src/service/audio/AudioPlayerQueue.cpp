@@ -161,12 +161,16 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
                         break;
                     logPrint(u"Waiting for player to be ready for same episode seek, attempt "_s
                              + QString::number(attempt));
-                    co_await ServiceSleep{m_clock, 100, this};
+                    if (!co_await serviceSleep(m_clock, 100, this))
+                        co_return;
                 }
                 logPrint(u"Executing seek for same episode to "_s + secondsText(currentDurationMs) + u"s..."_s);
                 ensurePlayer();
                 co_await m_audioPlayer->seek(currentDurationMs);
-                co_await ServiceSleep{m_clock, 100, this};
+                if (!self)
+                    co_return;
+                if (!co_await serviceSleep(m_clock, 100, this))
+                    co_return;
                 ensurePlayer();
                 const qint64 actual = m_audioPlayer->position();
                 logPrint(u"Same episode seek completed - Target: "_s + secondsText(currentDurationMs)
@@ -174,7 +178,10 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
                 if (qAbs(actual / 1000 - currentDurationMs / 1000) > 2) {
                     logPrint(u"Same episode position mismatch detected, attempting corrective seek..."_s);
                     co_await m_audioPlayer->seek(currentDurationMs);
-                    co_await ServiceSleep{m_clock, 100, this};
+                    if (!self)
+                        co_return;
+                    if (!co_await serviceSleep(m_clock, 100, this))
+                        co_return;
                     ensurePlayer();
                     logPrint(u"Same episode corrective seek result: "_s + secondsText(m_audioPlayer->position())
                              + u"s"_s);
@@ -184,7 +191,7 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
             } catch (...) {
                 seekFailure = std::current_exception();
             }
-            if (!seekFailure)
+            if (!seekFailure || !self)
                 co_return;
             logPrint(u"Error seeking to historical position for same episode: "_s + describeException(seekFailure));
             m_skipPlayStartSaving = false;
@@ -281,6 +288,8 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
             loadFailure = std::current_exception();
         }
         if (loadFailure) {
+            if (!self)
+                co_return;
             logPrint(u"Error setting audio source: "_s + describeException(loadFailure));
             AppUtils::instance().showToast(u"设置音频源失败: "_s + listenerErrorText(errorText(loadFailure)));
             clearSwitchFlags();
@@ -289,6 +298,8 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
 
         // Play.
         co_await play();
+        if (!self)
+            co_return;
         logPrint(u"Audio playback started successfully at index "_s + QString::number(targetIndex));
         if (startMs > 0) {
             m_clock->startTimer(500, [self, startMs] {

@@ -3,17 +3,17 @@
 // start position.
 #include "base/AppError.h"
 #include "base/LogUtils.h"
+#include "base/PlannedResume.h"
 #include "service/audio/AudioPlayerService.h"
 #include "service/audio/ServiceSleep.h"
 
-#include <QCoreApplication>
 #include <coroutine>
 #include <deque>
 
 using namespace Qt::StringLiterals;
 
 // Completes once; its waiters resume first-in first-out, each in its own turn
-// of the event loop (never inside complete()).
+// of the event loop (never inside complete()), or at once on quit.
 class AudioPlayerService::Completer
 {
 public:
@@ -25,8 +25,7 @@ public:
         while (!m_waiters.empty()) {
             const auto waiter = m_waiters.front();
             m_waiters.pop_front();
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); },
-                                      Qt::QueuedConnection);
+            PlannedResume::later(waiter);
         }
     }
 
@@ -68,7 +67,7 @@ struct LoadRace
     {
         settled = true;
         if (auto w = std::exchange(waiter, {}))
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [w] { w.resume(); }, Qt::QueuedConnection);
+            PlannedResume::later(w);
     }
 };
 
@@ -112,11 +111,15 @@ QString errorText(std::exception_ptr error)
 QCoro::Task<> AudioPlayerService::safeSetAudioSource(QList<QUrl> sources, int initialIndex,
                                                      std::optional<qint64> initialPositionMs)
 {
+    QPointer<AudioPlayerService> self(this);
     while (m_isSettingAudioSource) {
-        if (auto completer = m_audioSourceCompleter)
+        if (auto completer = m_audioSourceCompleter) {
             co_await completer->wait();
-        else
-            co_await ServiceSleep{m_clock, 50, this};
+            if (!self)
+                throw AppError(u"player disposed"_s);
+        } else if (!co_await serviceSleep(m_clock, 50, this)) {
+            throw AppError(u"player disposed"_s);
+        }
     }
     // Tested and set in one step of the loop: two loads cannot both pass.
     m_isSettingAudioSource = true;
@@ -129,8 +132,12 @@ QCoro::Task<> AudioPlayerService::safeSetAudioSource(QList<QUrl> sources, int in
     } catch (...) {
         failure = std::current_exception();
     }
-    m_isSettingAudioSource = false;
+    // The loads queued behind this one wake either way; with the service
+    // gone, they end at their own guard.
     completer->complete();
+    if (!self)
+        std::rethrow_exception(failure ? failure : std::make_exception_ptr(AppError(u"player disposed"_s)));
+    m_isSettingAudioSource = false;
     if (m_audioSourceCompleter == completer)
         m_audioSourceCompleter.reset();
     if (failure) {
@@ -145,10 +152,11 @@ QCoro::Task<> AudioPlayerService::loadSource(QList<QUrl> sources, int initialInd
     logPrint(u"Safe audio source setting started..."_s);
     if (initialPositionMs)
         logPrint(u"Initial position requested: "_s + secondsText(*initialPositionMs) + u"s"_s);
+    QPointer<AudioPlayerService> self(this);
     co_await completeStopAndWait();
-    // The service may have been disposed while the old episode stopped: its
-    // player is gone then, and the new source has nowhere to go.
-    if (controlsGone())
+    // The service may have been disposed, or deleted, while the old episode
+    // stopped: the new source has nowhere to go then.
+    if (!self || controlsGone())
         throw AppError(u"player disposed"_s);
 
     logPrint(u"Setting audio source with initial index: "_s + QString::number(initialIndex));
@@ -164,20 +172,24 @@ QCoro::Task<> AudioPlayerService::loadSource(QList<QUrl> sources, int initialInd
     runHandOver(m_audioPlayer->setSources(std::move(sources), initialIndex), race);
     co_await RaceAwaiter{race.get()};
     limit.cancel();
+    if (!self)
+        throw AppError(u"player disposed"_s);
 
     if (race->timedOut) {
         const AppError timeout(u"音频加载超时，请检查网络连接"_s);
         logPrint(u"🔴 Timeout error: "_s + timeout.message());
         notifyLoadingError(u"加载超时"_s, u"音频加载超时，请检查网络后重试"_s);
         co_await stopPlayerQuietly();
-        m_isInitialLoading = false;
+        if (self)
+            m_isInitialLoading = false;
         throw timeout;
     }
     if (race->error) {
         logPrint(u"🔴 Error setting audio source: "_s + describeException(race->error));
         notifyLoadingError(u"加载失败"_s, u"音频加载失败："_s + listenerErrorText(errorText(race->error)));
         co_await stopPlayerQuietly();
-        m_isInitialLoading = false;
+        if (self)
+            m_isInitialLoading = false;
         std::rethrow_exception(race->error);
     }
     logPrint(u"✅ Audio source set successfully"_s);
@@ -187,9 +199,14 @@ QCoro::Task<> AudioPlayerService::loadSource(QList<QUrl> sources, int initialInd
     // does): the chosen speed is applied again.
     if (m_audioPlayer && !qFuzzyCompare(m_audioPlayer->speed(), m_playbackSpeedSubject.value()))
         co_await m_audioPlayer->setSpeed(m_playbackSpeedSubject.value());
+    if (!self)
+        throw AppError(u"player disposed"_s);
 
-    if (initialPositionMs && *initialPositionMs > 0)
+    if (initialPositionMs && *initialPositionMs > 0) {
         co_await applyInitialPosition(*initialPositionMs);
+        if (!self)
+            throw AppError(u"player disposed"_s);
+    }
     logPrint(u"Safe audio source setting completed successfully"_s);
 }
 
@@ -205,17 +222,22 @@ QCoro::Task<> AudioPlayerService::stopPlayerQuietly()
 
 QCoro::Task<> AudioPlayerService::completeStopAndWait()
 {
+    QPointer<AudioPlayerService> self(this);
     try {
         if (!m_audioPlayer)
             throw AppError(u"no player"_s);
         co_await m_audioPlayer->stop();
+        if (!self)
+            co_return;
         logPrint(u"Player stopped"_s);
-        co_await ServiceSleep{m_clock, 300, this};
+        if (!co_await serviceSleep(m_clock, 300, this))
+            co_return;
         for (int i = 0; i < 10; ++i) {
             if (!m_audioPlayer || m_audioPlayer->processingState() != ProcessingState::Loading)
                 break;
             logPrint(u"Waiting for player to exit loading state..."_s);
-            co_await ServiceSleep{m_clock, 100, this};
+            if (!co_await serviceSleep(m_clock, 100, this))
+                co_return;
         }
         logPrint(u"Player is ready for new audio source"_s);
     } catch (...) {
@@ -225,13 +247,15 @@ QCoro::Task<> AudioPlayerService::completeStopAndWait()
 
 QCoro::Task<> AudioPlayerService::applyInitialPosition(qint64 targetMs)
 {
+    QPointer<AudioPlayerService> self(this);
     const QString target = secondsText(targetMs);
     logPrint(u"Setting initial position to "_s + target + u"s"_s);
     for (int attempt = 1; attempt <= 30; ++attempt) {
         if (m_audioPlayer && m_audioPlayer->duration())
             break;
         logPrint(u"Waiting for audio duration to be available, attempt "_s + QString::number(attempt));
-        co_await ServiceSleep{m_clock, 200, this};
+        if (!co_await serviceSleep(m_clock, 200, this))
+            co_return;
     }
     if (!m_audioPlayer || !m_audioPlayer->duration()) {
         logPrint(u"Audio duration not available after waiting, cannot set initial position"_s);
@@ -241,11 +265,14 @@ QCoro::Task<> AudioPlayerService::applyInitialPosition(qint64 targetMs)
              + u"s"_s);
     for (int attempt = 1; attempt <= 3; ++attempt) {
         bool mismatch = false;
-        if (controlsGone())
+        if (!self || controlsGone())
             co_return;
         try {
             co_await m_audioPlayer->seek(targetMs);
-            co_await ServiceSleep{m_clock, 300, this};
+            if (!self)
+                co_return;
+            if (!co_await serviceSleep(m_clock, 300, this))
+                co_return;
             if (!m_audioPlayer)
                 throw AppError(u"player disposed"_s);
             const qint64 actual = m_audioPlayer->position();
@@ -264,8 +291,10 @@ QCoro::Task<> AudioPlayerService::applyInitialPosition(qint64 targetMs)
                      + describeException(std::current_exception()));
             continue;
         }
-        if (mismatch && attempt < 3)
-            co_await ServiceSleep{m_clock, 200, this};
+        if (mismatch && attempt < 3) {
+            if (!co_await serviceSleep(m_clock, 200, this))
+                co_return;
+        }
     }
     logPrint(u"⚠️ Failed to set initial position after 3 attempts"_s);
 }

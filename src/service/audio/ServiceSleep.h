@@ -1,28 +1,27 @@
 #pragma once
 
 #include "base/Clock.h"
+#include "base/SignalWait.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <coroutine>
 
-// A pause of the audio service's own steps: the awaiting step resumes ms from
-// now only if the service still exists. A service deleted meanwhile (the app
-// torn down) leaves the step where it was instead of running it on freed
-// memory. Holds plain pointers: GCC 12 destroys a co_await operand's
-// non-trivial members twice.
-struct ServiceSleep
+// A pause of the audio service's own steps: true once ms have passed, false
+// once the service was destroyed first (the app torn down). Either way the
+// step resumes in a later turn of the event loop, never inside the service's
+// destructor; on false it must end without touching the service, and each
+// step awaiting it must check its own guard too. A step left suspended for
+// good would keep its frame, and those of all that await it, alive.
+inline QCoro::Task<bool> serviceSleep(Clock *clock, qint64 ms, QObject *service)
 {
-    Clock *clock;
-    qint64 ms;
-    QObject *owner;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiter)
-    {
-        clock->startTimer(ms, [waiter, alive = QPointer<QObject>(owner)] {
-            if (alive)
-                waiter.resume();
-        });
-    }
-    void await_resume() const noexcept {}
-};
+    QPointer<QObject> alive(service);
+    if (!alive)
+        co_return false;
+    SignalWait wait(service);
+    TimerHandle timer = clock->startTimer(ms, [pending = &wait] { pending->settle(true); });
+    co_await SignalWait::Awaiter{&wait};
+    timer.cancel();
+    // The service may also have gone between the timer and this turn.
+    co_return wait.arrived() && alive;
+}

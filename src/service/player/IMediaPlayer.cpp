@@ -1,6 +1,7 @@
 #include "service/player/IMediaPlayer.h"
 
-#include <QCoreApplication>
+#include "base/PlannedResume.h"
+
 #include <coroutine>
 
 using namespace Qt::StringLiterals;
@@ -42,9 +43,9 @@ void IMediaPlayer::settleLoad(std::optional<PlayerError> error)
     slot->error = std::move(error);
     if (auto waiter = std::exchange(slot->waiter, {})) {
         // Resuming here would run the caller's catch block inside whatever
-        // request settled the load (often a newer setSources).
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); },
-                                  Qt::QueuedConnection);
+        // request settled the load (often a newer setSources), or inside the
+        // player's destructor.
+        PlannedResume::later(waiter);
     }
 }
 
