@@ -269,7 +269,7 @@ void TstSubscriptionTab::paging()
     QVERIFY(m_rig.server.canned(u"GET"_s, kSubscriptionMinePath, 200, items({subscription(podcastId)})));
     if (firstPage > 0)
         QVERIFY(m_rig.server.canned(u"GET"_s, kEpisodesPath, 200, items(seededEpisodes(u"podcast/2"_s, firstPage)),
-                                u"application/subscriptionJson; charset=utf-8"_s, 1, {{u"SkipCount"_s, u"0"_s}}));
+                                u"application/json; charset=utf-8"_s, 1, {{u"SkipCount"_s, u"0"_s}}));
     HomeSubscriptionViewModel vm;
     StateHomeSubscriptionPage state;
     PagedListModel *paged = state.pagingController();
