@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kDemoEmail = u"demo@heyin.local"_s;
+const QString kDeletionEmail = u"demo@heyin.local"_s;
 
 QString visibleText(QQuickItem *root, const QString &name)
 {
@@ -80,7 +80,7 @@ void TstEmailDeletionPages::init()
     QTest::failOnWarning(QRegularExpression(u".*"_s));
     QVERIFY(m_rig.reset());
     signInAs(m_rig.server);
-    UserData::instance().setStringValue(PrefKeys::email, kDemoEmail);
+    UserData::instance().setStringValue(PrefKeys::email, kDeletionEmail);
 }
 
 void TstEmailDeletionPages::cleanupTestCase()
@@ -213,7 +213,7 @@ void TstEmailDeletionPages::emailChangeRefused()
     QCOMPARE(body.value(u"email"_s).toString(), email);
     QVERIFY(body.contains(u"code"_s));
     QCOMPARE(m_rig.currentRoute()->location(), u"/mine/editEmail"_s);
-    QCOMPARE(UserData::instance().getStringValue(PrefKeys::email), kDemoEmail);
+    QCOMPARE(UserData::instance().getStringValue(PrefKeys::email), kDeletionEmail);
 }
 
 void TstEmailDeletionPages::failureMapping_data()
@@ -404,7 +404,7 @@ void TstEmailDeletionPages::deletionRequestAndCancel()
     QVERIFY(values[1]->property("text").toString() != u"未知"_s);
     QCOMPARE(values[2]->property("text").toString(), reason);
     QVERIFY(PageRig::visibleItem(page, u"cancelCard"_s));
-    QCOMPARE(UserData::instance().getStringValue(PrefKeys::email), kDemoEmail); // nothing changed on the device
+    QCOMPARE(UserData::instance().getStringValue(PrefKeys::email), kDeletionEmail); // nothing changed on the device
 
     // Withdrawal: a password is needed first.
     QTRY_VERIFY(dialogsGone());

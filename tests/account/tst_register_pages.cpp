@@ -42,7 +42,7 @@ QList<QJsonValue> bodiesTo(StandinServer &server, const QString &path, qint64 si
     return out;
 }
 
-QByteArray fileBytes(const QString &path)
+QByteArray registerFileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -283,9 +283,9 @@ void TstRegisterPages::registerThroughOnboarding()
     QCOMPARE(m_rig.server.execSql(u"SELECT COUNT(*) FROM users WHERE password_hash = ? OR password_salt = ?"_s,
                                   {password, password}),
              0);
-    QVERIFY(!fileBytes(m_rig.server.databasePath()).contains(password.toUtf8()));
-    QVERIFY(!fileBytes(m_rig.server.databasePath() + u"-wal"_s).contains(password.toUtf8()));
-    QVERIFY(!fileBytes(UserData::storeFilePath()).contains(password.toUtf8()));
+    QVERIFY(!registerFileBytes(m_rig.server.databasePath()).contains(password.toUtf8()));
+    QVERIFY(!registerFileBytes(m_rig.server.databasePath() + u"-wal"_s).contains(password.toUtf8()));
+    QVERIFY(!registerFileBytes(UserData::storeFilePath()).contains(password.toUtf8()));
     QVERIFY(!log.containsPart(password));
     QVERIFY(!log.containsPart(code));
 

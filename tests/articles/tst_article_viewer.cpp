@@ -272,7 +272,7 @@ void TstArticleViewer::grabs()
     QVERIFY(m_rig.grab(u"article-viewer-empty"_s));
 }
 
-int main(int argc, char *argv[])
+static int articleViewerMain(int argc, char *argv[])
 {
     // Before the application object, as the app does: the engine itself
     // comes with the viewer's QML import.
@@ -281,5 +281,6 @@ int main(int argc, char *argv[])
     TstArticleViewer test;
     return QTest::qExec(&test, argc, argv);
 }
+HEYIN_TEST_OWN_MAIN(articleViewerMain)
 
 #include "tst_article_viewer.moc"

@@ -70,7 +70,7 @@ Window {
 }
 )";
 
-QVariantList variantsOf(const QList<BannerBean> &banners)
+QVariantList bannerVariants(const QList<BannerBean> &banners)
 {
     QVariantList out;
     for (const BannerBean &b : banners)
@@ -529,7 +529,7 @@ void TstBanner::grabs()
                             Shot{800, 600, 5, "paged_800"}, Shot{1300, 800, 3, "static_1300"},
                             Shot{1300, 800, 1, "single_1300"}}) {
         window->resize(shot.w, shot.h);
-        root->setProperty("banners", variantsOf(five.mid(0, shot.count)));
+        root->setProperty("banners", bannerVariants(five.mid(0, shot.count)));
         QQuickItem *area = root->property("area").value<QQuickItem *>();
         QTRY_COMPARE(area->property("windowWidth").toReal(), qreal(shot.w));
         const BannerLayoutResult expected = BannerLayout::compute(shot.count, shot.w, shot.w > shot.h);

@@ -23,7 +23,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QByteArray items(const QJsonArray &list)
+QByteArray categoryItems(const QJsonArray &list)
 {
     return QJsonDocument(QJsonObject{{u"items"_s, list}, {u"totalCount"_s, list.size()}}).toJson(QJsonDocument::Compact);
 }
@@ -189,10 +189,10 @@ void TstCategoryTab::recommendIsOnePage()
 void TstCategoryTab::categoryOfExactlyOnePage()
 {
     QVERIFY(m_server.canned(u"GET"_s, HomeSortViewModel::kCategoriesPath, 200,
-                            items({QJsonObject{{u"id"_s, u"cat-a"_s}, {u"name"_s, u"甲"_s}}})));
-    QVERIFY(m_server.canned(u"GET"_s, HomeSortViewModel::kByCategoryPath, 200, items(programmes(20, u"a"_s)),
+                            categoryItems({QJsonObject{{u"id"_s, u"cat-a"_s}, {u"name"_s, u"甲"_s}}})));
+    QVERIFY(m_server.canned(u"GET"_s, HomeSortViewModel::kByCategoryPath, 200, categoryItems(programmes(20, u"a"_s)),
                             u"application/json; charset=utf-8"_s, 1, {{u"SkipCount"_s, u"0"_s}}));
-    QVERIFY(m_server.canned(u"GET"_s, HomeSortViewModel::kByCategoryPath, 200, items({}),
+    QVERIFY(m_server.canned(u"GET"_s, HomeSortViewModel::kByCategoryPath, 200, categoryItems({}),
                             u"application/json; charset=utf-8"_s, 1, {{u"SkipCount"_s, u"20"_s}}));
     auto tab = openTab();
     PagedListModel *paged = tab->state.pagingController();
@@ -214,7 +214,7 @@ void TstCategoryTab::categoryOfExactlyOnePage()
 void TstCategoryTab::staleAnswerIsDropped()
 {
     QVERIFY(m_server.canned(u"GET"_s, HomeSortViewModel::kCategoriesPath, 200,
-                            items({QJsonObject{{u"id"_s, u"cat-a"_s}, {u"name"_s, u"甲"_s}},
+                            categoryItems({QJsonObject{{u"id"_s, u"cat-a"_s}, {u"name"_s, u"甲"_s}},
                                    QJsonObject{{u"id"_s, u"cat-b"_s}, {u"name"_s, u"乙"_s}}})));
     auto tab = openTab();
     PagedListModel *paged = tab->state.pagingController();
@@ -224,7 +224,7 @@ void TstCategoryTab::staleAnswerIsDropped()
 
     // A's first answer is slow; B and back to A meanwhile.
     QVERIFY(m_server.delayNext(u"GET"_s, HomeSortViewModel::kByCategoryPath, 800, 1, {{u"CategoryId"_s, u"cat-a"_s}}));
-    QVERIFY(m_server.canned(u"GET"_s, HomeSortViewModel::kByCategoryPath, 200, items(programmes(2, u"b"_s)),
+    QVERIFY(m_server.canned(u"GET"_s, HomeSortViewModel::kByCategoryPath, 200, categoryItems(programmes(2, u"b"_s)),
                             u"application/json; charset=utf-8"_s, 1, {{u"CategoryId"_s, u"cat-b"_s}}));
     LogCapture log;
     const qint64 since = m_server.lastSequence();
@@ -232,7 +232,7 @@ void TstCategoryTab::staleAnswerIsDropped()
     QTRY_COMPARE(queriesTo(since, HomeSortViewModel::kByCategoryPath).size(), 1);
     tab->vm.changeCategoryIndexValue(2);
     QTRY_COMPARE(queriesTo(since, HomeSortViewModel::kByCategoryPath).size(), 2);
-    QVERIFY(m_server.canned(u"GET"_s, HomeSortViewModel::kByCategoryPath, 200, items(programmes(4, u"new"_s)),
+    QVERIFY(m_server.canned(u"GET"_s, HomeSortViewModel::kByCategoryPath, 200, categoryItems(programmes(4, u"new"_s)),
                             u"application/json; charset=utf-8"_s, 1, {{u"CategoryId"_s, u"cat-a"_s}}));
     tab->vm.changeCategoryIndexValue(1);
     QTRY_COMPARE(paged->count(), 4);
@@ -261,11 +261,11 @@ void TstCategoryTab::selectedCategoryAgainDoesNothing()
 void TstCategoryTab::idlessCategorySendsAnEmptyId()
 {
     QVERIFY(m_server.canned(u"GET"_s, HomeSortViewModel::kCategoriesPath, 200,
-                            items({QJsonObject{{u"name"_s, u"无编号"_s}}})));
+                            categoryItems({QJsonObject{{u"name"_s, u"无编号"_s}}})));
     auto tab = openTab();
     QTRY_COMPARE(tab->vm.allCategoryList().size(), 2);
     QTRY_VERIFY(tab->state.pagingController()->count() > 0);
-    QVERIFY(m_server.canned(u"GET"_s, HomeSortViewModel::kByCategoryPath, 200, items(programmes(1, u"x"_s))));
+    QVERIFY(m_server.canned(u"GET"_s, HomeSortViewModel::kByCategoryPath, 200, categoryItems(programmes(1, u"x"_s))));
     const qint64 since = m_server.lastSequence();
     tab->vm.changeCategoryIndexValue(1);
     QTRY_COMPARE(queriesTo(since, HomeSortViewModel::kByCategoryPath).size(), 1);

@@ -28,24 +28,24 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kMeInfoPath = u"/api/podcast-management/account/get-mine-info"_s;
+const QString kMeTabInfoPath = u"/api/podcast-management/account/get-mine-info"_s;
 const QString kSettingsPath = u"/api/podcast-management/flutter-setting/get"_s;
-const QString kDevicePath = u"/api/podcast-management/device"_s;
+const QString kMeTabDevicePath = u"/api/podcast-management/device"_s;
 const QString kVersionPath = u"/api/podcast-management/flutter-home/get-latest-version"_s;
-const QString kMinePath = u"/api/subscription/flutter/mine"_s;
+const QString kMeTabMinePath = u"/api/subscription/flutter/mine"_s;
 const QString kUnreadCountPath = u"/api/podcast-management/flutter-home/get-comment-new-notifications-count"_s;
 const QString kNewEpisodesCountPath = u"/api/podcast-management/flutter-home/get-subscription-new-episodes-count"_s;
 const QByteArray kExpiredBody = R"({"error":{"code":"Unauthorized","message":"登录已过期，请重新登录"}})";
 
-QCoro::Task<bool> finished(QCoro::Task<> task)
+QCoro::Task<bool> meTabFinished(QCoro::Task<> task)
 {
     co_await std::move(task);
     co_return true;
 }
 
-void run(QCoro::Task<> task)
+void meTabRun(QCoro::Task<> task)
 {
-    QVERIFY(waitTask(finished(std::move(task))));
+    QVERIFY(waitTask(meTabFinished(std::move(task))));
 }
 
 QByteArray json(const QJsonObject &object)
@@ -155,7 +155,7 @@ void TstMeTab::initialisation_data()
     QTest::addColumn<QStringList>("requests"); // sorted by path: the four start together
     QTest::addColumn<QString>("userName");
 
-    const QString profile = u"GET "_s + kMeInfoPath, settings = u"GET "_s + kSettingsPath,
+    const QString profile = u"GET "_s + kMeTabInfoPath, settings = u"GET "_s + kSettingsPath,
                   version = u"GET "_s + kVersionPath;
     QTest::addRow("signed in with id") << true << true << QStringList{profile, version, settings} << u"demo"_s;
     QTest::addRow("signed in without id") << true << false << QStringList{version, settings} << u""_s;
@@ -200,11 +200,11 @@ void TstMeTab::failedProfileStoresNothing()
 {
     signIn(true);
     UserData::instance().setStringValue(PrefKeys::displayId, u"kept"_s);
-    QVERIFY(m_rig.server.failNext(u"GET"_s, kMeInfoPath, 500));
+    QVERIFY(m_rig.server.failNext(u"GET"_s, kMeTabInfoPath, 500));
     HomeMeViewModel vm;
     vm.setUserId(u"x"_s);
     QSignalSpy notified(&vm, &HomeMeViewModel::changed);
-    run(vm.queryUserInfo());
+    meTabRun(vm.queryUserInfo());
     QCOMPARE(vm.userId(), QString());
     QCOMPARE(vm.userName(), QString());
     QCOMPARE(notified.size(), 1);
@@ -250,7 +250,7 @@ void TstMeTab::settings()
         QVERIFY(m_rig.server.canned(u"GET"_s, kSettingsPath, 200, answer));
     HomeMeViewModel vm;
     QSignalSpy notified(&vm, &HomeMeViewModel::changed);
-    run(vm.querySettingWebUrlData());
+    meTabRun(vm.querySettingWebUrlData());
 
     for (auto it = stored.begin(); it != stored.end(); ++it) {
         const QString value = fromFile(it.key());
@@ -273,28 +273,28 @@ void TstMeTab::settings()
 
 void TstMeTab::deviceId()
 {
-    const QString post = u"POST "_s + kDevicePath;
+    const QString post = u"POST "_s + kMeTabDevicePath;
     HomeMeViewModel vm;
     QSignalSpy notified(&vm, &HomeMeViewModel::changed);
 
     // An answer without id: nothing stored, and the next choice asks again.
-    QVERIFY(m_rig.server.canned(u"POST"_s, kDevicePath, 200, R"({"creationTime":"2024-01-01T00:00:00"})"));
+    QVERIFY(m_rig.server.canned(u"POST"_s, kMeTabDevicePath, 200, R"({"creationTime":"2024-01-01T00:00:00"})"));
     qint64 since = m_rig.server.lastSequence();
-    run(vm.createDefUserId());
+    meTabRun(vm.createDefUserId());
     QCOMPARE(fromFile(PrefKeys::myDefId), QString());
-    QVERIFY(m_rig.server.canned(u"POST"_s, kDevicePath, 200, R"({"id":""})"));
-    run(vm.createDefUserId());
+    QVERIFY(m_rig.server.canned(u"POST"_s, kMeTabDevicePath, 200, R"({"id":""})"));
+    meTabRun(vm.createDefUserId());
     QCOMPARE(fromFile(PrefKeys::myDefId), QString());
     QCOMPARE(requestsSince(since), (QStringList{post, post}));
 
     // An id: stored.
-    run(vm.createDefUserId());
+    meTabRun(vm.createDefUserId());
     const QString stored = fromFile(PrefKeys::myDefId);
     QVERIFY(!stored.isEmpty());
 
     // Stored: no request.
     since = m_rig.server.lastSequence();
-    run(vm.createDefUserId());
+    meTabRun(vm.createDefUserId());
     QCOMPARE(requestsSince(since), QStringList());
     QCOMPARE(fromFile(PrefKeys::myDefId), stored);
     QCOMPARE(notified.size(), 0);
@@ -337,7 +337,7 @@ void TstMeTab::manualVersion()
     HomeMeViewModel vm;
     QSignalSpy notified(&vm, &HomeMeViewModel::changed);
     LogCapture log;
-    run(vm.queryNewAppVersion());
+    meTabRun(vm.queryNewAppVersion());
     QCOMPARE(vm.hasNewAppVersion(), hasNew);
     QCOMPARE(notified.size(), 1);
     QVERIFY(log.containsPart(u"🔧 queryNewAppVersion called in HomeMeViewModel"_s));
@@ -381,7 +381,7 @@ void TstMeTab::versionRowTap()
     else
         QVERIFY(m_rig.server.canned(u"GET"_s, kVersionPath, 200, answer, u"application/json; charset=utf-8"_s, 2));
     HomeMeViewModel vm;
-    run(vm.queryNewAppVersion());
+    meTabRun(vm.queryNewAppVersion());
     StateHomeMePage state;
     state.setViewModel(&vm);
     ToastRecorder toasts_;
@@ -423,7 +423,7 @@ void TstMeTab::events()
     // Only the tab's own paths: a late request of an earlier row's app may land here.
     const QRegularExpression tabPaths(u" ("_s + QRegularExpression::escape(kVersionPath) + u'|'
                                       + QRegularExpression::escape(kSettingsPath) + u'|'
-                                      + QRegularExpression::escape(kMeInfoPath) + u")$"_s);
+                                      + QRegularExpression::escape(kMeTabInfoPath) + u")$"_s);
     QStringList sent;
     const QStringList again{u"GET "_s + kVersionPath, u"GET "_s + kSettingsPath};
     QTRY_COMPARE((sent = requestsSince(since).filter(tabPaths), sent.sort(), sent), again);
@@ -433,7 +433,7 @@ void TstMeTab::events()
     since = m_rig.server.lastSequence();
     EventBus::instance().publish(LoginStateChangedEvent{true});
     QTRY_COMPARE(vm.userName(), u"demo"_s);
-    QTRY_COMPARE(requestsSince(since).filter(kMeInfoPath).size(), 1);
+    QTRY_COMPARE(requestsSince(since).filter(kMeTabInfoPath).size(), 1);
 }
 
 // ---- The page ----
@@ -468,7 +468,7 @@ void TstMeTab::pageInTheWindow()
     QVERIFY(strip);
     QTRY_VERIFY(!m_rig.queriesTo(kSettingsPath).isEmpty());
     QVERIFY(m_rig.server.get(kSettingsPath).status == 200);
-    QVERIFY(m_rig.queriesTo(kMinePath).isEmpty());
+    QVERIFY(m_rig.queriesTo(kMeTabMinePath).isEmpty());
     QVERIFY(!strip->property("isLoading").toBool());
     QCOMPARE(pushes.locations(), QStringList{});
     QTRY_VERIFY(!stack->property("busy").toBool() && stack->property("depth").toInt() == 1);
@@ -551,7 +551,7 @@ void TstMeTab::expiredSignInAtStart_data()
 {
     QTest::addColumn<QString>("path");        // the request the app makes by itself at start, answered 401
     QTest::addColumn<bool>("signedOutHead");  // the me tab then shows its signed-out head
-    QTest::addRow("the me tab's profile") << kMeInfoPath << true;
+    QTest::addRow("the me tab's profile") << kMeTabInfoPath << true;
     QTest::addRow("the me tab's web addresses") << kSettingsPath << false;
     QTest::addRow("unread messages count") << kUnreadCountPath << false;
     QTest::addRow("new episodes count") << kNewEpisodesCountPath << false;
@@ -609,7 +609,7 @@ void TstMeTab::expiredSignInAtStart()
 
     // The listener taps "我的": the tab asks the profile, and its 401 opens
     // the sign-in page.
-    QVERIFY(m_rig.server.failNext(u"GET"_s, kMeInfoPath, 401, 1, kExpiredBody));
+    QVERIFY(m_rig.server.failNext(u"GET"_s, kMeTabInfoPath, 401, 1, kExpiredBody));
     PushRecorder pushes;
     m_rig.click(frame->findChild<QQuickItem *>(u"tabMe"_s));
     QTRY_COMPARE(pushes.locations(), QStringList{u"/login/main"_s});

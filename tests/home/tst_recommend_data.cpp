@@ -27,24 +27,24 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kStem = u"/api/podcast-management/flutter-home/"_s;
+const QString kRecommendDataStem = u"/api/podcast-management/flutter-home/"_s;
 const QByteArray kMalformedList = R"({"items":[{"name":5}]})";
 const QByteArray kMalformedCategories = R"({"items":[{"category":{"name":5},"albums":[]}]})";
 
 QString path(const QString &name)
 {
-    return kStem + name;
+    return kRecommendDataStem + name;
 }
 
-QCoro::Task<bool> finished(QCoro::Task<> task)
+QCoro::Task<bool> recommendDataFinished(QCoro::Task<> task)
 {
     co_await task;
     co_return true;
 }
 
-void run(QCoro::Task<> task)
+void recommendDataRun(QCoro::Task<> task)
 {
-    QVERIFY(waitTask(finished(std::move(task))));
+    QVERIFY(waitTask(recommendDataFinished(std::move(task))));
 }
 
 QByteArray itemsBody(const QJsonArray &items)
@@ -125,8 +125,8 @@ QList<Request> TstRecommendData::requestsSince(qint64 since)
     for (const QJsonValue &v : m_server->requests(since)) {
         const QJsonObject entry = v.toObject();
         const QString p = entry.value(u"path"_s).toString();
-        if (p.startsWith(kStem))
-            out.append({p.mid(kStem.size()), entry.value(u"query"_s).toString()});
+        if (p.startsWith(kRecommendDataStem))
+            out.append({p.mid(kRecommendDataStem.size()), entry.value(u"query"_s).toString()});
         else
             out.append({p, entry.value(u"query"_s).toString()});
     }
@@ -222,13 +222,13 @@ void TstRecommendData::twentyTopCategoriesGiveSixteenTabs()
 void TstRecommendData::shortDayAnswerKeepsLaterCovers()
 {
     HomeRecommendViewModel vm;
-    run(vm.queryDayData());
+    recommendDataRun(vm.queryDayData());
     const std::array<QString, 4> before = vm.todayCovers();
     const QJsonArray two{
         QJsonObject{{u"id"_s, u"e1"_s}, {u"podcast"_s, QJsonObject{{u"logoFullUrl"_s, u"http://x/1.png"_s}}}},
         QJsonObject{{u"id"_s, u"e2"_s}}};
     QVERIFY(m_server->canned(u"GET"_s, path(u"get-today-episodes"_s), 200, itemsBody(two)));
-    run(vm.queryDayData());
+    recommendDataRun(vm.queryDayData());
     QCOMPARE(vm.todayCover1(), u"http://x/1.png"_s);
     QCOMPARE(vm.todayCover2(), QString()); // an episode without a programme
     QCOMPARE(vm.todayCover3(), before[2]);
@@ -265,23 +265,23 @@ void TstRecommendData::raises()
     switch (scenario) {
     case 0:
         QVERIFY(m_server->canned(u"GET"_s, path(u"get-today-episodes"_s), 200, R"({"items":[{"id":5}]})"));
-        run(vm.queryDayData());
+        recommendDataRun(vm.queryDayData());
         break;
     case 1:
         QVERIFY(m_server->canned(u"GET"_s, path(u"get-top-categories"_s), 200, kMalformedList));
-        run(vm.queryHomeTopTabData());
+        recommendDataRun(vm.queryHomeTopTabData());
         break;
     case 2:
         QVERIFY(m_server->canned(u"GET"_s, path(u"get-home-banners"_s), 200, R"({"items":[{"title":5}]})"));
-        run(vm.queryBannerData());
+        recommendDataRun(vm.queryBannerData());
         break;
     case 3:
         QVERIFY(m_server->canned(u"GET"_s, path(u"get-comment-new-notifications-count"_s), 200, R"({"count":"many"})"));
-        run(vm.queryMsgCount());
+        recommendDataRun(vm.queryMsgCount());
         break;
     case 4:
         QVERIFY(m_server->canned(u"GET"_s, path(u"get-subscription-new-episodes-count"_s), 200, R"({"count":"many"})"));
-        run(vm.querySubscribeCount());
+        recommendDataRun(vm.querySubscribeCount());
         break;
     case 5:
     case 6:
@@ -310,8 +310,8 @@ void TstRecommendData::raises()
     case 8:
         QVERIFY(m_server->failNext(u"GET"_s, path(u"get-top-categories"_s), 500));
         QVERIFY(m_server->failNext(u"GET"_s, path(u"get-today-episodes"_s), 404));
-        run(vm.queryHomeTopTabData());
-        run(vm.queryDayData());
+        recommendDataRun(vm.queryHomeTopTabData());
+        recommendDataRun(vm.queryDayData());
         QCOMPARE(vm.topTabList().size(), 1); // "推荐" over an empty answer
         break;
     }
@@ -377,7 +377,7 @@ void TstRecommendData::staleGuard()
     QVERIFY(log.contains(u"频道数据loading状态结束: false"_s));
     // Exactly A's sections.
     HomeRecommendViewModel reference;
-    run(reference.queryCategoryAndAlbumListByTab(a));
+    recommendDataRun(reference.queryCategoryAndAlbumListByTab(a));
     QCOMPARE(vm.categoryList(), reference.categoryList());
     QCOMPARE(vm.featuredCategory(), reference.featuredCategory());
     QVERIFY(vm.hasFeaturedCategory());
@@ -526,14 +526,14 @@ void TstRecommendData::version()
     if (code == 0) {
         // A version known from an earlier answer, which a code of 0 leaves in place.
         QVERIFY(m_server->setLatestVersion(QJsonObject{{u"versionCode"_s, 100}, {u"versionNumber"_s, u"1.0.0"_s}}));
-        run(fresh.queryNewAppVersion());
+        recommendDataRun(fresh.queryNewAppVersion());
         QCOMPARE(fresh.latestVersion()->versionCode, 100);
     }
     QVERIFY(m_server->setLatestVersion(
         QJsonObject{{u"versionCode"_s, code}, {u"versionNumber"_s, number}, {u"forceUpdate"_s, force},
                     {u"releaseNotes"_s, u"修复问题"_s}, {u"platformType"_s, 0}}));
     LogCapture logs;
-    run(fresh.queryNewAppVersion());
+    recommendDataRun(fresh.queryNewAppVersion());
     QCOMPARE(fresh.pendingUpdateDialog(), pending);
     if (code == 0) {
         QVERIFY(fresh.latestVersion());
@@ -564,7 +564,7 @@ void TstRecommendData::ignoredVersionSurvives()
                                                    {u"platformType"_s, 0}}));
     {
         HomeRecommendViewModel vm;
-        run(vm.queryNewAppVersion());
+        recommendDataRun(vm.queryNewAppVersion());
         QVERIFY(vm.pendingUpdateDialog());
         vm.displayUpdateDialog();
         QTRY_COMPARE(m_navigator->overlays().size(), 1);
@@ -577,12 +577,12 @@ void TstRecommendData::ignoredVersionSurvives()
     QCOMPARE(file.value(u"ignored_update_version"_s).toString(), u"1.4.5"_s);
     // A new view model (the next start) reads it once: no dialog for 1.4.5, one for 1.4.6.
     HomeRecommendViewModel next;
-    run(next.queryNewAppVersion());
+    recommendDataRun(next.queryNewAppVersion());
     QVERIFY(!next.pendingUpdateDialog());
     QVERIFY(m_server->setLatestVersion(QJsonObject{{u"versionCode"_s, 147}, {u"versionNumber"_s, u"1.4.6"_s},
                                                    {u"platformType"_s, 0}}));
     HomeRecommendViewModel later;
-    run(later.queryNewAppVersion());
+    recommendDataRun(later.queryNewAppVersion());
     QVERIFY(later.pendingUpdateDialog());
 
     // Neither a refresh nor a tab switch checks again.

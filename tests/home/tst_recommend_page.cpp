@@ -36,9 +36,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kStem = u"/api/podcast-management/flutter-home/"_s;
+const QString kRecommendStem = u"/api/podcast-management/flutter-home/"_s;
 
-const QByteArray kScene = R"(
+const QByteArray kRecommendScene = R"(
 import QtQuick
 import Heyin
 Window {
@@ -71,7 +71,7 @@ Window {
 }
 )";
 
-QCoro::Task<bool> finished(QCoro::Task<> task)
+QCoro::Task<bool> recommendFinished(QCoro::Task<> task)
 {
     co_await task;
     co_return true;
@@ -89,7 +89,7 @@ QList<QQuickItem *> allItems(QQuickItem *root)
     return out;
 }
 
-QList<QQuickItem *> named(QQuickItem *root, const QString &name, bool visibleOnly = true)
+QList<QQuickItem *> namedItems(QQuickItem *root, const QString &name, bool visibleOnly = true)
 {
     QList<QQuickItem *> out;
     for (QQuickItem *item : allItems(root))
@@ -204,7 +204,7 @@ void TstRecommendPage::open(bool waitForLoad)
 {
     m_vm = std::make_unique<HomeRecommendViewModel>();
     m_warningsBefore = m_harness->warnings().size();
-    m_root = m_harness->createFromSource(kScene, {{u"vm"_s, QVariant::fromValue(m_vm.get())}});
+    m_root = m_harness->createFromSource(kRecommendScene, {{u"vm"_s, QVariant::fromValue(m_vm.get())}});
     QVERIFY2(m_root, qPrintable(m_harness->warningText()));
     QVERIFY(QTest::qWaitForWindowExposed(window()));
     NavigateUtils::instance().navigator()->start();
@@ -217,7 +217,7 @@ void TstRecommendPage::click(QQuickItem *item)
     QVERIFY(item);
     // Rows below the fold: scroll the page until the item is in the window.
     const auto scrollTo = [this, item] {
-        const QList<QQuickItem *> scrollers = named(page(), u"recommendScroller"_s, false);
+        const QList<QQuickItem *> scrollers = namedItems(page(), u"recommendScroller"_s, false);
         if (scrollers.isEmpty())
             return;
         QQuickItem *scroller = scrollers.first();
@@ -259,7 +259,7 @@ int TstRecommendPage::requestsTo(const QString &name, qint64 since)
 {
     int n = 0;
     for (const QJsonValue &v : m_server->requests(since))
-        if (v.toObject().value(u"path"_s).toString() == kStem + name)
+        if (v.toObject().value(u"path"_s).toString() == kRecommendStem + name)
             ++n;
     return n;
 }
@@ -267,7 +267,7 @@ int TstRecommendPage::requestsTo(const QString &name, qint64 since)
 void TstRecommendPage::textsOnRecommend()
 {
     open();
-    QTRY_VERIFY(!named(page(), u"sectionName"_s).isEmpty());
+    QTRY_VERIFY(!namedItems(page(), u"sectionName"_s).isEmpty());
     const QStringList texts = shownTexts(page());
     for (const QString &t : {u"搜索相关内容"_s, u"推荐"_s, u"我的收藏"_s, u"订阅更新"_s, u"收听历史"_s, u"今日更新"_s,
                              u"播放全部"_s, u"为你推荐"_s, u"查看更多"_s})
@@ -277,8 +277,8 @@ void TstRecommendPage::textsOnRecommend()
         QVERIFY2(texts.contains(c.categoryValue().nameValue()), qPrintable(c.categoryValue().nameValue()));
     QVERIFY(texts.contains(m_vm->featuredCategory()->categoryValue().nameValue()));
     // The page ran the initial load once; the quick menu and the tag block show on "推荐".
-    QCOMPARE(named(page(), u"quickMenuEntry"_s).size(), 3);
-    QVERIFY(!named(page(), u"tagBlock"_s).isEmpty());
+    QCOMPARE(namedItems(page(), u"quickMenuEntry"_s).size(), 3);
+    QVERIFY(!namedItems(page(), u"tagBlock"_s).isEmpty());
 }
 
 void TstRecommendPage::badge_data()
@@ -296,13 +296,13 @@ void TstRecommendPage::badge()
     QFETCH(int, count);
     QFETCH(QString, text);
     open();
-    QVERIFY(m_server->canned(u"GET"_s, kStem + u"get-comment-new-notifications-count"_s, 200, countBody(count)));
-    QVERIFY(waitTask(finished(m_vm->queryMsgCountNoContext())));
+    QVERIFY(m_server->canned(u"GET"_s, kRecommendStem + u"get-comment-new-notifications-count"_s, 200, countBody(count)));
+    QVERIFY(waitTask(recommendFinished(m_vm->queryMsgCountNoContext())));
     QCOMPARE(m_vm->msgCount(), count);
-    QQuickItem *badge = named(page(), u"messageBadge"_s, false).first();
+    QQuickItem *badge = namedItems(page(), u"messageBadge"_s, false).first();
     QCOMPARE(badge->isVisible(), !text.isEmpty());
     if (!text.isEmpty())
-        QCOMPARE(named(badge, u"messageBadgeText"_s).first()->property("text").toString(), text);
+        QCOMPARE(namedItems(badge, u"messageBadgeText"_s).first()->property("text").toString(), text);
     QCOMPARE(StateHomeRecommendPage::badgeText(-3), QString());
 }
 
@@ -329,7 +329,7 @@ void TstRecommendPage::sectionCards()
     QVERIFY2(m_root, qPrintable(m_harness->warningText()));
     m_root->setProperty("albums", list);
     QQuickItem *section = m_root->property("section").value<QQuickItem *>();
-    QTRY_COMPARE(named(section, u"gridName"_s).size(), cards);
+    QTRY_COMPARE(namedItems(section, u"gridName"_s).size(), cards);
 }
 
 void TstRecommendPage::todayCovers()
@@ -353,11 +353,11 @@ void TstRecommendPage::todayCovers()
             e.insert(u"podcast"_s, QJsonObject{{u"logoFullUrl"_s, m_albums.at(i).logoFullUrlValue()}});
         four.append(e);
     }
-    QVERIFY(m_server->canned(u"GET"_s, kStem + u"get-today-episodes"_s, 200,
+    QVERIFY(m_server->canned(u"GET"_s, kRecommendStem + u"get-today-episodes"_s, 200,
                              QJsonDocument(QJsonObject{{u"items"_s, four}}).toJson(QJsonDocument::Compact)));
     open();
     QList<QQuickItem *> covers;
-    QTRY_COMPARE((covers = named(page(), u"todayCover"_s)).size(), 2);
+    QTRY_COMPARE((covers = namedItems(page(), u"todayCover"_s)).size(), 2);
     std::sort(covers.begin(), covers.end(), [](QQuickItem *a, QQuickItem *b) { return a->z() < b->z(); });
     QCOMPARE(covers.at(0)->property("url").toString(), m_albums.at(2).logoFullUrlValue());
     QVERIFY(covers.at(1)->x() < covers.at(0)->x());
@@ -373,7 +373,7 @@ void TstRecommendPage::routes()
     QSignalSpy slots(page(), SIGNAL(slotRequested(int)));
 
     QList<QQuickItem *> quick;
-    QTRY_COMPARE((quick = named(page(), u"quickMenuEntry"_s)).size(), 3);
+    QTRY_COMPARE((quick = namedItems(page(), u"quickMenuEntry"_s)).size(), 3);
     std::sort(quick.begin(), quick.end(), [](QQuickItem *a, QQuickItem *b) { return a->x() < b->x(); });
     click(quick.at(0));
     QTRY_COMPARE(pushes.locations(), QStringList{u"/mine/collect"_s});
@@ -384,13 +384,13 @@ void TstRecommendPage::routes()
     click(quick.at(2));
     QTRY_COMPARE(pushes.locations().last(), u"/mine/recently"_s);
     navigator->pop();
-    click(named(page(), u"todayCard"_s).first());
+    click(namedItems(page(), u"todayCard"_s).first());
     QTRY_COMPARE(pushes.locations().last(), u"/home/updateToday"_s);
     navigator->pop();
 
     // "查看更多" of the featured section.
-    QQuickItem *featured = named(page(), u"featuredSection"_s).first();
-    click(named(featured, u"sectionMore"_s).first());
+    QQuickItem *featured = namedItems(page(), u"featuredSection"_s).first();
+    click(namedItems(featured, u"sectionMore"_s).first());
     QTRY_COMPARE(pushes.locations().last(), u"/program/collectionRec"_s);
     const CategoryBean category = m_vm->featuredCategory()->categoryValue();
     QCOMPARE(pushes.pushes.last().argument.toMap(),
@@ -399,7 +399,7 @@ void TstRecommendPage::routes()
 
     // Messages: when the page closes, the count is asked again.
     const qint64 since = m_server->lastSequence();
-    click(named(page(), u"messageButton"_s).first());
+    click(namedItems(page(), u"messageButton"_s).first());
     QTRY_COMPARE(pushes.locations().last(), u"/mine/msg"_s);
     QCOMPARE(pushes.pushes.last().argument, QVariant());
     QCOMPARE(requestsTo(u"get-comment-new-notifications-count"_s, since), 0);
@@ -424,7 +424,7 @@ void TstRecommendPage::searchResult()
     open();
     Navigator *navigator = NavigateUtils::instance().navigator();
     PushRecorder pushes(navigator);
-    click(named(page(), u"searchPill"_s).first());
+    click(namedItems(page(), u"searchPill"_s).first());
     QTRY_COMPARE(pushes.locations(), QStringList{u"/search/main"_s});
     navigator->pop(result);
     QTRY_COMPARE(navigator->depth(), 1);
@@ -448,7 +448,7 @@ void TstRecommendPage::tagSheetResults()
     Navigator *navigator = NavigateUtils::instance().navigator();
     const QList<RecommendHotTagBean> before = m_vm->hotTagList();
     const QString selectedBefore = m_vm->selectedTagId();
-    click(named(page(), u"tagLookMore"_s).first());
+    click(namedItems(page(), u"tagLookMore"_s).first());
     QTRY_VERIFY_WITH_TIMEOUT(navigator->topOverlay(), 15000);
     const QVariantMap given = navigator->topOverlay()->argument().toMap();
     QCOMPARE(given.value(u"id"_s).toString(), selectedBefore);
@@ -506,23 +506,23 @@ void TstRecommendPage::tagRows()
     open();
     // The selected tag answers four of the seeded audio episodes with a video
     // one among them.
-    const QJsonArray seeded = m_server->get(kStem + u"get-today-episodes?SkipCount=0&MaxResultCount=4"_s)
+    const QJsonArray seeded = m_server->get(kRecommendStem + u"get-today-episodes?SkipCount=0&MaxResultCount=4"_s)
                                   .json()[u"items"_s].toArray();
     QCOMPARE(seeded.size(), 4);
     QJsonArray mixed = seeded;
     QJsonObject asVideo = mixed.at(2).toObject();
     asVideo.insert(u"episodeType"_s, 2);
     mixed.replace(2, asVideo);
-    QVERIFY(m_server->canned(u"GET"_s, kStem + u"get-home-tag-episodes"_s, 200,
+    QVERIFY(m_server->canned(u"GET"_s, kRecommendStem + u"get-home-tag-episodes"_s, 200,
                              QJsonDocument(QJsonObject{{u"items"_s, mixed}, {u"totalCount"_s, 4}}).toJson(QJsonDocument::Compact)));
-    QVERIFY(waitTask(finished(m_vm->queryContentDataWithCheckedTag(m_vm->selectedTagId()))));
+    QVERIFY(waitTask(recommendFinished(m_vm->queryContentDataWithCheckedTag(m_vm->selectedTagId()))));
     QCOMPARE(m_vm->tagEpisodeList().size(), 4);
     const auto isAudio = [](const AudioBean &e) {
         return e.episodeType == EpisodeTypeEnum::audio || e.episodeType == EpisodeTypeEnum::unknown;
     };
     const QList<AudioBean> list = m_vm->tagEpisodeList();
     QList<QQuickItem *> rows;
-    QTRY_COMPARE((rows = named(page(), u"tagEpisodeRow"_s)).size(), list.size());
+    QTRY_COMPARE((rows = namedItems(page(), u"tagEpisodeRow"_s)).size(), list.size());
     std::sort(rows.begin(), rows.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
     Navigator *navigator = NavigateUtils::instance().navigator();
     PushRecorder pushes(navigator);
@@ -579,12 +579,12 @@ void TstRecommendPage::tagRows()
 void TstRecommendPage::chipKeepsThePagePut()
 {
     open();
-    QTRY_VERIFY(!named(page(), u"tagEpisodeRow"_s).isEmpty());
+    QTRY_VERIFY(!namedItems(page(), u"tagEpisodeRow"_s).isEmpty());
     QList<QQuickItem *> chips;
-    QTRY_VERIFY((chips = named(page(), u"tagChip"_s)).size() >= 2);
-    QQuickItem *scroller = named(page(), u"recommendScroller"_s, false).value(0);
+    QTRY_VERIFY((chips = namedItems(page(), u"tagChip"_s)).size() >= 2);
+    QQuickItem *scroller = namedItems(page(), u"recommendScroller"_s, false).value(0);
     QVERIFY(scroller);
-    const int rowsBefore = int(named(page(), u"tagEpisodeRow"_s).size());
+    const int rowsBefore = int(namedItems(page(), u"tagEpisodeRow"_s).size());
     // The chip row near the top of the window, the episodes filling the rest.
     auto *content = scroller->property("contentItem").value<QQuickItem *>();
     QQuickItem *chip = nullptr;
@@ -603,7 +603,7 @@ void TstRecommendPage::chipKeepsThePagePut()
     const qreal placed = scroller->property("contentY").toReal();
     QTRY_VERIFY(!scroller->property("moving").toBool());
 
-    const QString path = kStem + u"get-home-tag-episodes"_s;
+    const QString path = kRecommendStem + u"get-home-tag-episodes"_s;
     QVERIFY(m_server->delayNext(u"GET"_s, path, 800));
     const qint64 since = m_server->lastSequence();
     QTest::mouseClick(window(), Qt::LeftButton, {},
@@ -621,7 +621,7 @@ void TstRecommendPage::chipKeepsThePagePut()
         10000);
     QVERIFY2(furthest <= 3, qPrintable(u"the page moved by %1 px while the tag loaded"_s.arg(furthest)));
     QCOMPARE(requestsTo(u"get-home-tag-episodes"_s, since), 1);
-    QTRY_COMPARE(named(page(), u"tagEpisodeRow"_s).size(), m_vm->tagEpisodeList().size());
+    QTRY_COMPARE(namedItems(page(), u"tagEpisodeRow"_s).size(), m_vm->tagEpisodeList().size());
     QVERIFY(m_vm->tagEpisodeList().size() >= rowsBefore);
     QVERIFY(std::abs(scroller->property("contentY").toReal() - placed) <= 3);
 }
@@ -629,12 +629,12 @@ void TstRecommendPage::chipKeepsThePagePut()
 void TstRecommendPage::errorLayerBlocks()
 {
     // A late, malformed answer for today's episodes: the last step to end sets the error.
-    const QJsonObject late{{u"method"_s, u"GET"_s}, {u"path"_s, QString(kStem + u"get-today-episodes"_s)}, {u"status"_s, 200},
+    const QJsonObject late{{u"method"_s, u"GET"_s}, {u"path"_s, QString(kRecommendStem + u"get-today-episodes"_s)}, {u"status"_s, 200},
                            {u"body"_s, u"{\"items\":[{\"id\":5}]}"_s}, {u"delayMs"_s, 600}};
     QCOMPARE(m_server->send("POST", u"/_standin/canned"_s, QJsonDocument(late).toJson()).status, 200);
     open();
     QCOMPARE(m_vm->errorMsg(), u"加载每日推荐数据失败，请重试"_s);
-    QQuickItem *layer = named(page(), u"errorLayer"_s).first();
+    QQuickItem *layer = namedItems(page(), u"errorLayer"_s).first();
     QVERIFY(layer->isVisible());
     QVERIFY(shownTexts(layer).contains(u"加载每日推荐数据失败，请重试"_s));
     QVERIFY(window()->grabWindow().save(u"recommend_page_error_layer.png"_s));
@@ -642,8 +642,8 @@ void TstRecommendPage::errorLayerBlocks()
     Navigator *navigator = NavigateUtils::instance().navigator();
     PushRecorder pushes(navigator);
     const int counter = m_vm->requestCounter();
-    click(named(page(), u"searchPill"_s).first());
-    QList<QQuickItem *> tabs = named(page(), u"topTab"_s);
+    click(namedItems(page(), u"searchPill"_s).first());
+    QList<QQuickItem *> tabs = namedItems(page(), u"topTab"_s);
     QVERIFY(tabs.size() > 1);
     for (QQuickItem *tab : tabs)
         if (!tab->property("selected").toBool()) {
@@ -655,7 +655,7 @@ void TstRecommendPage::errorLayerBlocks()
     QCOMPARE(m_vm->requestCounter(), counter);
 
     const qint64 since = m_server->lastSequence();
-    click(named(layer, u"errorRetry"_s).first());
+    click(namedItems(layer, u"errorRetry"_s).first());
     QTRY_VERIFY(!layer->isVisible());
     QTRY_COMPARE(requestsTo(u"get-hot-tags"_s, since), 1);
     QTRY_COMPARE(requestsTo(u"get-home-category-albums"_s, since), 1);
@@ -684,7 +684,7 @@ void TstRecommendPage::serverAwayAtStartThenBack()
     });
     open(false);
     QTRY_VERIFY_WITH_TIMEOUT(!m_vm->isInitialLoading() && m_vm->isError(), 30000);
-    QQuickItem *layer = named(page(), u"errorLayer"_s, false).first();
+    QQuickItem *layer = namedItems(page(), u"errorLayer"_s, false).first();
     QTRY_VERIFY(layer->isVisible());
     QVERIFY(shownTexts(layer).contains(u"加载推荐数据失败，请重试"_s));
     QVERIFY(m_vm->topTabList().size() <= 1);
@@ -696,15 +696,15 @@ void TstRecommendPage::serverAwayAtStartThenBack()
     // The server is back (on another port, as a restarted one may be).
     restarted = true;
     QVERIFY2(startAgain(), qPrintable(m_server->output()));
-    click(named(layer, u"errorRetry"_s).first());
+    click(namedItems(layer, u"errorRetry"_s).first());
     QTRY_VERIFY(!layer->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(m_vm->topTabList().size() > 1 && !m_vm->bannerList().isEmpty()
                                  && !m_vm->todayCover1().isEmpty() && m_vm->hasFeaturedCategory()
                                  && !m_vm->hotTagList().isEmpty() && !m_vm->isTagLoading(),
                              15000);
     QVERIFY(!m_vm->isError());
-    QTRY_VERIFY(named(page(), u"topTab"_s).size() > 1);
-    QTRY_VERIFY(!named(page(), u"bannerArea"_s).isEmpty());
+    QTRY_VERIFY(namedItems(page(), u"topTab"_s).size() > 1);
+    QTRY_VERIFY(!namedItems(page(), u"bannerArea"_s).isEmpty());
     QVERIFY(window()->grabWindow().save(u"recommend_page_server_back.png"_s));
 }
 
@@ -732,10 +732,10 @@ void TstRecommendPage::oneUpdateDialog()
 void TstRecommendPage::grabs()
 {
     // The loading state: the home banners answer late.
-    QVERIFY(m_server->delayNext(u"GET"_s, kStem + u"get-home-banners"_s, 1500));
+    QVERIFY(m_server->delayNext(u"GET"_s, kRecommendStem + u"get-home-banners"_s, 1500));
     open(false);
     QVERIFY(m_vm->isInitialLoading());
-    QTRY_VERIFY(!named(page(), u"initialLoading"_s).isEmpty());
+    QTRY_VERIFY(!namedItems(page(), u"initialLoading"_s).isEmpty());
     QVERIFY(window()->grabWindow().save(u"recommend_page_loading.png"_s));
     QTRY_VERIFY(!m_vm->isInitialLoading() && !m_vm->isTagLoading());
 
@@ -763,19 +763,19 @@ void TstRecommendPage::grabs()
         QVERIFY(window()->grabWindow().save(u"recommend_page_category_%1.png"_s.arg(size.width())));
     }
     // An empty category tab: no featured section, no sections and no error.
-    const QString sectionsPath = kStem + u"get-top-category-albums"_s;
+    const QString sectionsPath = kRecommendStem + u"get-top-category-albums"_s;
     QVERIFY(m_server->canned(u"GET"_s, sectionsPath, 200, R"({"items":[]})"));
     m_vm->changeCheckedTabIndexValue(m_vm->topTabList().at(m_vm->topTabList().size() > 2 ? 2 : 0).idValue());
     QTRY_VERIFY(!m_vm->isInitialLoading() && !m_vm->isCategoryLoading());
     QVERIFY(!m_vm->isError());
-    QVERIFY(named(page(), u"featuredSection"_s).isEmpty());
-    QVERIFY(named(page(), u"sectionName"_s).isEmpty());
-    QVERIFY(named(page(), u"sectionsError"_s).isEmpty());
+    QVERIFY(namedItems(page(), u"featuredSection"_s).isEmpty());
+    QVERIFY(namedItems(page(), u"sectionName"_s).isEmpty());
+    QVERIFY(namedItems(page(), u"sectionsError"_s).isEmpty());
     // The sections' own error: a raising answer when only the sections reload.
     QVERIFY(m_server->canned(u"GET"_s, sectionsPath, 200, R"({"items":[{"category":{"name":5},"albums":[]}]})"));
     m_vm->retrySections();
     QTRY_VERIFY(!m_vm->isCategoryLoading() && m_vm->isError());
-    QVERIFY(!named(page(), u"sectionsError"_s).isEmpty());
+    QVERIFY(!namedItems(page(), u"sectionsError"_s).isEmpty());
     QVERIFY(window()->grabWindow().save(u"recommend_page_sections_error.png"_s));
 }
 

@@ -31,21 +31,21 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kMinePath = u"/api/subscription/flutter/mine"_s;
+const QString kSubscriptionMinePath = u"/api/subscription/flutter/mine"_s;
 const QString kEpisodesPath = u"/api/podcast-management/episode/flutter"_s;
 
-QCoro::Task<bool> finished(QCoro::Task<> task)
+QCoro::Task<bool> subscriptionFinished(QCoro::Task<> task)
 {
     co_await std::move(task);
     co_return true;
 }
 
-void run(QCoro::Task<> task)
+void subscriptionRun(QCoro::Task<> task)
 {
-    QVERIFY(waitTask(finished(std::move(task))));
+    QVERIFY(waitTask(subscriptionFinished(std::move(task))));
 }
 
-QByteArray json(const QJsonValue &value)
+QByteArray subscriptionJson(const QJsonValue &value)
 {
     return value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
                            : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
@@ -61,7 +61,7 @@ QJsonObject subscription(const QString &podcastId, int badge = 0)
 
 QByteArray items(const QJsonArray &list)
 {
-    return json(QJsonObject{{u"items"_s, list}, {u"totalCount"_s, list.size()}});
+    return subscriptionJson(QJsonObject{{u"items"_s, list}, {u"totalCount"_s, list.size()}});
 }
 
 AudioBean dated(const std::optional<QString> &date)
@@ -179,27 +179,27 @@ void TstSubscriptionTab::selectionAfterReload()
 
     signIn();
     HomeSubscriptionViewModel vm;
-    QVERIFY(m_rig.server.canned(u"GET"_s, kMinePath, 200, items({subscription(u"A"_s), subscription(u"B"_s)})));
-    run(vm.queryMySubPodcastList());
+    QVERIFY(m_rig.server.canned(u"GET"_s, kSubscriptionMinePath, 200, items({subscription(u"A"_s), subscription(u"B"_s)})));
+    subscriptionRun(vm.queryMySubPodcastList());
     vm.changeSubIndexValue(1);
     QCOMPARE(vm.checkedPodcastId(), u"B"_s);
 
     QJsonArray list;
     for (const QString &id : answer)
         list.append(subscription(id));
-    QVERIFY(m_rig.server.canned(u"GET"_s, kMinePath, 200, items(list)));
+    QVERIFY(m_rig.server.canned(u"GET"_s, kSubscriptionMinePath, 200, items(list)));
     QSignalSpy notified(&vm, &HomeSubscriptionViewModel::changed);
     const qint64 since = m_rig.server.lastSequence();
     auto reload = vm.queryMySubPodcastList();
     QVERIFY(vm.isLoading());
     QCOMPARE(vm.subCount(), 0);
-    run(std::move(reload));
+    subscriptionRun(std::move(reload));
     QVERIFY(!vm.isLoading());
     QCOMPARE(vm.checkSubIndex(), index);
     QCOMPARE(vm.checkedPodcastId(), podcastId);
     QCOMPARE(vm.subCount(), answer.size());
     QCOMPARE(notified.size(), 2);
-    const QJsonArray sent = requestsTo(since, kMinePath);
+    const QJsonArray sent = requestsTo(since, kSubscriptionMinePath);
     QCOMPARE(sent.size(), 1);
     const QUrlQuery query(sent.first().toObject().value(u"query"_s).toString());
     QCOMPARE(query.queryItemValue(u"SkipCount"_s), u"0"_s);
@@ -210,13 +210,13 @@ void TstSubscriptionTab::failedListChangesNothing()
 {
     signIn();
     HomeSubscriptionViewModel vm;
-    QVERIFY(m_rig.server.canned(u"GET"_s, kMinePath, 200, items({subscription(u"A"_s), subscription(u"B"_s)})));
-    run(vm.queryMySubPodcastList());
+    QVERIFY(m_rig.server.canned(u"GET"_s, kSubscriptionMinePath, 200, items({subscription(u"A"_s), subscription(u"B"_s)})));
+    subscriptionRun(vm.queryMySubPodcastList());
     vm.changeSubIndexValue(1);
-    QVERIFY(m_rig.server.failNext(u"GET"_s, kMinePath, 500));
+    QVERIFY(m_rig.server.failNext(u"GET"_s, kSubscriptionMinePath, 500));
     ToastRecorder toasts;
     QSignalSpy notified(&vm, &HomeSubscriptionViewModel::changed);
-    run(vm.queryMySubPodcastList());
+    subscriptionRun(vm.queryMySubPodcastList());
     QVERIFY(!vm.isLoading());
     QCOMPARE(vm.subCount(), 0);
     QCOMPARE(vm.checkSubIndex(), 1);
@@ -229,9 +229,9 @@ void TstSubscriptionTab::badges()
 {
     signIn();
     HomeSubscriptionViewModel vm;
-    QVERIFY(m_rig.server.canned(u"GET"_s, kMinePath, 200,
+    QVERIFY(m_rig.server.canned(u"GET"_s, kSubscriptionMinePath, 200,
                             items({subscription(u"A"_s, 4), subscription(u"B"_s, 10), subscription(u"C"_s, 3)})));
-    run(vm.queryMySubPodcastList());
+    subscriptionRun(vm.queryMySubPodcastList());
     vm.changeSubIndexValue(1); // A's badge goes
     QSignalSpy notified(&vm, &HomeSubscriptionViewModel::changed);
     vm.changeSubIndexValue(2);
@@ -266,7 +266,7 @@ void TstSubscriptionTab::paging()
 
     signIn();
     const QString podcastId = StandinServer::seedId(u"podcast/2"_s);
-    QVERIFY(m_rig.server.canned(u"GET"_s, kMinePath, 200, items({subscription(podcastId)})));
+    QVERIFY(m_rig.server.canned(u"GET"_s, kSubscriptionMinePath, 200, items({subscription(podcastId)})));
     if (firstPage > 0)
         QVERIFY(m_rig.server.canned(u"GET"_s, kEpisodesPath, 200, items(seededEpisodes(u"podcast/2"_s, firstPage)),
                                 u"application/json; charset=utf-8"_s, 1, {{u"SkipCount"_s, u"0"_s}}));
@@ -298,7 +298,7 @@ void TstSubscriptionTab::staleAnswersNeverShow()
 {
     signIn();
     const QString slow = StandinServer::seedId(u"podcast/1"_s), other = StandinServer::seedId(u"podcast/3"_s);
-    QVERIFY(m_rig.server.canned(u"GET"_s, kMinePath, 200, items({subscription(slow), subscription(other)})));
+    QVERIFY(m_rig.server.canned(u"GET"_s, kSubscriptionMinePath, 200, items({subscription(slow), subscription(other)})));
     QVERIFY(m_rig.server.delayNext(u"GET"_s, kEpisodesPath, 800, 1, {{u"PodcastId"_s, slow}}));
     LogCapture log;
     HomeSubscriptionViewModel vm;
@@ -412,7 +412,7 @@ void TstSubscriptionTab::events()
     QTRY_VERIFY(started.size() >= 2);
     QVERIFY(!vm.isLoading());
     QCOMPARE(vm.userId(), QString());
-    QCOMPARE(requestsTo(0, kMinePath).size(), 0);
+    QCOMPARE(requestsTo(0, kSubscriptionMinePath).size(), 0);
 
     // Sign-in: the strip loads.
     signIn();
@@ -420,7 +420,7 @@ void TstSubscriptionTab::events()
     EventBus::instance().publish(LoginStateChangedEvent{true});
     QTRY_COMPARE(vm.subCount(), 4);
     QCOMPARE(vm.userId(), StandinServer::seedId(u"user/demo"_s));
-    QCOMPARE(requestsTo(since, kMinePath).size(), 1);
+    QCOMPARE(requestsTo(since, kSubscriptionMinePath).size(), 1);
 
     // Logout: the signed-out view, no request.
     UserData::instance().setStringValue(PrefKeys::token, QString());
@@ -428,7 +428,7 @@ void TstSubscriptionTab::events()
     EventBus::instance().publish(LogoutEvent{});
     QTRY_COMPARE(vm.userId(), QString());
     QCOMPARE(vm.subCount(), 0);
-    QCOMPARE(requestsTo(since, kMinePath).size(), 0);
+    QCOMPARE(requestsTo(since, kSubscriptionMinePath).size(), 0);
 }
 
 // ---- The page in the window ----
@@ -464,7 +464,7 @@ void TstSubscriptionTab::pageInTheWindow()
     QVERIFY(stripModel);
     QTRY_VERIFY(!requestsTo(0, u"/api/podcast-management/flutter-setting/get"_s).isEmpty());
     QVERIFY(m_rig.server.get(u"/api/podcast-management/flutter-setting/get"_s).status == 200);
-    QCOMPARE(requestsTo(0, kMinePath).size(), 0);
+    QCOMPARE(requestsTo(0, kSubscriptionMinePath).size(), 0);
     QVERIFY(!stripModel->isLoading());
     QCOMPARE(pushes.locations(), QStringList{});
     QTRY_VERIFY(!stack->property("busy").toBool() && stack->property("depth").toInt() == 1);
@@ -483,7 +483,7 @@ void TstSubscriptionTab::pageInTheWindow()
     QTRY_COMPARE(pushes.locations(), QStringList{u"/mine/subscription"_s});
     QTRY_VERIFY(!stack->property("busy").toBool());
     // The list page asks its own first page.
-    QTRY_COMPARE(requestsTo(0, kMinePath).size(), 1);
+    QTRY_COMPARE(requestsTo(0, kSubscriptionMinePath).size(), 1);
     const qint64 beforeClosing = m_rig.server.lastSequence();
     QObject watcher;
     int reloads = 0;
@@ -494,7 +494,7 @@ void TstSubscriptionTab::pageInTheWindow()
     QTRY_VERIFY(!stack->property("busy").toBool() && stack->property("depth").toInt() == 1);
     QTRY_VERIFY(reloads > 0);
     QVERIFY(!stripModel->isLoading());
-    QCOMPARE(requestsTo(beforeClosing, kMinePath).size(), 0);
+    QCOMPARE(requestsTo(beforeClosing, kSubscriptionMinePath).size(), 0);
     QCOMPARE(pushes.locations(), QStringList{u"/mine/subscription"_s});
 
     // Signed in with a slow first page: the first-page spinner.
@@ -599,7 +599,7 @@ void TstSubscriptionTab::pageInTheWindow()
 void TstSubscriptionTab::expiredSignInAtStart()
 {
     signIn();
-    QVERIFY(m_rig.server.failNext(u"GET"_s, kMinePath, 401, 1,
+    QVERIFY(m_rig.server.failNext(u"GET"_s, kSubscriptionMinePath, 401, 1,
                                   R"({"error":{"code":"Unauthorized","message":"登录已过期，请重新登录"}})"));
     QSignalSpy loginAsked(&AppNet::instance(), &AppNet::loginPageRequested);
     LogCapture log;
@@ -616,7 +616,7 @@ void TstSubscriptionTab::expiredSignInAtStart()
     QVERIFY(stripModel);
     QTRY_VERIFY(log.containsPart(u"NETWORK: GET /api/subscription/flutter/mine failed"_s));
     QTRY_VERIFY(!stripModel->isLoading());
-    QCOMPARE(requestsTo(0, kMinePath).size(), 1);
+    QCOMPARE(requestsTo(0, kSubscriptionMinePath).size(), 1);
 
     QQuickItem *stack = m_rig.stack();
     QTRY_VERIFY(!stack->property("busy").toBool());
@@ -633,7 +633,7 @@ void TstSubscriptionTab::expiredSignInAtStart()
     QVERIFY(m_rig.grabAsIs(u"subscription_expired_sign_in"_s));
 
     // Asked by the listener ("订阅" of the frame), a 401 still opens the sign-in page.
-    QVERIFY(m_rig.server.failNext(u"GET"_s, kMinePath, 401));
+    QVERIFY(m_rig.server.failNext(u"GET"_s, kSubscriptionMinePath, 401));
     PushRecorder pushes;
     stripModel->startQueryMySubPodcastList();
     QTRY_COMPARE(pushes.locations(), QStringList{u"/login/main"_s});

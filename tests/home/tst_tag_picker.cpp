@@ -28,7 +28,7 @@ namespace {
 const QString kHotTags = u"/api/podcast-management/flutter-home/get-hot-tags"_s;
 const QString kSheet = u"dialog/RecommendTagsDialog.qml"_s;
 
-const QByteArray kScene = R"(
+const QByteArray kTagPickerScene = R"(
 import QtQuick
 import Heyin
 Window {
@@ -143,7 +143,7 @@ void TstTagPicker::init()
 {
     QVERIFY(m_server->reset());
     m_warningsBefore = m_harness->warnings().size();
-    m_root = m_harness->createFromSource(kScene);
+    m_root = m_harness->createFromSource(kTagPickerScene);
     QVERIFY2(m_root, qPrintable(m_harness->warningText()));
     QVERIFY(QTest::qWaitForWindowExposed(window()));
     m_state = nullptr;

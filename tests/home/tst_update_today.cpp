@@ -36,7 +36,7 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString kTodayPath = u"/api/podcast-management/flutter-home/get-today-episodes"_s;
 
-QByteArray items(const QJsonArray &list)
+QByteArray todayItems(const QJsonArray &list)
 {
     return QJsonDocument(QJsonObject{{u"items"_s, list}, {u"totalCount"_s, list.size()}}).toJson(QJsonDocument::Compact);
 }
@@ -139,7 +139,7 @@ void TstUpdateToday::cannedPages(const QList<int> &sizes)
 {
     int from = 0;
     for (int i = 0; i < sizes.size(); ++i) {
-        QVERIFY(m_server.canned(u"GET"_s, kTodayPath, 200, items(episodes(sizes[i], from)),
+        QVERIFY(m_server.canned(u"GET"_s, kTodayPath, 200, todayItems(episodes(sizes[i], from)),
                                 u"application/json; charset=utf-8"_s, 1,
                                 {{u"SkipCount"_s, QString::number(i * 20)}, {u"MaxResultCount"_s, u"20"_s}}));
         from += sizes[i];
@@ -314,7 +314,7 @@ void TstUpdateToday::rowTaps()
     QJsonObject video = list.at(1).toObject();
     video.insert(u"episodeType"_s, 2);
     list.replace(1, video);
-    QVERIFY(m_server.canned(u"GET"_s, kTodayPath, 200, items(list), u"application/json; charset=utf-8"_s, 1,
+    QVERIFY(m_server.canned(u"GET"_s, kTodayPath, 200, todayItems(list), u"application/json; charset=utf-8"_s, 1,
                             {{u"SkipCount"_s, u"0"_s}, {u"MaxResultCount"_s, u"20"_s}}));
     QQuickItem *page = openPage();
     QVERIFY(page);
@@ -432,7 +432,7 @@ void TstUpdateToday::grabs()
     QVERIFY(m_rig.home());
 
     // Nothing today.
-    QVERIFY(m_server.canned(u"GET"_s, kTodayPath, 200, items({}), u"application/json; charset=utf-8"_s, 1, first));
+    QVERIFY(m_server.canned(u"GET"_s, kTodayPath, 200, todayItems({}), u"application/json; charset=utf-8"_s, 1, first));
     page = openPage();
     list = PageRig::visibleItems(page, u"todayList"_s).value(0);
     QTRY_COMPARE(PageRig::statusText(list), u"暂无数据"_s);

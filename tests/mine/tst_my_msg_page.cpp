@@ -20,7 +20,7 @@ const QString kReplies = u"/api/podcast-management/notifications/flutter/mine-ep
 const QString kSupport = u"/api/podcast-management/notifications/flutter/mine-customer-support-comment-related"_s;
 const QString kNotifications = u"/api/podcast-management/notifications"_s;
 const QString kCommentStem = u"/api/podcast-management/comments/flutter/"_s;
-const QString kEpisodeStem = u"/api/podcast-management/episode/flutter/"_s;
+const QString kMsgEpisodeStem = u"/api/podcast-management/episode/flutter/"_s;
 
 QColor tinted(QRgb rgb)
 {
@@ -276,7 +276,7 @@ void TstMyMsgPage::replyTapReadsCountsAndPlays()
     QTRY_COMPARE(episodeIdOf(m_rig.audio->service->currentMediaItem().value_or(MediaItem{})), episodeId);
     QTRY_VERIFY(m_rig.queriesTo(kSupport, since).size() == 1);
     QCOMPARE(m_rig.requestCount(kNotifications + u'/' + tapped.idValue() + u"/read"_s, since, u"POST"_s), 1);
-    QCOMPARE(m_rig.requestCount(kEpisodeStem + episodeId, since, u"GET"_s), 1);
+    QCOMPARE(m_rig.requestCount(kMsgEpisodeStem + episodeId, since, u"GET"_s), 1);
     QCOMPARE(m_rig.queriesTo(kReplies, since).size(), 1);
     QCOMPARE(m_rig.queriesTo(kReplies, since).first().queryItemValue(u"MaxResultCount"_s), u"100"_s);
     QTRY_VERIFY(m_rig.settled());
@@ -301,7 +301,7 @@ void TstMyMsgPage::replyTapReadsCountsAndPlays()
         QCoreApplication::processEvents();
     QCOMPARE(pushed.size(), 0);
     for (const QJsonValue &entry : m_rig.server.requests(later))
-        QVERIFY(!entry[u"path"_s].toString().startsWith(kEpisodeStem));
+        QVERIFY(!entry[u"path"_s].toString().startsWith(kMsgEpisodeStem));
 }
 
 void TstMyMsgPage::feedbackTapOpensTheChat()

@@ -1,6 +1,7 @@
 // The session over the production player: a stand-in episode, fetched and
 // converted as the app does, played through GStreamer and driven by a desktop
 // client on the bus. Runs inside dbus-run-session (set up by CTest).
+#include "AudioServiceHook.h"
 #include "MprisClient.h"
 
 #include "base/LogUtils.h"
@@ -16,11 +17,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-struct AudioPlayerServiceTestHook
-{
-    static void setQueue(AudioPlayerService *s, QList<MediaItem> items) { s->publishQueue(std::move(items)); }
-};
 
 class TestMprisPlayback : public QObject
 {

@@ -1,6 +1,7 @@
 // The MPRIS session as a desktop client sees it: the app's audio service on
 // the fake player, its session on the test's session bus, and a client on a
 // connection of its own. Runs inside dbus-run-session (set up by CTest).
+#include "AudioServiceHook.h"
 #include "MprisClient.h"
 
 #include "base/LogUtils.h"
@@ -21,11 +22,6 @@
 
 using namespace Qt::StringLiterals;
 
-struct AudioPlayerServiceTestHook
-{
-    static void setQueue(AudioPlayerService *s, QList<MediaItem> items) { s->publishQueue(std::move(items)); }
-    static void setMode(AudioPlayerService *s, PlaybackMode mode) { s->m_playbackMode = mode; }
-};
 using Hook = AudioPlayerServiceTestHook;
 
 namespace {

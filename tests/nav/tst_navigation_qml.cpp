@@ -20,22 +20,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Outcome
+struct NavOutcome
 {
     bool done = false;
     QVariant value;
 };
 
-QCoro::Task<> collect(QCoro::Task<QVariant> task, std::shared_ptr<Outcome> out)
+QCoro::Task<> collectNavigation(QCoro::Task<QVariant> task, std::shared_ptr<NavOutcome> out)
 {
     out->value = co_await std::move(task);
     out->done = true;
 }
 
-std::shared_ptr<Outcome> start(QCoro::Task<QVariant> task)
+std::shared_ptr<NavOutcome> startNavigation(QCoro::Task<QVariant> task)
 {
-    auto out = std::make_shared<Outcome>();
-    collect(std::move(task), out);
+    auto out = std::make_shared<NavOutcome>();
+    collectNavigation(std::move(task), out);
     return out;
 }
 
@@ -261,7 +261,7 @@ void TstNavigationQml::overlaysCloseThroughTheNavigator()
     // Not dismissible: Esc and a click outside leave it open; pop closes it with its value.
     OverlayOptions fixed;
     fixed.dismissible = false;
-    auto answer = start(NavigateUtils::instance().showOverlay(qml, QVariantMap{{u"n"_s, 7}}, fixed));
+    auto answer = startNavigation(NavigateUtils::instance().showOverlay(qml, QVariantMap{{u"n"_s, 7}}, fixed));
     RouteEntry *entry = NavigateUtils::instance().navigator()->topOverlay();
     QVERIFY(entry);
     QObject *popup = nullptr;
@@ -281,7 +281,7 @@ void TstNavigationQml::overlaysCloseThroughTheNavigator()
     // Dismissible sheet: Esc closes it with nothing, and the navigator knows.
     OverlayOptions sheet;
     sheet.bottomSheet = true;
-    auto dismissed = start(NavigateUtils::instance().showOverlay(qml, QVariantMap{{u"n"_s, 1}}, sheet));
+    auto dismissed = startNavigation(NavigateUtils::instance().showOverlay(qml, QVariantMap{{u"n"_s, 1}}, sheet));
     entry = NavigateUtils::instance().navigator()->topOverlay();
     QTRY_VERIFY((popup = popupFor(entry)) && popup->property("opened").toBool());
     // The 800-wide window is wider than a sheet grows: it centres.

@@ -26,7 +26,7 @@ const QString kAlbumEpisodes = u"/api/podcast-management/album-episode/flutter"_
 const QString kSheet = u"dialog/ChapterListDialog.qml"_s;
 const QString kWaiting = u"dialog/NormalLoadingDialog.qml"_s;
 
-QString sid(const QString &slug)
+QString chapterSid(const QString &slug)
 {
     return StandinServer::seedId(slug);
 }
@@ -34,7 +34,7 @@ QString sid(const QString &slug)
 // A queued item of a seeded episode of programme 1.
 MediaItem queued(int n)
 {
-    return testItem(sid(u"episode/1/%1"_s.arg(n)), u"晨读第%1集"_s.arg(n), 40);
+    return testItem(chapterSid(u"episode/1/%1"_s.arg(n)), u"晨读第%1集"_s.arg(n), 40);
 }
 
 // Who asks for the history.
@@ -121,8 +121,8 @@ void TstChapterList::cleanupTestCase()
 void TstChapterList::setIdentity(Identity who)
 {
     UserData &store = UserData::getInstance();
-    store.setStringValue(PrefKeys::id, who == Identity::User ? sid(u"user/history"_s) : QString());
-    store.setStringValue(PrefKeys::myDefId, who == Identity::None ? QString() : sid(u"device/history"_s));
+    store.setStringValue(PrefKeys::id, who == Identity::User ? chapterSid(u"user/history"_s) : QString());
+    store.setStringValue(PrefKeys::myDefId, who == Identity::None ? QString() : chapterSid(u"device/history"_s));
     if (who == Identity::User)
         signInAs(m_rig.server, u"user/history"_s);
     else
@@ -269,7 +269,7 @@ void TstChapterList::queueRows()
 
     QVERIFY(tapRow(3));
     QTRY_COMPARE(m_rig.audio->service->currentMediaItemMap().value(u"extras"_s).toMap().value(u"playingEpisodeId"_s).toString(),
-                 sid(u"episode/1/4"_s));
+                 chapterSid(u"episode/1/4"_s));
     QTRY_VERIFY(PageRig::rowAt(list(), 3)->property("highlighted").toBool());
     QVERIFY(!PageRig::rowAt(list(), 1)->property("highlighted").toBool());
     QCOMPARE(topOverlayFile(), kSheet);
@@ -314,7 +314,7 @@ void TstChapterList::signedOutQueueShowsInHistory()
     QVERIFY(openHistory());
     QTRY_VERIFY(!m_vm->isLoading());
     QTRY_VERIFY(m_vm->historyCount() >= 1);
-    QCOMPARE(m_vm->historyList().at(0).episodeIdValue(), sid(u"episode/1/4"_s));
+    QCOMPARE(m_vm->historyList().at(0).episodeIdValue(), chapterSid(u"episode/1/4"_s));
     QTRY_VERIFY(!rows(u"historyRow"_s).isEmpty());
     QVERIFY(!named(u"emptyText"_s));
 }
@@ -330,7 +330,7 @@ void TstChapterList::historyTab()
     setIdentity(Identity(who));
     // The third newest entry of each seeded history plays, from outside the
     // queue: opening the sheet scrolls nowhere.
-    const QString playing = sid(who == int(Identity::Device) ? u"episode/3/2"_s : u"episode/1/11"_s);
+    const QString playing = chapterSid(who == int(Identity::Device) ? u"episode/3/2"_s : u"episode/1/11"_s);
     setQueue({queued(1)}, -1);
     Hook::setCurrent(m_rig.audio->service, testItem(playing, u"播放中"_s, 40));
     ManualClock::flush();
@@ -360,7 +360,7 @@ void TstChapterList::historyTab()
         const QString stored = UserData::instance().getStringValue(PrefKeys::myDefId);
         QCOMPARE(asked.first().queryItemValue(u"deviceId"_s), stored);
         if (who == int(Identity::Device))
-            QCOMPARE(stored, sid(u"device/history"_s));
+            QCOMPARE(stored, chapterSid(u"device/history"_s));
         else
             QCOMPARE(m_rig.requestCount(u"/api/podcast-management/device"_s, since, u"POST"_s), 1);
     }
@@ -439,7 +439,7 @@ void TstChapterList::audioEntryReplays()
     LogCapture log;
     // The fifth newest entry: an audio episode without an album, at 20 s.
     const PlayHistoryBean entry = m_vm->historyList().at(4);
-    QCOMPARE(entry.episodeIdValue(), sid(u"episode/1/12"_s));
+    QCOMPARE(entry.episodeIdValue(), chapterSid(u"episode/1/12"_s));
     QVERIFY(tapRow(4));
     QVERIFY(runUntil([&] { return !topOverlay(); }));
     QVERIFY(log.containsPart(u"Dialog recent play item clicked: "_s));
@@ -458,7 +458,7 @@ void TstChapterList::slowReplayClosesBothAfterThreeSeconds()
     QVERIFY(openHistory());
     QTRY_COMPARE(m_vm->historyCount(), 10);
     // The newest entry belongs to an album: its replay asks for the album first.
-    QCOMPARE(m_vm->historyList().first().episodeIdValue(), sid(u"episode/1/10"_s));
+    QCOMPARE(m_vm->historyList().first().episodeIdValue(), chapterSid(u"episode/1/10"_s));
     QVERIFY(m_rig.server.delayNext(u"GET"_s, kAlbumEpisodes, 5000));
     LogCapture log;
     const qint64 since = m_rig.server.lastSequence();

@@ -13,7 +13,7 @@ using VideoPage::advanceUntil;
 using VideoPage::sid;
 
 namespace {
-const QString kComments = u"/comments/flutter/episode-comments"_s;
+const QString kVideoCommentsPath = u"/comments/flutter/episode-comments"_s;
 } // namespace
 
 class TstVideoComments : public QObject
@@ -59,12 +59,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!GlobalLoader::instance().inserted());
         QVERIFY(m_rig.grab(u"video_comments_scrolled"_s));
         QTest::qWait(300);
-        QCOMPARE(count(since, kComments), 1);
+        QCOMPARE(count(since, kVideoCommentsPath), 1);
         QCOMPARE(vm->commentList()->count(), 10);
 
         // "重试" runs the details again: each comment once.
         state->retry();
-        QVERIFY(advanceUntil(m_rig.clock, [&] { return count(since, kComments) == 2 && !state->isLoadingDetails(); }));
+        QVERIFY(advanceUntil(m_rig.clock, [&] { return count(since, kVideoCommentsPath) == 2 && !state->isLoadingDetails(); }));
         QTRY_COMPARE(vm->commentList()->count(), 10);
         QStringList ids;
         for (const CommentBean &c : vm->commentList()->comments())
@@ -75,7 +75,7 @@ private Q_SLOTS:
 
     void placeholdersWhileDetailsLoad()
     {
-        QVERIFY(m_rig.server.delayNext(u"GET"_s, u"/api/podcast-management"_s + kComments, 1500));
+        QVERIFY(m_rig.server.delayNext(u"GET"_s, u"/api/podcast-management"_s + kVideoCommentsPath, 1500));
         QVERIFY(m_rig.open(u"/play/video"_s, QVariant::fromValue(m_rig.clipRecord(u"episode/3/5"_s, u"podcast/3"_s))));
         VideoPlayingPageState *state = m_rig.pageState();
         QVERIFY(m_rig.visible(u"authorSkeleton"_s));
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(!m_rig.visible(u"commentInput"_s));
         QVERIFY(!m_rig.visible(u"commentCounter"_s));
         QVERIFY(!m_rig.visible(u"commentLabel"_s));
-        QCOMPARE(count(since, kComments), 0);
+        QCOMPARE(count(since, kVideoCommentsPath), 0);
         // The star and share stand centred.
         QQuickItem *star = m_rig.item(u"favouriteButton"_s);
         QQuickItem *share = m_rig.item(u"bottomShareButton"_s);

@@ -29,7 +29,7 @@ int anyRequests(AudioPage::Env &env, qint64 since, const QString &suffix)
     return n;
 }
 
-QStringList commentIds(VideoPlayingViewModel *vm)
+QStringList videoCommentIds(VideoPlayingViewModel *vm)
 {
     QStringList ids;
     for (const CommentBean &c : vm->commentList()->comments())
@@ -349,14 +349,14 @@ private Q_SLOTS:
         QCOMPARE(page.vm()->authorIcon(), page.vm()->podcastBean()->logoFullUrlValue());
 
         // "重试" runs the details again: the same ten, each once.
-        const QStringList before = commentIds(page.vm());
+        const QStringList before = videoCommentIds(page.vm());
         page.state->retry();
         QVERIFY(advanceUntil(m_clock, [&] {
             return fakes.players.size() == 2 && m_env.count(since, AudioPage::kReplies) == 2 * comments
                 && !page.state->isLoadingDetails();
         }));
         QCOMPARE(m_env.count(since, AudioPage::kComments), 2);
-        QCOMPARE(commentIds(page.vm()), before);
+        QCOMPARE(videoCommentIds(page.vm()), before);
         QCOMPARE(page.vm()->commentList()->at(0).replies.size(), 2);
     }
 

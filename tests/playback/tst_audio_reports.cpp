@@ -14,7 +14,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QList<MediaItem> items(int n)
+QList<MediaItem> reportItems(int n)
 {
     QList<MediaItem> list;
     for (int i = 0; i < n; ++i) {
@@ -67,7 +67,7 @@ void TestAudioReports::startRig(AudioServiceRig &rig, int index, std::optional<q
             co_await rig.clock.sleep(m_senderDelayMs);
     });
     rig.player->setAutoCompleteLoads(600000);
-    auto start = startTask(rig.service->playNewQueue(items(3), index, at));
+    auto start = startTask(rig.service->playNewQueue(reportItems(3), index, at));
     QVERIFY(rig.runUntil(start, 3000));
     rig.clock.advance(600);
 }
@@ -181,7 +181,7 @@ void TestAudioReports::duplicateFilter()
     LogCapture log;
     AudioServiceRig rig;
     startRig(rig, 0);
-    const QList<MediaItem> queue = items(3);
+    const QList<MediaItem> queue = reportItems(3);
     auto switchTo = [&](int index, qint64 positionAtSwitchMs) {
         rig.player->setPosition(positionAtSwitchMs);
         auto sw = startTask(rig.service->playMediaItemWithCurrentDuration(queue.at(index), 0));

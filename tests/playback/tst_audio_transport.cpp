@@ -10,7 +10,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QList<MediaItem> items(int n)
+QList<MediaItem> transportItems(int n)
 {
     QList<MediaItem> list;
     for (int i = 0; i < n; ++i)
@@ -27,7 +27,7 @@ struct Reports
 void startQueue(AudioServiceRig &rig, int count, int index)
 {
     rig.player->setAutoCompleteLoads(60000);
-    auto start = startTask(rig.service->playNewQueue(items(count), index));
+    auto start = startTask(rig.service->playNewQueue(transportItems(count), index));
     rig.runUntil(start, 3000);
 }
 } // namespace
@@ -263,9 +263,9 @@ void TestAudioTransport::reportHoldEndsAtNextStart()
     if (next == u"play"_s)
         start = startTask(rig.service->play());
     else if (next == u"switch"_s)
-        start = startTask(rig.service->playMediaItemWithCurrentDuration(items(3).at(1)));
+        start = startTask(rig.service->playMediaItemWithCurrentDuration(transportItems(3).at(1)));
     else
-        start = startTask(rig.service->playNewQueue(items(3), 2));
+        start = startTask(rig.service->playNewQueue(transportItems(3), 2));
     QVERIFY(rig.runUntil(start, 3000));
     rig.clock.advance(10);
     QVERIFY(rig.service->isPlaying());
@@ -303,7 +303,7 @@ void TestAudioTransport::completionKeepsToItsItem()
     rig.clock.advance(10);
     QVERIFY(Hook::handlingCompletion(rig.service));
     // Meanwhile the listener picks e1.
-    auto pick = startTask(rig.service->playMediaItemWithCurrentDuration(items(3).at(1)));
+    auto pick = startTask(rig.service->playMediaItemWithCurrentDuration(transportItems(3).at(1)));
     QVERIFY(rig.runUntil(pick, 1500));
     QVERIFY(Hook::handlingCompletion(rig.service));
     rig.player->clearCalls();
@@ -331,11 +331,11 @@ void TestAudioTransport::passedOverItemSendsNoStartRecord()
 
     // Two quick taps while the first one's load is slow.
     rig.player->setAutoCompleteLoads(std::nullopt);
-    auto first = startTask(rig.service->playMediaItemWithCurrentDuration(items(3).at(1)));
+    auto first = startTask(rig.service->playMediaItemWithCurrentDuration(transportItems(3).at(1)));
     for (int i = 0; i < 100 && !rig.player->isLoading(); ++i)
         rig.clock.advance(10);
     QVERIFY(rig.player->isLoading());
-    auto second = startTask(rig.service->playMediaItemWithCurrentDuration(items(3).at(2)));
+    auto second = startTask(rig.service->playMediaItemWithCurrentDuration(transportItems(3).at(2)));
     rig.clock.advance(10);
     QCOMPARE(episodeIdOf(*rig.service->currentMediaItem()), u"e2"_s);
     rig.player->setAutoCompleteLoads(60000);
@@ -370,8 +370,8 @@ void TestAudioTransport::controlsAfterDisposeDoNothing()
     controls.push_back(s->skipToNext());
     controls.push_back(s->skipToPrevious());
     controls.push_back(s->togglePlaybackMode());
-    controls.push_back(s->playMediaItemWithCurrentDuration(items(3).at(0), 1000));
-    controls.push_back(s->playNewQueue(items(2), 0));
+    controls.push_back(s->playMediaItemWithCurrentDuration(transportItems(3).at(0), 1000));
+    controls.push_back(s->playNewQueue(transportItems(2), 0));
     controls.push_back(s->cleanPlayOldList());
     controls.push_back(s->retryCurrentAudio());
     controls.push_back(s->updatePlayHistoryToServer());

@@ -16,7 +16,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kEpisodePath = u"/api/podcast-management/episode/flutter"_s;
+const QString kListEpisodePath = u"/api/podcast-management/episode/flutter"_s;
 const QString kAlbumListPath = u"/api/podcast-management/album/flutter"_s;
 const QString kAlbumEpisodePath = u"/api/podcast-management/album-episode/flutter"_s;
 } // namespace
@@ -235,13 +235,13 @@ void TstListPages::wheelToTheEnd_data()
     QTest::addColumn<int>("pageSize");
     QTest::addColumn<QString>("loadingText"); // the footer's loading text, by objectName
     QTest::addRow("programme episodes") << u"/program/details"_s << u"programme"_s << u"program_details_episodes"_s
-                                        << QString() << kEpisodePath << 10 << u"loadingMoreText"_s;
+                                        << QString() << kListEpisodePath << 10 << u"loadingMoreText"_s;
     QTest::addRow("programme albums") << u"/program/details"_s << u"programme albums"_s << u"program_details_albums"_s
                                       << u"albumTab"_s << kAlbumListPath << 30 << u"loadingMoreText"_s;
     QTest::addRow("album") << u"/collect/recDetails"_s << u"album"_s << u"episodeList"_s << QString()
                            << kAlbumEpisodePath << 30 << u"loadingText"_s;
     QTest::addRow("paged list: search episodes") << u"/search/programCollection"_s << u"search"_s << u"episodeList"_s
-                                                 << QString() << kEpisodePath << 10 << QString();
+                                                 << QString() << kListEpisodePath << 10 << QString();
 }
 
 // Wheeling to the end asks for the next page once; the footer shows its
@@ -298,7 +298,7 @@ void TstListPages::scrollBarToTheEnd_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("pageSize");
     QTest::addRow("paged list: search episodes") << u"/search/programCollection"_s << u"search"_s << u"episodeList"_s
-                                                 << kEpisodePath << 10;
+                                                 << kListEpisodePath << 10;
 }
 
 // Dragging the scroll bar's handle to the bottom asks for the next page once,
@@ -437,7 +437,7 @@ void TstListPages::keysToTheEnd_data()
     const QList<QPair<int, const char *>> keys{{Qt::Key_End, "End"}, {Qt::Key_PageDown, "Page Down"}};
     for (const auto &[key, name] : keys) {
         QTest::addRow("programme 单集, %s", name) << u"/program/details"_s << u"programme"_s
-                                                << u"program_details_episodes"_s << kEpisodePath << 10 << key;
+                                                << u"program_details_episodes"_s << kListEpisodePath << 10 << key;
         QTest::addRow("album, %s", name) << u"/collect/recDetails"_s << u"album"_s << u"episodeList"_s
                                          << kAlbumEpisodePath << 30 << key;
     }
@@ -497,10 +497,10 @@ void TstListPages::unfilledListAsksNextPage_data()
     QTest::addColumn<int>("minPages"); // the pages asked at rest, at least
     QTest::addColumn<QString>("grab");
     QTest::addRow("programme 单集, opened at 1920x1080") << u"/program/details"_s << u"programme"_s
-                                                      << u"program_details_episodes"_s << kEpisodePath << 10 << 25
+                                                      << u"program_details_episodes"_s << kListEpisodePath << 10 << 25
                                                       << false << 2 << u"unfilled-programme-opened-1920"_s;
     QTest::addRow("programme 单集, window grown to 1920x1080") << u"/program/details"_s << u"programme"_s
-                                                           << u"program_details_episodes"_s << kEpisodePath << 10
+                                                           << u"program_details_episodes"_s << kListEpisodePath << 10
                                                            << 25 << true << 2 << u"unfilled-programme-grown-1920"_s;
     // A page of 30 album rows fills even a 1080 px window: nothing more is asked.
     QTest::addRow("album, window grown to 1920x1080") << u"/collect/recDetails"_s << u"album"_s << u"episodeList"_s

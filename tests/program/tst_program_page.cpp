@@ -13,8 +13,8 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kEpisodePath = u"/api/podcast-management/episode/flutter"_s;
-const QString kDetailsPrefix = u"/api/podcast-management/podcast/flutter/"_s;
+const QString kPageEpisodePath = u"/api/podcast-management/episode/flutter"_s;
+const QString kPageDetailsPrefix = u"/api/podcast-management/podcast/flutter/"_s;
 } // namespace
 
 // The programme page in the running app on the stand-in server.
@@ -92,7 +92,7 @@ QQuickItem *TstProgramPage::visibleNamed(const QString &name) const
 QStringList TstProgramPage::episodeSkips(qint64 since)
 {
     QStringList skips;
-    for (const QUrlQuery &q : m_rig.queriesTo(kEpisodePath, since))
+    for (const QUrlQuery &q : m_rig.queriesTo(kPageEpisodePath, since))
         skips << q.queryItemValue(u"SkipCount"_s);
     return skips;
 }
@@ -141,8 +141,8 @@ void TstProgramPage::scrollsToTheEnd()
 void TstProgramPage::lateAnswersAskNoMore_data()
 {
     QTest::addColumn<QString>("latePath");
-    QTest::addRow("programme last") << kDetailsPrefix + m_p10;
-    QTest::addRow("episodes last") << kEpisodePath;
+    QTest::addRow("programme last") << kPageDetailsPrefix + m_p10;
+    QTest::addRow("episodes last") << kPageEpisodePath;
 }
 
 void TstProgramPage::lateAnswersAskNoMore()
@@ -159,7 +159,7 @@ void TstProgramPage::lateAnswersAskNoMore()
     QTest::qWait(300); // the rows and the header settle and draw
     // A details question asked now has its answer logged after any page
     // request the settling list could have made.
-    QVERIFY(m_rig.server.get(kDetailsPrefix + m_p10).status == 200);
+    QVERIFY(m_rig.server.get(kPageDetailsPrefix + m_p10).status == 200);
     QCOMPARE(episodeSkips(before), QStringList{u"0"_s});
     QVERIFY(!visibleNamed(u"endText"_s));
     QCOMPARE(list->property("contentY").toDouble(), list->property("originY").toDouble());
@@ -176,7 +176,7 @@ void TstProgramPage::shortListNeverAsksMore()
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
     // A details question asked after the list settled has its answer logged
     // after any page request the list could have made.
-    const QString details = kDetailsPrefix + m_p9;
+    const QString details = kPageDetailsPrefix + m_p9;
     QVERIFY(m_rig.server.get(details).status == 200);
     QCOMPARE(episodeSkips(before), QStringList{u"0"_s});
 }
@@ -271,14 +271,14 @@ void TstProgramPage::deepLinkIdStaysOneSegment()
     QTRY_VERIFY([&] {
         for (const QJsonValue &value : m_rig.server.requests(before)) {
             const QString path = value.toObject().value(u"path"_s).toString();
-            if (path.startsWith(kDetailsPrefix))
+            if (path.startsWith(kPageDetailsPrefix))
                 detailsPath = path;
         }
         return !detailsPath.isEmpty();
     }());
     // The id arrives whole, as one segment: nothing resolves its "..".
-    QVERIFY2(detailsPath.startsWith(kDetailsPrefix + u"a"_s), qPrintable(detailsPath));
-    QVERIFY2(detailsPath != kDetailsPrefix + u"x"_s, qPrintable(detailsPath));
+    QVERIFY2(detailsPath.startsWith(kPageDetailsPrefix + u"a"_s), qPrintable(detailsPath));
+    QVERIFY2(detailsPath != kPageDetailsPrefix + u"x"_s, qPrintable(detailsPath));
     QCOMPARE(m_rig.currentRoute()->argument().toMap().value(u"CategoryId"_s).toString().left(1), u"a"_s);
 }
 
@@ -298,7 +298,7 @@ void TstProgramPage::failedLoadShowsErrorView()
     QFETCH(QString, failing);
     QFETCH(int, status);
     const bool details = failing == u"details"_s;
-    QVERIFY(m_rig.server.failNext(u"GET"_s, details ? kDetailsPrefix + m_p10 : kEpisodePath, status));
+    QVERIFY(m_rig.server.failNext(u"GET"_s, details ? kPageDetailsPrefix + m_p10 : kPageEpisodePath, status));
     QQuickItem *page = openProgramme(m_p10);
     QVERIFY(page);
     QTRY_VERIFY(visibleNamed(u"errorText"_s));

@@ -21,7 +21,7 @@ namespace {
 const QString kHistory = u"/api/podcast-management/play-history"_s;
 
 template<typename T>
-T wait(QCoro::Task<T> task)
+T historyWait(QCoro::Task<T> task)
 {
     return waitTask(std::move(task));
 }
@@ -143,7 +143,7 @@ void TstPlayHistoryRepositories::identityMatrix()
 
     // Every row starts from a saved position (none is stored for "neither").
     const PlayHistoryBean saved =
-        wait(repo.addOneAudioPlayHistory(PlayHistoryRepository::positionParams(episode, 61, album)));
+        historyWait(repo.addOneAudioPlayHistory(PlayHistoryRepository::positionParams(episode, 61, album)));
     QCOMPARE(saved.id.has_value(), findsData);
     const QString entry = saved.id.value_or(u"00000000-0000-4000-8000-000000000001"_s);
     const QString owner = whoFromName(who) == Who::SignedIn ? m_user : m_device;
@@ -153,26 +153,26 @@ void TstPlayHistoryRepositories::identityMatrix()
     LogCapture log;
     const qint64 since = m_fx.server().lastSequence();
     if (operation == u"list"_s) {
-        const QList<PlayHistoryBean> page = wait(repo.queryUsePlayEpisodeHistoryList(PlayHistoryRepository::pageParams(10, 0)));
+        const QList<PlayHistoryBean> page = historyWait(repo.queryUsePlayEpisodeHistoryList(PlayHistoryRepository::pageParams(10, 0)));
         QCOMPARE(!page.isEmpty() && page.at(0).episodeIdValue() == episode && page.at(0).currentDuration == 61, findsData);
     } else if (operation == u"save"_s) {
         const PlayHistoryBean again =
-            wait(repo.addOneAudioPlayHistory(PlayHistoryRepository::positionParams(episode, 62, QString())));
+            historyWait(repo.addOneAudioPlayHistory(PlayHistoryRepository::positionParams(episode, 62, QString())));
         QCOMPARE(again.currentDuration, findsData ? 62 : 0);
         QCOMPARE(again.albumIdValue(), findsData ? album : QString()); // kept when a report has none
     } else if (operation == u"latest"_s) {
         const QString queryId = UserData::instance().getStringValue(PrefKeys::id).isEmpty()
                                     ? UserData::instance().getStringValue(PrefKeys::myDefId)
                                     : UserData::instance().getStringValue(PrefKeys::id);
-        const std::optional<PlayHistoryBean> latest = wait(repo.getLatestAlbumPlayHistory(album, queryId));
+        const std::optional<PlayHistoryBean> latest = historyWait(repo.getLatestAlbumPlayHistory(album, queryId));
         QCOMPARE(latest.has_value(), findsData);
         if (latest)
             QCOMPARE(latest->episodeIdValue(), episode);
     } else if (operation == u"deleteOne"_s) {
-        QCOMPARE(wait(repo.deleteOnePlayHistory(entry)), findsData);
+        QCOMPARE(historyWait(repo.deleteOnePlayHistory(entry)), findsData);
         QCOMPARE(m_fx.dbValue(rowsSql, {owner}).toInt(), 0);
     } else {
-        QCOMPARE(wait(repo.deleteUserAllPlayHistory()), findsData);
+        QCOMPARE(historyWait(repo.deleteUserAllPlayHistory()), findsData);
         QCOMPARE(m_fx.dbValue(rowsSql, {owner}).toInt(), 0);
     }
     if (!findsData && operation.startsWith(u"delete"_s))
@@ -204,14 +204,14 @@ void TstPlayHistoryRepositories::positionsAndFinishedFlag()
     const QString episode = m_fx.id(u"episode/2/1"_s);
     const int duration = m_fx.dbValue(u"SELECT duration_s FROM episodes WHERE id = ?"_s, {episode}).toInt();
     QVERIFY(duration > 2);
-    wait(repo.addOneAudioPlayHistory(PlayHistoryRepository::positionParams(episode, 61 % duration, QString())));
-    PlayHistoryBean first = wait(repo.queryUsePlayEpisodeHistoryList(PlayHistoryRepository::pageParams(10, 0))).value(0);
+    historyWait(repo.addOneAudioPlayHistory(PlayHistoryRepository::positionParams(episode, 61 % duration, QString())));
+    PlayHistoryBean first = historyWait(repo.queryUsePlayEpisodeHistoryList(PlayHistoryRepository::pageParams(10, 0))).value(0);
     QCOMPARE(first.currentDuration, 61 % duration);
     QCOMPARE(first.totalDuration, duration);
     QVERIFY(!first.finished);
     QVERIFY(first.episode.has_value());
 
-    const PlayHistoryBean done = wait(repo.addOneAudioPlayHistory(PlayHistoryRepository::positionParams(episode, duration, {})));
+    const PlayHistoryBean done = historyWait(repo.addOneAudioPlayHistory(PlayHistoryRepository::positionParams(episode, duration, {})));
     QVERIFY(done.finished);
     QCOMPARE(done.idValue(), first.idValue()); // one entry per owner and episode
     QCOMPARE(m_fx.dbValue(u"SELECT finished FROM play_history WHERE id = ?"_s, {first.idValue()}).toInt(), 1);
@@ -222,14 +222,14 @@ void TstPlayHistoryRepositories::episodeTypeFilter()
 {
     become(Who::Device);
     const PlayHistoryRepository repo;
-    wait(repo.addOneAudioPlayHistory(PlayHistoryRepository::positionParams(m_fx.id(u"episode/2/5"_s), 3, {}))); // video
-    wait(repo.addOneAudioPlayHistory(PlayHistoryRepository::positionParams(m_fx.id(u"episode/2/1"_s), 4, {}))); // audio
+    historyWait(repo.addOneAudioPlayHistory(PlayHistoryRepository::positionParams(m_fx.id(u"episode/2/5"_s), 3, {}))); // video
+    historyWait(repo.addOneAudioPlayHistory(PlayHistoryRepository::positionParams(m_fx.id(u"episode/2/1"_s), 4, {}))); // audio
     QVariantMap params = PlayHistoryRepository::pageParams(1, 0);
     params.insert(u"EpisodeType"_s, 1);
-    const QList<PlayHistoryBean> audioOnly = wait(repo.queryUsePlayEpisodeHistoryList(params));
+    const QList<PlayHistoryBean> audioOnly = historyWait(repo.queryUsePlayEpisodeHistoryList(params));
     QCOMPARE(audioOnly.size(), 1);
     QCOMPARE(audioOnly.at(0).episodeIdValue(), m_fx.id(u"episode/2/1"_s));
-    QCOMPARE(wait(repo.queryUsePlayEpisodeHistoryList(PlayHistoryRepository::pageParams(10, 0))).size(), 2);
+    QCOMPARE(historyWait(repo.queryUsePlayEpisodeHistoryList(PlayHistoryRepository::pageParams(10, 0))).size(), 2);
 }
 
 void TstPlayHistoryRepositories::userIdAsDeviceIdReadsNothing()
@@ -240,15 +240,15 @@ void TstPlayHistoryRepositories::userIdAsDeviceIdReadsNothing()
                 .toInt()
             > 0);
     const PlayHistoryRepository repo;
-    QVERIFY(wait(repo.queryUsePlayEpisodeHistoryList({{u"MaxResultCount"_s, 10}, {u"deviceId"_s, demo}})).isEmpty());
+    QVERIFY(historyWait(repo.queryUsePlayEpisodeHistoryList({{u"MaxResultCount"_s, 10}, {u"deviceId"_s, demo}})).isEmpty());
     const QString album = m_fx.dbValue(u"SELECT album_id FROM play_history WHERE owner_id = ? AND album_id IS NOT NULL"_s,
                                        {demo})
                               .toString();
     QVERIFY(!album.isEmpty());
-    QVERIFY(!wait(repo.getLatestAlbumPlayHistory(album, demo)).has_value());
+    QVERIFY(!historyWait(repo.getLatestAlbumPlayHistory(album, demo)).has_value());
     // With the token, the user's own history answers whatever "deviceId" says.
     m_fx.signIn(u"user/demo"_s);
-    QVERIFY(wait(repo.getLatestAlbumPlayHistory(album, m_device)).has_value());
+    QVERIFY(historyWait(repo.getLatestAlbumPlayHistory(album, m_device)).has_value());
 }
 
 void TstPlayHistoryRepositories::otherOwnersEntriesStay()
@@ -256,9 +256,9 @@ void TstPlayHistoryRepositories::otherOwnersEntriesStay()
     const QString demo = m_fx.id(u"user/demo"_s);
     const QString entry = m_fx.dbValue(u"SELECT id FROM play_history WHERE owner_id = ?"_s, {demo}).toString();
     become(Who::Device);
-    QCOMPARE(wait(PlayHistoryRepository().deleteOnePlayHistory(entry)), false);
+    QCOMPARE(historyWait(PlayHistoryRepository().deleteOnePlayHistory(entry)), false);
     become(Who::SignedIn); // newbie
-    QCOMPARE(wait(PlayHistoryRepository().deleteOnePlayHistory(entry)), false);
+    QCOMPARE(historyWait(PlayHistoryRepository().deleteOnePlayHistory(entry)), false);
     QCOMPARE(m_fx.dbValue(u"SELECT COUNT(*) FROM play_history WHERE id = ?"_s, {entry}).toInt(), 1);
 }
 
@@ -309,17 +309,17 @@ void TstPlayHistoryRepositories::answerShapes()
     QString got;
     if (operation == u"deleteOne"_s) {
         QVERIFY(m_fx.server().canned(u"DELETE"_s, kHistory + u"/"_s + entry, 200, body));
-        got = wait(repo.deleteOnePlayHistory(entry)) ? u"true"_s : u"false"_s;
+        got = historyWait(repo.deleteOnePlayHistory(entry)) ? u"true"_s : u"false"_s;
     } else if (operation == u"deleteAll"_s) {
         QVERIFY(m_fx.server().canned(u"DELETE"_s, kHistory, 200, body));
-        got = wait(repo.deleteUserAllPlayHistory()) ? u"true"_s : u"false"_s;
+        got = historyWait(repo.deleteUserAllPlayHistory()) ? u"true"_s : u"false"_s;
     } else if (operation == u"list"_s) {
         QVERIFY(m_fx.server().canned(u"GET"_s, kHistory + u"/flutter"_s, 200, body));
-        got = QString::number(wait(repo.queryUsePlayEpisodeHistoryList(PlayHistoryRepository::pageParams(10, 0))).size());
+        got = QString::number(historyWait(repo.queryUsePlayEpisodeHistoryList(PlayHistoryRepository::pageParams(10, 0))).size());
     } else if (operation == u"save"_s) {
         QVERIFY(m_fx.server().canned(u"POST"_s, kHistory, 200, body));
         const PlayHistoryBean saved =
-            wait(repo.addOneAudioPlayHistory(PlayHistoryRepository::positionParams(m_fx.id(u"episode/1/1"_s), 5, {})));
+            historyWait(repo.addOneAudioPlayHistory(PlayHistoryRepository::positionParams(m_fx.id(u"episode/1/1"_s), 5, {})));
         got = saved.idValue();
         if (saved.id)
             QCOMPARE(saved.currentDuration, 5);
@@ -327,7 +327,7 @@ void TstPlayHistoryRepositories::answerShapes()
             QCOMPARE(saved, PlayHistoryBean{});
     } else {
         QVERIFY(m_fx.server().canned(u"GET"_s, kHistory + u"/album/latest"_s, 200, body));
-        got = wait(repo.getLatestAlbumPlayHistory(m_fx.id(u"album/1/1"_s), m_user)) ? u"present"_s : u"absent"_s;
+        got = historyWait(repo.getLatestAlbumPlayHistory(m_fx.id(u"album/1/1"_s), m_user)) ? u"present"_s : u"absent"_s;
     }
     QCOMPARE(got, expected);
     if (!logLine.isEmpty())
@@ -340,19 +340,19 @@ void TstPlayHistoryRepositories::failuresGiveEmptyResults()
     QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
     const PlayHistoryRepository repo;
     // An unknown episode: 404 toast and the zero entry.
-    const PlayHistoryBean unknown = wait(repo.addOneAudioPlayHistory(
+    const PlayHistoryBean unknown = historyWait(repo.addOneAudioPlayHistory(
         PlayHistoryRepository::positionParams(u"00000000-0000-4000-8000-000000000003"_s, 5, {})));
     QCOMPARE(unknown, PlayHistoryBean{});
     QCOMPARE(toasts.size(), 1);
     QCOMPARE(toasts.at(0).at(0).toString(), u"单集不存在"_s);
     // A server error on every method: empty results, never an exception.
     QVERIFY(m_fx.server().failNext(QString(), kHistory + u"*"_s, 500, 5));
-    QCOMPARE(wait(repo.addOneAudioPlayHistory(PlayHistoryRepository::positionParams(m_fx.id(u"episode/1/1"_s), 5, {}))),
+    QCOMPARE(historyWait(repo.addOneAudioPlayHistory(PlayHistoryRepository::positionParams(m_fx.id(u"episode/1/1"_s), 5, {}))),
              PlayHistoryBean{});
-    QVERIFY(wait(repo.queryUsePlayEpisodeHistoryList(PlayHistoryRepository::pageParams(10, 0))).isEmpty());
-    QVERIFY(!wait(repo.getLatestAlbumPlayHistory(m_fx.id(u"album/1/1"_s), m_device)).has_value());
-    QCOMPARE(wait(repo.deleteOnePlayHistory(m_fx.id(u"episode/1/1"_s))), false);
-    QCOMPARE(wait(repo.deleteUserAllPlayHistory()), false);
+    QVERIFY(historyWait(repo.queryUsePlayEpisodeHistoryList(PlayHistoryRepository::pageParams(10, 0))).isEmpty());
+    QVERIFY(!historyWait(repo.getLatestAlbumPlayHistory(m_fx.id(u"album/1/1"_s), m_device)).has_value());
+    QCOMPARE(historyWait(repo.deleteOnePlayHistory(m_fx.id(u"episode/1/1"_s))), false);
+    QCOMPARE(historyWait(repo.deleteUserAllPlayHistory()), false);
     QCOMPARE(m_fx.dbValue(u"SELECT COUNT(*) FROM play_history WHERE owner_id = ?"_s, {m_device}).toInt(), 0);
 }
 
@@ -362,9 +362,9 @@ void TstPlayHistoryRepositories::latestEntryLogsWithoutDeviceId()
     const PlayHistoryRepository repo;
     const QString episode = m_fx.id(u"episode/1/3"_s);
     const QString album = m_fx.id(u"album/1/1"_s);
-    wait(repo.addOneAudioPlayHistory(PlayHistoryRepository::positionParams(episode, 9, album)));
+    historyWait(repo.addOneAudioPlayHistory(PlayHistoryRepository::positionParams(episode, 9, album)));
     LogCapture log;
-    QVERIFY(wait(repo.getLatestAlbumPlayHistory(album, m_device)).has_value());
+    QVERIFY(historyWait(repo.getLatestAlbumPlayHistory(album, m_device)).has_value());
     QVERIFY(log.contains(u"🎵 Fetching album play history with params: {albumId: "_s + album + u", deviceId: ***}"_s));
     QVERIFY(log.contains(u"🎵 Raw API response type: Map"_s));
     QVERIFY(log.containsPart(u"🎵 Raw API response: {"_s));
@@ -385,20 +385,20 @@ void TstPlayHistoryRepositories::playRecordsAreCounted()
     const auto before = counts();
     const PlayRecordRepository repo;
     const qint64 since = m_fx.server().lastSequence();
-    QCOMPARE(wait(repo.addEpisodeRecord({{u"EpisodeId"_s, episode}, {u"albumId"_s, QString()}, {u"playType"_s, 2}})),
+    QCOMPARE(historyWait(repo.addEpisodeRecord({{u"EpisodeId"_s, episode}, {u"albumId"_s, QString()}, {u"playType"_s, 2}})),
              QString());
-    QCOMPARE(wait(repo.addEpisodeRecord({{u"EpisodeId"_s, episode}, {u"playType"_s, 3}})), QString());
+    QCOMPARE(historyWait(repo.addEpisodeRecord({{u"EpisodeId"_s, episode}, {u"playType"_s, 3}})), QString());
     QCOMPARE(counts(), std::pair(before.first + 1, before.second + 1));
     const QJsonObject request = m_fx.requestsSince(since).at(0).toObject();
     QCOMPARE(request[u"path"_s].toString(), u"/api/podcast-management/play-record"_s);
     QVERIFY(request[u"contentType"_s].toString().startsWith(u"application/json"_s));
     QCOMPARE(keysOf(request[u"body"_s].toString()), (QSet<QString>{u"EpisodeId"_s, u"albumId"_s, u"playType"_s}));
     // Unknown episodes are only recorded; failures still give the empty text.
-    QCOMPARE(wait(repo.addEpisodeRecord({{u"EpisodeId"_s, QString()}, {u"albumId"_s, QString()}, {u"playType"_s, 2}})),
+    QCOMPARE(historyWait(repo.addEpisodeRecord({{u"EpisodeId"_s, QString()}, {u"albumId"_s, QString()}, {u"playType"_s, 2}})),
              QString());
     QCOMPARE(m_fx.dbValue(u"SELECT COUNT(*) FROM play_records"_s).toInt(), 3);
     QVERIFY(m_fx.server().failNext(u"POST"_s, u"/api/podcast-management/play-record"_s, 500));
-    QCOMPARE(wait(repo.addEpisodeRecord({{u"EpisodeId"_s, episode}, {u"playType"_s, 2}})), QString());
+    QCOMPARE(historyWait(repo.addEpisodeRecord({{u"EpisodeId"_s, episode}, {u"playType"_s, 2}})), QString());
 }
 
 QTEST_GUILESS_MAIN(TstPlayHistoryRepositories)

@@ -22,7 +22,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QCoro::Task<bool> finished(QCoro::Task<> task)
+QCoro::Task<bool> coldStartFinished(QCoro::Task<> task)
 {
     co_await std::move(task);
     co_return true;
@@ -68,7 +68,7 @@ void TstRestoreColdStart::restoresBeforeAnyOtherRequest()
     AudioPlayerService *service = AudioPlayerService::createForTest(player, &QtClock::instance(), new NullMediaSession);
     LogCapture log;
     const qint64 since = m_server.lastSequence();
-    QVERIFY(waitTask(finished(service->restoreFromServerPlayHistory()), 60000));
+    QVERIFY(waitTask(coldStartFinished(service->restoreFromServerPlayHistory()), 60000));
 
     QVERIFY(!log.containsPart(u"🎵 No network connection available"_s));
     const QJsonArray requests = m_server.requests(since);

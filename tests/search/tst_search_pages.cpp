@@ -21,7 +21,7 @@ const QString kHistory = u"/api/podcast-management/search-history/mine"_s;
 const QString kHistoryStem = u"/api/podcast-management/search-history/"_s;
 const QString kPodcasts = u"/api/podcast-management/podcast/flutter"_s;
 const QString kTagEpisodes = u"/api/podcast-management/flutter-home/get-home-tag-episodes"_s;
-const QString kEpisodes = u"/api/podcast-management/episode/flutter"_s;
+const QString kSearchEpisodes = u"/api/podcast-management/episode/flutter"_s;
 
 QByteArray tagsAnswer(int count)
 {
@@ -331,8 +331,8 @@ void TstSearchPages::searchLinkSearchesTheKeyword()
     QCOMPARE(PageRig::child<QQuickItem>(page, u"keywordField"_s)->property("text").toString(), u"abc"_s);
     QTRY_VERIFY(vm->episodes()->rowCount() >= 10);
     QVERIFY(vm->episodes()->recordsAs<AudioBean>().first().nameValue().contains(u"ABC"_s));
-    QCOMPARE(m_rig.queriesTo(kEpisodes, since).first().queryItemValue(u"Filter"_s), u"abc"_s);
-    QCOMPARE(m_rig.queriesTo(kEpisodes, since).first().queryItemValue(u"MaxResultCount"_s), u"10"_s);
+    QCOMPARE(m_rig.queriesTo(kSearchEpisodes, since).first().queryItemValue(u"Filter"_s), u"abc"_s);
+    QCOMPARE(m_rig.queriesTo(kSearchEpisodes, since).first().queryItemValue(u"MaxResultCount"_s), u"10"_s);
     QVERIFY(pageTagAsks(since).isEmpty());
 
     // Neither a tag nor a keyword: nothing is asked.
@@ -343,7 +343,7 @@ void TstSearchPages::searchLinkSearchesTheKeyword()
     QTRY_COMPARE(vm->episodes()->status(), PagedListModel::NoItems);
     QTRY_COMPARE(PageRig::statusText(PageRig::child<QQuickItem>(page, u"episodeList"_s)), u"暂无搜索结果"_s);
     QVERIFY(pageTagAsks(bare).isEmpty());
-    QVERIFY(m_rig.queriesTo(kEpisodes, bare).isEmpty());
+    QVERIFY(m_rig.queriesTo(kSearchEpisodes, bare).isEmpty());
 }
 
 void TstSearchPages::grabs()

@@ -33,7 +33,7 @@ QCoro::Task<> track(QCoro::Task<> task, std::shared_ptr<Done> done)
     done->done = true;
 }
 
-const QString kBase = u"https://share.example"_s;
+const QString kShareBase = u"https://share.example"_s;
 
 } // namespace
 
@@ -57,7 +57,7 @@ void TstAlbumShare::initTestCase()
 {
     m_dirs = std::make_unique<TempAppDirs>();
     UserData::getInstance();
-    UserData::instance().setStringValue(PrefKeys::webAppUrl, kBase);
+    UserData::instance().setStringValue(PrefKeys::webAppUrl, kShareBase);
 }
 
 void TstAlbumShare::cleanupTestCase()

@@ -303,3 +303,5 @@ void TstShareAppPage::grabs()
 
 QTEST_MAIN(TstShareAppPage)
 #include "tst_share_app_page.moc"
+
+#undef ZX_USE_UTF8
