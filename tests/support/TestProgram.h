@@ -1,6 +1,6 @@
 #pragma once
 
-// Force-included first into every test program (see tests/CMakeLists.txt).
+// Included first into the one source of every test program (tests/CMakeLists.txt).
 // Several tests of one area share one program, compiled as one source so the
 // Qt, QCoro and standard headers are parsed once for all of them; each test
 // still runs in a process of its own. The program's main() (TestProgram.cpp)
