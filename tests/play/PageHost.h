@@ -6,7 +6,6 @@
 #include "nav/Navigator.h"
 #include "nav/RouteEntry.h"
 #include "support/QmlHarness.h"
-#include "ui/ImageUtils.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -15,17 +14,10 @@
 
 class PageHost
 {
-    // Gone last, as the app does once its window is gone: the pictures the
-    // window showed leave Qt's cache with their textures, which would
-    // otherwise stay to the end of the process. The list rows go with a
-    // deferred delete and hold their pictures until then.
+    // Gone last: the window's pictures are released after it.
     struct PictureRelease
     {
-        ~PictureRelease()
-        {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            ImageUtils::releaseCachedPictures();
-        }
+        ~PictureRelease() { releaseClosedWindowPictures(); }
     } m_pictureRelease;
 
 public:

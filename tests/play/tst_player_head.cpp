@@ -482,10 +482,7 @@ void TstPlayerHead::miniBarGrabs()
     AudioServiceRig rig;
     // Once the window is gone, as the app does: its pictures leave Qt's cache
     // with their textures.
-    const auto releasePictures = qScopeGuard([] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ImageUtils::releaseCachedPictures();
-    });
+    const auto releasePictures = qScopeGuard(releaseClosedWindowPictures);
     QmlHarness qml;
     QQuickWindow window;
     window.resize(390, 120);

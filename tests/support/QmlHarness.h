@@ -1,5 +1,9 @@
 #pragma once
 
+#include "ui/ImageUtils.h"
+
+#include <QCoreApplication>
+#include <QEvent>
 #include <QList>
 #include <QQmlEngine>
 #include <QQmlError>
@@ -33,3 +37,13 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;
     QList<QQmlError> m_warnings;
 };
+
+// What the app does once its window is gone: the pictures the window showed
+// leave Qt's cache with their textures, which would otherwise stay to the end
+// of the process. List rows go with a deferred delete and hold their pictures
+// until then.
+inline void releaseClosedWindowPictures()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ImageUtils::releaseCachedPictures();
+}

@@ -95,6 +95,13 @@ QCoro::Task<> runHandOver(QCoro::Task<> request, std::shared_ptr<LoadRace> race)
     race->settle();
 }
 
+// The service was disposed or deleted while a load waited: the new source
+// has nowhere to go.
+AppError playerDisposed()
+{
+    return AppError(u"player disposed"_s);
+}
+
 QString errorText(std::exception_ptr error)
 {
     try {
@@ -116,9 +123,9 @@ QCoro::Task<> AudioPlayerService::safeSetAudioSource(QList<QUrl> sources, int in
         if (auto completer = m_audioSourceCompleter) {
             co_await completer->wait();
             if (!self)
-                throw AppError(u"player disposed"_s);
+                throw playerDisposed();
         } else if (!co_await serviceSleep(m_clock, 50, this)) {
-            throw AppError(u"player disposed"_s);
+            throw playerDisposed();
         }
     }
     // Tested and set in one step of the loop: two loads cannot both pass.
@@ -136,7 +143,7 @@ QCoro::Task<> AudioPlayerService::safeSetAudioSource(QList<QUrl> sources, int in
     // gone, they end at their own guard.
     completer->complete();
     if (!self)
-        std::rethrow_exception(failure ? failure : std::make_exception_ptr(AppError(u"player disposed"_s)));
+        std::rethrow_exception(failure ? failure : std::make_exception_ptr(playerDisposed()));
     m_isSettingAudioSource = false;
     if (m_audioSourceCompleter == completer)
         m_audioSourceCompleter.reset();
@@ -157,7 +164,7 @@ QCoro::Task<> AudioPlayerService::loadSource(QList<QUrl> sources, int initialInd
     // The service may have been disposed, or deleted, while the old episode
     // stopped: the new source has nowhere to go then.
     if (!self || controlsGone())
-        throw AppError(u"player disposed"_s);
+        throw playerDisposed();
 
     logPrint(u"Setting audio source with initial index: "_s + QString::number(initialIndex));
     m_isInitialLoading = true;
@@ -173,7 +180,7 @@ QCoro::Task<> AudioPlayerService::loadSource(QList<QUrl> sources, int initialInd
     co_await RaceAwaiter{race.get()};
     limit.cancel();
     if (!self)
-        throw AppError(u"player disposed"_s);
+        throw playerDisposed();
 
     if (race->timedOut) {
         const AppError timeout(u"音频加载超时，请检查网络连接"_s);
@@ -200,12 +207,12 @@ QCoro::Task<> AudioPlayerService::loadSource(QList<QUrl> sources, int initialInd
     if (m_audioPlayer && !qFuzzyCompare(m_audioPlayer->speed(), m_playbackSpeedSubject.value()))
         co_await m_audioPlayer->setSpeed(m_playbackSpeedSubject.value());
     if (!self)
-        throw AppError(u"player disposed"_s);
+        throw playerDisposed();
 
     if (initialPositionMs && *initialPositionMs > 0) {
         co_await applyInitialPosition(*initialPositionMs);
         if (!self)
-            throw AppError(u"player disposed"_s);
+            throw playerDisposed();
     }
     logPrint(u"Safe audio source setting completed successfully"_s);
 }
@@ -274,7 +281,7 @@ QCoro::Task<> AudioPlayerService::applyInitialPosition(qint64 targetMs)
             if (!co_await serviceSleep(m_clock, 300, this))
                 co_return;
             if (!m_audioPlayer)
-                throw AppError(u"player disposed"_s);
+                throw playerDisposed();
             const qint64 actual = m_audioPlayer->position();
             const qint64 diff = qAbs(actual - targetMs);
             logPrint(u"Seek attempt "_s + QString::number(attempt) + u" - Target: "_s + target + u"s, Actual: "_s
