@@ -22,6 +22,8 @@ struct MediaItem
     QVariantMap extras;
 
     bool operator==(const MediaItem &) const = default;
+    // An extra as text; empty when absent or null.
+    QString extraText(const QString &key) const { return extras.value(key).toString(); }
     QVariantMap toVariantMap() const;
     // The reverse of toVariantMap, for items that went through QML (a queue
     // row, the current item); missing keys keep the defaults.

@@ -30,11 +30,11 @@ const QString AccountRepository::kDeletionPreviewPath = u"/api/podcast-managemen
 
 namespace {
 
-const QString kRepository = u"AccountRepository"_s;
+const QString kAccountRepository = u"AccountRepository"_s;
 
-RepoCall call(const QString &method, std::optional<LoaderSpec> loader = RepoLoader::dataLoading())
+RepoCall accountCall(const QString &method, std::optional<LoaderSpec> loader = RepoLoader::dataLoading())
 {
-    return RepoCall{kRepository, method, std::move(loader), false};
+    return RepoCall{kAccountRepository, method, std::move(loader), false};
 }
 
 // The JSON text of a map, the form some endpoints are sent.
@@ -76,7 +76,7 @@ std::optional<QString> textMember(const QJsonObject &object, const QString &key)
 
 QCoro::Task<UserBean> AccountRepository::loginApp(QVariantMap params)
 {
-    co_return co_await Repo::fetch<UserBean>(call(u"loginApp"_s, RepoLoader::loggingIn()),
+    co_return co_await Repo::fetch<UserBean>(accountCall(u"loginApp"_s, RepoLoader::loggingIn()),
                                              RepoRequest::post(kLoginPath, jsonTextOf(params)),
                                              &Repo::object<UserBean>);
 }
@@ -84,7 +84,7 @@ QCoro::Task<UserBean> AccountRepository::loginApp(QVariantMap params)
 QCoro::Task<UserBean> AccountRepository::registerAccount(QString name, QString email, QString password, QString code)
 {
     const QJsonObject body{{u"name"_s, name}, {u"email"_s, email}, {u"password"_s, password}, {u"code"_s, code}};
-    co_return co_await Repo::fetch<UserBean>(call(u"registerAccount"_s), RepoRequest::post(kRegisterPath, body),
+    co_return co_await Repo::fetch<UserBean>(accountCall(u"registerAccount"_s), RepoRequest::post(kRegisterPath, body),
                                              &Repo::object<UserBean>);
 }
 
@@ -93,7 +93,7 @@ QCoro::Task<VerificationBean> AccountRepository::sendRegisterVerificationCodeToE
     // Parameters are built before the co_await: GCC 12 cannot keep an
     // initializer list alive across a suspension.
     const QueryParams params{{u"email"_s, email}};
-    co_return co_await Repo::fetch<VerificationBean>(call(u"sendRegisterVerificationCodeToEmail"_s),
+    co_return co_await Repo::fetch<VerificationBean>(accountCall(u"sendRegisterVerificationCodeToEmail"_s),
                                                      RepoRequest::get(kRegisterCodePath, params),
                                                      &Repo::object<VerificationBean>);
 }
@@ -101,7 +101,7 @@ QCoro::Task<VerificationBean> AccountRepository::sendRegisterVerificationCodeToE
 QCoro::Task<AccountExistBean> AccountRepository::checkUserAccountExist(QString name)
 {
     const QueryParams params{{u"name"_s, name}};
-    co_return co_await Repo::fetch<AccountExistBean>(call(u"checkUserAccountExist"_s),
+    co_return co_await Repo::fetch<AccountExistBean>(accountCall(u"checkUserAccountExist"_s),
                                                      RepoRequest::get(kCheckNamePath, params),
                                                      &Repo::object<AccountExistBean>);
 }
@@ -109,7 +109,7 @@ QCoro::Task<AccountExistBean> AccountRepository::checkUserAccountExist(QString n
 QCoro::Task<VerificationBean> AccountRepository::findPwdSendVerificationToEmail(QString name, QString email)
 {
     const QueryParams params{{u"name"_s, name}, {u"email"_s, email}};
-    co_return co_await Repo::fetch<VerificationBean>(call(u"findPwdSendVerificationToEmail"_s),
+    co_return co_await Repo::fetch<VerificationBean>(accountCall(u"findPwdSendVerificationToEmail"_s),
                                                      RepoRequest::get(kResetCodePath, params),
                                                      &Repo::object<VerificationBean>);
 }
@@ -118,7 +118,7 @@ QCoro::Task<ResultBean> AccountRepository::resetPwdForAccount(QString name, QStr
                                                               QString password)
 {
     const QJsonObject body{{u"name"_s, name}, {u"email"_s, email}, {u"password"_s, password}, {u"code"_s, code}};
-    co_return co_await Repo::fetch<ResultBean>(call(u"resetPwdForAccount"_s),
+    co_return co_await Repo::fetch<ResultBean>(accountCall(u"resetPwdForAccount"_s),
                                                RepoRequest::post(kResetPasswordPath, body), &Repo::object<ResultBean>);
 }
 
@@ -126,7 +126,7 @@ QCoro::Task<bool> AccountRepository::sendVerificationCodeByChangeEmailAddress(QS
 {
     const QueryParams params{{u"email"_s, email}};
     co_return co_await Repo::fetch<bool>(
-        call(u"sendVerificationCodeByChangeEmailAddress"_s), RepoRequest::get(kChangeEmailCodePath, params),
+        accountCall(u"sendVerificationCodeByChangeEmailAddress"_s), RepoRequest::get(kChangeEmailCodePath, params),
         [](const NetResult &answer) {
             // Only an empty text counts as "not sent"; the content is not read.
             const QJsonValue value = answer.json();
@@ -137,7 +137,7 @@ QCoro::Task<bool> AccountRepository::sendVerificationCodeByChangeEmailAddress(QS
 QCoro::Task<bool> AccountRepository::changeEmailAddress(QVariantMap params)
 {
     co_return co_await Repo::fetch<bool>(
-        call(u"changeEmailAddress"_s), RepoRequest::post(kChangeEmailPath, QJsonObject::fromVariantMap(params)),
+        accountCall(u"changeEmailAddress"_s), RepoRequest::post(kChangeEmailPath, QJsonObject::fromVariantMap(params)),
         [](const NetResult &answer) {
             const QJsonValue value = answer.json();
             if (!value.isObject())
@@ -169,7 +169,7 @@ QString AccountRepository::maskedProfileText(const QJsonValue &answer)
 
 QCoro::Task<UserInfoBean> AccountRepository::queryMeInfo(RequestOptions options)
 {
-    co_return co_await Repo::fetch<UserInfoBean>(call(u"queryMeInfo"_s, std::nullopt),
+    co_return co_await Repo::fetch<UserInfoBean>(accountCall(u"queryMeInfo"_s, std::nullopt),
                                                  RepoRequest::get(kMineInfoPath, {}, std::move(options)),
                                                  [](const NetResult &answer) {
                                                      if (answer.isAbsent())
@@ -182,20 +182,20 @@ QCoro::Task<UserInfoBean> AccountRepository::queryMeInfo(RequestOptions options)
 
 QCoro::Task<UserInfoBean> AccountRepository::changeUserGender(QVariantMap params)
 {
-    co_return co_await Repo::fetch<UserInfoBean>(call(u"changeUserGender"_s),
+    co_return co_await Repo::fetch<UserInfoBean>(accountCall(u"changeUserGender"_s),
                                                  RepoRequest::post(kGenderPath, jsonTextOf(params)), &profileOrEmpty);
 }
 
 QCoro::Task<UserInfoBean> AccountRepository::editUserAgeRange(QVariantMap params)
 {
-    co_return co_await Repo::fetch<UserInfoBean>(call(u"editUserAgeRange"_s),
+    co_return co_await Repo::fetch<UserInfoBean>(accountCall(u"editUserAgeRange"_s),
                                                  RepoRequest::post(kAgeRangePath, jsonTextOf(params)), &profileOrEmpty);
 }
 
 QCoro::Task<UserInfoBean> AccountRepository::editUserIcon(QVariantMap params)
 {
     co_return co_await Repo::fetch<UserInfoBean>(
-        call(u"editUserIcon"_s), RepoRequest::post(kAvatarPath, jsonTextOf(params)), [](const NetResult &answer) {
+        accountCall(u"editUserIcon"_s), RepoRequest::post(kAvatarPath, jsonTextOf(params)), [](const NetResult &answer) {
             const UserInfoBean profile = profileOrEmpty(answer);
             // Stored before the loader goes away, as the profile page expects;
             // a profile without id (no answer) never replaces the stored one.
@@ -250,7 +250,7 @@ QString AccountRepository::cancelDeletionErrorMessage(const NetError &error)
 QCoro::Task<AccountDeletionRequestBean> AccountRepository::requestAccountDeletion(QString passwordConfirmation,
                                                                                   QString deletionReason)
 {
-    const RepoCall c = call(u"requestAccountDeletion"_s, RepoLoader::submittingDeletion());
+    const RepoCall c = accountCall(u"requestAccountDeletion"_s, RepoLoader::submittingDeletion());
     const JsonText body = orderedJson({{u"passwordConfirmation"_s, passwordConfirmation},
                                        {u"deletionReason"_s, deletionReason},
                                        {u"confirmDeletion"_s, true},
@@ -283,7 +283,7 @@ QCoro::Task<AccountDeletionRequestBean> AccountRepository::requestAccountDeletio
 QCoro::Task<AccountDeletionRequestBean> AccountRepository::cancelAccountDeletion(QString passwordConfirmation,
                                                                                  QString cancellationReason)
 {
-    const RepoCall c = call(u"cancelAccountDeletion"_s, RepoLoader::cancellingDeletion());
+    const RepoCall c = accountCall(u"cancelAccountDeletion"_s, RepoLoader::cancellingDeletion());
     const QJsonObject body{{u"passwordConfirmation"_s, passwordConfirmation},
                            {u"cancellationReason"_s, cancellationReason}};
     Repo::showLoader(c.loader);
@@ -308,7 +308,7 @@ QCoro::Task<AccountDeletionRequestBean> AccountRepository::cancelAccountDeletion
 QCoro::Task<std::optional<AccountDeletionRequestBean>> AccountRepository::getDeletionStatus()
 {
     co_return co_await Repo::fetch<std::optional<AccountDeletionRequestBean>>(
-        call(u"getDeletionStatus"_s, std::nullopt), RepoRequest::get(kDeletionStatusPath),
+        accountCall(u"getDeletionStatus"_s, std::nullopt), RepoRequest::get(kDeletionStatusPath),
         [](const NetResult &answer) -> std::optional<AccountDeletionRequestBean> {
             if (answer.isAbsent())
                 return std::nullopt;
@@ -319,7 +319,7 @@ QCoro::Task<std::optional<AccountDeletionRequestBean>> AccountRepository::getDel
 QCoro::Task<std::optional<DataDeletionPreviewBean>> AccountRepository::getDeletionPreview()
 {
     co_return co_await Repo::fetch<std::optional<DataDeletionPreviewBean>>(
-        call(u"getDeletionPreview"_s, std::nullopt), RepoRequest::get(kDeletionPreviewPath),
+        accountCall(u"getDeletionPreview"_s, std::nullopt), RepoRequest::get(kDeletionPreviewPath),
         [](const NetResult &answer) -> std::optional<DataDeletionPreviewBean> {
             if (answer.isAbsent())
                 return std::nullopt;

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-RepoCall call(const char *method)
+RepoCall albumCall(const char *method)
 {
     return {u"AlbumRepository"_s, QString::fromLatin1(method)};
 }
@@ -81,7 +81,7 @@ QCoro::Task<QList<AlbumEpisodesBean>> AlbumRepository::queryAllAudioListByAlbum(
                                                                                bool showLoader,
                                                                                bool raiseOnFailure) const
 {
-    RepoCall c = call("queryAllAudioListByAlbum");
+    RepoCall c = albumCall("queryAllAudioListByAlbum");
     if (showLoader)
         c.loader = RepoLoader::standard();
     c.raiseUnlessRefused = raiseOnFailure;
@@ -92,42 +92,42 @@ QCoro::Task<QList<AlbumEpisodesBean>> AlbumRepository::queryAllAudioListByAlbum(
 
 QCoro::Task<AlbumBean> AlbumRepository::queryAlbumDetails(QString albumId) const
 {
-    return Repo::fetch<AlbumBean>(call("queryAlbumDetails"),
+    return Repo::fetch<AlbumBean>(albumCall("queryAlbumDetails"),
                                   RepoRequest::get(RepoPath::join(m_albumFlutterPath, albumId)),
                                   &Repo::object<AlbumBean>);
 }
 
 QCoro::Task<bool> AlbumRepository::queryAlbumIsFavorite(QString albumId) const
 {
-    return Repo::fetch<bool>(call("queryAlbumIsFavorite"),
+    return Repo::fetch<bool>(albumCall("queryAlbumIsFavorite"),
                              RepoRequest::get(RepoPath::join(m_albumStem, albumId, m_isFavoritedSuffix)),
                              &Repo::boolean);
 }
 
 QCoro::Task<bool> AlbumRepository::addOrCancelFavoriteAlbum(QString albumId) const
 {
-    return Repo::fetch<bool>(call("addOrCancelFavoriteAlbum"),
+    return Repo::fetch<bool>(albumCall("addOrCancelFavoriteAlbum"),
                              RepoRequest::post(RepoPath::join(m_albumStem, albumId, m_favUnfavSuffix)),
                              &Repo::boolean);
 }
 
 QCoro::Task<RepoResult<bool>> AlbumRepository::addOrCancelFavoriteAlbumResult(QString albumId) const
 {
-    return Repo::fetchResult<bool>(call("addOrCancelFavoriteAlbum"),
+    return Repo::fetchResult<bool>(albumCall("addOrCancelFavoriteAlbum"),
                                    RepoRequest::post(RepoPath::join(m_albumStem, albumId, m_favUnfavSuffix)),
                                    &Repo::boolean);
 }
 
 QCoro::Task<QList<AlbumBean>> AlbumRepository::queryMyCollectAlbumList(QVariantMap params) const
 {
-    return Repo::fetch<QList<AlbumBean>>(call("queryMyCollectAlbumList"),
+    return Repo::fetch<QList<AlbumBean>>(albumCall("queryMyCollectAlbumList"),
                                          RepoRequest::get(m_favoritePath, QueryParams::fromMap(params)),
                                          &Repo::list<AlbumBean>);
 }
 
 QCoro::Task<QList<AlbumBean>> AlbumRepository::searchAlbumInPlatform(QVariantMap params) const
 {
-    return Repo::fetch<QList<AlbumBean>>(call("searchAlbumInPlatform"),
+    return Repo::fetch<QList<AlbumBean>>(albumCall("searchAlbumInPlatform"),
                                          RepoRequest::get(m_albumFlutterPath, QueryParams::fromMap(params)),
                                          &Repo::list<AlbumBean>);
 }
@@ -135,7 +135,7 @@ QCoro::Task<QList<AlbumBean>> AlbumRepository::searchAlbumInPlatform(QVariantMap
 QCoro::Task<QList<AlbumBean>> AlbumRepository::queryAllAlbumByPodcast(QVariantMap params) const
 {
     albumLog(u"请求参数 - "_s + paramsText(params));
-    return Repo::fetch<QList<AlbumBean>>(call("queryAllAlbumByPodcast"),
+    return Repo::fetch<QList<AlbumBean>>(albumCall("queryAllAlbumByPodcast"),
                                          RepoRequest::get(m_albumFlutterPath, QueryParams::fromMap(params)),
                                          &AlbumRepository::albumsFromAnyShape);
 }
@@ -143,7 +143,7 @@ QCoro::Task<QList<AlbumBean>> AlbumRepository::queryAllAlbumByPodcast(QVariantMa
 QCoro::Task<RepoResult<QList<AlbumBean>>> AlbumRepository::queryAllAlbumByPodcastResult(QVariantMap params) const
 {
     albumLog(u"请求参数 - "_s + paramsText(params));
-    return Repo::fetchResult<QList<AlbumBean>>(call("queryAllAlbumByPodcast"),
+    return Repo::fetchResult<QList<AlbumBean>>(albumCall("queryAllAlbumByPodcast"),
                                                RepoRequest::get(m_albumFlutterPath, QueryParams::fromMap(params)),
                                                &AlbumRepository::albumsFromAnyShape);
 }

@@ -13,19 +13,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kRepository = u"CommentRepository"_s;
+const QString kCommentRepository = u"CommentRepository"_s;
 
 // Feedback text stays out of the log beyond a short prefix.
 constexpr qsizetype kLoggedTextLength = 10;
 
 RepoCall withLoader(const QString &method)
 {
-    return RepoCall{kRepository, method, RepoLoader::standard()};
+    return RepoCall{kCommentRepository, method, RepoLoader::standard()};
 }
 
 RepoCall quiet(const QString &method)
 {
-    return RepoCall{kRepository, method};
+    return RepoCall{kCommentRepository, method};
 }
 
 RequestBody jsonText(const QJsonObject &params)

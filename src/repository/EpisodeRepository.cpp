@@ -5,7 +5,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-RepoCall call(const char *method)
+RepoCall episodeCall(const char *method)
 {
     return {u"EpisodeRepository"_s, QString::fromLatin1(method)};
 }
@@ -24,42 +24,42 @@ bool favouriteToggleAnswer(const NetResult &answer)
 
 QCoro::Task<QList<AudioBean>> EpisodeRepository::queryPodcastAllEpisodeList(QVariantMap params) const
 {
-    return Repo::fetch<QList<AudioBean>>(call("queryPodcastAllEpisodeList"),
+    return Repo::fetch<QList<AudioBean>>(episodeCall("queryPodcastAllEpisodeList"),
                                          RepoRequest::get(m_listPath, QueryParams::fromMap(params)),
                                          &Repo::list<AudioBean>);
 }
 
 QCoro::Task<RepoResult<QList<AudioBean>>> EpisodeRepository::queryPodcastAllEpisodeListResult(QVariantMap params) const
 {
-    return Repo::fetchResult<QList<AudioBean>>(call("queryPodcastAllEpisodeList"),
+    return Repo::fetchResult<QList<AudioBean>>(episodeCall("queryPodcastAllEpisodeList"),
                                                RepoRequest::get(m_listPath, QueryParams::fromMap(params)),
                                                &Repo::list<AudioBean>);
 }
 
 QCoro::Task<QList<AudioBean>> EpisodeRepository::searchAllEpisodeByPlatform(QVariantMap params) const
 {
-    return Repo::fetch<QList<AudioBean>>(call("searchAllEpisodeByPlatform"),
+    return Repo::fetch<QList<AudioBean>>(episodeCall("searchAllEpisodeByPlatform"),
                                          RepoRequest::get(m_listPath, QueryParams::fromMap(params)),
                                          &Repo::list<AudioBean>);
 }
 
 QCoro::Task<QList<AudioBean>> EpisodeRepository::queryMyCollectEpisodeList(QVariantMap params) const
 {
-    return Repo::fetch<QList<AudioBean>>(call("queryMyCollectEpisodeList"),
+    return Repo::fetch<QList<AudioBean>>(episodeCall("queryMyCollectEpisodeList"),
                                          RepoRequest::get(m_favoritePath, QueryParams::fromMap(params)),
                                          &Repo::list<AudioBean>);
 }
 
 QCoro::Task<AudioBean> EpisodeRepository::queryEpisodeByEpisodeId(QString episodeId) const
 {
-    return Repo::fetch<AudioBean>(call("queryEpisodeByEpisodeId"),
+    return Repo::fetch<AudioBean>(episodeCall("queryEpisodeByEpisodeId"),
                                   RepoRequest::get(RepoPath::join(m_listPath, episodeId)), &Repo::object<AudioBean>);
 }
 
 QCoro::Task<std::optional<AudioBean>> EpisodeRepository::getEpisodeById(QString episodeId) const
 {
     return Repo::fetch<std::optional<AudioBean>>(
-        call("getEpisodeById"), RepoRequest::get(RepoPath::join(m_stem, episodeId)),
+        episodeCall("getEpisodeById"), RepoRequest::get(RepoPath::join(m_stem, episodeId)),
         [](const NetResult &answer) -> std::optional<AudioBean> {
             if (answer.isAbsent())
                 return std::nullopt;
@@ -70,21 +70,21 @@ QCoro::Task<std::optional<AudioBean>> EpisodeRepository::getEpisodeById(QString 
 
 QCoro::Task<bool> EpisodeRepository::queryEpisodeIsFavorite(QString episodeId) const
 {
-    return Repo::fetch<bool>(call("queryEpisodeIsFavorite"),
+    return Repo::fetch<bool>(episodeCall("queryEpisodeIsFavorite"),
                              RepoRequest::get(RepoPath::join(m_stem, episodeId, m_isFavoritedSuffix)),
                              &Repo::boolean);
 }
 
 QCoro::Task<bool> EpisodeRepository::addOrCancelEpisodeFavorite(QString episodeId) const
 {
-    return Repo::fetch<bool>(call("addOrCancelEpisodeFavorite"),
+    return Repo::fetch<bool>(episodeCall("addOrCancelEpisodeFavorite"),
                              RepoRequest::post(RepoPath::join(m_stem, episodeId, m_favUnfavSuffix)),
                              &favouriteToggleAnswer);
 }
 
 QCoro::Task<std::optional<bool>> EpisodeRepository::toggleEpisodeFavorite(QString episodeId) const
 {
-    auto request = Repo::fetchResult<bool>(call("addOrCancelEpisodeFavorite"),
+    auto request = Repo::fetchResult<bool>(episodeCall("addOrCancelEpisodeFavorite"),
                                            RepoRequest::post(RepoPath::join(m_stem, episodeId, m_favUnfavSuffix)),
                                            &favouriteToggleAnswer);
     const RepoResult<bool> result = co_await request;

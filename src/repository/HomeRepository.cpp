@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 // The methods hand their request to Repo::fetch and return its task; only
 // commitUserSelectorTags waits itself.
 namespace {
-RepoCall call(const QString &method)
+RepoCall homeCall(const QString &method)
 {
     return RepoCall{u"HomeRepository"_s, method};
 }
@@ -17,26 +17,26 @@ RepoCall call(const QString &method)
 
 QCoro::Task<QList<BannerBean>> HomeRepository::queryHomeRecommendBannerData() const
 {
-    return Repo::fetch<QList<BannerBean>>(call(u"queryHomeRecommendBannerData"_s),
+    return Repo::fetch<QList<BannerBean>>(homeCall(u"queryHomeRecommendBannerData"_s),
                                                       RepoRequest::get(homeBannerPath), &Repo::list<BannerBean>);
 }
 
 QCoro::Task<QList<BannerBean>> HomeRepository::queryBannerByCategoryTab(QString topTabId) const
 {
     return Repo::fetch<QList<BannerBean>>(
-        call(u"queryBannerByCategoryTab"_s), RepoRequest::get(topCategoryBannersPath, QueryParams{{u"CategoryId"_s, topTabId}}),
+        homeCall(u"queryBannerByCategoryTab"_s), RepoRequest::get(topCategoryBannersPath, QueryParams{{u"CategoryId"_s, topTabId}}),
         &Repo::list<BannerBean>);
 }
 
 QCoro::Task<QList<HomeTopBean>> HomeRepository::queryRecommendTopTabData() const
 {
-    return Repo::fetch<QList<HomeTopBean>>(call(u"queryRecommendTopTabData"_s),
+    return Repo::fetch<QList<HomeTopBean>>(homeCall(u"queryRecommendTopTabData"_s),
                                                        RepoRequest::get(topCategoriesPath), &Repo::list<HomeTopBean>);
 }
 
 QCoro::Task<QList<HomeCategoryBean>> HomeRepository::queryHomeRecommendCategoryData() const
 {
-    return Repo::fetch<QList<HomeCategoryBean>>(call(u"queryHomeRecommendCategoryData"_s),
+    return Repo::fetch<QList<HomeCategoryBean>>(homeCall(u"queryHomeRecommendCategoryData"_s),
                                                             RepoRequest::get(homeCategoryAlbumsPath),
                                                             &Repo::list<HomeCategoryBean>);
 }
@@ -44,13 +44,13 @@ QCoro::Task<QList<HomeCategoryBean>> HomeRepository::queryHomeRecommendCategoryD
 QCoro::Task<QList<HomeCategoryBean>> HomeRepository::queryCategoryAndAlbumData(QVariantMap query) const
 {
     return Repo::fetch<QList<HomeCategoryBean>>(
-        call(u"queryCategoryAndAlbumData"_s), RepoRequest::get(topCategoryAlbumsPath, QueryParams::fromMap(query)),
+        homeCall(u"queryCategoryAndAlbumData"_s), RepoRequest::get(topCategoryAlbumsPath, QueryParams::fromMap(query)),
         &Repo::list<HomeCategoryBean>);
 }
 
 QCoro::Task<QList<AlbumBean>> HomeRepository::queryAlbumByCategoryListData(QVariantMap query, bool raiseOnFailure) const
 {
-    RepoCall c = call(u"queryAlbumByCategoryListData"_s);
+    RepoCall c = homeCall(u"queryAlbumByCategoryListData"_s);
     c.raiseUnlessRefused = raiseOnFailure;
     return Repo::fetch<QList<AlbumBean>>(std::move(c), RepoRequest::get(categoryAlbumsPath, QueryParams::fromMap(query)),
                                          &Repo::list<AlbumBean>);
@@ -59,39 +59,39 @@ QCoro::Task<QList<AlbumBean>> HomeRepository::queryAlbumByCategoryListData(QVari
 QCoro::Task<QList<RecommendHotTagBean>> HomeRepository::queryHomeRecommendHotTags(QVariantMap query) const
 {
     return Repo::fetch<QList<RecommendHotTagBean>>(
-        call(u"queryHomeRecommendHotTags"_s), RepoRequest::get(hotTagsPath, QueryParams::fromMap(query)),
+        homeCall(u"queryHomeRecommendHotTags"_s), RepoRequest::get(hotTagsPath, QueryParams::fromMap(query)),
         &Repo::list<RecommendHotTagBean>);
 }
 
 QCoro::Task<QList<AudioBean>> HomeRepository::queryAudioListWithTag(QVariantMap query) const
 {
     return Repo::fetch<QList<AudioBean>>(
-        call(u"queryAudioListWithTag"_s), RepoRequest::get(tagEpisodesPath, QueryParams::fromMap(query)),
+        homeCall(u"queryAudioListWithTag"_s), RepoRequest::get(tagEpisodesPath, QueryParams::fromMap(query)),
         &Repo::list<AudioBean>);
 }
 
 QCoro::Task<QList<AudioBean>> HomeRepository::queryEveryDayEpisodeData(QVariantMap query) const
 {
     return Repo::fetch<QList<AudioBean>>(
-        call(u"queryEveryDayEpisodeData"_s), RepoRequest::get(todayEpisodesPath, QueryParams::fromMap(query)),
+        homeCall(u"queryEveryDayEpisodeData"_s), RepoRequest::get(todayEpisodesPath, QueryParams::fromMap(query)),
         &Repo::list<AudioBean>);
 }
 
 QCoro::Task<RepoResult<QList<BannerBean>>> HomeRepository::homeBannersResult() const
 {
-    return Repo::fetchResult<QList<BannerBean>>(call(u"queryHomeRecommendBannerData"_s),
+    return Repo::fetchResult<QList<BannerBean>>(homeCall(u"queryHomeRecommendBannerData"_s),
                                                 RepoRequest::get(homeBannerPath), &Repo::list<BannerBean>);
 }
 
 QCoro::Task<RepoResult<QList<HomeTopBean>>> HomeRepository::topTabsResult() const
 {
-    return Repo::fetchResult<QList<HomeTopBean>>(call(u"queryRecommendTopTabData"_s),
+    return Repo::fetchResult<QList<HomeTopBean>>(homeCall(u"queryRecommendTopTabData"_s),
                                                  RepoRequest::get(topCategoriesPath), &Repo::list<HomeTopBean>);
 }
 
 QCoro::Task<RepoResult<QList<HomeCategoryBean>>> HomeRepository::homeCategoriesResult() const
 {
-    return Repo::fetchResult<QList<HomeCategoryBean>>(call(u"queryHomeRecommendCategoryData"_s),
+    return Repo::fetchResult<QList<HomeCategoryBean>>(homeCall(u"queryHomeRecommendCategoryData"_s),
                                                       RepoRequest::get(homeCategoryAlbumsPath),
                                                       &Repo::list<HomeCategoryBean>);
 }
@@ -99,14 +99,14 @@ QCoro::Task<RepoResult<QList<HomeCategoryBean>>> HomeRepository::homeCategoriesR
 QCoro::Task<RepoResult<QList<RecommendHotTagBean>>> HomeRepository::hotTagsResult(QVariantMap query) const
 {
     return Repo::fetchResult<QList<RecommendHotTagBean>>(
-        call(u"queryHomeRecommendHotTags"_s), RepoRequest::get(hotTagsPath, QueryParams::fromMap(query)),
+        homeCall(u"queryHomeRecommendHotTags"_s), RepoRequest::get(hotTagsPath, QueryParams::fromMap(query)),
         &Repo::list<RecommendHotTagBean>);
 }
 
 QCoro::Task<RepoResult<QList<AudioBean>>> HomeRepository::todayEpisodesResult(QVariantMap query) const
 {
     return Repo::fetchResult<QList<AudioBean>>(
-        call(u"queryEveryDayEpisodeData"_s), RepoRequest::get(todayEpisodesPath, QueryParams::fromMap(query)),
+        homeCall(u"queryEveryDayEpisodeData"_s), RepoRequest::get(todayEpisodesPath, QueryParams::fromMap(query)),
         &Repo::list<AudioBean>);
 }
 
@@ -139,7 +139,7 @@ QCoro::Task<MsgCountBean> HomeRepository::queryMySubscribeCountNoContext() const
 
 QCoro::Task<UpdateVersionBean> HomeRepository::queryNewAppVersion(QVariantMap query) const
 {
-    return Repo::fetch<UpdateVersionBean>(call(u"queryNewAppVersion"_s),
+    return Repo::fetch<UpdateVersionBean>(homeCall(u"queryNewAppVersion"_s),
                                                       RepoRequest::get(latestVersionPath, QueryParams::fromMap(query)),
                                                       &Repo::object<UpdateVersionBean>);
 }
@@ -148,6 +148,6 @@ QCoro::Task<QString> HomeRepository::commitUserSelectorTags(QVariantMap query) c
 {
     const JsonText body{QJsonDocument(QJsonObject::fromVariantMap(query)).toJson(QJsonDocument::Compact)};
     // The answer is not read: success and failure both give "".
-    (void)co_await Repo::send(call(u"commitUserSelectorTags"_s), RepoRequest::post(userTagsPath, body));
+    (void)co_await Repo::send(homeCall(u"commitUserSelectorTags"_s), RepoRequest::post(userTagsPath, body));
     co_return QString();
 }

@@ -14,7 +14,7 @@ const QString NotificationRepository::kNotificationsPath = u"/api/podcast-manage
 
 namespace {
 
-RepoCall call(const QString &method, std::optional<LoaderSpec> loader = std::nullopt)
+RepoCall notificationCall(const QString &method, std::optional<LoaderSpec> loader = std::nullopt)
 {
     return RepoCall{u"NotificationRepository"_s, method, std::move(loader), false};
 }
@@ -30,7 +30,7 @@ bool deletionResult(const NetResult &answer)
 
 QCoro::Task<QList<FeedbackBean>> NotificationRepository::queryMeEpisodeCommentNotificationList(QueryParams params)
 {
-    co_return co_await Repo::fetch<QList<FeedbackBean>>(call(u"queryMeEpisodeCommentNotificationList"_s),
+    co_return co_await Repo::fetch<QList<FeedbackBean>>(notificationCall(u"queryMeEpisodeCommentNotificationList"_s),
                                                         RepoRequest::get(kReplyListPath, std::move(params)),
                                                         &Repo::list<FeedbackBean>);
 }
@@ -39,26 +39,26 @@ QCoro::Task<QList<FeedbackBean>>
 NotificationRepository::queryMeFeedbackAndPodcastPlatformNotificationList(QueryParams params)
 {
     co_return co_await Repo::fetch<QList<FeedbackBean>>(
-        call(u"queryMeFeedbackAndPodcastPlatformNotificationList"_s),
+        notificationCall(u"queryMeFeedbackAndPodcastPlatformNotificationList"_s),
         RepoRequest::get(kSupportListPath, std::move(params)), &Repo::list<FeedbackBean>);
 }
 
 QCoro::Task<bool> NotificationRepository::readCommentNotification(QString notificationId)
 {
-    co_return co_await Repo::fetch<bool>(call(u"readCommentNotification"_s, RepoLoader::standard()),
+    co_return co_await Repo::fetch<bool>(notificationCall(u"readCommentNotification"_s, RepoLoader::standard()),
                                          RepoRequest::post(RepoPath::join(kReadStem, notificationId, kReadSuffix)),
                                          [](const NetResult &) { return true; }, false);
 }
 
 QCoro::Task<bool> NotificationRepository::deleteSingleNotification(QString notificationId)
 {
-    co_return co_await Repo::fetch<bool>(call(u"deleteSingleNotification"_s, RepoLoader::standard()),
+    co_return co_await Repo::fetch<bool>(notificationCall(u"deleteSingleNotification"_s, RepoLoader::standard()),
                                          RepoRequest::deleteRequest(RepoPath::join(kNotificationsPath, notificationId)),
                                          &deletionResult, false);
 }
 
 QCoro::Task<bool> NotificationRepository::deleteAllNotification()
 {
-    co_return co_await Repo::fetch<bool>(call(u"deleteAllNotification"_s, RepoLoader::standard()),
+    co_return co_await Repo::fetch<bool>(notificationCall(u"deleteAllNotification"_s, RepoLoader::standard()),
                                          RepoRequest::deleteRequest(kNotificationsPath), &deletionResult, false);
 }

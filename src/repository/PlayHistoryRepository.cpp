@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kRepository = u"PlayHistoryRepository"_s;
+const QString kPlayHistoryRepository = u"PlayHistoryRepository"_s;
 
 bool signedIn()
 {
@@ -57,7 +57,7 @@ QCoro::Task<QList<PlayHistoryBean>> historyList(QString path, QVariantMap params
 {
     const QString method = u"queryUsePlayEpisodeHistoryList"_s;
     try {
-        const NetResult answer = co_await Repo::send({kRepository, method}, RepoRequest::get(path, QueryParams::fromMap(params)));
+        const NetResult answer = co_await Repo::send({kPlayHistoryRepository, method}, RepoRequest::get(path, QueryParams::fromMap(params)));
         if (!answer.ok() || answer.isAbsent()) {
             logUnexpected(method);
             co_return {};
@@ -75,7 +75,7 @@ QCoro::Task<PlayHistoryBean> savePosition(QString path, QVariantMap params)
 {
     const QString method = u"addOneAudioPlayHistory"_s;
     try {
-        const NetResult answer = co_await Repo::send({kRepository, method},
+        const NetResult answer = co_await Repo::send({kPlayHistoryRepository, method},
                                                      RepoRequest::post(path, RequestBody(params)));
         if (!answer.ok() || answer.isAbsent()) {
             logUnexpected(method);
@@ -102,7 +102,7 @@ QCoro::Task<std::optional<PlayHistoryBean>> latestOfAlbum(QString path, QString 
     // The query's id is the user id or the device id: neither goes to the log.
     logPrint(u"🎵 Fetching album play history with params: {albumId: "_s + albumId + u", deviceId: ***}"_s);
     try {
-        const NetResult answer = co_await Repo::send({kRepository, method},
+        const NetResult answer = co_await Repo::send({kPlayHistoryRepository, method},
                                                      RepoRequest::get(path, std::move(query)));
         if (answer.ok()) {
             logPrint(u"🎵 Raw API response type: "_s + Repo::jsonTypeName(answer.json()));
@@ -133,7 +133,7 @@ QCoro::Task<std::optional<PlayHistoryBean>> latestOfAlbum(QString path, QString 
 QCoro::Task<bool> deletion(QString method, RepoPath path, RequestOptions options)
 {
     try {
-        const NetResult answer = co_await Repo::send({kRepository, method},
+        const NetResult answer = co_await Repo::send({kPlayHistoryRepository, method},
                                                      RepoRequest::deleteRequest(std::move(path), std::move(options)));
         if (!answer.ok() || answer.isAbsent()) {
             logUnexpected(method);

@@ -5,7 +5,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-RepoCall call(const char *method)
+RepoCall podcastCall(const char *method)
 {
     return {u"PodcastRepository"_s, QString::fromLatin1(method)};
 }
@@ -13,14 +13,14 @@ RepoCall call(const char *method)
 
 QCoro::Task<QList<PodcastBean>> PodcastRepository::queryRegisterHotTags() const
 {
-    RepoCall c = call("queryRegisterHotTags");
+    RepoCall c = podcastCall("queryRegisterHotTags");
     c.loader = RepoLoader::standard();
     return Repo::fetch<QList<PodcastBean>>(std::move(c), RepoRequest::get(m_topsPath), &Repo::list<PodcastBean>);
 }
 
 QCoro::Task<QList<PodcastBean>> PodcastRepository::searchPodcastListByInput(QVariantMap params) const
 {
-    return Repo::fetch<QList<PodcastBean>>(call("searchPodcastListByInput"),
+    return Repo::fetch<QList<PodcastBean>>(podcastCall("searchPodcastListByInput"),
                                            RepoRequest::get(m_searchPath, QueryParams::fromMap(params)),
                                            &Repo::list<PodcastBean>);
 }
@@ -28,7 +28,7 @@ QCoro::Task<QList<PodcastBean>> PodcastRepository::searchPodcastListByInput(QVar
 QCoro::Task<std::optional<PodcastBean>> PodcastRepository::podcastDetailsData(QString podcastId,
                                                                               bool showLoader) const
 {
-    RepoCall c = call("podcastDetailsData");
+    RepoCall c = podcastCall("podcastDetailsData");
     if (showLoader)
         c.loader = RepoLoader::standard();
     return Repo::fetch<std::optional<PodcastBean>>(
@@ -39,21 +39,21 @@ QCoro::Task<std::optional<PodcastBean>> PodcastRepository::podcastDetailsData(QS
 
 QCoro::Task<bool> PodcastRepository::queryPodcastSubscribeState(QString podcastId) const
 {
-    return Repo::fetch<bool>(call("queryPodcastSubscribeState"),
+    return Repo::fetch<bool>(podcastCall("queryPodcastSubscribeState"),
                              RepoRequest::get(RepoPath::join(m_podcastStem, podcastId, m_isSubscribedSuffix)),
                              &Repo::boolean);
 }
 
 QCoro::Task<bool> PodcastRepository::addSubscribePodcast(QString podcastId) const
 {
-    return Repo::fetch<bool>(call("addSubscribePodcast"),
+    return Repo::fetch<bool>(podcastCall("addSubscribePodcast"),
                              RepoRequest::post(RepoPath::join(m_podcastStem, podcastId, m_subscribeSuffix)),
                              &Repo::boolean);
 }
 
 QCoro::Task<bool> PodcastRepository::cancelSubscribePodcast(QString podcastId) const
 {
-    return Repo::fetch<bool>(call("cancelSubscribePodcast"),
+    return Repo::fetch<bool>(podcastCall("cancelSubscribePodcast"),
                              RepoRequest::post(RepoPath::join(m_podcastStem, podcastId, m_unsubscribeSuffix)),
                              &Repo::boolean);
 }

@@ -8,7 +8,7 @@ const QString SearchRepository::kHistoryListPath = u"/api/podcast-management/sea
 const QString SearchRepository::kHistoryPath = u"/api/podcast-management/search-history"_s;
 
 namespace {
-RepoCall call(const QString &method)
+RepoCall searchCall(const QString &method)
 {
     return RepoCall{u"SearchRepository"_s, method, RepoLoader::standard(), false};
 }
@@ -16,14 +16,14 @@ RepoCall call(const QString &method)
 
 QCoro::Task<QList<SearchResultBean>> SearchRepository::querySearchHistoryListData(QueryParams params)
 {
-    co_return co_await Repo::fetch<QList<SearchResultBean>>(call(u"querySearchHistoryListData"_s),
+    co_return co_await Repo::fetch<QList<SearchResultBean>>(searchCall(u"querySearchHistoryListData"_s),
                                                             RepoRequest::get(kHistoryListPath, std::move(params)),
                                                             &Repo::list<SearchResultBean>);
 }
 
 QCoro::Task<bool> SearchRepository::deleteSearchHistory(QString entryId)
 {
-    co_return co_await Repo::fetch<bool>(call(u"deleteSearchHistory"_s),
+    co_return co_await Repo::fetch<bool>(searchCall(u"deleteSearchHistory"_s),
                                          RepoRequest::deleteRequest(RepoPath::join(kHistoryPath, entryId)),
                                          &Repo::boolean, false);
 }

@@ -2,6 +2,7 @@
 #include "base/AppError.h"
 #include "base/AppZone.h"
 #include "base/LogUtils.h"
+#include "service/audio/AudioLogText.h"
 #include "service/audio/AudioPlayerService.h"
 #include "service/audio/ServiceSleep.h"
 #include "service/download/DownloadPaths.h"
@@ -11,24 +12,10 @@
 #include <QRandomGenerator>
 
 using namespace Qt::StringLiterals;
+using AudioLogText::errorText;
+using AudioLogText::secondsText;
 
 namespace {
-
-QString secondsText(qint64 ms)
-{
-    return QString::number(ms / 1000);
-}
-
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlayerException &e) {
-        return e.error().text;
-    } catch (...) {
-        return describeException(error);
-    }
-}
 
 bool isInterruption(std::exception_ptr error)
 {

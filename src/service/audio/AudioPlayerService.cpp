@@ -5,6 +5,7 @@
 #include "base/FirstFrameGate.h"
 #include "base/LogUtils.h"
 #include "net/AppNet.h"
+#include "service/audio/AudioLogText.h"
 #include "service/player/GstMediaPlayer.h"
 #include "service/session/MprisMediaSession.h"
 #include "utils/AppUtils.h"
@@ -15,6 +16,7 @@
 #include <QJSEngine>
 
 using namespace Qt::StringLiterals;
+using AudioLogText::boolText;
 
 AudioPlayerService *AudioPlayerService::s_instance = nullptr;
 bool AudioPlayerService::isUpdate = false;
@@ -32,11 +34,6 @@ TestBackends &testBackends()
 {
     static TestBackends backends;
     return backends;
-}
-
-QString boolText(bool value)
-{
-    return value ? u"true"_s : u"false"_s;
 }
 
 QString stateText(ProcessingState state)

@@ -2,6 +2,7 @@
 #include "base/AppError.h"
 #include "base/AppZone.h"
 #include "base/LogUtils.h"
+#include "service/audio/AudioLogText.h"
 #include "service/audio/AudioPlayerService.h"
 #include "service/audio/AudioSession.h"
 #include "utils/AppUtils.h"
@@ -9,31 +10,9 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString boolText(bool value)
-{
-    return value ? u"true"_s : u"false"_s;
-}
-
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlayerException &e) {
-        return e.error().text;
-    } catch (...) {
-        return describeException(error);
-    }
-}
-
-QString secondsText(qint64 ms)
-{
-    return QString::number(ms / 1000);
-}
-
-} // namespace
+using AudioLogText::boolText;
+using AudioLogText::errorText;
+using AudioLogText::secondsText;
 
 QCoro::Task<> AudioPlayerService::play()
 {

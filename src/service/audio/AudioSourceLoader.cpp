@@ -4,6 +4,7 @@
 #include "base/AppError.h"
 #include "base/LogUtils.h"
 #include "base/PlannedResume.h"
+#include "service/audio/AudioLogText.h"
 #include "service/audio/AudioPlayerService.h"
 #include "service/audio/ServiceSleep.h"
 
@@ -11,6 +12,8 @@
 #include <deque>
 
 using namespace Qt::StringLiterals;
+using AudioLogText::errorText;
+using AudioLogText::secondsText;
 
 // Completes once; its waiters resume first-in first-out, each in its own turn
 // of the event loop (never inside complete()), or at once on quit.
@@ -48,11 +51,6 @@ namespace {
 qint64 wholeSeconds(qint64 ms)
 {
     return ms / 1000;
-}
-
-QString secondsText(qint64 ms)
-{
-    return QString::number(wholeSeconds(ms));
 }
 
 // The hand-over raced against its time limit.
@@ -100,17 +98,6 @@ QCoro::Task<> runHandOver(QCoro::Task<> request, std::shared_ptr<LoadRace> race)
 AppError playerDisposed()
 {
     return AppError(u"player disposed"_s);
-}
-
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlayerException &e) {
-        return e.error().text;
-    } catch (...) {
-        return describeException(error);
-    }
 }
 
 } // namespace

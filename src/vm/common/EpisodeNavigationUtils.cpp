@@ -11,13 +11,9 @@
 #include <QJSEngine>
 
 using namespace Qt::StringLiterals;
+using LogUtils::orNull;
 
 namespace {
-
-QString shown(const std::optional<QString> &text)
-{
-    return text ? *text : u"null"_s;
-}
 
 std::optional<QString> firstPresent(const AudioBean &episode)
 {
@@ -45,13 +41,13 @@ bool qualifiesAsPicture(const AttachmentsBean &attachment)
 void logEpisode(const AudioBean &episode)
 {
     logPrint(u"=== EpisodeNavigationUtils.navigateToEpisode ==="_s);
-    logPrint(u"Episode name: "_s + shown(episode.name));
-    logPrint(u"Episode id: "_s + shown(episode.id));
+    logPrint(u"Episode name: "_s + orNull(episode.name));
+    logPrint(u"Episode id: "_s + orNull(episode.id));
     logPrint(u"Episode type: "_s + EpisodeTypeEnum::toText(episode.episodeType));
     logPrint(u"Episode type value: "_s + QString::number(EpisodeTypeEnum::value(episode.episodeType)));
-    logPrint(u"fullUrl: "_s + shown(episode.fullUrl));
-    logPrint(u"url: "_s + shown(episode.url));
-    logPrint(u"externalUrl: "_s + shown(episode.externalUrl));
+    logPrint(u"fullUrl: "_s + orNull(episode.fullUrl));
+    logPrint(u"url: "_s + orNull(episode.url));
+    logPrint(u"externalUrl: "_s + orNull(episode.externalUrl));
     logPrint(QString(48, u'='));
 }
 

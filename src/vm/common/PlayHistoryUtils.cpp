@@ -9,15 +9,11 @@
 #include "vm/common/EpisodeNavigationUtils.h"
 
 using namespace Qt::StringLiterals;
+using LogUtils::orNull;
 
 namespace {
 
 constexpr int kAlbumPageSize = 30;
-
-QString shown(const std::optional<QString> &text)
-{
-    return text ? *text : u"null"_s;
-}
 
 QString seconds(qint64 value)
 {
@@ -60,9 +56,9 @@ int indexOfEpisode(const QList<MediaItem> &items, const QString &episodeId)
 QCoro::Task<> PlayHistoryUtils::playHistoryItem(PlayHistoryBean history, QList<PlayHistoryBean> historyList)
 {
     logPrint(u"🚀 === PlayHistoryUtils.playHistoryItem START ==="_s);
-    logPrint(u"🚀 History albumId: "_s + shown(history.albumId));
-    logPrint(u"🚀 History album: "_s + (history.album ? shown(history.album->name) : u"null"_s));
-    logPrint(u"🚀 Episode albumId: "_s + (history.episode ? shown(history.episode->albumId) : u"null"_s));
+    logPrint(u"🚀 History albumId: "_s + orNull(history.albumId));
+    logPrint(u"🚀 History album: "_s + (history.album ? orNull(history.album->name) : u"null"_s));
+    logPrint(u"🚀 Episode albumId: "_s + (history.episode ? orNull(history.episode->albumId) : u"null"_s));
     logPrint(u"🚀 Episode type: "_s
              + (history.episode ? EpisodeTypeEnum::toText(history.episode->episodeType) : u"null"_s));
 
@@ -132,8 +128,8 @@ QCoro::Task<> PlayHistoryUtils::playAlbumHistory(PlayHistoryBean history, MediaI
                                                  QList<PlayHistoryBean> historyList)
 {
     logPrint(u"🎵 === _playAlbumHistory START ==="_s);
-    logPrint(u"🎵 Album name: "_s + (history.album ? shown(history.album->name) : u"null"_s));
-    logPrint(u"🎵 Album id: "_s + shown(history.albumId));
+    logPrint(u"🎵 Album name: "_s + (history.album ? orNull(history.album->name) : u"null"_s));
+    logPrint(u"🎵 Album id: "_s + orNull(history.albumId));
     if (!history.albumId || history.albumId->isEmpty()) {
         logPrint(u"❌ Album ID is null or empty, falling back to single audio"_s);
         co_await playSingleAudioHistory(history, item, positionS, historyList);
@@ -158,8 +154,8 @@ QCoro::Task<> PlayHistoryUtils::playAlbumHistory(PlayHistoryBean history, MediaI
         } else {
             for (int i = 0; i < qMin<qsizetype>(3, entries.size()); ++i) {
                 const AlbumEpisodesBean &entry = entries.at(i);
-                logPrint(u"🎵 Album episode["_s + QString::number(i) + u"] - episodeId: "_s + shown(entry.episodeId)
-                         + u", name: "_s + (entry.episode ? shown(entry.episode->name) : u"null"_s));
+                logPrint(u"🎵 Album episode["_s + QString::number(i) + u"] - episodeId: "_s + orNull(entry.episodeId)
+                         + u", name: "_s + (entry.episode ? orNull(entry.episode->name) : u"null"_s));
             }
             QList<AudioBean> episodes;
             for (const AlbumEpisodesBean &entry : entries) {

@@ -11,6 +11,7 @@
 #include "ui/UpdateDialog.h"
 #include "utils/AppUtils.h"
 #include "vm/home/BannerJump.h"
+#include "vm/home/RecommendTagsDialogState.h"
 
 #include <QPointer>
 #include <QVariantMap>
@@ -23,21 +24,6 @@ std::function<QString()> &versionProvider()
 {
     static std::function<QString()> provider;
     return provider;
-}
-
-std::optional<QList<RecommendHotTagBean>> tagsOf(const QVariant &value)
-{
-    if (value.metaType() == QMetaType::fromType<QList<RecommendHotTagBean>>())
-        return value.value<QList<RecommendHotTagBean>>();
-    if (value.metaType().id() != QMetaType::QVariantList)
-        return std::nullopt;
-    QList<RecommendHotTagBean> tags;
-    for (const QVariant &item : value.toList()) {
-        if (item.metaType() != QMetaType::fromType<RecommendHotTagBean>())
-            return std::nullopt;
-        tags.append(item.value<RecommendHotTagBean>());
-    }
-    return tags;
 }
 
 } // namespace
@@ -66,7 +52,7 @@ void HomeRecommendViewModel::applyTagSheetResult(const QVariant &result)
     const QString id = map.value(u"id"_s).toString();
     if (id.isEmpty())
         return;
-    if (const auto tags = tagsOf(map.value(u"data"_s))) {
+    if (const auto tags = hotTagsOf(map.value(u"data"_s))) {
         // The chosen tag leads the chips; a tag missing from the list leaves it as it came.
         QList<RecommendHotTagBean> ordered;
         qsizetype chosen = -1;

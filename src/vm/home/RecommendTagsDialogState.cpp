@@ -9,9 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-std::optional<QList<RecommendHotTagBean>> tagsOf(const QVariant &value)
+std::optional<QList<RecommendHotTagBean>> hotTagsOf(const QVariant &value)
 {
     if (value.metaType() == QMetaType::fromType<QList<RecommendHotTagBean>>())
         return value.value<QList<RecommendHotTagBean>>();
@@ -25,6 +23,8 @@ std::optional<QList<RecommendHotTagBean>> tagsOf(const QVariant &value)
     }
     return tags;
 }
+
+namespace {
 
 std::optional<int> integerOf(const QVariant &value)
 {
@@ -76,7 +76,7 @@ void RecommendTagsDialogState::applyArguments(const QVariant &arguments)
     const QVariant id = map.value(u"id"_s);
     if (id.metaType().id() == QMetaType::QString)
         m_viewModel.addCheckedToList(id.toString());
-    if (const auto tags = tagsOf(map.value(u"data"_s)))
+    if (const auto tags = hotTagsOf(map.value(u"data"_s)))
         m_viewModel.setDialogData(*tags);
     if (const auto skip = integerOf(map.value(u"SkipCount"_s)))
         m_viewModel.setPageIndex(*skip);

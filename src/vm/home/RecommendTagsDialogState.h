@@ -8,6 +8,7 @@
 #include <QQmlParserStatus>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 // The tag picker sheet's state: reads the opener's map once, pages on
 // scrolling to the end of the chips, and closes with the chosen tag.
@@ -48,3 +49,7 @@ private:
     RecommendTagsViewModel m_viewModel;
     bool m_applied = false;
 };
+
+// A list of hot tags from a variant, as routes and dialog results carry it:
+// the list itself, or a variant list of tags only (anything else is no list).
+std::optional<QList<RecommendHotTagBean>> hotTagsOf(const QVariant &value);

@@ -47,7 +47,7 @@ int unread(const QList<FeedbackBean> &list)
     return n;
 }
 
-QVariantMap tag(const QString &text, QRgb color, QRgb tint, bool small = false)
+QVariantMap messageTag(const QString &text, QRgb color, QRgb tint, bool small = false)
 {
     QColor background = QColor::fromRgb(tint);
     background.setAlphaF(0.1f);
@@ -300,12 +300,12 @@ QVariantList MyMsgViewModel::feedbackTagsOf(const FeedbackBean &notification)
     QVariantList tags;
     const std::optional<CommentBean> &comment = notification.relatedComment;
     if (comment && comment->entityType == 2) {
-        tags << tag(u"播客反馈"_s, 0xFF7B1FA2, 0xFF9C27B0);
+        tags << messageTag(u"播客反馈"_s, 0xFF7B1FA2, 0xFF9C27B0);
         const auto kind = PodcastCommentTypeEnumType::fromValue(comment->podcastCommentType);
         if (kind != PodcastCommentTypeEnumType::unknown)
-            tags << tag(PodcastCommentTypeEnumType::label(kind), 0xFF7B1FA2, 0xFF9C27B0);
+            tags << messageTag(PodcastCommentTypeEnumType::label(kind), 0xFF7B1FA2, 0xFF9C27B0);
     } else {
-        tags << tag(u"APP"_s, 0xFF1976D2, 0xFF2196F3);
+        tags << messageTag(u"APP"_s, 0xFF1976D2, 0xFF2196F3);
         const auto kind = comment ? AppCommentTypeEnumType::fromValue(comment->appCommentType)
                                   : AppCommentTypeEnumType::unknown;
         if (kind != AppCommentTypeEnumType::unknown) {
@@ -315,7 +315,7 @@ QVariantList MyMsgViewModel::feedbackTagsOf(const FeedbackBean &notification)
                 {AppCommentTypeEnumType::courseContent, 0xFF388E3C}, {AppCommentTypeEnumType::other, 0xFF616161},
             };
             const QRgb colour = colours.value(kind, 0xFF616161);
-            tags << tag(AppCommentTypeEnumType::label(kind), colour, colour);
+            tags << messageTag(AppCommentTypeEnumType::label(kind), colour, colour);
         }
     }
     if (!comment)
@@ -327,25 +327,25 @@ QVariantList MyMsgViewModel::feedbackTagsOf(const FeedbackBean &notification)
         break;
     case P::mivoAndroid:
     case P::newMivoAndroid:
-        tags << tag(u"Android"_s, 0xFF388E3C, 0xFF4CAF50, true);
+        tags << messageTag(u"Android"_s, 0xFF388E3C, 0xFF4CAF50, true);
         break;
     case P::mivoIOS:
     case P::newMivoIOS:
-        tags << tag(u"iOS"_s, 0xFF1976D2, 0xFF2196F3, true);
+        tags << messageTag(u"iOS"_s, 0xFF1976D2, 0xFF2196F3, true);
         break;
     case P::mivoWeb:
     case P::newMivoWeb:
-        tags << tag(u"Web"_s, 0xFFF57C00, 0xFFFF9800, true);
+        tags << messageTag(u"Web"_s, 0xFFF57C00, 0xFFFF9800, true);
         break;
     case P::mivoWindows:
-        tags << tag(u"Windows"_s, 0xFF0097A7, 0xFF00BCD4, true);
+        tags << messageTag(u"Windows"_s, 0xFF0097A7, 0xFF00BCD4, true);
         break;
     case P::mivoMac:
-        tags << tag(u"Mac"_s, 0xFF616161, 0xFF9E9E9E, true);
+        tags << messageTag(u"Mac"_s, 0xFF616161, 0xFF9E9E9E, true);
         break;
     case P::tarvAndroid:
     case P::goskAndroid:
-        tags << tag(PlatformEnumType::label(platform), 0xFF616161, 0xFF9E9E9E, true);
+        tags << messageTag(PlatformEnumType::label(platform), 0xFF616161, 0xFF9E9E9E, true);
         break;
     }
     return tags;

@@ -19,10 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-void toast(const QString &text)
-{
-    AppUtils::instance().showToast(text);
-}
 
 std::optional<MediaItem> currentItem()
 {
@@ -65,20 +61,20 @@ QCoro::Task<> AudioPlayingViewModel::shareCurrentEpisode(QPointer<QQuickItem> bu
 {
     const std::optional<MediaItem> item = currentItem();
     if (m_episodeId.isEmpty()) {
-        toast(u"节目信息加载中，请稍后重试"_s);
+        AppUtils::instance().showToast(u"节目信息加载中，请稍后重试"_s);
         co_return;
     }
     if (!m_podcastBean) {
-        toast(u"播客信息正在加载中，请稍等片刻再分享"_s);
+        AppUtils::instance().showToast(u"播客信息正在加载中，请稍等片刻再分享"_s);
         co_return;
     }
     if (m_podcastBean->nameValue().isEmpty()) {
-        toast(u"播客信息不完整，请稍等片刻再分享"_s);
+        AppUtils::instance().showToast(u"播客信息不完整，请稍等片刻再分享"_s);
         co_return;
     }
     const QString itemPodcastId = item ? item->extras.value(MediaItemKeys::playingPodcastId).toString() : QString();
     if (!itemPodcastId.isEmpty() && !m_podcastId.isEmpty() && itemPodcastId != m_podcastId) {
-        toast(u"节目信息正在同步中，请稍等片刻再分享"_s);
+        AppUtils::instance().showToast(u"节目信息正在同步中，请稍等片刻再分享"_s);
         co_return;
     }
     QPointer<AudioPlayingViewModel> self(this);
@@ -136,13 +132,13 @@ void AudioPlayingViewModel::setTimerClosePlayThisEpisode()
     AudioPlayerService::isUpdate = false;
     if (AudioPlayerService *service = AudioPlayerService::instance())
         service->setStopAfterCurrent(m_stopAfterThisEpisode);
-    toast(m_stopAfterThisEpisode ? u"已设置在播放当前音频结束后停止播放"_s : u"已取消设置"_s);
+    AppUtils::instance().showToast(m_stopAfterThisEpisode ? u"已设置在播放当前音频结束后停止播放"_s : u"已取消设置"_s);
 }
 
 void AudioPlayingViewModel::showHandout()
 {
     if (m_playingTextUrl.isEmpty()) {
-        toast(u"暂无讲义"_s);
+        AppUtils::instance().showToast(u"暂无讲义"_s);
         return;
     }
     AppZone::spawn(NavigateUtils::instance().pushNamed(
@@ -152,7 +148,7 @@ void AudioPlayingViewModel::showHandout()
 QCoro::Task<> AudioPlayingViewModel::openVideo()
 {
     if (m_playingVideoUrl.isEmpty()) {
-        toast(u"暂无可播放的视频"_s);
+        AppUtils::instance().showToast(u"暂无可播放的视频"_s);
         co_return;
     }
     QPointer<AudioPlayingViewModel> self(this);
@@ -165,7 +161,7 @@ QCoro::Task<> AudioPlayingViewModel::openVideo()
     }
     const std::optional<MediaItem> item = currentItem();
     if (!item) {
-        toast(u"无法获取节目信息"_s);
+        AppUtils::instance().showToast(u"无法获取节目信息"_s);
         co_return;
     }
     const LocalAudioBean local = AppUtils::mediaItemToLocalBean(*item);

@@ -19,14 +19,9 @@ constexpr qint64 kPlayingHidesAlbumMs = 500;
 constexpr qint64 kDeeplinkSettleMs = 500;
 constexpr qint64 kDeeplinkSeekDelayMs = 1000;
 
-QString extraText(const MediaItem &item, const QString &key)
-{
-    return item.extras.value(key).toString();
-}
-
 bool belongsToAlbum(const std::optional<MediaItem> &item)
 {
-    return item && !extraText(*item, MediaItemKeys::playingAlbumId).isEmpty();
+    return item && !item->extraText(MediaItemKeys::playingAlbumId).isEmpty();
 }
 
 QString errorText(const std::exception &e)
@@ -141,8 +136,8 @@ QCoro::Task<> AudioPlayingPageState::initializeFromCurrentPlayback()
         co_return;
     const std::optional<MediaItem> item = service ? service->currentMediaItem() : std::nullopt;
     if (m_viewModel->episodeId().isEmpty())
-        m_viewModel->setEpisodeId(item ? extraText(*item, MediaItemKeys::playingEpisodeId) : QString());
-    m_viewModel->setPodcastId(item ? extraText(*item, MediaItemKeys::playingPodcastId) : QString());
+        m_viewModel->setEpisodeId(item ? item->extraText(MediaItemKeys::playingEpisodeId) : QString());
+    m_viewModel->setPodcastId(item ? item->extraText(MediaItemKeys::playingPodcastId) : QString());
     m_viewModel->copyTextsFrom(item);
     runStartupQueries();
 }
@@ -238,8 +233,8 @@ void AudioPlayingPageState::onMediaItem(const std::optional<MediaItem> &item)
         return;
     const QString oldEpisode = m_viewModel->episodeId();
     const QString oldPodcast = m_viewModel->podcastId();
-    const QString newEpisode = extraText(*item, MediaItemKeys::playingEpisodeId);
-    const QString newPodcast = extraText(*item, MediaItemKeys::playingPodcastId);
+    const QString newEpisode = item->extraText(MediaItemKeys::playingEpisodeId);
+    const QString newPodcast = item->extraText(MediaItemKeys::playingPodcastId);
     if (!newEpisode.isEmpty() && newEpisode != oldEpisode) {
         m_viewModel->clearPodcastBean();
         m_viewModel->setEpisodeId(newEpisode);

@@ -12,13 +12,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-QString extraText(const MediaItem &item, const QString &key)
-{
-    return item.extras.value(key).toString();
-}
-} // namespace
-
 AudioPlayingViewModel::AudioPlayingViewModel(QObject *parent)
     : PlayingBaseViewModel(parent)
 {
@@ -47,8 +40,8 @@ void AudioPlayingViewModel::setPodcastId(const QString &id)
 
 void AudioPlayingViewModel::copyTextsFrom(const std::optional<MediaItem> &item)
 {
-    m_playingTextUrl = item ? extraText(*item, MediaItemKeys::playingTextUrl) : QString();
-    m_playingVideoUrl = item ? extraText(*item, MediaItemKeys::playingVideoUrl) : QString();
+    m_playingTextUrl = item ? item->extraText(MediaItemKeys::playingTextUrl) : QString();
+    m_playingVideoUrl = item ? item->extraText(MediaItemKeys::playingVideoUrl) : QString();
     m_webTitle = item ? item->title : QString();
 }
 
@@ -215,8 +208,8 @@ QCoro::Task<> AudioPlayingViewModel::skipAndRepoint(bool forward)
     service = AudioPlayerService::instance();
     const std::optional<MediaItem> item = service ? service->currentMediaItem() : std::nullopt;
     if (item) {
-        setEpisodeId(extraText(*item, MediaItemKeys::playingEpisodeId));
-        m_podcastId = extraText(*item, MediaItemKeys::playingPodcastId);
+        setEpisodeId(item->extraText(MediaItemKeys::playingEpisodeId));
+        m_podcastId = item->extraText(MediaItemKeys::playingPodcastId);
         copyTextsFrom(item);
         logPrint((forward ? u"🔧 PlayNext - Updated episodeId: "_s : u"🔧 PlayPrevious - Updated episodeId: "_s)
                  + m_episodeId + u", podcastId: "_s + m_podcastId);

@@ -13,13 +13,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-void toast(const QString &text)
-{
-    AppUtils::instance().showToast(text);
-}
-} // namespace
-
 PlayingBaseViewModel::PlayingBaseViewModel(QObject *parent)
     : QObject(parent), m_commentList(new CommentListModel(this))
 {
@@ -117,11 +110,11 @@ QCoro::Task<> PlayingBaseViewModel::changeSubscriptionValue()
         const bool applied = co_await request;
         if (self && applied) {
             m_isSubscribed = !wasSubscribed;
-            toast(wasSubscribed ? u"取消订阅成功"_s : u"订阅成功"_s);
+            AppUtils::instance().showToast(wasSubscribed ? u"取消订阅成功"_s : u"订阅成功"_s);
         }
     } catch (const std::exception &e) {
         logPrint(u"changeSubscriptionValue: "_s + QString::fromUtf8(e.what()));
-        toast(u"操作失败，请重试"_s);
+        AppUtils::instance().showToast(u"操作失败，请重试"_s);
     }
     if (!self)
         co_return;
@@ -144,11 +137,11 @@ QCoro::Task<> PlayingBaseViewModel::addOrCancelCollectEpisode()
         // star stays as it was.
         if (self && keepFavouriteAnswer() && answer) {
             m_isCollected = *answer;
-            toast(*answer ? u"收藏成功"_s : u"取消收藏成功"_s);
+            AppUtils::instance().showToast(*answer ? u"收藏成功"_s : u"取消收藏成功"_s);
         }
     } catch (const std::exception &e) {
         logPrint(u"addOrCancelCollectEpisode: "_s + QString::fromUtf8(e.what()));
-        toast(u"操作失败，请重试"_s);
+        AppUtils::instance().showToast(u"操作失败，请重试"_s);
     }
     if (!self)
         co_return;
@@ -171,7 +164,7 @@ void PlayingBaseViewModel::toggleFavourite()
 QCoro::Task<> PlayingBaseViewModel::sendCommentToServer()
 {
     if (m_commentController.isEmpty()) {
-        toast(u"不能发送空消息!"_s);
+        AppUtils::instance().showToast(u"不能发送空消息!"_s);
         co_return;
     }
     QPointer<PlayingBaseViewModel> self(this);
@@ -200,7 +193,7 @@ void PlayingBaseViewModel::clearReplyTarget()
 QCoro::Task<> PlayingBaseViewModel::sendReplyCommentToServer()
 {
     if (m_commentController.isEmpty()) {
-        toast(u"不能发送空消息!"_s);
+        AppUtils::instance().showToast(u"不能发送空消息!"_s);
         co_return;
     }
     QPointer<PlayingBaseViewModel> self(this);

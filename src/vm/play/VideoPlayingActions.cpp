@@ -10,19 +10,12 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-void toast(const QString &text)
-{
-    AppUtils::instance().showToast(text);
-}
-} // namespace
-
 // ---- Share ----
 
 QCoro::Task<> VideoPlayingViewModel::shareEpisode(QPointer<QQuickItem> anchor)
 {
     if (!m_mediaItem) {
-        toast(u"节目信息加载中，请稍后重试"_s);
+        AppUtils::instance().showToast(u"节目信息加载中，请稍后重试"_s);
         co_return;
     }
     AudioBean record;
