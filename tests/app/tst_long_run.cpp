@@ -3,7 +3,9 @@
 // Built with LeakSanitizer: a frame left suspended shows up as a leaked cycle.
 
 #include "app/AppQuit.h"
+#ifndef Q_MOC_RUN // moc cannot parse <coroutine>'s concepts, and needs nothing there
 #include "base/FirstFrameGate.h"
+#endif
 #include "base/LogUtils.h"
 #include "base/ToastHost.h"
 #include "nav/AppRouter.h"
