@@ -130,7 +130,10 @@ public:
 
     // The visible items named `name` under root in the visual tree (rows of
     // views and repeaters are not always QObject children of their view).
-    static QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &name)
+    // The walk meets the web view's own drawing item, a QQuickItem from a Qt
+    // library built without type information: UBSan cannot read its dynamic
+    // type and would take every call on it for a call on a wrong object.
+    __attribute__((no_sanitize("vptr"))) static QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &name)
     {
         QList<QQuickItem *> out;
         if (!root)
@@ -406,7 +409,8 @@ public:
     StandinServer server;
 
 private:
-    static bool hasPendingPicture(QQuickItem *root)
+    // (Over the web view's drawing item too: see visibleItems.)
+    __attribute__((no_sanitize("vptr"))) static bool hasPendingPicture(QQuickItem *root)
     {
         const QList<QQuickItem *> children = root->childItems();
         for (QQuickItem *item : children) {
