@@ -11,6 +11,7 @@
 #include "nav/RouteEntry.h"
 #include "net/AppNet.h"
 #include "net/NetTransport.h"
+#include "support/SlowBuild.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
 
@@ -115,9 +116,9 @@ public:
     {
         QMetaObject::invokeMethod(window(), "openRoute", Q_ARG(QVariant, location), Q_ARG(QVariant, args));
         const QString path = location.section(u'?', 0, 0);
-        if (!QTest::qWaitFor([&] {
-                return currentRoute() && currentRoute()->location().section(u'?', 0, 0) == path && settled();
-            }))
+        if (!QTest::qWaitFor(
+                [&] { return currentRoute() && currentRoute()->location().section(u'?', 0, 0) == path && settled(); },
+                slowBuildMs(5000)))
             return nullptr;
         return currentPage();
     }
