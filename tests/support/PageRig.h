@@ -11,6 +11,7 @@
 #include "nav/RouteEntry.h"
 #include "net/AppNet.h"
 #include "net/NetTransport.h"
+#include "support/QmlHarness.h" // releaseClosedWindowPictures()
 #include "support/SlowBuild.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
@@ -77,6 +78,9 @@ public:
     void stopApp()
     {
         m_app.reset();
+        // The closed window's pictures leave Qt's cache as in the app, not
+        // at the end of the process.
+        releaseClosedWindowPictures();
         RouteResult::finishAll();
     }
 
