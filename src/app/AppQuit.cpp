@@ -1,6 +1,7 @@
 #include "app/AppQuit.h"
 
 #include "base/AppZone.h"
+#include "base/FirstFrameGate.h"
 #include "nav/RouteEntry.h"
 #include "net/AppNet.h"
 
@@ -9,7 +10,10 @@ namespace AppQuit {
 void finishSuspendedWork()
 {
     AppZone::guard([] {
-        // The network first: a page's coroutine may be waiting for an answer
+        // Start-up work still waiting for a first frame that will not come
+        // goes on before the network ends: what it sends is ended with the rest.
+        FirstFrameGate::finishWaiters();
+        // Then the network: a page's coroutine may be waiting for an answer
         // before it waits for another page.
         AppNet::instance().endAll();
         RouteResult::finishAll();

@@ -6,8 +6,9 @@
 namespace AppQuit {
 
 // Ends requests in flight and retry pauses of the REST client, then closes
-// every awaited page result with nothing, letting each waiting coroutine run
-// to its end now. Safe to call more than once.
+// every awaited page result with nothing and lets start-up work that waits
+// for the first frame go on, letting each waiting coroutine run to its end
+// now. Safe to call more than once.
 void finishSuspendedWork();
 
 } // namespace AppQuit

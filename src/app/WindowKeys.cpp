@@ -8,7 +8,12 @@
 #include <QMouseEvent>
 #include <QQuickItem>
 
-#include <functional>
+// The walks of the item tree and of the focus chain meet the web view's own
+// drawing item, a QQuickItem from a Qt library built without type
+// information: UBSan cannot read its dynamic type and would take each call on
+// it for a call on a wrong object. The calls are sound; that one check is
+// left out where an item may be that one.
+#define HEYIN_ITEM_WALK __attribute__((no_sanitize("vptr")))
 
 namespace {
 
@@ -24,7 +29,7 @@ bool isBackKey(const QKeyEvent *event)
 
 // A control the keyboard moved focus to keeps Space for itself (a focused
 // button presses), and so does anything that takes typed text.
-bool takesSpace(const QQuickItem *item)
+HEYIN_ITEM_WALK bool takesSpace(const QQuickItem *item)
 {
     if (!item)
         return false;
@@ -36,7 +41,7 @@ bool takesSpace(const QQuickItem *item)
 // Qt's buttons take focus on a press; a listener who clicks ⏮ and then presses
 // Space must not press ⏮ again. Every button under the pointer keeps only tab
 // focus, so the keyboard still reaches it and a click leaves focus alone.
-void dropClickFocus(QQuickItem *item, const QPointF &scenePos)
+HEYIN_ITEM_WALK void dropClickFocus(QQuickItem *item, const QPointF &scenePos)
 {
     const QList<QQuickItem *> children = item->childItems();
     for (QQuickItem *child : children) {
@@ -52,7 +57,7 @@ void dropClickFocus(QQuickItem *item, const QPointF &scenePos)
 }
 
 // A view that scrolls up and down and has somewhere to go.
-bool scrollsVertically(const QQuickItem *item)
+HEYIN_ITEM_WALK bool scrollsVertically(const QQuickItem *item)
 {
     if (!item->inherits("QQuickFlickable") || !item->isVisible() || !item->property("interactive").toBool())
         return false;
@@ -64,24 +69,26 @@ bool scrollsVertically(const QQuickItem *item)
     return extent > item->height() + 1;
 }
 
+HEYIN_ITEM_WALK void findLargestScroller(QQuickItem *item, QQuickItem *&best, double &bestArea)
+{
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (!child->isVisible())
+            continue;
+        if (scrollsVertically(child) && child->width() * child->height() > bestArea) {
+            best = child;
+            bestArea = child->width() * child->height();
+        }
+        findLargestScroller(child, best, bestArea);
+    }
+}
+
 // The largest vertical view under root, by its area on screen.
 QQuickItem *largestScroller(QQuickItem *root)
 {
     QQuickItem *best = nullptr;
     double bestArea = 0;
-    const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
-        const QList<QQuickItem *> children = item->childItems();
-        for (QQuickItem *child : children) {
-            if (!child->isVisible())
-                continue;
-            if (scrollsVertically(child) && child->width() * child->height() > bestArea) {
-                best = child;
-                bestArea = child->width() * child->height();
-            }
-            visit(child);
-        }
-    };
-    visit(root);
+    findLargestScroller(root, best, bestArea);
     return best;
 }
 
@@ -156,7 +163,7 @@ bool WindowKeys::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
-bool WindowKeys::onKeyPress(QKeyEvent *event)
+HEYIN_ITEM_WALK bool WindowKeys::onKeyPress(QKeyEvent *event)
 {
     if (isBackKey(event)) {
         if (!canGoBack())
@@ -189,7 +196,7 @@ bool WindowKeys::onKeyPress(QKeyEvent *event)
     }
 }
 
-QQuickItem *WindowKeys::scrollTarget() const
+HEYIN_ITEM_WALK QQuickItem *WindowKeys::scrollTarget() const
 {
     for (QQuickItem *item = m_window->activeFocusItem(); item; item = item->parentItem()) {
         if (scrollsVertically(item))

@@ -21,6 +21,9 @@ public:
     static void close();
     static void open();
     static bool isOpen();
+    // Once the event loop has ended no frame and no posted turn comes: opens
+    // the gate and runs every waiter to its next wait now, in order.
+    static void finishWaiters();
 
     struct Awaiter
     {

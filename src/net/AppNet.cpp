@@ -305,7 +305,10 @@ QCoro::Task<NetResult> AppNet::request(QByteArray method, QString path, QueryPar
         if (!interceptorAllows(req.url)) {
             last = NetError::offline(kNoNetworkMessage);
         } else {
-            const TransportReply reply = co_await m_transport->fetch(std::move(req));
+            // The request keeps the wire it went out on until its answer: a
+            // wire that setTransport() replaces meanwhile is not freed under it.
+            const std::shared_ptr<Transport> wire = m_transport;
+            const TransportReply reply = co_await wire->fetch(std::move(req));
             if (m_ended)
                 co_return endedResult();
             if (reply.ok()) {

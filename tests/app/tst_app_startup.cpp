@@ -1,3 +1,4 @@
+#include "app/AppQuit.h"
 #include "app/AppStartup.h"
 #include "app/MivoApp.h"
 #include "base/AppError.h"
@@ -98,6 +99,11 @@ void TstAppStartup::cleanup()
 
 void TstAppStartup::cleanupTestCase()
 {
+    // As the app once its event loop has ended: what still waits (the
+    // download restore for a first frame the last window never drew) runs
+    // to its end.
+    DownloadManagerService::resetInstanceForTests();
+    AppQuit::finishSuspendedWork();
     AppUtils::instance().audioService = nullptr;
     AudioPlayerService::resetForTest();
     m_server.reset();

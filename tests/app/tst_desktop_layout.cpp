@@ -168,25 +168,28 @@ void TstDesktopLayout::readableWidth()
     QFETCH(QString, item);
     QFETCH(qreal, phoneWidth);
     QVERIFY(show(location));
-    QQuickItem *row = nullptr;
-    QTRY_VERIFY2((row = visible(item)), qPrintable(item));
+    // Looked up at each reading: a repeater makes its rows anew when its
+    // model changes (the message tabs with their counts, once they arrive).
+    const auto row = [&] { return visible(item); };
+    QTRY_VERIFY2(row(), qPrintable(item));
     if (phoneWidth > 0)
-        QCOMPARE(row->width(), phoneWidth);
+        QCOMPARE(row()->width(), phoneWidth);
 
     for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
         QVERIFY(resize(size));
         if (phoneWidth < 0) {
             const QRectF column((size.width() - kReadable) / 2, 0, kReadable, size.height());
-            QTRY_VERIFY2(column.contains(sceneRect(row)),
-                         qPrintable(u"%1 at %2: x %3"_s.arg(item).arg(size.width()).arg(sceneRect(row).x())));
+            QTRY_VERIFY2(row() && column.contains(sceneRect(row())),
+                         qPrintable(u"%1 at %2: x %3"_s.arg(item).arg(size.width())
+                                        .arg(row() ? sceneRect(row()).x() : -1)));
             continue;
         }
         if (phoneWidth > 0)
-            QTRY_COMPARE(row->width(), phoneWidth - 390 + kReadable);
+            QTRY_COMPARE(row() ? row()->width() : -1, phoneWidth - 390 + kReadable);
         else
-            QTRY_VERIFY2(row->width() <= kReadable - 20 && row->width() >= kReadable - 60,
-                         qPrintable(u"%1 is %2 wide"_s.arg(item).arg(row->width())));
-        const QRectF rect = sceneRect(row);
+            QTRY_VERIFY2(row() && row()->width() <= kReadable - 20 && row()->width() >= kReadable - 60,
+                         qPrintable(u"%1 is %2 wide"_s.arg(item).arg(row() ? row()->width() : -1)));
+        const QRectF rect = sceneRect(row());
         QVERIFY2(qAbs(rect.center().x() - size.width() / 2.0) <= 1,
                  qPrintable(u"%1 at %2: centred at %3"_s.arg(item).arg(size.width()).arg(rect.center().x())));
     }

@@ -1,8 +1,11 @@
 // A long run of page visits and requests leaves nothing behind, and on quit
-// every coroutine still waiting for a page or the network runs to its end.
+// every coroutine still waiting for a page, the network or the first frame runs to its end.
 // Built with LeakSanitizer: a frame left suspended shows up as a leaked cycle.
 
 #include "app/AppQuit.h"
+#ifndef Q_MOC_RUN // moc cannot parse <coroutine>'s concepts, and needs nothing there
+#include "base/FirstFrameGate.h"
+#endif
 #include "base/LogUtils.h"
 #include "base/ToastHost.h"
 #include "nav/AppRouter.h"
@@ -34,6 +37,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kHotTags = u"/api/podcast-management/flutter-home/get-hot-tags"_s;
+
+// Start-up work that waits for the window's first frame.
+QCoro::Task<bool> afterFirstFrame()
+{
+    co_await FirstFrameGate::opened();
+    co_return true;
+}
 
 template<typename T>
 bool runUntilDone(const std::shared_ptr<Collected<T>> &out)
@@ -163,6 +173,16 @@ void TstLongRun::quitFinishesSuspendedWork()
     QTRY_COMPARE(PlainTransport::inFlightCount(), 3); // the refused one is in its retry pause
     m_navigator.pop();
     QCOMPARE(RouteResult::pendingWaiters(), 4);
+    // Start-up work waiting for a first frame: one let through as the window
+    // went (its turn planned for the next turn of the loop) and one whose
+    // frame never came.
+    FirstFrameGate::close();
+    auto letThrough = collect(afterFirstFrame());
+    FirstFrameGate::open();
+    FirstFrameGate::close();
+    auto neverDrawn = collect(afterFirstFrame());
+    QVERIFY(!letThrough->done());
+    QVERIFY(!neverDrawn->done());
 
     QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
     // As after the event loop has ended: nothing here turns the loop.
@@ -177,6 +197,9 @@ void TstLongRun::quitFinishesSuspendedWork()
     QCOMPARE(RouteResult::pendingWaiters(), 0);
     QCOMPARE(PlainTransport::inFlightCount(), 0);
     QCOMPARE(toasts.size(), 0);
+    QVERIFY(letThrough->done() && *letThrough->value);
+    QVERIFY(neverDrawn->done() && *neverDrawn->value);
+    QVERIFY(FirstFrameGate::isOpen());
     // An ended client sends nothing more.
     auto late = collect(AppNet::instance().get(kHotTags));
     QVERIFY(late->done());

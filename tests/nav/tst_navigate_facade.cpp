@@ -3,6 +3,7 @@
 #include "nav/AppRouter.h"
 #include "nav/NavigateUtils.h"
 #include "nav/Navigator.h"
+#include "nav/RouteEntry.h"
 #include "nav/StateHelper.h"
 #include "support/LogCapture.h"
 
@@ -123,6 +124,10 @@ void TstNavigateFacade::init()
 void TstNavigateFacade::cleanup()
 {
     m_nav.reset();
+    // Pages a test left open took their waiters' results with them: those
+    // waiters end now, as on quit, not as frames left for good.
+    RouteResult::finishAll();
+    QCOMPARE(RouteResult::pendingWaiters(), 0);
     QCOMPARE(NavigateUtils::instance().navigator(), nullptr);
 }
 

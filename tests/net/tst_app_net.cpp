@@ -59,6 +59,7 @@ private Q_SLOTS:
     void netResponseJson();
 
     void notFoundIsOneToastNoRetry();
+    void replacedWireStaysUntilItsAnswer();
     void refusedTwiceGivesFailureAfterTwoPauses();
     void refusedThenAcceptedGivesAnswer();
     void noNetworkRejectsEveryAttempt();
@@ -290,6 +291,26 @@ void TstAppNet::notFoundIsOneToastNoRetry()
     QCOMPARE(toasts.at(0).at(0).toString(), u"接口不存在"_s);
     QCOMPARE(login.size(), 0);
     QVERIFY(net.hasNetwork());
+}
+
+// A request keeps the wire it went out on until its answer comes back, even
+// when another wire takes over for the requests after it.
+void TstAppNet::replacedWireStaysUntilItsAnswer()
+{
+    auto connectivity = std::make_shared<FakeConnectivity>();
+    AppNet net(optionsFor(m_server->baseUrl(), connectivity));
+    auto first = std::make_shared<CountingTransport>(net.plainTransport());
+    const std::weak_ptr<CountingTransport> firstAlive = first;
+    net.setTransport(first);
+    auto result = collect(net.get(u"/api/podcast-management/flutter-home/get-hot-tags"_s));
+    QCOMPARE(first->started, 1);
+    first.reset();
+    net.setTransport({});
+    QVERIFY(!firstAlive.expired());
+    QTRY_VERIFY(result->done());
+    QVERIFY(!result->error);
+    QVERIFY(result->value->ok());
+    QVERIFY(firstAlive.expired());
 }
 
 void TstAppNet::refusedTwiceGivesFailureAfterTwoPauses()

@@ -3,6 +3,7 @@
 // result rules, the loader, failures through faults and canned answers, and
 // the server's own checks of uploads and ownership.
 
+#include "app/AppQuit.h"
 #include "app/MivoApp.h"
 #include "base/AppError.h"
 #include "base/GlobalLoader.h"
@@ -60,6 +61,7 @@ class TstPersonalRepositories : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -107,6 +109,14 @@ void TstPersonalRepositories::initTestCase()
     QVERIFY(m_app->run());
     m_app->window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+}
+
+void TstPersonalRepositories::cleanupTestCase()
+{
+    // As the app once its event loop has ended: the window goes, and what
+    // still waits (the login page a refused token opened) runs to its end.
+    m_app.reset();
+    AppQuit::finishSuspendedWork();
 }
 
 void TstPersonalRepositories::init()

@@ -89,18 +89,34 @@ public:
     }
 
     // A listener's pull-up at the end of a list: the list is brought to its
-    // end, then dragged up by `distance` from near its bottom and let go.
+    // end, then dragged up by at least `distance` from near its bottom and
+    // let go.
     // True when the list was pulled past its end at the moment of letting go.
     bool pullUp(QQuickItem *view, int distance = 200)
     {
-        QMetaObject::invokeMethod(view, "positionViewAtEnd");
-        QCoreApplication::processEvents();
+        // A list knows its real end only once the rows there are built (and
+        // their pictures in): it is sent there again until it stays.
+        const bool atEnd = QTest::qWaitFor([view] {
+            if (view->property("atYEnd").toBool() && !view->property("moving").toBool())
+                return true;
+            QMetaObject::invokeMethod(view, "positionViewAtEnd");
+            return false;
+        });
+        if (!atEnd)
+            return false;
+        // On past `distance` while the content still comes along, as a
+        // listener pulls until the list gives: a row laid out again during
+        // the drag moves the content back.
         const QPoint start = view->mapToScene(QPointF(view->width() / 2, view->height() - 30)).toPoint();
+        const auto pulled = [view] { return view->property("verticalOvershoot").toDouble() > 0; };
         QTest::mousePress(&window, Qt::LeftButton, {}, start);
-        for (int dy = 10; dy <= distance; dy += 10)
+        int dy = 0;
+        while (dy + 10 < start.y() && (dy < distance || !pulled())) {
+            dy += 10;
             QTest::mouseMove(&window, start - QPoint(0, dy), 16);
-        const bool pulled = view->property("verticalOvershoot").toDouble() > 0;
-        QTest::mouseRelease(&window, Qt::LeftButton, {}, start - QPoint(0, distance), 16);
-        return pulled;
+        }
+        const bool shown = pulled();
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, start - QPoint(0, dy), 16);
+        return shown;
     }
 };

@@ -9,6 +9,7 @@
 #include "support/FakeUrlLauncher.h"
 #include "support/PageRig.h"
 #include "support/Recorders.h"
+#include "support/SlowBuild.h"
 
 #include <QElapsedTimer>
 #include <QWheelEvent>
@@ -268,7 +269,7 @@ void TstListPages::wheelToTheEnd()
         QTRY_VERIFY(!visibleNamed(loadingText));
 
     // The next page comes slowly: the wheel goes on turning at the end meanwhile.
-    QVERIFY(m_rig.server.delayNext(u"GET"_s, path, 1500));
+    QVERIFY(m_rig.server.delayNext(u"GET"_s, path, slowBuildMs(1500)));
     for (int turn = 0; turn < 400 && skipsTo(path, before).size() <= resting.size(); ++turn) {
         wheelDown(view);
         QTest::qWait(20);
@@ -280,7 +281,7 @@ void TstListPages::wheelToTheEnd()
         wheelDown(view);
         QTest::qWait(20);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(view->property("count").toInt() > firstCount, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->property("count").toInt() > firstCount, slowBuildMs(10000));
     QCOMPARE(skipsTo(path, before), expected);
     if (!loadingText.isEmpty())
         QTRY_VERIFY(!visibleNamed(loadingText));

@@ -998,7 +998,7 @@ void TstEpisodeRow::grabs()
         items << AppUtils::convertAudioBeanToMediaItemBean(e);
     // The queue is published before the player loads; the load itself is not
     // what this test looks at.
-    auto started = startQueue(service, items);
+    auto started = collect(startQueue(service, items));
     QTRY_COMPARE(service->queue().size(), items.size());
     const QVariantList queue = service->queueList();
     QCOMPARE(queue.size(), episodes.size());
@@ -1097,6 +1097,9 @@ Rectangle {
         }
     }
     AudioPlayerService::resetForTest();
+    // The load the service still waited for ends with it ("player
+    // disposed"), on the next turn of the loop: not left suspended.
+    QTRY_VERIFY(started->done());
 }
 
 QTEST_MAIN(TstEpisodeRow)

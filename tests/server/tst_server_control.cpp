@@ -1,6 +1,7 @@
 // Test control of the stand-in server: request log, faults, canned answers,
 // outbox, throttle, version, clock and reset.
 
+#include "support/SlowBuild.h"
 #include "support/StandinServer.h"
 
 #include <QElapsedTimer>
@@ -324,7 +325,7 @@ void TstServerControl::controlNeedsFlag()
     QTemporaryDir dir;
     QProcess process;
     process.start(QStringLiteral(HEYIN_SERVER_BIN), {u"--port"_s, u"0"_s, u"--data-dir"_s, dir.path()});
-    QVERIFY(process.waitForReadyRead(30000));
+    QVERIFY(process.waitForReadyRead(slowBuildMs(30000)));
     const QString line = QString::fromUtf8(process.readLine()).trimmed();
     QVERIFY(line.startsWith(u"LISTENING http://127.0.0.1:"_s));
     QNetworkAccessManager nam;

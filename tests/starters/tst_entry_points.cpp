@@ -8,6 +8,7 @@
 #include "repository/AlbumRepository.h"
 #include "support/FakeUrlLauncher.h"
 #include "support/LogCapture.h"
+#include "support/SlowBuild.h"
 #include "support/TaskWait.h"
 #include "vm/common/EpisodeNavigationUtils.h"
 #include "vm/common/PlayHistoryUtils.h"
@@ -93,6 +94,9 @@ void TstEntryPoints::initTestCase()
 
 void TstEntryPoints::init()
 {
+    // The last row's rig is still here when its init() failed (no cleanup()
+    // then): it goes before the new one, whose service it would delete.
+    m_rig.reset();
     m_rig = std::make_unique<AudioServiceRig>();
     m_rig->player->setAutoCompleteLoads(600000);
     AppUtils::instance().audioService = m_rig->service;
@@ -102,7 +106,7 @@ void TstEntryPoints::init()
     QTRY_COMPARE(NavigateUtils::instance().navigator()->depth(), 1);
     // The last row's page may still be asking (a video page's favourite state):
     // its answer, and a toast of its failure, belong to that row, not this one.
-    QVERIFY(QTest::qWaitFor([] { return PlainTransport::inFlightCount() == 0; }, 10000));
+    QVERIFY(QTest::qWaitFor([] { return PlainTransport::inFlightCount() == 0; }, slowBuildMs(10000)));
 }
 
 void TstEntryPoints::cleanup()

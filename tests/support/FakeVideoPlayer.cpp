@@ -1,6 +1,6 @@
 #include "support/FakeVideoPlayer.h"
 
-#include <QCoro/QCoroSignal>
+#include "base/SignalWait.h"
 
 FakeVideoPlayer::FakeVideoPlayer(Script script, QObject *parent) : IVideoPlayer(parent), m_script(std::move(script)) {}
 
@@ -17,8 +17,10 @@ QCoro::Task<> FakeVideoPlayer::open(QUrl source)
         throw VideoPlayerError(m_script.error.toStdString());
     if (m_script.mode == Mode::Wait) {
         m_waiting = true;
+        // As the real player: a player released while it opens ends the
+        // wait too (a plain signal wait would then never end).
         while (self && m_waiting) {
-            auto settled = qCoro(this, &FakeVideoPlayer::openSettled, std::chrono::milliseconds{-1});
+            auto settled = signalOrGone(this, &FakeVideoPlayer::openSettled);
             co_await settled;
         }
         if (!self)

@@ -11,6 +11,8 @@
 #include "nav/RouteEntry.h"
 #include "net/AppNet.h"
 #include "net/NetTransport.h"
+#include "support/QmlHarness.h" // releaseClosedWindowPictures()
+#include "support/SlowBuild.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
 
@@ -76,6 +78,9 @@ public:
     void stopApp()
     {
         m_app.reset();
+        // The closed window's pictures leave Qt's cache as in the app, not
+        // at the end of the process.
+        releaseClosedWindowPictures();
         RouteResult::finishAll();
     }
 
@@ -115,9 +120,9 @@ public:
     {
         QMetaObject::invokeMethod(window(), "openRoute", Q_ARG(QVariant, location), Q_ARG(QVariant, args));
         const QString path = location.section(u'?', 0, 0);
-        if (!QTest::qWaitFor([&] {
-                return currentRoute() && currentRoute()->location().section(u'?', 0, 0) == path && settled();
-            }))
+        if (!QTest::qWaitFor(
+                [&] { return currentRoute() && currentRoute()->location().section(u'?', 0, 0) == path && settled(); },
+                slowBuildMs(5000)))
             return nullptr;
         return currentPage();
     }
@@ -130,7 +135,10 @@ public:
 
     // The visible items named `name` under root in the visual tree (rows of
     // views and repeaters are not always QObject children of their view).
-    static QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &name)
+    // The walk meets the web view's own drawing item, a QQuickItem from a Qt
+    // library built without type information: UBSan cannot read its dynamic
+    // type and would take every call on it for a call on a wrong object.
+    __attribute__((no_sanitize("vptr"))) static QList<QQuickItem *> visibleItems(QQuickItem *root, const QString &name)
     {
         QList<QQuickItem *> out;
         if (!root)
@@ -406,7 +414,8 @@ public:
     StandinServer server;
 
 private:
-    static bool hasPendingPicture(QQuickItem *root)
+    // (Over the web view's drawing item too: see visibleItems.)
+    __attribute__((no_sanitize("vptr"))) static bool hasPendingPicture(QQuickItem *root)
     {
         const QList<QQuickItem *> children = root->childItems();
         for (QQuickItem *item : children) {

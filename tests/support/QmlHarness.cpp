@@ -14,7 +14,14 @@ QmlHarness::QmlHarness()
                      [this](const QList<QQmlError> &list) { m_warnings << list; });
 }
 
-QmlHarness::~QmlHarness() = default;
+QmlHarness::~QmlHarness()
+{
+    m_engine.reset();
+    // A test closes the windows made here before their harness goes: their
+    // pictures leave Qt's cache now, as in the app, not at the end of the
+    // process (the sanitizers' leak check would count them).
+    releaseClosedWindowPictures();
+}
 
 std::unique_ptr<QObject> QmlHarness::create(const QUrl &url, const QVariantMap &initialProperties)
 {

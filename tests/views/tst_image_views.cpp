@@ -1,5 +1,6 @@
 #include "app/QmlRegistration.h"
 #include "base/LogUtils.h"
+#include "support/QmlHarness.h" // releaseClosedWindowPictures()
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
 #include "ui/DecodedImageCache.h"
@@ -54,6 +55,7 @@ class TstImageViews : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init();
+    void cleanup();
     void blankAddressesRequestNothing();
     void picturesLoadFailAndFallBack();
     void hiddenPicturesWaitUntilShown();
@@ -83,6 +85,13 @@ void TstImageViews::initTestCase()
 void TstImageViews::init()
 {
     QTest::failOnWarning(QRegularExpression(u".*"_s));
+}
+
+void TstImageViews::cleanup()
+{
+    // Each function's window has gone with its engine: its pictures leave
+    // Qt's cache now, as in the app, not at the end of the process.
+    releaseClosedWindowPictures();
 }
 
 std::unique_ptr<QQmlApplicationEngine> TstImageViews::load(const QString &file, const QVariantMap &properties)

@@ -14,18 +14,20 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Every S alive; a change of the current locale notifies each of them.
+// Kept to the end of the process (an S may go after the statics do).
 QList<S *> &liveInstances()
 {
-    static QList<S *> instances;
-    return instances;
+    static auto *instances = new QList<S *>;
+    return *instances;
 }
 
 // One instance per loaded locale name: "a new S per load" would only pile up
-// identical objects.
+// identical objects. They live as long as the process: the table is never
+// destroyed, so they are not left behind as unreachable at exit.
 QHash<QString, S *> &loadedInstances()
 {
-    static QHash<QString, S *> instances;
-    return instances;
+    static auto *instances = new QHash<QString, S *>;
+    return *instances;
 }
 
 S *&currentInstance()
