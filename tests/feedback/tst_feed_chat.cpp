@@ -52,6 +52,30 @@ QStringList describe(const QList<CommentBean> &messages, bool withTime = false)
     return out;
 }
 
+// Whether `item` lies wholly in the part of the chat list the listener sees:
+// below the list's top and above the input bar.
+bool inView(QQuickItem *page, QQuickItem *item)
+{
+    auto *list = PageRig::child<QQuickItem>(page, u"chatList"_s);
+    auto *bar = PageRig::child<QQuickItem>(page, u"chatInputBar"_s);
+    if (!list || !bar || !item)
+        return false;
+    const QRectF shown = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const qreal top = list->mapToScene(QPointF(0, 0)).y();
+    const qreal bottom = bar->mapToScene(QPointF(0, 0)).y();
+    return shown.top() >= top - 0.5 && shown.bottom() <= bottom + 0.5;
+}
+
+// The bubble row that shows the newest message, a text or a picture.
+QQuickItem *newestRow(QQuickItem *page)
+{
+    QQuickItem *newest = nullptr;
+    auto *list = PageRig::child<QQuickItem>(page, u"chatList"_s);
+    const int last = list ? list->property("count").toInt() - 1 : -1;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, newest), Q_ARG(int, last));
+    return newest;
+}
+
 } // namespace
 
 class TstFeedChat : public QObject
@@ -274,6 +298,12 @@ void TstFeedChat::sendText()
     const QList<QJsonObject> sent = requestsTo(m_rig.server, kAppCommentPath, since);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(bodyOf(sent.first()), (QJsonObject{{u"repliedCommentId"_s, head}, {u"text"_s, u"still slow"_s}}));
+    // The list follows the thread to the new message, above the input bar.
+    QTRY_VERIFY(newestRow(m_rig.currentPage())
+                && PageRig::child<QQuickItem>(newestRow(m_rig.currentPage()), u"messageText"_s)
+                && PageRig::child<QQuickItem>(newestRow(m_rig.currentPage()), u"messageText"_s)->property("text")
+                        == u"still slow"_s);
+    QTRY_VERIFY(inView(m_rig.currentPage(), newestRow(m_rig.currentPage())));
 }
 
 // The stand-in's own thread and answer order: the thread reads in time order
@@ -551,7 +581,26 @@ void TstFeedChat::grabs()
         PageRig::visibleItems(m_rig.currentPage(), u"messagePicture"_s).constLast()->property("loaded").toBool(), 10000);
     QVERIFY(!PageRig::visibleItems(m_rig.currentPage(), u"ownMessage"_s).isEmpty());
     QVERIFY(!PageRig::visibleItems(m_rig.currentPage(), u"otherMessage"_s).isEmpty());
+    // The text sent last shows above the input bar, also once the pictures are in.
+    QTRY_VERIFY(inView(m_rig.currentPage(), newestRow(m_rig.currentPage())));
     QVERIFY(m_rig.grab(u"feed_chat"_s));
+    // A window made less tall, then wide, keeps the newest message in view
+    // once the page has its new size (the list stood still before).
+    for (const QSize size : {QSize(390, 700), QSize(1280, 800)}) {
+        m_rig.window()->resize(size);
+        auto *list = PageRig::child<QQuickItem>(m_rig.currentPage(), u"chatList"_s);
+        QTRY_COMPARE(list->mapToScene(QPointF(0, list->height())).y(), qreal(size.height()));
+        QTRY_VERIFY2(inView(m_rig.currentPage(), newestRow(m_rig.currentPage())),
+                     qPrintable(u"%1x%2"_s.arg(size.width()).arg(size.height())));
+    }
+    {
+        // A listener reading further up is left where they read.
+        auto *list = PageRig::child<QQuickItem>(m_rig.currentPage(), u"chatList"_s);
+        QVERIFY(list->setProperty("contentY", 40.0));
+        m_rig.window()->resize(1280, 760);
+        QTRY_COMPARE(list->mapToScene(QPointF(0, list->height())).y(), 760.0);
+        QCOMPARE(list->property("contentY").toReal(), 40.0);
+    }
     QVERIFY(m_rig.grab(u"feed_chat_wide"_s, 1280, 800));
     QVERIFY(openChooser());
     QTRY_VERIFY_WITH_TIMEOUT(m_rig.topOverlayOpen(), kChooserWaitMs);

@@ -58,6 +58,16 @@ Page {
         }
         // The last bubble stays clear of the input bar.
         footer: Item { width: 1; height: chat.inputHeight + 40 }
+
+        // A list at its end stays there when it gets shorter or taller (the
+        // window resized): the newest message is not left behind the input bar.
+        property real laidOutHeight: 0
+        onHeightChanged: {
+            const wasAtEnd = laidOutHeight > 0 && contentY + laidOutHeight >= contentHeight + originY - 1
+            laidOutHeight = height
+            if (wasAtEnd && !scrollAnimation.running)
+                contentY = Math.max(0, contentHeight - height + originY)
+        }
     }
 
     Rectangle {
