@@ -580,7 +580,10 @@ void TstFeedChat::grabs()
     QTRY_VERIFY_WITH_TIMEOUT(
         PageRig::visibleItems(m_rig.currentPage(), u"messagePicture"_s).constLast()->property("loaded").toBool(), 10000);
     QVERIFY(!PageRig::visibleItems(m_rig.currentPage(), u"ownMessage"_s).isEmpty());
-    QVERIFY(!PageRig::visibleItems(m_rig.currentPage(), u"otherMessage"_s).isEmpty());
+    // Support's replies are further up the thread: the list need not keep
+    // their rows once the sends have scrolled it down.
+    QVERIFY(std::any_of(vm->messages().cbegin(), vm->messages().cend(),
+                        [vm](const CommentBean &m) { return !vm->isOwn(m); }));
     // The text sent last shows above the input bar, also once the pictures are in.
     QTRY_VERIFY(inView(m_rig.currentPage(), newestRow(m_rig.currentPage())));
     QVERIFY(m_rig.grab(u"feed_chat"_s));
