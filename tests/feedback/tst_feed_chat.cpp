@@ -599,6 +599,9 @@ void TstFeedChat::grabs()
     {
         // A listener reading further up is left where they read.
         auto *list = PageRig::child<QQuickItem>(m_rig.currentPage(), u"chatList"_s);
+        auto *toEnd = m_rig.currentPage()->findChild<QObject *>(u"chatScrollToEnd"_s);
+        QVERIFY(toEnd);
+        QTRY_VERIFY(!toEnd->property("running").toBool()); // the list has come to rest
         QVERIFY(list->setProperty("contentY", 40.0));
         m_rig.window()->resize(1280, 760);
         QTRY_COMPARE(list->mapToScene(QPointF(0, list->height())).y(), 760.0);

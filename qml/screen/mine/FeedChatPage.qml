@@ -33,6 +33,7 @@ Page {
     }
     NumberAnimation {
         id: scrollAnimation
+        objectName: "chatScrollToEnd"
         target: list
         property: "contentY"
         duration: 200
@@ -59,14 +60,20 @@ Page {
         // The last bubble stays clear of the input bar.
         footer: Item { width: 1; height: chat.inputHeight + 40 }
 
-        // A list at its end stays there when it gets shorter or taller (the
-        // window resized): the newest message is not left behind the input bar.
+        // A list at its end, or on its way there, stays with the end when it
+        // gets shorter or taller (the window resized): the newest message is
+        // not left behind the input bar.
         property real laidOutHeight: 0
         onHeightChanged: {
             const wasAtEnd = laidOutHeight > 0 && contentY + laidOutHeight >= contentHeight + originY - 1
             laidOutHeight = height
-            if (wasAtEnd && !scrollAnimation.running)
-                contentY = Math.max(0, contentHeight - height + originY)
+            const end = Math.max(0, contentHeight - height + originY)
+            if (scrollAnimation.running) {
+                scrollAnimation.to = end
+                scrollAnimation.restart()
+            } else if (wasAtEnd) {
+                contentY = end
+            }
         }
     }
 
