@@ -26,8 +26,7 @@ Page {
         id: scrollDelay
         interval: 100
         onTriggered: {
-            const end = Math.max(0, list.contentHeight - list.height + list.originY)
-            scrollAnimation.to = end
+            scrollAnimation.to = list.endY()
             scrollAnimation.restart()
         }
     }
@@ -67,14 +66,15 @@ Page {
         onHeightChanged: {
             const wasAtEnd = laidOutHeight > 0 && contentY + laidOutHeight >= contentHeight + originY - 1
             laidOutHeight = height
-            const end = Math.max(0, contentHeight - height + originY)
             if (scrollAnimation.running) {
-                scrollAnimation.to = end
+                scrollAnimation.to = endY()
                 scrollAnimation.restart()
             } else if (wasAtEnd) {
-                contentY = end
+                contentY = endY()
             }
         }
+        // The scroll position that shows the end of the thread.
+        function endY() { return Math.max(0, contentHeight - height + originY) }
     }
 
     Rectangle {
