@@ -92,6 +92,9 @@ void ImageUtils::releaseCachedPictures()
     if (QQuickWindow::sceneGraphBackend() != u"software"_s)
         return;
     QQuickWindow sweep;
+    // One pixel: a frame of an empty window draws into nothing, and Qt
+    // warns of a painter on a null image.
+    sweep.resize(1, 1);
     sweep.releaseResources();
     (void)sweep.grabWindow();
 }
