@@ -299,10 +299,12 @@ void TstFeedChat::sendText()
     QCOMPARE(sent.size(), 1);
     QCOMPARE(bodyOf(sent.first()), (QJsonObject{{u"repliedCommentId"_s, head}, {u"text"_s, u"still slow"_s}}));
     // The list follows the thread to the new message, above the input bar.
-    QTRY_VERIFY(newestRow(m_rig.currentPage())
-                && PageRig::child<QQuickItem>(newestRow(m_rig.currentPage()), u"messageText"_s)
-                && PageRig::child<QQuickItem>(newestRow(m_rig.currentPage()), u"messageText"_s)->property("text")
-                        == u"still slow"_s);
+    const auto newestText = [this] {
+        QQuickItem *row = newestRow(m_rig.currentPage());
+        QQuickItem *text = row ? PageRig::child<QQuickItem>(row, u"messageText"_s) : nullptr;
+        return text ? text->property("text").toString() : QString();
+    };
+    QTRY_COMPARE(newestText(), u"still slow"_s);
     QTRY_VERIFY(inView(m_rig.currentPage(), newestRow(m_rig.currentPage())));
 }
 
@@ -602,12 +604,16 @@ void TstFeedChat::grabs()
         auto *toEnd = m_rig.currentPage()->findChild<QObject *>(u"chatScrollToEnd"_s);
         QVERIFY(toEnd);
         QTRY_VERIFY(!toEnd->property("running").toBool()); // the list has come to rest
-        QVERIFY(list->setProperty("contentY", 40.0));
+        QVERIFY(m_rig.wheel(list, 120 * 3));
+        QTRY_VERIFY(!list->property("moving").toBool());
+        QVERIFY(!list->property("atYEnd").toBool());
+        const qreal reading = list->property("contentY").toReal();
         m_rig.window()->resize(1280, 760);
         QTRY_COMPARE(list->mapToScene(QPointF(0, list->height())).y(), 760.0);
-        QCOMPARE(list->property("contentY").toReal(), 40.0);
+        QCOMPARE(list->property("contentY").toReal(), reading);
     }
     QVERIFY(m_rig.grab(u"feed_chat_wide"_s, 1280, 800));
+    QVERIFY(m_rig.grab(u"feed_chat_desktop"_s, 1920, 1080));
     QVERIFY(openChooser());
     QTRY_VERIFY_WITH_TIMEOUT(m_rig.topOverlayOpen(), kChooserWaitMs);
     QVERIFY(m_rig.grab(u"feed_chat_chooser"_s));
