@@ -592,6 +592,10 @@ void TstMeTab::expiredSignInAtStart()
     QCOMPARE(loginAsked.size(), 0);
     QCOMPARE(stack->property("depth").toInt(), 1);
     QCOMPARE(m_rig.currentRoute()->location(), u"/"_s);
+    // The me tab asks the profile once by itself at start. Its answer is in
+    // before the tap's 401 below is set: set earlier, that 401 could meet the
+    // start's request, which opens nothing, and the tap would be answered.
+    QTRY_VERIFY_WITH_TIMEOUT(answeredCount(kMeTabInfoPath, since) >= 1, 15000);
 
     QObject *homeState = frame->property("homeState").value<QObject *>();
     QVERIFY(homeState);
