@@ -184,12 +184,20 @@ QCoro::Task<TransportReply> PlainTransport::fetch(TransportRequest request)
     connectTimer.setSingleShot(true);
     QTimer receiveTimer;
     receiveTimer.setSingleShot(true);
+    bool outgoing = false; // the request, or part of it, has left
+    bool requestSent = false;
+    // Every handler below reads this coroutine's locals, so each is tied to
+    // this object, which goes before them. The reply outlives the coroutine
+    // (deleted later) and can still deliver a signal queued before it
+    // finished, such as its progress when the proxy drops the connection.
+    QObject listening;
     // abort() finishes the reply at once, which resumes this coroutine and can
     // end it (destroying the timer whose signal is still being delivered), so
-    // the abort waits for the event loop; it is dropped if the reply is gone.
-    const auto abortLater = [&fired, raw](TimerFired which) {
+    // the abort waits for the event loop; it is dropped if the request has
+    // ended meanwhile.
+    const auto abortLater = [&fired, &listening, raw](TimerFired which) {
         QMetaObject::invokeMethod(
-            raw,
+            &listening,
             [&fired, raw, which] {
                 if (raw->isFinished())
                     return;
@@ -198,10 +206,10 @@ QCoro::Task<TransportReply> PlainTransport::fetch(TransportRequest request)
             },
             Qt::QueuedConnection);
     };
-    QObject::connect(&connectTimer, &QTimer::timeout, raw, [abortLater] { abortLater(TimerFired::Connect); });
-    QObject::connect(&receiveTimer, &QTimer::timeout, raw, [abortLater] { abortLater(TimerFired::Receive); });
+    QObject::connect(&connectTimer, &QTimer::timeout, &listening, [abortLater] { abortLater(TimerFired::Connect); });
+    QObject::connect(&receiveTimer, &QTimer::timeout, &listening, [abortLater] { abortLater(TimerFired::Receive); });
     const QUrl origin = request.url;
-    QObject::connect(raw, &QNetworkReply::redirected, raw, [abortLater, origin, raw](const QUrl &target) {
+    QObject::connect(raw, &QNetworkReply::redirected, &listening, [abortLater, origin, raw](const QUrl &target) {
         const QUrl resolved = raw->url().resolved(target);
         if (sameOrigin(origin, resolved)) {
             Q_EMIT raw->redirectAllowed();
@@ -215,19 +223,17 @@ QCoro::Task<TransportReply> PlainTransport::fetch(TransportRequest request)
     });
     // The connect timer runs from the send until the request is out; from then
     // on the receive timer measures silence, restarted by every sign of life.
-    bool outgoing = false; // the request, or part of it, has left
     const auto startReceiving = [&connectTimer, &receiveTimer, &request, &outgoing] {
         outgoing = true;
         connectTimer.stop();
         if (request.receiveTimeout.count() > 0)
             receiveTimer.start(request.receiveTimeout);
     };
-    QObject::connect(raw, &QNetworkReply::requestSent, raw, startReceiving);
-    bool requestSent = false;
-    QObject::connect(raw, &QNetworkReply::requestSent, raw, [&requestSent] { requestSent = true; });
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, startReceiving);
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, startReceiving);
-    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&connectTimer, &outgoing](qint64 sent, qint64) {
+    QObject::connect(raw, &QNetworkReply::requestSent, &listening, startReceiving);
+    QObject::connect(raw, &QNetworkReply::requestSent, &listening, [&requestSent] { requestSent = true; });
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, &listening, startReceiving);
+    QObject::connect(raw, &QNetworkReply::downloadProgress, &listening, startReceiving);
+    QObject::connect(raw, &QNetworkReply::uploadProgress, &listening, [&connectTimer, &outgoing](qint64 sent, qint64) {
         if (sent > 0) {
             outgoing = true;
             connectTimer.stop();

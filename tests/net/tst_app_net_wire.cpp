@@ -9,6 +9,9 @@
 #include "support/StandinServer.h"
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -46,6 +49,8 @@ private Q_SLOTS:
     void unauthorizedOpensLoginOnce();
     void unauthorizedGoesThroughTheFacade_data();
     void unauthorizedGoesThroughTheFacade();
+    void endedRequestIgnoresItsReply_data();
+    void endedRequestIgnoresItsReply();
 
 private:
     AppNetOptions options() const;
@@ -487,6 +492,86 @@ void TstAppNetWire::unauthorizedGoesThroughTheFacade()
         QTRY_VERIFY(log.contains(NavigateUtils::kNoContext));
     else
         QVERIFY(!log.containsPart(NavigateUtils::kNoContext));
+}
+
+namespace {
+// Keeps each reply it makes from being deleted, and a handle on it: the reply
+// of an ended request stays as long as it does when Qt still has a signal of
+// it queued.
+class ReplyKeepingManager : public QNetworkAccessManager
+{
+public:
+    ~ReplyKeepingManager() override
+    {
+        for (const QPointer<QNetworkReply> &reply : std::as_const(replies)) {
+            if (reply)
+                reply->removeEventFilter(&m_keeper);
+            delete reply.data();
+        }
+    }
+    QList<QPointer<QNetworkReply>> replies;
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
+    {
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
+        reply->installEventFilter(&m_keeper);
+        replies.append(reply);
+        return reply;
+    }
+
+private:
+    struct Keeper : QObject
+    {
+        bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::DeferredDelete; }
+    } m_keeper;
+};
+} // namespace
+
+void TstAppNetWire::endedRequestIgnoresItsReply_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addRow("answered") << false;
+    QTest::addRow("connection refused") << true;
+}
+
+// A reply is deleted later than its request ends, and can still deliver a
+// signal queued before it finished: its progress when a proxy drops the
+// connection did, and the ended request started a timer in freed memory (a
+// crash in the tunnel's tests). Nothing of an ended request listens to its
+// reply any more.
+void TstAppNetWire::endedRequestIgnoresItsReply()
+{
+    QFETCH(bool, refused);
+    ReplyKeepingManager manager;
+    PlainTransport transport(&manager);
+    TransportRequest request;
+    request.method = "GET";
+    request.url = m_server->url(u"/api/podcast-management/flutter-setting/get"_s);
+    if (refused)
+        request.url.setPort(closedLoopbackPort());
+    request.connectTimeout = 100ms;
+    request.receiveTimeout = 100ms;
+    const TransportReply answer = waitTask(transport.fetch(request));
+    QCOMPARE(answer.ok(), !refused);
+    QCOMPARE(manager.replies.size(), 1);
+    QNetworkReply *reply = manager.replies.first();
+    QVERIFY(reply);
+    QVERIFY(reply->isFinished());
+
+    // The late signals, then time for any timer they could have started.
+    Q_EMIT reply->requestSent();
+    Q_EMIT reply->metaDataChanged();
+    Q_EMIT reply->downloadProgress(1, 1);
+    Q_EMIT reply->uploadProgress(1, 1);
+    Q_EMIT reply->redirected(m_server->url(u"/elsewhere"_s));
+    QTest::qWait(300);
+
+    QVERIFY(!QObject::disconnect(reply, &QNetworkReply::requestSent, nullptr, nullptr));
+    QVERIFY(!QObject::disconnect(reply, &QNetworkReply::metaDataChanged, nullptr, nullptr));
+    QVERIFY(!QObject::disconnect(reply, &QNetworkReply::downloadProgress, nullptr, nullptr));
+    QVERIFY(!QObject::disconnect(reply, &QNetworkReply::uploadProgress, nullptr, nullptr));
+    QVERIFY(!QObject::disconnect(reply, &QNetworkReply::redirected, nullptr, nullptr));
 }
 
 QTEST_MAIN(TstAppNetWire)
