@@ -589,7 +589,15 @@ void TstRecommendData::ignoredVersionSurvives()
     const qint64 since = m_server->lastSequence();
     HomeRecommendViewModel vm;
     loadInitially(vm);
-    QTRY_VERIFY(!requestsSince(since).isEmpty());
+    // The start's own version check leaves in the turn that ends the initial
+    // load and may reach the server after that: it is in the log before the
+    // mark below, or it would be taken for a second check.
+    QTRY_VERIFY([&] {
+        for (const Request &r : requestsSince(since))
+            if (r.name == u"get-latest-version"_s)
+                return true;
+        return false;
+    }());
     const qint64 afterStart = m_server->lastSequence();
     vm.refreshDoSomething();
     vm.changeCheckedTabIndexValue(tabIds(vm).at(1));
