@@ -73,6 +73,23 @@ double mainThreadSeconds()
     return cpuSeconds(self + u"/task/"_s + self);
 }
 
+// CPU seconds of each of this process's threads so far, summed by thread
+// name (GStreamer names its streaming threads after their pads).
+std::map<std::string, double> threadSeconds()
+{
+    std::map<std::string, double> out;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    const QDir tasks(u"/proc/"_s + self + u"/task"_s);
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + u"/comm"_s));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        const std::string name = comm.readAll().trimmed().toStdString();
+        out[name] += cpuSeconds(self + u"/task/"_s + tid);
+    }
+    return out;
+}
+
 // The bytes of an MP3 file without its first frame when that frame is a
 // LAME/Xing "Info" or "Xing" header: joined files would otherwise report the
 // first file's length as the whole file's, and the app would take every
@@ -104,6 +121,7 @@ struct Window
     double framesPerSecond = 0;
     double playedSeconds = 0; // how far playback went over the window
     double mainThreadPerMinute = 0; // seconds, the GUI thread's share
+    std::map<std::string, double> threadsPerMinute; // seconds, by thread name
 };
 
 class Bench
@@ -160,14 +178,22 @@ public:
         const QString self = QString::number(QCoreApplication::applicationPid());
         const double cpu0 = cpuSeconds(self);
         const double main0 = mainThreadSeconds();
+        const std::map<std::string, double> threads0 = threadSeconds();
         const int frames0 = frames;
         const qint64 position0 = service->currentPosition();
         QElapsedTimer clock;
         clock.start();
         spin(seconds * 1000);
         const double elapsed = clock.nsecsElapsed() / 1e9;
-        return {(cpuSeconds(self) - cpu0) * 60 / elapsed, (frames - frames0) / elapsed,
-                (service->currentPosition() - position0) / 1000.0, (mainThreadSeconds() - main0) * 60 / elapsed};
+        Window out{(cpuSeconds(self) - cpu0) * 60 / elapsed, (frames - frames0) / elapsed,
+                   (service->currentPosition() - position0) / 1000.0, (mainThreadSeconds() - main0) * 60 / elapsed, {}};
+        // A thread that ended during the window is missing here: its time is
+        // in the process's total only.
+        for (const auto &[name, seconds] : threadSeconds()) {
+            const auto before = threads0.find(name);
+            out.threadsPerMinute[name] = (seconds - (before == threads0.end() ? 0 : before->second)) * 60 / elapsed;
+        }
+        return out;
     }
 
     // gst-launch-1.0 playbin on the same file, over the same window.
@@ -191,7 +217,7 @@ public:
         const double cpu = cpuSeconds(pid) - cpu0;
         gst.kill();
         gst.waitForFinished();
-        return {cpu * 60 / elapsed, 0};
+        return {cpu * 60 / elapsed, 0, 0, 0, {}};
     }
 };
 
@@ -337,6 +363,15 @@ int main(int argc, char *argv[])
                         ratios[place.name].back(), w.framesPerSecond, w.playedSeconds);
         }
         std::printf("\n");
+        // Where each place's time went, by thread (those above 10 ms a minute).
+        for (const Place &place : playing) {
+            std::printf("  %s by thread:", place.name);
+            for (const auto &[name, perMinute] : got[place.name].threadsPerMinute) {
+                if (perMinute >= 0.01)
+                    std::printf(" %s %.2f", name.c_str(), perMinute);
+            }
+            std::printf("\n");
+        }
         std::fflush(stdout);
     }
 
