@@ -7,6 +7,7 @@
 #include "nav/Navigator.h"
 #include "repository/AccountRepository.h"
 #include "support/AppSignIn.h"
+#include "support/FailOnWarnings.h"
 #include "support/LogCapture.h"
 #include "support/TaskWait.h"
 #include "vm/mine/AccountDeletionViewModel.h"
@@ -77,7 +78,7 @@ void TstEmailDeletionPages::initTestCase()
 
 void TstEmailDeletionPages::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     QVERIFY(m_rig.reset());
     signInAs(m_rig.server);
     UserData::instance().setStringValue(PrefKeys::email, kDeletionEmail);

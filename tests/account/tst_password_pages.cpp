@@ -7,6 +7,7 @@
 #include "nav/Navigator.h"
 #include "repository/AccountRepository.h"
 #include "support/AppSignIn.h"
+#include "support/FailOnWarnings.h"
 #include "support/LogCapture.h"
 #include "support/TaskWait.h"
 #include "vm/common/AccountFormRules.h"
@@ -66,7 +67,7 @@ void TstPasswordPages::initTestCase()
 
 void TstPasswordPages::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     QVERIFY(m_rig.reset());
 }
 

@@ -11,6 +11,7 @@
 #include "nav/Navigator.h"
 #include "repository/AccountRepository.h"
 #include "support/AppSignIn.h"
+#include "support/FailOnWarnings.h"
 #include "support/FakeUrlLauncher.h"
 #include "support/LogCapture.h"
 #include "support/TaskWait.h"
@@ -88,7 +89,7 @@ void TstRegisterPages::initTestCase()
 
 void TstRegisterPages::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     QVERIFY(m_rig.reset());
 }
 

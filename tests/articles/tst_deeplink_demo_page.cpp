@@ -1,4 +1,5 @@
 #include "nav/DeepLinkUtils.h"
+#include "support/FailOnWarnings.h"
 #include "support/PageRig.h"
 #include "ui/SnackBarHost.h"
 #include "vm/support/DeepLinkDemoViewModel.h"
@@ -108,7 +109,7 @@ void TstDeepLinkDemoPage::initTestCase()
 
 void TstDeepLinkDemoPage::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     QVERIFY(m_rig.home());
 }
 

@@ -3,6 +3,7 @@
 #include "share/RecordingShareSheet.h"
 #include "support/AppSignIn.h"
 #include "support/AudioAppRig.h"
+#include "support/FailOnWarnings.h"
 #include "utils/AppUtils.h"
 #include "vm/common/AlbumItemStyle.h"
 #include "vm/common/EpisodeItemStyle.h"
@@ -56,7 +57,7 @@ void TstCollectionPages::initTestCase()
 
 void TstCollectionPages::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     signOutApp();
     QVERIFY(m_rig.home());
 }

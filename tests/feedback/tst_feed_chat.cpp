@@ -1,6 +1,7 @@
 #include "FeedbackTestSupport.h"
 
 #include "nav/Navigator.h"
+#include "support/FailOnWarnings.h"
 #include "ui/SnackBarHost.h"
 #include "vm/common/CarmeGalleryViewModel.h"
 #include "vm/mine/FeedChatViewModel.h"
@@ -138,7 +139,7 @@ void TstFeedChat::initTestCase()
 
 void TstFeedChat::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     signIn(m_rig.server);
     const QString demoId = StandinServer::seedId(u"user/demo"_s);
     UserData::getInstance().setStringValue(PrefKeys::id, demoId);

@@ -2,6 +2,7 @@
 
 #include "base/AppPaths.h"
 #include "nav/Navigator.h"
+#include "support/FailOnWarnings.h"
 #include "ui/SnackBarHost.h"
 #include "utils/AppUtils.h"
 #include "vm/common/CarmeGalleryViewModel.h"
@@ -78,7 +79,7 @@ void TstFeedbackForm::initTestCase()
 
 void TstFeedbackForm::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     signIn(m_rig.server);
     QVERIFY(m_rig.home());
 }

@@ -1,6 +1,7 @@
 #include "FeedbackTestSupport.h"
 
 #include "nav/Navigator.h"
+#include "support/FailOnWarnings.h"
 #include "vm/mine/FeedChatViewModel.h"
 #include "vm/mine/FeedbackHistoryViewModel.h"
 #include "vm/mine/MyFeedbackViewModel.h"
@@ -63,7 +64,7 @@ void TstFeedbackHistory::initTestCase()
 
 void TstFeedbackHistory::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     signIn(m_rig.server);
     QVERIFY(m_rig.home());
 }

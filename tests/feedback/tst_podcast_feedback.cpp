@@ -4,6 +4,7 @@
 #include "bean/MediaItem.h"
 #include "bean/PodcastBean.h"
 #include "nav/Navigator.h"
+#include "support/FailOnWarnings.h"
 #include "support/LogCapture.h"
 #include "utils/AppUtils.h"
 #include "vm/program/PodcastFeedbackViewModel.h"
@@ -59,7 +60,7 @@ void TstPodcastFeedback::initTestCase()
 
 void TstPodcastFeedback::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     signIn(m_rig.server);
     QVERIFY(m_rig.home());
 }

@@ -1,6 +1,7 @@
 // The category tab: layout rules by width, the category column, the paged
 // programme grid with stale answers dropped, against the stand-in server;
 // the page in the app window.
+#include "support/FailOnWarnings.h"
 #include "support/PageRig.h"
 #include "bean/PodcastBean.h"
 #include "support/LogCapture.h"
@@ -84,7 +85,7 @@ void TstCategoryTab::initTestCase()
 
 void TstCategoryTab::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     QVERIFY(m_server.reset());
 }
 

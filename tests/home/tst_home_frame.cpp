@@ -10,6 +10,7 @@
 #include "service/audio/AudioPlayerService.h"
 #include "service/session/MediaSession.h"
 #include "support/AppSignIn.h"
+#include "support/FailOnWarnings.h"
 #include "support/FakeMediaPlayer.h"
 #include "support/LogCapture.h"
 #include "support/PageRig.h"
@@ -424,7 +425,7 @@ void TstHomeFrame::frameInTheWindow()
     window->setMinimumSize(QSize(0, 0));
     window->resize(390, 844);
     QTRY_COMPARE(window->contentItem()->width(), 390.0);
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
 
     QQuickItem *stack = m_rig.stack();
     QVERIFY(stack);

@@ -6,6 +6,7 @@
 #include "nav/DeepLinkUtils.h"
 #include "nav/NavigateUtils.h"
 #include "net/AppNet.h"
+#include "support/FailOnWarnings.h"
 #include "support/LogCapture.h"
 #include "support/PageRig.h"
 #include "support/Recorders.h"
@@ -454,7 +455,7 @@ void TstMeTab::pageInTheWindow()
                                 u"application/json; charset=utf-8"_s, 10));
     QVERIFY(m_rig.startApp());
     QQuickWindow *window = m_rig.window();
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     QQuickItem *frame = nullptr;
     QTRY_VERIFY((frame = m_rig.currentPage()) && frame->objectName() == u"HomeParentPage"_s);
     auto *me = frame->findChild<QQuickItem *>(u"slot4"_s);

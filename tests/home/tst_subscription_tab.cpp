@@ -9,6 +9,7 @@
 #include "net/AppNet.h"
 #include "service/audio/AudioPlayerService.h"
 #include "service/session/MediaSession.h"
+#include "support/FailOnWarnings.h"
 #include "support/FakeMediaPlayer.h"
 #include "support/LogCapture.h"
 #include "support/PageRig.h"
@@ -446,7 +447,7 @@ void TstSubscriptionTab::pageInTheWindow()
     window->setMinimumSize(QSize(0, 0));
     window->resize(390, 844);
     QTRY_COMPARE(window->contentItem()->width(), 390.0);
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     QQuickItem *stack = m_rig.stack();
     QQuickItem *frame = nullptr;
     QTRY_VERIFY((frame = m_rig.currentPage()));

@@ -98,8 +98,10 @@ void TstUpdateToday::init()
 {
     // Every warning fails, except Qt Multimedia's notes that the machine has no
     // sound server: the video page a row opens gets that far when it lives
-    // long enough (on a loaded machine, before the test goes back).
-    QTest::failOnWarning(QRegularExpression(u"^(?!PulseAudioService: |Warning: \"Failed to connect: ).*"_s));
+    // long enough (on a loaded machine, before the test goes back), and Qt's
+    // animation clock note (FailOnWarnings.h).
+    QTest::failOnWarning(QRegularExpression(u"^(?!PulseAudioService: |Warning: \"Failed to connect: |"_s
+                                            + QRegularExpression::escape(kQtAnimationClockNote) + u"$).*"_s));
     QVERIFY(m_server.reset());
     MyTheme::getInstance().setDark(false);
     m_sheet.calls.clear();

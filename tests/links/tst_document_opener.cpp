@@ -3,6 +3,7 @@
 #include "nav/AppRouter.h"
 #include "nav/NavigateUtils.h"
 #include "nav/Navigator.h"
+#include "support/FailOnWarnings.h"
 #include "support/FakeUrlLauncher.h"
 #include "support/LogCapture.h"
 #include "support/TempAppDirs.h"
@@ -248,7 +249,7 @@ void TstDocumentOpener::sheetListsAndReturnsTheChoice()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     Navigator *navigator = NavigateUtils::instance().navigator();
     QVERIFY(navigator);
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
 
     AudioBean episode;
     episode.name = u"第二集"_s;

@@ -3,6 +3,7 @@
 #include "base/IntlUtils.h"
 #include "base/LogUtils.h"
 #include "base/intl/LocalizationScope.h"
+#include "support/FailOnWarnings.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -58,7 +59,7 @@ void TstLoadMoreViews::initTestCase()
 
 void TstLoadMoreViews::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
 }
 
 QQuickWindow *TstLoadMoreViews::load(const QString &file)

@@ -2,6 +2,7 @@
 #include "base/LogUtils.h"
 #include "base/ToastHost.h"
 #include "nav/NavigateUtils.h"
+#include "support/FailOnWarnings.h"
 #include "support/TempAppDirs.h"
 #include "ui/AppSdkInitialize.h"
 #include "ui/UpdateDialog.h"
@@ -79,7 +80,7 @@ void TstUpdateDialog::initTestCase()
 
 void TstUpdateDialog::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     m_dismissed = m_ignored = m_lookups = 0;
     AppSdkInitialize::appVersion = u"1.0.0"_s;
 }

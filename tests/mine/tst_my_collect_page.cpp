@@ -2,6 +2,7 @@
 #include "playback/AudioServiceRig.h"
 #include "support/AppSignIn.h"
 #include "support/AudioAppRig.h"
+#include "support/FailOnWarnings.h"
 #include "ui/ConfirmDialogs.h"
 #include "utils/AppUtils.h"
 #include "vm/mine/MyCollectViewModel.h"
@@ -113,7 +114,7 @@ void TstMyCollectPage::initTestCase()
 
 void TstMyCollectPage::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     signOutApp();
     QVERIFY(m_rig.home());
     signInAs(m_rig.server);

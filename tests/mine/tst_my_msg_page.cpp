@@ -6,6 +6,7 @@
 #include "playback/AudioServiceRig.h"
 #include "support/AppSignIn.h"
 #include "support/AudioAppRig.h"
+#include "support/FailOnWarnings.h"
 #include "ui/ConfirmDialogs.h"
 #include "utils/AppUtils.h"
 #include "vm/mine/MyMsgViewModel.h"
@@ -107,7 +108,7 @@ void TstMyMsgPage::initTestCase()
 
 void TstMyMsgPage::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     signOutApp();
     QVERIFY(m_rig.home());
     signInAs(m_rig.server);

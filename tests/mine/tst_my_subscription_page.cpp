@@ -1,5 +1,6 @@
 #include "bean/SubPodcastBean.h"
 #include "support/AppSignIn.h"
+#include "support/FailOnWarnings.h"
 #include "support/PageRig.h"
 #include "support/TaskWait.h"
 #include "vm/mine/MySubscriptionViewModel.h"
@@ -63,7 +64,7 @@ void TstMySubscriptionPage::initTestCase()
 
 void TstMySubscriptionPage::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     signOutApp();
     QVERIFY(m_rig.home());
     signInAs(m_rig.server);

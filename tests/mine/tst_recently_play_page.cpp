@@ -4,6 +4,7 @@
 #include "playback/AudioServiceRig.h"
 #include "support/AppSignIn.h"
 #include "support/AudioAppRig.h"
+#include "support/FailOnWarnings.h"
 #include "support/FakeUrlLauncher.h"
 #include "ui/ConfirmDialogs.h"
 #include "utils/AppUtils.h"
@@ -84,7 +85,7 @@ void TstRecentlyPlayPage::initTestCase()
 
 void TstRecentlyPlayPage::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     signOutApp();
     QVERIFY(m_rig.home());
     UserData::getInstance().setStringValue(PrefKeys::myDefId, QString());

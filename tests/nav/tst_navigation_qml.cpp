@@ -5,6 +5,7 @@
 #include "nav/AppRouter.h"
 #include "nav/NavigateUtils.h"
 #include "nav/NavigatorProxy.h"
+#include "support/FailOnWarnings.h"
 #include "support/FakeUrlLauncher.h"
 #include "support/LogCapture.h"
 #include "support/TempAppDirs.h"
@@ -104,7 +105,7 @@ void TstNavigationQml::initTestCase()
 
 void TstNavigationQml::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     // A page opened by an earlier row may have left the global loader up
     // while its request waits out the retry delay (no server here).
     GlobalLoader::instance().hide();

@@ -4,6 +4,7 @@
 #include "support/AudioAppRig.h"
 #include "playback/AudioServiceRig.h"
 #include "support/AppSignIn.h"
+#include "support/FailOnWarnings.h"
 #include "support/FakeVideoPlayer.h"
 #include "support/LogCapture.h"
 
@@ -97,7 +98,7 @@ void TstChapterList::initTestCase()
 
 void TstChapterList::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     SnackBarHost::instance().dismiss();
     setIdentity(Identity::None);
     QVERIFY(m_rig.home());

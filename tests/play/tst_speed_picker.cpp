@@ -2,6 +2,7 @@
 // app: the wheel's start, "确认" and "取消" and what the opener applies; the
 // speed text and the drawn speed icon.
 #include "support/AudioAppRig.h"
+#include "support/FailOnWarnings.h"
 #include "playback/AudioServiceRig.h"
 
 #include "nav/Navigator.h"
@@ -39,7 +40,7 @@ void TstSpeedPicker::initTestCase()
 
 void TstSpeedPicker::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     QVERIFY(m_rig.home());
     // The sheet of the row before is gone, closing transition and all.
     QTRY_VERIFY(PageRig::visibleItems(m_rig.window()->contentItem(), u"speedPickerDialog"_s).isEmpty());

@@ -5,6 +5,7 @@
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "support/AppSignIn.h"
+#include "support/FailOnWarnings.h"
 #include "support/PageRig.h"
 #include "support/TaskWait.h"
 #include "ui/ImagePicker.h"
@@ -93,7 +94,7 @@ void TstEditProfilePage::initTestCase()
 
 void TstEditProfilePage::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     signOutApp();
     QVERIFY(m_rig.home());
     signInAs(m_rig.server);

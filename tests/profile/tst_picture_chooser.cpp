@@ -2,6 +2,7 @@
 // of the picker, closing without picking, and the desktop file dialog path.
 #include "base/AppError.h"
 #include "base/AppPaths.h"
+#include "support/FailOnWarnings.h"
 #include "support/PageRig.h"
 #include "support/TaskWait.h"
 #include "ui/ImagePicker.h"
@@ -75,7 +76,7 @@ void TstPictureChooser::initTestCase()
 
 void TstPictureChooser::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     ImagePicker::setFactory([] { return new PickerDouble; });
     PickerDouble::calls = 0;
     SnackBarHost::instance().dismiss();

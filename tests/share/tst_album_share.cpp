@@ -6,6 +6,7 @@
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "service/share/ShareService.h"
+#include "support/FailOnWarnings.h"
 #include "support/QmlHarness.h"
 #include "support/TempAppDirs.h"
 
@@ -130,7 +131,7 @@ void TstAlbumShare::albumShare()
 
 void TstAlbumShare::anchorFromButton()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     QmlHarness harness;
     std::unique_ptr<QObject> root = harness.createFromSource(R"(
 import QtQuick

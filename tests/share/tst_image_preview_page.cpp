@@ -3,6 +3,7 @@
 // and the swipe that closes it.
 #include "base/AppPaths.h"
 #include "service/share/GallerySaver.h"
+#include "support/FailOnWarnings.h"
 #include "support/PageRig.h"
 #include "vm/episode/ImagePreviewViewModel.h"
 
@@ -49,7 +50,7 @@ void TstImagePreviewPage::initTestCase()
 
 void TstImagePreviewPage::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     QVERIFY(m_rig.home());
     QDir(album()).removeRecursively();
     m_page = nullptr;

@@ -7,6 +7,7 @@
 #include "db/UserData.h"
 #include "nav/DeepLinkUtils.h"
 #include "service/share/GallerySaver.h"
+#include "support/FailOnWarnings.h"
 #include "support/FakeUrlLauncher.h"
 #include "support/PageRig.h"
 #include "support/TaskWait.h"
@@ -82,7 +83,7 @@ void TstShareAppPage::initTestCase()
 
 void TstShareAppPage::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
     QVERIFY(m_rig.home());
     m_launcher->launches.clear();
     m_launcher->opens = true;

@@ -11,6 +11,7 @@
 #include "nav/RouteEntry.h"
 #include "net/AppNet.h"
 #include "net/NetTransport.h"
+#include "support/FailOnWarnings.h"
 #include "support/QmlHarness.h" // releaseClosedWindowPictures()
 #include "support/SlowBuild.h"
 #include "support/StandinServer.h"
@@ -191,10 +192,13 @@ public:
 
     // Every warning fails the test, except Qt 6.4's note that a list dropped
     // a row it was still building when its model was reset under it (the row
-    // is built again from the new model; nothing a listener sees).
+    // is built again from the new model; nothing a listener sees) and its
+    // animation clock's note (FailOnWarnings.h).
     static void failOnWarnings()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!DelegateModel::cancel: index out range).*")));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!DelegateModel::cancel: index out range|")
+                                                + QRegularExpression::escape(kQtAnimationClockNote)
+                                                + QStringLiteral("$).*")));
     }
 
     // Takes the pointer off the window and waits until no tooltip is up, so a

@@ -1,6 +1,7 @@
 #include "app/QmlRegistration.h"
 #include "base/LogUtils.h"
 #include "support/QmlHarness.h" // releaseClosedWindowPictures()
+#include "support/FailOnWarnings.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
 #include "ui/DecodedImageCache.h"
@@ -84,7 +85,7 @@ void TstImageViews::initTestCase()
 
 void TstImageViews::init()
 {
-    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    failOnAnyWarning();
 }
 
 void TstImageViews::cleanup()

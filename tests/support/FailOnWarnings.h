@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QRegularExpression>
+#include <QtTest>
+
+// Qt 6.4's animation clock stops its driver on its own while only timers run
+// (it times them without the driver), and a stop it queued before may then
+// find the driver stopped and say so. A race inside Qt that changes nothing
+// on screen; every other warning still fails the test.
+inline const QString kQtAnimationClockNote = QStringLiteral("QUnifiedTimer::stopAnimationDriver: driver is not running");
+
+// Every warning fails the test, but Qt's animation clock note above.
+inline void failOnAnyWarning()
+{
+    QTest::failOnWarning(
+        QRegularExpression(QStringLiteral("^(?!") + QRegularExpression::escape(kQtAnimationClockNote) + QStringLiteral("$).*")));
+}
