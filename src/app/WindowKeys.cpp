@@ -175,8 +175,15 @@ HEYIN_ITEM_WALK bool WindowKeys::onKeyPress(QKeyEvent *event)
     if (event->key() == Qt::Key_Space && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         if (takesSpace(m_window->activeFocusItem()))
             return false;
-        if (!event->isAutoRepeat())
-            AppZone::guard([] { PlayerControls::instance().playStartAudio(); });
+        if (!event->isAutoRepeat()) {
+            // A page that plays media of its own (the video page) says so
+            // with playPauseByKey(); elsewhere Space is the audio service's.
+            QQuickItem *page = m_pages ? m_pages->property("currentItem").value<QQuickItem *>() : nullptr;
+            if (page && page->metaObject()->indexOfMethod("playPauseByKey()") >= 0)
+                QMetaObject::invokeMethod(page, "playPauseByKey");
+            else
+                AppZone::guard([] { PlayerControls::instance().playStartAudio(); });
+        }
         return true;
     }
     switch (event->key()) {

@@ -10,8 +10,9 @@
 
 // The window's desktop keys and pointer habits, in one place for every page:
 // Esc, Alt+Left and the mouse's back button ask to go back while a page is
-// pushed and no dialog is up; Space plays or pauses unless a text field (or a
-// control the keyboard focused) takes it; a mouse click leaves keyboard focus
+// pushed and no dialog is up; Space plays or pauses (the page's own media
+// where the page has playPauseByKey(), else the audio service) unless a text
+// field (or a control the keyboard focused) takes it; a mouse click leaves keyboard focus
 // where it was instead of parking it on the button clicked; Page Up/Down and
 // Home/End scroll the list holding focus, else the page's main list.
 class WindowKeys : public QObject

@@ -6,9 +6,11 @@
 #include "playback/AudioServiceRig.h"
 #include "support/AppSignIn.h"
 #include "support/AudioAppRig.h"
+#include "support/FakeVideoPlayer.h"
 
 #include "base/GlobalLoader.h"
 #include "nav/Navigator.h"
+#include "vm/play/VideoPlayingPageState.h"
 
 #include <QPointer>
 
@@ -53,6 +55,8 @@ private Q_SLOTS:
     void backGoesBack();
     void spaceAfterClickingPrevious();
     void spaceInATextField();
+    void spaceOnTheVideoPage_data();
+    void spaceOnTheVideoPage();
     void wheelTurnsTheSpeedSheet_data();
     void wheelTurnsTheSpeedSheet();
     void focusRingFromTheKeyboardOnly_data();
@@ -167,6 +171,57 @@ void TstDesktopInput::spaceInATextField()
     typeText(m_rig.window(), u"a b"_s);
     QCOMPARE(field->property("text").toString(), u"a b"_s);
     QCOMPARE(m_rig.audio->service->isPlaying(), wasPlaying);
+}
+
+void TstDesktopInput::spaceOnTheVideoPage_data()
+{
+    QTest::addColumn<bool>("fullScreen");
+    QTest::addRow("in the page") << false;
+    QTest::addRow("full screen") << true;
+}
+
+// On the video page Space plays and pauses the video, as its play/pause
+// button does; the audio the page paused when it opened stays paused.
+void TstDesktopInput::spaceOnTheVideoPage()
+{
+    QFETCH(bool, fullScreen);
+    AudioServiceRig &audio = *m_rig.audio;
+    auto start = startTask(audio.service->playNewQueue({seeded(u"episode/1/45"_s)}, 0));
+    QVERIFY(audio.runUntil(start, 5000));
+    QVERIFY(audio.runClockUntil([&] { return audio.service->isPlaying(); }));
+
+    FakeVideoPlayer::Install fakes;
+    const QString clipId = StandinServer::seedId(u"episode/2/5"_s);
+    AudioBean clip;
+    clip.id = clipId;
+    clip.podcastId = StandinServer::seedId(u"podcast/2"_s);
+    clip.name = u"视频节目"_s;
+    clip.fullUrl = m_rig.server.url(u"/media/video/"_s + clipId + u".mp4"_s).toString();
+    QQuickItem *page = m_rig.open(u"/play/video"_s, QVariant::fromValue(clip));
+    QVERIFY(page);
+    auto *state = page->property("pageState").value<VideoPlayingPageState *>();
+    QVERIFY(state);
+    QTRY_VERIFY(state->isPlaying());
+    QVERIFY(audio.runClockUntil([&] { return !audio.service->isPlaying(); }));
+    if (fullScreen) {
+        m_rig.click(visible(u"fullScreenButton"_s));
+        QTRY_VERIFY(state->isFullScreen());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!GlobalLoader::instance().isShowing(), 10000);
+
+    QTest::keyClick(m_rig.window(), Qt::Key_Space);
+    QTRY_VERIFY(!state->isPlaying());
+    QVERIFY(!fakes.last()->isPlaying());
+    QTest::keyClick(m_rig.window(), Qt::Key_Space);
+    QTRY_VERIFY(state->isPlaying());
+    QVERIFY(fakes.last()->isPlaying());
+    // Time for a play the audio service may have been asked for.
+    QVERIFY(!audio.runClockUntil([&] { return audio.service->isPlaying(); }, 500));
+    QCOMPARE(state->isFullScreen(), fullScreen);
+    if (fullScreen) {
+        m_rig.click(visible(u"fullScreenButton"_s));
+        QTRY_VERIFY(!state->isFullScreen());
+    }
 }
 
 void TstDesktopInput::wheelTurnsTheSpeedSheet_data()

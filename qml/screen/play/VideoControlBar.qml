@@ -21,6 +21,15 @@ Rectangle {
             bar.controller.startControllerHideTimer()
     }
 
+    // The play/pause button's action, also Space's on this page.
+    function playPause() {
+        if (bar.fullScreen)
+            bar.controller.playPauseQuietly()
+        else
+            bar.controller.togglePlayPause()
+        bar.used()
+    }
+
     component ControlButton: Item {
         id: button
         property string icon
@@ -58,13 +67,7 @@ Rectangle {
             objectName: "playPauseButton"
             anchors.verticalCenter: parent.verticalCenter
             icon: bar.controller.isPlaying ? "pause" : "play_arrow"
-            onTapped: {
-                if (bar.fullScreen)
-                    bar.controller.playPauseQuietly()
-                else
-                    bar.controller.togglePlayPause()
-                bar.used()
-            }
+            onTapped: bar.playPause()
         }
         Label {
             objectName: "positionText"

@@ -91,7 +91,12 @@ Rectangle {
         }
     }
 
+    // Space on the page: what the control bar's play/pause button does, shown
+    // or not.
+    function playPause() { controlBar.playPause() }
+
     VideoControlBar {
+        id: controlBar
         visible: area.ready && (!area.fullScreen || area.controller.showControls)
         anchors.left: parent.left
         anchors.right: parent.right

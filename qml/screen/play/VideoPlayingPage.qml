@@ -16,6 +16,8 @@ Page {
 
     // The window's back keys take the black bar's path (full screen first).
     function goBack() { controller.back() }
+    // Space plays or pauses the video here, not the audio service (WindowKeys).
+    function playPauseByKey() { player.playPause() }
 
     background: Rectangle { color: root.fullScreen ? "#000000" : "#F5F5F5" }
 
