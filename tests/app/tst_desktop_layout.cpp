@@ -9,6 +9,7 @@
 #include "db/UserData.h"
 #include "nav/Navigator.h"
 #include "ui/ConfirmDialogs.h"
+#include "vm/common/PageLayout.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void readableWidth();
     void gridColumns_data();
     void gridColumns();
+    void recommendTabsOverTheCards();
     void dialogWidth_data();
     void dialogWidth();
     void sheetWidth();
@@ -239,6 +241,37 @@ void TstDesktopLayout::gridColumns()
 }
 
 // The confirmations: their phone width, and a fixed one on a wide window.
+// The recommend tab's top tabs start where its cards start, on a phone and
+// over the column of cards on a wide window (not at the window's edge).
+void TstDesktopLayout::recommendTabsOverTheCards()
+{
+    QVERIFY(show(u"home:0"_s));
+    for (const QSize size : kSizes) {
+        QVERIFY(resize(size));
+        const QString what = u"at %1"_s.arg(size.width());
+        QQuickItem *tabs = nullptr;
+        QTRY_VERIFY2((tabs = visible(u"topTabs"_s)), qPrintable(what));
+        QTRY_VERIFY2(!PageRig::visibleItems(tabs, u"topTab"_s).isEmpty(), qPrintable(what));
+        QTRY_VERIFY2(visible(u"albumTapArea"_s), qPrintable(what));
+        const auto firstTabX = [&] {
+            qreal x = size.width();
+            for (QQuickItem *tab : PageRig::visibleItems(tabs, u"topTab"_s))
+                x = std::min(x, sceneRect(tab).x());
+            return x;
+        };
+        const auto firstCardX = [&] {
+            qreal x = size.width();
+            for (QQuickItem *card : PageRig::visibleItems(m_rig.window()->contentItem(), u"albumTapArea"_s))
+                x = std::min(x, sceneRect(card).x());
+            return x;
+        };
+        QTRY_VERIFY2(qAbs(firstTabX() - firstCardX()) <= 1,
+                     qPrintable(u"%1: first tab at %2, first card at %3"_s.arg(what).arg(firstTabX()).arg(firstCardX())));
+        QVERIFY2(sceneRect(tabs).right() <= (size.width() + PageLayout::wideContentWidth(size.width())) / 2 + 1,
+                 qPrintable(what + u": the tabs reach past the cards"_s));
+    }
+}
+
 void TstDesktopLayout::dialogWidth_data()
 {
     QTest::addColumn<QString>("dialog");

@@ -60,12 +60,13 @@ Page {
         msgCount: root.viewModel.msgCount
     }
 
+    // Over the column of cards below, so the first tab starts where they do.
     RecommendTopTabs {
         id: tabRow
         objectName: "topTabs"
         anchors.top: searchBar.bottom
-        anchors.left: parent.left
-        anchors.right: parent.right
+        x: PageLayout.wideContentX(parent.width)
+        width: PageLayout.wideContentWidth(parent.width)
         height: 50
         viewModel: root.viewModel
         pageState: recommendState
