@@ -24,12 +24,19 @@ Item {
         width: root.cardWidth
         height: 125
 
+        // Drawn at the size that covers the card (in device pixels), not at
+        // one for the widest window: the picture and its texture are kept.
         Image {
+            readonly property real cover: Math.max(card.width / 700, card.height / 250)
+                                          * (Window.window ? Window.window.devicePixelRatio : 1)
             anchors.fill: parent
             source: ImageUtils.assetUrl("images/recommend/bg_home_rec_update.svg")
-            sourceSize.width: 1400
-            sourceSize.height: 500
+            sourceSize.width: Math.max(1, Math.ceil(700 * cover))
+            sourceSize.height: Math.max(1, Math.ceil(250 * cover))
             fillMode: Image.PreserveAspectCrop
+            // A wide card shows the picture's lower band, with its wave, and
+            // not a sliver of its small circles at the top edge.
+            verticalAlignment: Image.AlignBottom
         }
         CornerMask {
             anchors.fill: parent
