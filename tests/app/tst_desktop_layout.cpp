@@ -170,8 +170,8 @@ void TstDesktopLayout::readableWidth()
     QFETCH(QString, item);
     QFETCH(qreal, phoneWidth);
     QVERIFY(show(location));
-    // Looked up at each reading: a repeater makes its rows anew when its
-    // model changes (the message tabs with their counts, once they arrive).
+    // Looked up at each reading: a list or repeater may make its rows anew
+    // while the page's data arrives.
     const auto row = [&] { return visible(item); };
     QTRY_VERIFY2(row(), qPrintable(item));
     if (phoneWidth > 0)

@@ -11,6 +11,7 @@
 #include "utils/AppUtils.h"
 #include "vm/mine/MyMsgViewModel.h"
 
+#include <QPointer>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void longPressDeletes();
     void deleteAllEmptiesBoth();
     void emptyFeedbackOffersHistory();
+    void focusedTabOutlivesTheCounts();
     void grabs();
 
 private:
@@ -455,6 +457,29 @@ void TstMyMsgPage::grabs()
     vm = openPage();
     QTRY_COMPARE(vm->feedbacks()->status(), PagedListModel::NoItems);
     QVERIFY(m_rig.grab(u"my-msg-empty"_s));
+}
+
+// The counts come in after the listener has moved to a tab with the
+// keyboard: the tab takes its new count and keeps focus, and Space presses it.
+void TstMyMsgPage::focusedTabOutlivesTheCounts()
+{
+    QVERIFY(m_rig.server.delayNext(u"GET"_s, kReplies, 1500, 1, QJsonObject{{u"MaxResultCount"_s, 100}}));
+    MyMsgViewModel *vm = openPage();
+    QVERIFY(vm);
+    QPointer<QQuickItem> tab;
+    QTRY_VERIFY((tab = named(u"msgTab1"_s)));
+    for (int i = 0; i < 40 && tab && !tab->hasActiveFocus(); ++i)
+        QTest::keyClick(m_rig.window(), Qt::Key_Tab);
+    QVERIFY(tab && tab->hasActiveFocus());
+    QCOMPARE(vm->replyCount(), 0);
+    QCOMPARE(vm->checkedTabIndex(), 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(vm->replyCount(), 3, 10000);
+    QVERIFY2(tab, "the focused tab was made anew when the counts came");
+    QCOMPARE(tab->property("text").toString(), u"回复(3)"_s);
+    QVERIFY(tab->hasActiveFocus());
+    QTest::keyClick(m_rig.window(), Qt::Key_Space);
+    QTRY_COMPARE(vm->checkedTabIndex(), 1);
 }
 
 QTEST_MAIN(TstMyMsgPage)

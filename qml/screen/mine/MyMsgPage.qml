@@ -46,17 +46,21 @@ Page {
                 x: PageLayout.contentX(parent.width)
                 width: PageLayout.contentWidth(parent.width)
                 height: parent.height
+                // Two tabs whose texts follow the counts: a new count must not
+                // make the buttons anew (a press or the keyboard focus on one
+                // would go with it).
                 Repeater {
-                    model: ["反馈(" + vm.feedbackCount + ")", "回复(" + vm.replyCount + ")"]
+                    model: 2
                     AbstractButton {
                         id: tab
                         required property int index
-                        required property string modelData
+                        readonly property string label: index === 0 ? "反馈(" + vm.feedbackCount + ")"
+                                                                        : "回复(" + vm.replyCount + ")"
                         readonly property bool selected: vm.checkedTabIndex === index
                         objectName: "msgTab" + index
                         width: PageLayout.contentWidth(root.width) / 2
                         height: 48
-                        text: modelData
+                        text: label
                         onClicked: vm.changeCheckedTabIndexValue(index)
                         contentItem: Item {
                             Label {
@@ -64,7 +68,7 @@ Page {
                                 objectName: "msgTabText"
                                 textFormat: Text.PlainText
                                 anchors.centerIn: parent
-                                text: tab.modelData
+                                text: tab.label
                                 font.pixelSize: 15
                                 font.bold: tab.selected
                                 color: tab.selected ? root.primary : AppUtils.textColor(false)
