@@ -78,7 +78,10 @@ QUrl MivoApp::defaultMainQml()
 bool MivoApp::run(const QUrl &mainQml)
 {
     // The app always draws Material in light mode, whatever the desktop uses.
-    QQuickStyle::setStyle(u"Material"_s);
+    // Set once: Qt warns when the style is set again after Controls loaded
+    // (an app started a second time in one process, as tests do).
+    if (QQuickStyle::name() != u"Material"_s)
+        QQuickStyle::setStyle(u"Material"_s);
     m_engine = std::make_unique<QQmlApplicationEngine>();
     // Network pictures keep a disk copy under the app's cache folder.
     m_engine->setNetworkAccessManagerFactory(&ImageCacheFactory::instance());

@@ -582,6 +582,8 @@ void TstMeTab::expiredSignInAtStart()
     // The client has the 401 in hand (the REST client logs it before it
     // decides on the sign-in page).
     QTRY_VERIFY_WITH_TIMEOUT(log.containsPart(u"NETWORK: GET "_s + path + u" failed"_s), 15000);
+    // Each row starts the app again in this process: its style is set once.
+    QVERIFY(!log.containsPart(u"QQuickStyle::setStyle()"_s));
     bool answered401 = false;
     for (const QJsonValue &value : m_rig.server.requests(since)) {
         const QJsonObject request = value.toObject();
