@@ -178,7 +178,7 @@ HEYIN_ITEM_WALK bool WindowKeys::onKeyPress(QKeyEvent *event)
         if (!event->isAutoRepeat()) {
             // A page that plays media of its own (the video page) says so
             // with playPauseByKey(); elsewhere Space is the audio service's.
-            QQuickItem *page = m_pages ? m_pages->property("currentItem").value<QQuickItem *>() : nullptr;
+            QQuickItem *page = currentPage();
             if (page && page->metaObject()->indexOfMethod("playPauseByKey()") >= 0)
                 QMetaObject::invokeMethod(page, "playPauseByKey");
             else
@@ -203,6 +203,11 @@ HEYIN_ITEM_WALK bool WindowKeys::onKeyPress(QKeyEvent *event)
     }
 }
 
+QQuickItem *WindowKeys::currentPage() const
+{
+    return m_pages ? m_pages->property("currentItem").value<QQuickItem *>() : nullptr;
+}
+
 HEYIN_ITEM_WALK QQuickItem *WindowKeys::scrollTarget() const
 {
     for (QQuickItem *item = m_window->activeFocusItem(); item; item = item->parentItem()) {
@@ -212,7 +217,7 @@ HEYIN_ITEM_WALK QQuickItem *WindowKeys::scrollTarget() const
     // A dialog or sheet that is up keeps the keys from the page under it.
     if (m_navigator && m_navigator->topOverlay())
         return nullptr;
-    QQuickItem *page = m_pages ? m_pages->property("currentItem").value<QQuickItem *>() : nullptr;
+    QQuickItem *page = currentPage();
     return page ? largestScroller(page) : nullptr;
 }
 

@@ -52,6 +52,8 @@ private:
     void keepFocusFromClick(const QPointF &windowPos);
     bool scrollByKey(int key);
     QQuickItem *scrollTarget() const;
+    // The page on top of the stack, if any.
+    QQuickItem *currentPage() const;
 
     QPointer<QQuickWindow> m_window;
     QPointer<Navigator> m_navigator;

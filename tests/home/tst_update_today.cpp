@@ -100,8 +100,7 @@ void TstUpdateToday::init()
     // sound server: the video page a row opens gets that far when it lives
     // long enough (on a loaded machine, before the test goes back), and Qt's
     // animation clock note (FailOnWarnings.h).
-    QTest::failOnWarning(QRegularExpression(u"^(?!PulseAudioService: |Warning: \"Failed to connect: |"_s
-                                            + QRegularExpression::escape(kQtAnimationClockNote) + u"$).*"_s));
+    failOnWarningsBut({u"PulseAudioService: "_s, u"Warning: \"Failed to connect: "_s});
     QVERIFY(m_server.reset());
     MyTheme::getInstance().setDark(false);
     m_sheet.calls.clear();

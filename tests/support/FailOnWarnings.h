@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRegularExpression>
+#include <QStringList>
 #include <QtTest>
 
 // Qt 6.4's animation clock stops its driver on its own while only timers run
@@ -9,9 +10,19 @@
 // on screen; every other warning still fails the test.
 inline const QString kQtAnimationClockNote = QStringLiteral("QUnifiedTimer::stopAnimationDriver: driver is not running");
 
+// Every warning fails the test but those that begin with one of
+// `beginnings` and Qt's animation clock note above.
+inline void failOnWarningsBut(const QStringList &beginnings = {})
+{
+    QStringList allowed;
+    for (const QString &beginning : beginnings)
+        allowed << QRegularExpression::escape(beginning);
+    allowed << QRegularExpression::escape(kQtAnimationClockNote) + QStringLiteral("$");
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!") + allowed.join(u'|') + QStringLiteral(").*")));
+}
+
 // Every warning fails the test, but Qt's animation clock note above.
 inline void failOnAnyWarning()
 {
-    QTest::failOnWarning(
-        QRegularExpression(QStringLiteral("^(?!") + QRegularExpression::escape(kQtAnimationClockNote) + QStringLiteral("$).*")));
+    failOnWarningsBut();
 }

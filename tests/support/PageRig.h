@@ -196,9 +196,7 @@ public:
     // animation clock's note (FailOnWarnings.h).
     static void failOnWarnings()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!DelegateModel::cancel: index out range|")
-                                                + QRegularExpression::escape(kQtAnimationClockNote)
-                                                + QStringLiteral("$).*")));
+        failOnWarningsBut({QStringLiteral("DelegateModel::cancel: index out range")});
     }
 
     // Takes the pointer off the window and waits until no tooltip is up, so a
