@@ -9,6 +9,7 @@
 #include "base/StartupTrace.h"
 #include "nav/AppRouter.h"
 #include "service/audio/AudioPlayerService.h"
+#include "ui/AppFonts.h"
 #include "ui/ImageUtils.h"
 #include "utils/AppUtils.h"
 #include "vm/app/MivoViewModel.h"
@@ -82,6 +83,7 @@ bool MivoApp::run(const QUrl &mainQml)
     // (an app started a second time in one process, as tests do).
     if (QQuickStyle::name() != u"Material"_s)
         QQuickStyle::setStyle(u"Material"_s);
+    AppFonts::install();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     // Network pictures keep a disk copy under the app's cache folder.
     m_engine->setNetworkAccessManagerFactory(&ImageCacheFactory::instance());
