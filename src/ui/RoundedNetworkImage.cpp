@@ -21,10 +21,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Decoded pictures, bounded by total pixel bytes.
-QCache<QString, QImage> &memoryCache()
+// A drawing and the size of the picture it was drawn from.
+struct Drawn
 {
-    static QCache<QString, QImage> cache(48 * 1024 * 1024);
+    QImage drawing;
+    QSize picture;
+};
+
+// Drawings, bounded by total pixel bytes. A shown view shares its drawing
+// with its entry; the entries of views that went (a list's rows scrolled
+// away, a closed page) are there for the next view of the same picture in
+// the same box.
+QCache<QString, Drawn> &memoryCache()
+{
+    static QCache<QString, Drawn> cache(48 * 1024 * 1024);
     return cache;
 }
 
@@ -99,7 +109,7 @@ void RoundedNetworkImage::setRadius(qreal radius)
         return;
     m_radius = radius;
     Q_EMIT radiusChanged();
-    update();
+    redraw();
 }
 
 void RoundedNetworkImage::setFit(const QString &fit)
@@ -108,7 +118,7 @@ void RoundedNetworkImage::setFit(const QString &fit)
         return;
     m_fit = fit;
     Q_EMIT fitChanged();
-    update();
+    redraw();
     if (m_decodeToShownSize && isComponentComplete() && shownSize() != m_shownSize)
         reloadLater();
 }
@@ -123,7 +133,7 @@ void RoundedNetworkImage::itemChange(ItemChange change, const ItemChangeData &va
 {
     QQuickItem::itemChange(change, value);
     if (change == ItemDevicePixelRatioHasChanged)
-        update();
+        redraw();
     if (change == ItemVisibleHasChanged && value.boolValue && m_waitingToBeShown)
         load();
     else if (change == ItemDevicePixelRatioHasChanged && m_decodeToShownSize && isComponentComplete())
@@ -134,7 +144,7 @@ void RoundedNetworkImage::geometryChange(const QRectF &newGeometry, const QRectF
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
-        update();
+        redraw();
     if (!m_decodeToShownSize || !isComponentComplete() || newGeometry.size() == oldGeometry.size())
         return;
     if (m_waitingForSize) {
@@ -221,6 +231,9 @@ void RoundedNetworkImage::load()
 {
     cancel();
     m_image = QImage();
+    m_drawing = QImage();
+    m_drawingKey.clear();
+    m_pictureSize = QSize();
     update();
     if (m_source.isEmpty()) {
         setStatus(Null);
@@ -233,8 +246,11 @@ void RoundedNetworkImage::load()
         return;
     }
     m_shownSize = shownSize();
-    if (const QImage *cached = memoryCache().object(cacheKey())) {
-        m_image = *cached;
+    const QString key = drawingKey();
+    if (const Drawn *drawn = key.isEmpty() ? nullptr : memoryCache().object(key)) {
+        m_drawing = drawn->drawing;
+        m_drawingKey = key;
+        m_pictureSize = drawn->picture;
         setStatus(Ready);
         update();
         return;
@@ -258,10 +274,7 @@ void RoundedNetworkImage::load()
     }
     QImage stored = DecodedImageCache::instance().find(m_source, m_decodeSize, m_shownSize);
     if (!stored.isNull()) {
-        memoryCache().insert(cacheKey(), new QImage(stored), int(qMin<qsizetype>(stored.sizeInBytes(), INT_MAX)));
-        m_image = std::move(stored);
-        setStatus(Ready);
-        update();
+        setPicture(std::move(stored));
         return;
     }
     QQmlEngine *engine = qmlEngine(this);
@@ -293,12 +306,126 @@ void RoundedNetworkImage::finish(QNetworkReply *reply)
         setStatus(Error); // not a picture
         return;
     }
-    memoryCache().insert(cacheKey(), new QImage(image), int(qMin<qsizetype>(image.sizeInBytes(), INT_MAX)));
     DecodedImageCache::instance().insert(m_source, m_decodeSize, image, m_shownSize);
-    m_image = std::move(image);
+    setPicture(std::move(image));
+}
+
+void RoundedNetworkImage::setPicture(QImage picture)
+{
+    m_pictureSize = picture.size();
+    m_image = std::move(picture);
+    // Drawn in the next polish, once the bindings that follow the status
+    // (a view sized to its picture) have given the box its size.
+    polish();
     setStatus(Ready);
     update();
 }
+
+QSize RoundedNetworkImage::boxPixels() const
+{
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    return QSize(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+}
+
+QString RoundedNetworkImage::drawingKey() const
+{
+    if (m_source.isEmpty() || boxPixels().isEmpty())
+        return {};
+    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    return cacheKey() + u'|' + QString::number(width()) + u'x' + QString::number(height()) + u'@'
+        + QString::number(dpr) + u'|' + QString::number(m_radius) + u'|' + m_fit;
+}
+
+void RoundedNetworkImage::updatePolish()
+{
+    if (m_image.isNull())
+        return;
+    const QString key = drawingKey();
+    if (key.isEmpty())
+        return; // drawn once the view has a box
+    if (key != m_drawingKey || m_drawing.isNull()) {
+        if (const Drawn *drawn = memoryCache().object(key)) {
+            m_drawing = drawn->drawing;
+        } else {
+            const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+            QImage drawing(boxPixels(), QImage::Format_ARGB32_Premultiplied);
+            drawing.setDevicePixelRatio(dpr);
+            drawing.fill(Qt::transparent);
+            {
+                QPainter painter(&drawing);
+                paint(&painter);
+            }
+            // An opaque drawing says so: the software renderer's pixmap then
+            // takes the same pixels instead of converting them into a copy.
+            const QRectF box(0, 0, std::floor(width()), std::floor(height()));
+            const bool opaque = m_radius <= 0 && !m_image.hasAlphaChannel() && box.size() * dpr == QSizeF(boxPixels())
+                && fittedRect(m_image.size(), box.size(), m_fit).contains(box);
+            if (opaque)
+                drawing.reinterpretAsFormat(QImage::Format_RGB32);
+            memoryCache().insert(key, new Drawn{drawing, m_image.size()},
+                                 int(qMin<qsizetype>(drawing.sizeInBytes(), INT_MAX)));
+            m_drawing = std::move(drawing);
+        }
+        m_drawingKey = key;
+        update();
+    }
+    if (!m_keepDecoded)
+        m_image = QImage();
+}
+
+void RoundedNetworkImage::redraw()
+{
+    update();
+    if (m_status != Ready)
+        return;
+    if (!m_image.isNull()) {
+        polish();
+        return;
+    }
+    if (m_drawing.isNull() || drawingKey() == m_drawingKey)
+        return;
+    // Stretched until the decoded picture is back; read once the box has
+    // stopped changing (a resize or an animation comes in many steps).
+    m_keepDecoded = true;
+    if (!m_readBack) {
+        m_readBack = new QTimer(this);
+        m_readBack->setSingleShot(true);
+        m_readBack->setInterval(150);
+        connect(m_readBack, &QTimer::timeout, this, &RoundedNetworkImage::readDecodedBack);
+    }
+    m_readBack->start();
+}
+
+void RoundedNetworkImage::readDecodedBack()
+{
+    if (m_status != Ready || !m_image.isNull())
+        return;
+    const QString key = drawingKey();
+    if (key.isEmpty() || key == m_drawingKey)
+        return;
+    if (const Drawn *drawn = memoryCache().object(key)) {
+        m_drawing = drawn->drawing;
+        m_drawingKey = key;
+        update();
+        return;
+    }
+    QImage stored = DecodedImageCache::instance().find(m_source, m_decodeSize, m_shownSize);
+    if (stored.isNull()) {
+        load(); // gone from the disk since: read again
+        return;
+    }
+    m_image = std::move(stored);
+    polish();
+}
+
+qsizetype RoundedNetworkImage::heldPixelBytes() const
+{
+    qsizetype bytes = m_drawing.sizeInBytes();
+    if (!m_image.isNull() && m_image.cacheKey() != m_drawing.cacheKey())
+        bytes += m_image.sizeInBytes();
+    return bytes;
+}
+
 
 QRectF RoundedNetworkImage::fittedRect(const QSizeF &image, const QSizeF &box, const QString &fit)
 {
@@ -343,32 +470,32 @@ void RoundedNetworkImage::paint(QPainter *painter)
 QSGNode *RoundedNetworkImage::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
     auto *node = static_cast<QSGImageNode *>(oldNode);
-    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
-    if (m_image.isNull() || pixels.isEmpty()) {
+    if (m_drawing.isNull() || boxPixels().isEmpty()) {
         delete node;
+        m_textureOf = 0;
         return nullptr;
-    }
-    // The picture is drawn once into an image that becomes the texture, and
-    // the image goes: the scene graph holds the only copy of the drawing. A
-    // painted item kept two under the software renderer, its painting
-    // pixmap and the texture's, each the size of the box.
-    QImage drawing(pixels, QImage::Format_ARGB32_Premultiplied);
-    drawing.setDevicePixelRatio(dpr);
-    drawing.fill(Qt::transparent);
-    {
-        QPainter painter(&drawing);
-        paint(&painter);
     }
     if (!node) {
         node = window()->createImageNode();
         node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+        m_textureOf = 0;
     }
-    node->setTexture(window()->createTextureFromImage(drawing));
-    node->setFiltering(QSGTexture::Linear);
-    // Pixel for pixel: the drawing's last column and row, past a fractional
-    // size, stay clear instead of being stretched into a seam.
-    node->setRect(QRectF(0, 0, pixels.width() / dpr, pixels.height() / dpr));
+    // The drawing is the texture's image: the software renderer's pixmap
+    // shares its pixels, so the view, the memory cache and the scene graph
+    // hold one copy.
+    if (m_textureOf != m_drawing.cacheKey()) {
+        node->setTexture(window()->createTextureFromImage(m_drawing));
+        m_textureOf = m_drawing.cacheKey();
+    }
+    if (m_drawingKey == drawingKey()) {
+        // Pixel for pixel: the drawing's last column and row, past a
+        // fractional size, stay clear instead of being stretched into a seam.
+        const qreal dpr = m_drawing.devicePixelRatio();
+        node->setRect(QRectF(0, 0, m_drawing.width() / dpr, m_drawing.height() / dpr));
+    } else {
+        node->setRect(QRectF(0, 0, width(), height())); // stretched until drawn again
+    }
     return node;
 }
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QSize>
+#include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -17,6 +18,12 @@ class QNetworkReply;
 // not in memory is read only once the view is shown. With decodeToShownSize
 // it is decoded no larger than the view's box in device pixels either (just
 // large enough for the fit), and only once the view has a size.
+//
+// What is kept of a shown picture is its drawing (fitted, rounded, the box's
+// size), which is also the texture: the decoded picture goes once it is
+// drawn. A view whose box changes later draws its old drawing stretched for
+// a moment, reads the decoded picture back (disk, else network) and keeps it
+// from then on, as a view that changed size once may well change again.
 class RoundedNetworkImage : public QQuickItem
 {
     Q_OBJECT
@@ -39,7 +46,7 @@ public:
     ~RoundedNetworkImage() override;
 
     QUrl source() const { return m_source; }
-    QSize pictureSize() const { return m_image.size(); }
+    QSize pictureSize() const { return m_pictureSize; }
     void setSource(const QUrl &source);
     QSize decodeSize() const { return m_decodeSize; }
     void setDecodeSize(const QSize &size);
@@ -59,6 +66,11 @@ public:
     static QRectF fittedRect(const QSizeF &imageSize, const QSizeF &boxSize, const QString &fit);
     static void clearMemoryCache();
 
+    // Tests: the drawing's size in pixels, and the bytes of pixels the view
+    // holds (its drawing, and its decoded picture while it keeps one).
+    QSize drawnSize() const { return m_drawing.size(); }
+    qsizetype heldPixelBytes() const;
+
 Q_SIGNALS:
     void sourceChanged();
     void decodeSizeChanged();
@@ -69,6 +81,7 @@ Q_SIGNALS:
 
 protected:
     void componentComplete() override;
+    void updatePolish() override;
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
@@ -82,13 +95,27 @@ private:
     bool hasBox() const;
     QSize shownSize() const;
     void reloadLater();
+    // The key of the drawing the view needs now; empty without a box.
+    QString drawingKey() const;
+    QSize boxPixels() const;
+    void setPicture(QImage picture);
+    // The box, radius or fit changed: draw again, from the decoded picture
+    // if it is still held, else once it has been read back.
+    void redraw();
+    void readDecodedBack();
 
     QUrl m_source;
     QSize m_decodeSize;
     qreal m_radius = 0;
     QString m_fit = QStringLiteral("cover");
     Status m_status = Null;
-    QImage m_image;
+    QImage m_image;          // the decoded picture, until it is drawn
+    QSize m_pictureSize;     // its size, kept after it goes
+    QImage m_drawing;        // shared with the texture and the memory cache
+    QString m_drawingKey;
+    qint64 m_textureOf = 0;  // cacheKey() of the drawing the node shows
+    bool m_keepDecoded = false;
+    QTimer *m_readBack = nullptr;
     QPointer<QNetworkReply> m_reply;
     bool m_waitingToBeShown = false;
     bool m_decodeToShownSize = false;

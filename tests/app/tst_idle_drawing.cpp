@@ -125,6 +125,8 @@ private Q_SLOTS:
     void hiddenProgressStandsStill();
     void picturesDecodedAtTheirShownSize_data();
     void picturesDecodedAtTheirShownSize();
+    void picturesHeldOnce_data();
+    void picturesHeldOnce();
 
 private:
     AudioPlayerService *playSomething(const QString &coverPath = {});
@@ -436,6 +438,73 @@ void TstIdleDrawing::picturesDecodedAtTheirShownSize()
     const QStringList oversized = oversizedPictures(page, checked);
     QVERIFY2(oversized.isEmpty(), qPrintable(QString::number(oversized.size()) + u" of "_s + QString::number(checked)
                                              + u": "_s + oversized.join(u"; "_s)));
+}
+
+void TstIdleDrawing::picturesHeldOnce_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addRow("home") << u"/"_s;
+    QTest::addRow("programme") << u"/program/details"_s;
+    QTest::addRow("player") << u"/play/audio"_s;
+}
+
+// A shown picture keeps its drawing (the texture's pixels) and not the
+// decoded picture as well; after the window changes size every picture is
+// drawn again for its new box, not left stretched.
+void TstIdleDrawing::picturesHeldOnce()
+{
+    QFETCH(QString, location);
+    RoundedNetworkImage::clearMemoryCache();
+    QVERIFY(playSomething(u"/media/image/cover-01.png"_s));
+    QVERIFY(m_rig.startApp());
+    m_rig.window()->resize(390, 844);
+    QVERIFY(m_rig.home());
+    QQuickItem *page = location == u"/"_s
+        ? homeFrame()
+        : m_rig.open(location, QVariantMap{{u"CategoryId"_s, StandinServer::seedId(u"podcast/1"_s)}});
+    QVERIFY(page);
+    // "path: what is wrong" for each shown picture that is still loading,
+    // holds more than its drawing or has a drawing that is not its box;
+    // `checked` counts the ready ones.
+    int checked = 0;
+    const auto faults = [&](bool holdsToo) {
+        QStringList out;
+        checked = 0;
+        for (auto *picture : networkPictures(page)) {
+            if (!picture->isVisible() || picture->width() < 1)
+                continue;
+            const QString name = picture->source().path();
+            if (picture->status() == RoundedNetworkImage::Loading)
+                out << name + u": loading"_s;
+            if (picture->status() != RoundedNetworkImage::Ready)
+                continue;
+            ++checked;
+            const qreal ratio = picture->window()->effectiveDevicePixelRatio();
+            const QSize box(qCeil(picture->width() * ratio), qCeil(picture->height() * ratio));
+            const QSize drawn = picture->drawnSize();
+            const qsizetype drawing = qsizetype(drawn.width()) * drawn.height() * 4;
+            if (drawn != box)
+                out << name + u": drawn "_s + QString::number(drawn.width()) + u'x' + QString::number(drawn.height())
+                        + u" in a box of "_s + QString::number(box.width()) + u'x' + QString::number(box.height());
+            else if (holdsToo && picture->heldPixelBytes() > drawing)
+                out << name + u": holds "_s + QString::number(picture->heldPixelBytes()) + u" bytes for a drawing of "_s
+                        + QString::number(drawing);
+        }
+        return out;
+    };
+    const auto settled = [&](bool holdsToo) {
+        return QTest::qWaitFor([&] { return faults(holdsToo).isEmpty() && checked > 0; }, 10000);
+    };
+    QVERIFY2(settled(true), qPrintable(faults(true).join(u"; "_s)));
+
+    // Each way the boxes change, each picture is drawn again at its new size
+    // (it may keep its decoded picture from then on, as its size changed):
+    // wider, where growing boxes decode again, and back, where shrinking ones
+    // draw from what they decoded.
+    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+        m_rig.window()->resize(size);
+        QVERIFY2(settled(false), qPrintable(QString::number(size.width()) + u": "_s + faults(false).join(u"; "_s)));
+    }
 }
 
 QTEST_MAIN(TstIdleDrawing)

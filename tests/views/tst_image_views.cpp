@@ -64,6 +64,8 @@ private Q_SLOTS:
     void onlyWebAddressesAreLoaded_data();
     void onlyWebAddressesAreLoaded();
     void diskKeepsTheDecodedSizes();
+    void resizedPictureDrawnAgain_data();
+    void resizedPictureDrawnAgain();
     void diskCacheStaysUnderItsCap();
 
 private:
@@ -311,6 +313,52 @@ void TstImageViews::diskKeepsTheDecodedSizes()
     QTRY_VERIFY(item(window, u"square"_s)->property("loaded").toBool());
     QCOMPARE(requestedPaths(*m_server, since), QStringList{u"/media/image/cover-01.png"_s});
     QTRY_VERIFY(QFile::exists(DecodedImageCache::filePath(url, ImageUtils::squareDecodeSize(), squareBox)));
+}
+
+void TstImageViews::resizedPictureDrawnAgain_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<bool>("diskCopyGone");
+    QTest::addColumn<bool>("fetched");
+    // Smaller: drawn again from the picture decoded for the larger box.
+    QTest::addRow("smaller") << 40 << false << false;
+    QTest::addRow("smaller, disk copy gone") << 40 << true << true;
+    // Larger than it was decoded for: decoded again, for the new box.
+    QTest::addRow("larger") << 120 << false << true;
+}
+
+// A shown picture keeps only its drawing; when its box changes it is drawn
+// again for the new box, from the decoded picture read back from the disk
+// (or the network, if the disk copy went meanwhile).
+void TstImageViews::resizedPictureDrawnAgain()
+{
+    QFETCH(int, side);
+    QFETCH(bool, diskCopyGone);
+    QFETCH(bool, fetched);
+    // An address of its own per row, so that no row finds another's drawings.
+    const QString address = m_server->baseUrl().toString() + u"/media/image/cover-02.png?row="_s
+        + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(QTest::currentDataTag())));
+    auto engine = load(u"CacheScene.qml"_s, {{u"address"_s, address}, {u"withBanner"_s, false}});
+    auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+    QQuickItem *normal = item(window, u"normal"_s);
+    QTRY_VERIFY(normal->property("loaded").toBool());
+    auto *picture = normal->findChild<RoundedNetworkImage *>();
+    QVERIFY(picture);
+    QTRY_COMPARE(picture->drawnSize(), QSize(64, 64));
+    QCOMPARE(picture->heldPixelBytes(), qsizetype(64 * 64 * 4));
+
+    if (diskCopyGone)
+        QVERIFY(QFile::remove(DecodedImageCache::filePath(QUrl(address), ImageUtils::normalDecodeSize(), QSize(64, 64))));
+    const qint64 since = m_server->lastSequence();
+    normal->setSize(QSizeF(side, side));
+    QTRY_COMPARE(picture->drawnSize(), QSize(side, side));
+    QCOMPARE(picture->status(), RoundedNetworkImage::Ready);
+    QCOMPARE(!requestedPaths(*m_server, since).isEmpty(), fetched);
+    // Drawn at the new size: the rounded corner is clear, the middle is the picture.
+    const QImage shown = window->grabWindow();
+    const QPoint origin = normal->mapToScene(QPointF(0, 0)).toPoint();
+    QCOMPARE(shown.pixel(origin), QColor(Qt::white).rgb());
+    QVERIFY(shown.pixel(origin + QPoint(side / 2, side / 2)) != QColor(Qt::white).rgb());
 }
 
 // Past the cap the least recently used files go, down to nine tenths of it.
