@@ -22,7 +22,6 @@
 #include "nav/RouteEntry.h"
 #include "net/AppNet.h"
 #include "service/audio/AudioPlayerService.h"
-#include "service/player/GstMediaPlayer.h"
 #include "utils/AppUtils.h"
 
 #include "BenchApp.h"
@@ -181,7 +180,6 @@ int main(int argc, char *argv[])
     AppMemory::limitArenas();
     QTemporaryDir profile;
     useFirstStartEnvironment(profile);
-    GstMediaPlayer::startGStreamerInBackground();
     QGuiApplication application(argc, argv);
     QGuiApplication::setOrganizationName(u"heyin"_s);
     QGuiApplication::setApplicationName(u"heyin"_s);

@@ -27,7 +27,6 @@
 #include "nav/RouteEntry.h"
 #include "net/AppNet.h"
 #include "service/audio/AudioPlayerService.h"
-#include "service/player/GstMediaPlayer.h"
 #include "utils/AppUtils.h"
 
 #include "BenchApp.h"
@@ -228,7 +227,6 @@ int main(int argc, char *argv[])
     QTemporaryDir profile;
     useFirstStartEnvironment(profile);
 
-    GstMediaPlayer::startGStreamerInBackground();
     QGuiApplication application(argc, argv);
     QGuiApplication::setOrganizationName(u"heyin"_s);
     QGuiApplication::setApplicationName(u"heyin"_s);

@@ -7,7 +7,6 @@
 #include "base/LogUtils.h"
 #include "net/AppNet.h"
 #include "service/audio/AudioPlayerService.h"
-#include "service/player/GstMediaPlayer.h"
 #include "ui/WebEngineStart.h"
 #include "utils/AppUtils.h"
 
@@ -28,9 +27,6 @@ QCoro::Task<> startApp()
 int main(int argc, char *argv[])
 {
     AppMemory::limitArenas();
-    // GStreamer's start (a plugin scan on a first start, plugin loading on
-    // every start) runs beside the window's; the player waits for it.
-    GstMediaPlayer::startGStreamerInBackground();
     // Before the application object: GL contexts share with the web engine's.
     WebEngineStart::prepare();
     QGuiApplication application(argc, argv);

@@ -3,6 +3,8 @@
 // (the article viewer's QML import brings it in when an article is first
 // shown) and, when the scene graph draws in software, without a GL driver
 // (the context the web engine shares is made when an article is first shown).
+// Nor is GStreamer started while the listener only browses: its registry and
+// plugins come with the player's first request.
 #include "support/StandinServer.h"
 
 #include <QFile>
@@ -49,6 +51,20 @@ void TstAppBinary::startsWithoutTheWebEngineNorAGlDriver()
     QCOMPARE(qEnvironmentVariable("QT_QUICK_BACKEND"), QStringLiteral("software"));
     for (const char *driver : {"_dri.so", "libGLX_"})
         QVERIFY2(!mapped.contains(driver), driver);
+
+    // The home's rows drawn, the app at rest: still no GStreamer plugin.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            log += app.readAllStandardError();
+            return log.contains("first recommend row drawn") || app.state() == QProcess::NotRunning;
+        },
+        30000));
+    QTest::qWait(1000);
+    QFile later(QStringLiteral("/proc/%1/maps").arg(app.processId()));
+    QVERIFY(later.open(QIODevice::ReadOnly));
+    const QByteArray mappedLater = later.readAll();
+    QVERIFY(mappedLater.contains("libQt6Quick.so"));
+    QVERIFY2(!mappedLater.contains("gstreamer-1.0/libgst"), "GStreamer's plugins were loaded before anything played");
 
     app.kill();
     QVERIFY(app.waitForFinished(20000));

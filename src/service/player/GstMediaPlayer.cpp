@@ -138,16 +138,24 @@ GstMediaPlayer::GstMediaPlayer(QObject *parent) : IMediaPlayer(parent), m_sinkFa
 {
     m_positionTimer.setInterval(200);
     connect(&m_positionTimer, &QTimer::timeout, this, &GstMediaPlayer::pollPosition);
+}
+
+bool GstMediaPlayer::startIfNeeded()
+{
+    if (m_ready || m_startAsked)
+        return m_ready;
+    m_startAsked = true;
     startGStreamerInBackground();
     GStreamerStart &start = gstreamerStart();
     std::unique_lock lock(start.mutex);
     if (start.done) {
         lock.unlock();
-        onGStreamerStarted(); // started before this player: ready at once
-        return;
+        onGStreamerStarted(); // started before this request: ready at once
+        return m_ready;
     }
     start.anyoneWaiting = true;
     waitingPlayers().append(this);
+    return false;
 }
 
 void GstMediaPlayer::onGStreamerStarted()

@@ -20,9 +20,12 @@ class QNetworkAccessManager;
 //
 // GStreamer starts on a thread of its own (gst_init scans every installed
 // plugin on a first start, and loading the playback plugins takes a while on
-// every start), so creating the player never blocks the window. Until it is
-// ready the values are those of an idle player, and every request waits for
-// it and is then carried out in the order it was made.
+// every start), so creating the player never blocks the window. It starts
+// with the player's first request, not with the player: an app that only
+// browses never loads its registry and plugins (some 7 MiB), and with the
+// registry cached the start is a matter of milliseconds beside the stream's
+// own. Until it is ready the values are those of an idle player, and every
+// request waits for it and is then carried out in the order it was made.
 class GstMediaPlayer : public IMediaPlayer
 {
     Q_OBJECT
@@ -31,7 +34,8 @@ public:
     ~GstMediaPlayer() override;
 
     // Starts GStreamer (gst_init and the plugins the player uses) on a
-    // background thread; the first player starts it when nobody did before.
+    // background thread; a player's first request starts it when nobody did
+    // before.
     static void startGStreamerInBackground();
     // The pipeline is built and the requests made so far have been started.
     bool isReady() const { return m_ready; }
@@ -73,12 +77,14 @@ private:
     struct ReadyAwaiter
     {
         GstMediaPlayer *player; // a plain pointer: GCC 12 destroys awaiter members twice
-        bool await_ready() const noexcept { return player->m_ready; }
+        bool await_ready() const { return player->startIfNeeded(); }
         void await_suspend(std::coroutine_handle<> waiter) { player->m_readyWaiters.push_back(waiter); }
         void await_resume() const noexcept {}
     };
     ReadyAwaiter whenReady() { return ReadyAwaiter{this}; }
     static void runGStreamerStart();
+    // Ready now (true), or GStreamer is on its way and this player waits for it.
+    bool startIfNeeded();
     static void startWaitingPlayers();
     void onGStreamerStarted();
     void buildPipeline();
@@ -112,6 +118,7 @@ private:
     double m_speed = 1.0;
     LoopMode m_loopMode = LoopMode::Off;
     bool m_stopAtItemEnd = false;
+    bool m_startAsked = false;
     bool m_loaded = false;       // the current source has prerolled
     bool m_stopped = false;      // stop() keeps the place; play() reloads there
     bool m_errorReported = false; // one error per load
