@@ -426,7 +426,6 @@ qsizetype RoundedNetworkImage::heldPixelBytes() const
     return bytes;
 }
 
-
 QRectF RoundedNetworkImage::fittedRect(const QSizeF &image, const QSizeF &box, const QString &fit)
 {
     if (image.isEmpty() || box.isEmpty())
