@@ -131,6 +131,9 @@ private Q_SLOTS:
 private:
     AudioPlayerService *playSomething(const QString &coverPath = {});
     QQuickItem *homeFrame() const;
+    // A fresh app in a window of `size`, playing, with `location` ("/" for
+    // the home) open and no picture in the memory cache; null on trouble.
+    QQuickItem *openWithPictures(const QString &location, QSize size);
 
     PageRig m_rig;
     FakeMediaPlayer *m_player = nullptr;
@@ -399,6 +402,19 @@ void TstIdleDrawing::hiddenProgressStandsStill()
 // A cover shown at 64 × 64 held 225 × 225 pixels (twice: the decoded picture
 // and the view's own drawing), a banner up to 900 × 600: each page's shown
 // pictures hold no more pixels than cover their boxes, at both window sizes.
+QQuickItem *TstIdleDrawing::openWithPictures(const QString &location, QSize size)
+{
+    RoundedNetworkImage::clearMemoryCache();
+    if (!playSomething(u"/media/image/cover-01.png"_s) || !m_rig.startApp())
+        return nullptr;
+    m_rig.window()->resize(size);
+    if (!m_rig.home())
+        return nullptr;
+    return location == u"/"_s
+        ? homeFrame()
+        : m_rig.open(location, QVariantMap{{u"CategoryId"_s, StandinServer::seedId(u"podcast/1"_s)}});
+}
+
 void TstIdleDrawing::picturesDecodedAtTheirShownSize_data()
 {
     QTest::addColumn<QString>("location");
@@ -415,14 +431,7 @@ void TstIdleDrawing::picturesDecodedAtTheirShownSize()
 {
     QFETCH(QString, location);
     QFETCH(QSize, windowSize);
-    RoundedNetworkImage::clearMemoryCache();
-    QVERIFY(playSomething(u"/media/image/cover-01.png"_s));
-    QVERIFY(m_rig.startApp());
-    m_rig.window()->resize(windowSize);
-    QVERIFY(m_rig.home());
-    QQuickItem *page = location == u"/"_s
-        ? homeFrame()
-        : m_rig.open(location, QVariantMap{{u"CategoryId"_s, StandinServer::seedId(u"podcast/1"_s)}});
+    QQuickItem *page = openWithPictures(location, windowSize);
     QVERIFY(page);
     int checked = 0;
     // Every picture of the page at rest, its loads done.
@@ -454,14 +463,7 @@ void TstIdleDrawing::picturesHeldOnce_data()
 void TstIdleDrawing::picturesHeldOnce()
 {
     QFETCH(QString, location);
-    RoundedNetworkImage::clearMemoryCache();
-    QVERIFY(playSomething(u"/media/image/cover-01.png"_s));
-    QVERIFY(m_rig.startApp());
-    m_rig.window()->resize(390, 844);
-    QVERIFY(m_rig.home());
-    QQuickItem *page = location == u"/"_s
-        ? homeFrame()
-        : m_rig.open(location, QVariantMap{{u"CategoryId"_s, StandinServer::seedId(u"podcast/1"_s)}});
+    QQuickItem *page = openWithPictures(location, QSize(390, 844));
     QVERIFY(page);
     // "path: what is wrong" for each shown picture that is still loading,
     // holds more than its drawing or has a drawing that is not its box;
