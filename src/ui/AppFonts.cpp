@@ -44,13 +44,18 @@ void install()
     // each name as it stands, and an alias ("Sans Serif") would be passed
     // over, leaving Latin text to the Chinese faces.
     QFont font = QGuiApplication::font();
-    QStringList families{QFontInfo(font).family()};
-    for (const QString &family : {QString::fromUtf16(kChineseFamily), QString::fromUtf16(kChineseFallbackFamily)}) {
-        if (!families.contains(family))
-            families.append(family);
-    }
-    font.setFamilies(families);
+    font.setFamilies(families(QFontInfo(font).family()));
     QGuiApplication::setFont(font);
+}
+
+QStringList families(const QString &desktopFamily)
+{
+    const QStringList chinese{QString::fromUtf16(kChineseFamily), QString::fromUtf16(kChineseFallbackFamily)};
+    if (chinese.contains(desktopFamily))
+        return chinese;
+    if (QFontDatabase::writingSystems(desktopFamily).contains(QFontDatabase::SimplifiedChinese))
+        return chinese + QStringList{desktopFamily};
+    return QStringList{desktopFamily} + chinese;
 }
 
 } // namespace AppFonts

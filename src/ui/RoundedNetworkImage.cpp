@@ -369,8 +369,7 @@ void RoundedNetworkImage::updatePolish()
         m_drawingKey = key;
         update();
     }
-    if (!m_keepDecoded)
-        m_image = QImage();
+    m_image = QImage();
 }
 
 void RoundedNetworkImage::redraw()
@@ -386,7 +385,6 @@ void RoundedNetworkImage::redraw()
         return;
     // Stretched until the decoded picture is back; read once the box has
     // stopped changing (a resize or an animation comes in many steps).
-    m_keepDecoded = true;
     if (!m_readBack) {
         m_readBack = new QTimer(this);
         m_readBack->setSingleShot(true);

@@ -21,9 +21,9 @@ class QNetworkReply;
 //
 // What is kept of a shown picture is its drawing (fitted, rounded, the box's
 // size), which is also the texture: the decoded picture goes once it is
-// drawn. A view whose box changes later draws its old drawing stretched for
-// a moment, reads the decoded picture back (disk, else network) and keeps it
-// from then on, as a view that changed size once may well change again.
+// drawn. A view whose box changes later draws its old drawing stretched
+// while the box keeps changing, then reads the decoded picture back (disk,
+// else network) and draws it for the new box.
 class RoundedNetworkImage : public QQuickItem
 {
     Q_OBJECT
@@ -67,7 +67,7 @@ public:
     static void clearMemoryCache();
 
     // Tests: the drawing's size in pixels, and the bytes of pixels the view
-    // holds (its drawing, and its decoded picture while it keeps one).
+    // holds (its drawing, and its decoded picture until that is drawn).
     QSize drawnSize() const { return m_drawing.size(); }
     qsizetype heldPixelBytes() const;
 
@@ -114,7 +114,6 @@ private:
     QImage m_drawing;        // shared with the texture and the memory cache
     QString m_drawingKey;
     qint64 m_textureOf = 0;  // cacheKey() of the drawing the node shows
-    bool m_keepDecoded = false;
     QTimer *m_readBack = nullptr;
     QPointer<QNetworkReply> m_reply;
     bool m_waitingToBeShown = false;

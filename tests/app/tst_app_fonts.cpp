@@ -53,6 +53,8 @@ private Q_SLOTS:
     void pageTextInSimplifiedForms();
     void charactersByFace_data();
     void charactersByFace();
+    void desktopFaces_data();
+    void desktopFaces();
 
 private:
     // The visible texts of the window that hold Chinese, with their fonts.
@@ -152,6 +154,37 @@ void TstAppFonts::charactersByFace()
     families.removeDuplicates();
     families.sort();
     QCOMPARE(drawn, families);
+}
+
+void TstAppFonts::desktopFaces_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<QStringList>("families");
+    QTest::addColumn<QString>("chineseFrom");
+    QTest::addColumn<QString>("latinFrom");
+    const QString app = QString::fromUtf16(AppFonts::kChineseFamily);
+    const QString system = QString::fromUtf16(AppFonts::kChineseFallbackFamily);
+    QTest::addRow("latin desktop face") << desktopFamily() << QStringList{desktopFamily(), app, system} << app
+                                        << desktopFamily();
+    // A Japanese desktop's face has Chinese characters of its own, in Japanese forms.
+    QTest::addRow("japanese desktop face") << u"Noto Sans CJK JP"_s
+                                           << QStringList{app, system, u"Noto Sans CJK JP"_s} << app << system;
+    QTest::addRow("chinese desktop face") << system << QStringList{app, system} << app << system;
+}
+
+// Whatever the desktop's face, Chinese text comes from the Chinese faces.
+void TstAppFonts::desktopFaces()
+{
+    QFETCH(QString, desktop);
+    QFETCH(QStringList, families);
+    QFETCH(QString, chineseFrom);
+    QFETCH(QString, latinFrom);
+    QCOMPARE(AppFonts::families(desktop), families);
+    QFont font;
+    font.setFamilies(families);
+    font.setPixelSize(14);
+    QCOMPARE(runFamilies(u"直骨"_s, font), QStringList{chineseFrom});
+    QCOMPARE(runFamilies(u"MP3"_s, font), QStringList{latinFrom});
 }
 
 QTEST_MAIN(TstAppFonts)

@@ -459,7 +459,7 @@ void TstIdleDrawing::picturesHeldOnce_data()
 
 // A shown picture keeps its drawing (the texture's pixels) and not the
 // decoded picture as well; after the window changes size every picture is
-// drawn again for its new box, not left stretched.
+// drawn again for its new box, not left stretched, and holds that alone.
 void TstIdleDrawing::picturesHeldOnce()
 {
     QFETCH(QString, location);
@@ -469,7 +469,7 @@ void TstIdleDrawing::picturesHeldOnce()
     // holds more than its drawing or has a drawing that is not its box;
     // `checked` counts the ready ones.
     int checked = 0;
-    const auto faults = [&](bool holdsToo) {
+    const auto faults = [&] {
         QStringList out;
         checked = 0;
         for (auto *picture : networkPictures(page)) {
@@ -488,24 +488,21 @@ void TstIdleDrawing::picturesHeldOnce()
             if (drawn != box)
                 out << name + u": drawn "_s + QString::number(drawn.width()) + u'x' + QString::number(drawn.height())
                         + u" in a box of "_s + QString::number(box.width()) + u'x' + QString::number(box.height());
-            else if (holdsToo && picture->heldPixelBytes() > drawing)
+            else if (picture->heldPixelBytes() > drawing)
                 out << name + u": holds "_s + QString::number(picture->heldPixelBytes()) + u" bytes for a drawing of "_s
                         + QString::number(drawing);
         }
         return out;
     };
-    const auto settled = [&](bool holdsToo) {
-        return QTest::qWaitFor([&] { return faults(holdsToo).isEmpty() && checked > 0; }, 10000);
-    };
-    QVERIFY2(settled(true), qPrintable(faults(true).join(u"; "_s)));
+    const auto settled = [&] { return QTest::qWaitFor([&] { return faults().isEmpty() && checked > 0; }, 10000); };
+    QVERIFY2(settled(), qPrintable(faults().join(u"; "_s)));
 
     // Each way the boxes change, each picture is drawn again at its new size
-    // (it may keep its decoded picture from then on, as its size changed):
-    // wider, where growing boxes decode again, and back, where shrinking ones
-    // draw from what they decoded.
+    // and again holds only that: wider, where growing boxes decode again, and
+    // back, where shrinking ones draw from what they decoded.
     for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
         m_rig.window()->resize(size);
-        QVERIFY2(settled(false), qPrintable(QString::number(size.width()) + u": "_s + faults(false).join(u"; "_s)));
+        QVERIFY2(settled(), qPrintable(QString::number(size.width()) + u": "_s + faults().join(u"; "_s)));
     }
 }
 

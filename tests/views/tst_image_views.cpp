@@ -329,7 +329,8 @@ void TstImageViews::resizedPictureDrawnAgain_data()
 
 // A shown picture keeps only its drawing; when its box changes it is drawn
 // again for the new box, from the decoded picture read back from the disk
-// (or the network, if the disk copy went meanwhile).
+// (or the network, if the disk copy went meanwhile), and again keeps only
+// that.
 void TstImageViews::resizedPictureDrawnAgain()
 {
     QFETCH(int, side);
@@ -353,6 +354,7 @@ void TstImageViews::resizedPictureDrawnAgain()
     normal->setSize(QSizeF(side, side));
     QTRY_COMPARE(picture->drawnSize(), QSize(side, side));
     QCOMPARE(picture->status(), RoundedNetworkImage::Ready);
+    QTRY_COMPARE(picture->heldPixelBytes(), qsizetype(side * side * 4));
     QCOMPARE(!requestedPaths(*m_server, since).isEmpty(), fetched);
     // Drawn at the new size: the rounded corner is clear, the middle is the picture.
     const QImage shown = window->grabWindow();
