@@ -1,11 +1,14 @@
 // Requests made to the production player before GStreamer has started (it
-// starts on a thread of its own, off the window's path) wait for it and are
-// then carried out in the order they were made. This must be the process's
+// starts on a thread of its own, off the window's path, with the player's
+// first request) wait for it and are then carried out in the order they were
+// made; a player asked only to pause or stop (the app quitting before
+// anything played) does not start it at all. This must be the process's
 // first use of GStreamer.
 #include "service/player/GstMediaPlayer.h"
 #include "support/MediaFixtures.h"
 
 #include <QCoro/QCoroTask>
+#include <gst/gst.h>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,8 +31,26 @@ class TestGstEarlyCalls : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void stopAloneStartsNothing();
     void callsBeforeStartRunInOrder();
 };
+
+void TestGstEarlyCalls::stopAloneStartsNothing()
+{
+    QStringList done;
+    {
+        GstMediaPlayer player;
+        record(player.pause(), u"pause"_s, &done);
+        record(player.stop(), u"stop"_s, &done);
+        // Done at once: nothing waits for GStreamer, which a player deleted
+        // meanwhile would never let go on.
+        QCOMPARE(done, (QStringList{u"pause"_s, u"stop"_s}));
+        QVERIFY(!player.playing());
+        QCOMPARE(player.processingState(), ProcessingState::Idle);
+    }
+    QTest::qWait(200);
+    QVERIFY(!gst_is_initialized());
+}
 
 void TestGstEarlyCalls::callsBeforeStartRunInOrder()
 {

@@ -478,6 +478,11 @@ QCoro::Task<> GstMediaPlayer::play()
 
 QCoro::Task<> GstMediaPlayer::pause()
 {
+    // Asked of a player that was never given anything (the app quitting
+    // before anything played): there is nothing to pause, and nothing to
+    // start GStreamer for.
+    if (!m_ready && !m_startAsked)
+        co_return;
     if (!m_ready)
         co_await whenReady();
     m_playing = false;
@@ -489,6 +494,8 @@ QCoro::Task<> GstMediaPlayer::pause()
 
 QCoro::Task<> GstMediaPlayer::stop()
 {
+    if (!m_ready && !m_startAsked)
+        co_return; // as pause(): nothing to stop
     if (!m_ready)
         co_await whenReady();
     // The place is kept: position() answers it and play() resumes there.
