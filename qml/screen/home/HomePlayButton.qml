@@ -73,13 +73,15 @@ Item {
 
     // 1.57079635 turns per 30-s cycle, from 0 again at each cycle's end. It
     // stands while paused, and while the home is under another page, and goes
-    // on from the angle it stood at.
+    // on from the angle it stood at. Three steps a second: on a 40-px cover
+    // a step moves the rim 2 px, less than the player's large cover moves
+    // at six, and every step redraws the window.
     readonly property alias rotationStarted: turner.started
     readonly property alias rotationTicking: turner.running
     CoverTurner {
         id: turner
         cycleTurns: 1.57079635
-        stepsPerSecond: 6
+        stepsPerSecond: 3
         playing: buttonState.playing
         onScreen: root.visible
     }
