@@ -172,7 +172,7 @@ QSize RoundedNetworkImage::shownSize() const
 {
     if (!m_decodeToShownSize || m_fit == u"none" || !hasBox())
         return {};
-    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : qGuiApp->devicePixelRatio();
+    const qreal ratio = pixelRatio();
     QSize shown(int(std::ceil(std::floor(width()) * ratio - 0.001)), int(std::ceil(std::floor(height()) * ratio - 0.001)));
     if (m_decodeSize.isValid())
         shown = shown.boundedTo(m_decodeSize);
@@ -246,13 +246,8 @@ void RoundedNetworkImage::load()
         return;
     }
     m_shownSize = shownSize();
-    const QString key = drawingKey();
-    if (const Drawn *drawn = key.isEmpty() ? nullptr : memoryCache().object(key)) {
-        m_drawing = drawn->drawing;
-        m_drawingKey = key;
-        m_pictureSize = drawn->picture;
+    if (takeCachedDrawing(drawingKey())) {
         setStatus(Ready);
-        update();
         return;
     }
     // Addresses come from the server: a file, a resource or any other scheme
@@ -321,9 +316,14 @@ void RoundedNetworkImage::setPicture(QImage picture)
     update();
 }
 
+qreal RoundedNetworkImage::pixelRatio() const
+{
+    return window() ? window()->effectiveDevicePixelRatio() : qGuiApp->devicePixelRatio();
+}
+
 QSize RoundedNetworkImage::boxPixels() const
 {
-    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const qreal dpr = pixelRatio();
     return QSize(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
 }
 
@@ -331,9 +331,20 @@ QString RoundedNetworkImage::drawingKey() const
 {
     if (m_source.isEmpty() || boxPixels().isEmpty())
         return {};
-    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     return cacheKey() + u'|' + QString::number(width()) + u'x' + QString::number(height()) + u'@'
-        + QString::number(dpr) + u'|' + QString::number(m_radius) + u'|' + m_fit;
+        + QString::number(pixelRatio()) + u'|' + QString::number(m_radius) + u'|' + m_fit;
+}
+
+bool RoundedNetworkImage::takeCachedDrawing(const QString &key)
+{
+    const Drawn *drawn = key.isEmpty() ? nullptr : memoryCache().object(key);
+    if (!drawn)
+        return false;
+    m_drawing = drawn->drawing;
+    m_drawingKey = key;
+    m_pictureSize = drawn->picture;
+    update();
+    return true;
 }
 
 void RoundedNetworkImage::updatePolish()
@@ -343,29 +354,26 @@ void RoundedNetworkImage::updatePolish()
     const QString key = drawingKey();
     if (key.isEmpty())
         return; // drawn once the view has a box
-    if (key != m_drawingKey || m_drawing.isNull()) {
-        if (const Drawn *drawn = memoryCache().object(key)) {
-            m_drawing = drawn->drawing;
-        } else {
-            const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-            QImage drawing(boxPixels(), QImage::Format_ARGB32_Premultiplied);
-            drawing.setDevicePixelRatio(dpr);
-            drawing.fill(Qt::transparent);
-            {
-                QPainter painter(&drawing);
-                paint(&painter);
-            }
-            // An opaque drawing says so: the software renderer's pixmap then
-            // takes the same pixels instead of converting them into a copy.
-            const QRectF box(0, 0, std::floor(width()), std::floor(height()));
-            const bool opaque = m_radius <= 0 && !m_image.hasAlphaChannel() && box.size() * dpr == QSizeF(boxPixels())
-                && fittedRect(m_image.size(), box.size(), m_fit).contains(box);
-            if (opaque)
-                drawing.reinterpretAsFormat(QImage::Format_RGB32);
-            memoryCache().insert(key, new Drawn{drawing, m_image.size()},
-                                 int(qMin<qsizetype>(drawing.sizeInBytes(), INT_MAX)));
-            m_drawing = std::move(drawing);
+    // A drawing of the cache's was taken as it is; otherwise drawn here.
+    if ((key != m_drawingKey || m_drawing.isNull()) && !takeCachedDrawing(key)) {
+        const qreal dpr = pixelRatio();
+        QImage drawing(boxPixels(), QImage::Format_ARGB32_Premultiplied);
+        drawing.setDevicePixelRatio(dpr);
+        drawing.fill(Qt::transparent);
+        {
+            QPainter painter(&drawing);
+            paint(&painter);
         }
+        // An opaque drawing says so: the software renderer's pixmap then
+        // takes the same pixels instead of converting them into a copy.
+        const QRectF box(0, 0, std::floor(width()), std::floor(height()));
+        const bool opaque = m_radius <= 0 && !m_image.hasAlphaChannel() && box.size() * dpr == QSizeF(boxPixels())
+            && fittedRect(m_image.size(), box.size(), m_fit).contains(box);
+        if (opaque)
+            drawing.reinterpretAsFormat(QImage::Format_RGB32);
+        memoryCache().insert(key, new Drawn{drawing, m_image.size()},
+                             int(qMin<qsizetype>(drawing.sizeInBytes(), INT_MAX)));
+        m_drawing = std::move(drawing);
         m_drawingKey = key;
         update();
     }
@@ -399,14 +407,8 @@ void RoundedNetworkImage::readDecodedBack()
     if (m_status != Ready || !m_image.isNull())
         return;
     const QString key = drawingKey();
-    if (key.isEmpty() || key == m_drawingKey)
+    if (key.isEmpty() || key == m_drawingKey || takeCachedDrawing(key))
         return;
-    if (const Drawn *drawn = memoryCache().object(key)) {
-        m_drawing = drawn->drawing;
-        m_drawingKey = key;
-        update();
-        return;
-    }
     QImage stored = DecodedImageCache::instance().find(m_source, m_decodeSize, m_shownSize);
     if (stored.isNull()) {
         load(); // gone from the disk since: read again

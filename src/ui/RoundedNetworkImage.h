@@ -97,7 +97,10 @@ private:
     void reloadLater();
     // The key of the drawing the view needs now; empty without a box.
     QString drawingKey() const;
+    qreal pixelRatio() const;
     QSize boxPixels() const;
+    // Takes the memory cache's drawing for `key`, if it has one.
+    bool takeCachedDrawing(const QString &key);
     void setPicture(QImage picture);
     // The box, radius or fit changed: draw again, from the decoded picture
     // if it is still held, else once it has been read back.

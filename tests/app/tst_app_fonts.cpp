@@ -103,16 +103,10 @@ void TstAppFonts::pageTextInSimplifiedForms()
     const auto texts = shownChinese();
     QSet<QString> used;
     for (const auto &[text, font] : texts) {
-        QTextLayout layout(text, font);
-        layout.beginLayout();
-        while (layout.createLine().isValid()) {
-        }
-        layout.endLayout();
-        for (const QGlyphRun &run : layout.glyphRuns()) {
-            const QString family = run.rawFont().familyName();
+        for (const QString &family : runFamilies(text, font)) {
             used.insert(family);
             QVERIFY2(family != u"Noto Sans CJK JP"_s && family != u"Noto Sans CJK SC"_s,
-                     qPrintable(text + u" drawn in "_s + family + u" "_s + font.toString() + u" "_s + font.families().join(u'|') + u" glyphs "_s + QString::number(run.glyphIndexes().size())));
+                     qPrintable(text + u" drawn in "_s + family + u" with "_s + font.families().join(u", "_s)));
         }
     }
     QVERIFY2(used.contains(QString::fromUtf16(AppFonts::kChineseFamily)), qPrintable(QStringList(used.values()).join(u", "_s)));
