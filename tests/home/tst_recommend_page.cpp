@@ -9,6 +9,7 @@
 #include "nav/NavigateUtils.h"
 #include "nav/Navigator.h"
 #include "net/AppNet.h"
+#include "net/NetTestSupport.h"
 #include "playback/AudioServiceRig.h"
 #include "repository/HomeRepository.h"
 #include "support/QmlHarness.h"
@@ -150,6 +151,7 @@ private:
 
     std::unique_ptr<TempAppDirs> m_dirs;
     std::unique_ptr<StandinServer> m_server;
+    std::shared_ptr<CountingTransport> m_wire;
     std::unique_ptr<QmlHarness> m_harness;
     std::unique_ptr<HomeRecommendViewModel> m_vm;
     std::unique_ptr<QObject> m_root;
@@ -166,6 +168,8 @@ void TstRecommendPage::initTestCase()
     m_server = std::make_unique<StandinServer>();
     QVERIFY2(m_server->start(), qPrintable(m_server->output()));
     AppNet::instance().setBaseUrl(m_server->baseUrl().toString());
+    m_wire = std::make_shared<CountingTransport>(AppNet::instance().plainTransport());
+    AppNet::instance().setTransport(m_wire);
     HomeRepository repo;
     for (const HomeCategoryBean &c : waitTask(repo.queryHomeRecommendCategoryData()))
         m_albums << c.albums;
@@ -175,6 +179,7 @@ void TstRecommendPage::initTestCase()
 
 void TstRecommendPage::cleanupTestCase()
 {
+    AppNet::instance().setTransport(nullptr);
     m_harness.reset();
 }
 
@@ -666,6 +671,9 @@ void TstRecommendPage::errorLayerBlocks()
 // "重试" brings back every part of the tab, not only the sections.
 void TstRecommendPage::serverAwayAtStartThenBack()
 {
+    // The closed page of the case before may still wait for answers; the
+    // server stopped under them would toast about them here.
+    QTRY_COMPARE_WITH_TIMEOUT(m_wire->finished, m_wire->started, 15000);
     QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
     m_server->stop();
     bool restarted = false;
