@@ -6,9 +6,11 @@
 // steps, the stand-in server started here), with Qt Quick's software
 // renderer unless HEYIN_BENCH_GL is set. Each round, in alternating order,
 // plays the same 12.7-minute MP3 (the stand-in's voices joined, a local
-// file) with `gst-launch-1.0 playbin` (the floor) and with the app on the player page, the home and the
-// settings page (no cover there), and prints the CPU per minute of each and
-// the app/floor ratios. Both use the same audio sink ("fakesink sync=true"
+// file) with the app on the player page, the home and the settings page (no
+// cover there) and, over the same seconds beside each of them, with
+// `gst-launch-1.0 playbin` (the floor); it prints the CPU per minute of each
+// and the app/floor ratios. Measured side by side, a machine that gets
+// busier or calmer between windows moves both figures alike. Both use the same audio sink ("fakesink sync=true"
 // unless HEYIN_AUDIO_SINK says otherwise): the machine may have no sound
 // server. Then, paused, it idles on the home, a programme page listing 100
 // episodes (10 loaded, more to come) and the player page, and prints the
@@ -121,6 +123,7 @@ struct Window
     double playedSeconds = 0; // how far playback went over the window
     double mainThreadPerMinute = 0; // seconds, the GUI thread's share
     std::map<std::string, double> threadsPerMinute; // seconds, by thread name
+    double floorPerMinute = 0; // seconds, gst-launch-1.0 playbin's beside the app
 };
 
 class Bench
@@ -170,10 +173,25 @@ public:
         return spinUntil([&] { return settled() && route() && route()->location() == location; });
     }
 
-    // The app's cost over one window, after a settling pause.
-    Window measureApp()
+    // The app's cost over one window, after a settling pause. With a file,
+    // gst-launch-1.0 playbin plays it beside the app and its cost over the
+    // same window is the floor.
+    Window measureApp(const QUrl &floorFile = {})
     {
+        QProcess gst;
+        if (!floorFile.isEmpty()) {
+            gst.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            gst.setStandardOutputFile(QProcess::nullDevice());
+            gst.start(u"gst-launch-1.0"_s,
+                      {u"-q"_s, u"playbin"_s, u"uri="_s + floorFile.toString(), u"audio-sink="_s + sink});
+            if (!gst.waitForStarted()) {
+                std::fprintf(stderr, "gst-launch-1.0 did not start\n");
+                std::exit(1);
+            }
+        }
+        const QString floorPid = QString::number(gst.processId());
         spin(2000);
+        const double floor0 = floorFile.isEmpty() ? 0 : cpuSeconds(floorPid);
         const QString self = QString::number(QCoreApplication::applicationPid());
         const double cpu0 = cpuSeconds(self);
         const double main0 = mainThreadSeconds();
@@ -186,6 +204,11 @@ public:
         const double elapsed = clock.nsecsElapsed() / 1e9;
         Window out{(cpuSeconds(self) - cpu0) * 60 / elapsed, (frames - frames0) / elapsed,
                    (service->currentPosition() - position0) / 1000.0, (mainThreadSeconds() - main0) * 60 / elapsed, {}};
+        if (!floorFile.isEmpty()) {
+            out.floorPerMinute = (cpuSeconds(floorPid) - floor0) * 60 / elapsed;
+            gst.kill();
+            gst.waitForFinished();
+        }
         // A thread that ended during the window is missing here: its time is
         // in the process's total only.
         for (const auto &[name, seconds] : threadSeconds()) {
@@ -195,29 +218,6 @@ public:
         return out;
     }
 
-    // gst-launch-1.0 playbin on the same file, over the same window.
-    Window measureFloor(const QUrl &url)
-    {
-        QProcess gst;
-        gst.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        gst.setStandardOutputFile(QProcess::nullDevice());
-        gst.start(u"gst-launch-1.0"_s, {u"-q"_s, u"playbin"_s, u"uri="_s + url.toString(), u"audio-sink="_s + sink});
-        if (!gst.waitForStarted()) {
-            std::fprintf(stderr, "gst-launch-1.0 did not start\n");
-            std::exit(1);
-        }
-        spin(2000);
-        const QString pid = QString::number(gst.processId());
-        const double cpu0 = cpuSeconds(pid);
-        QElapsedTimer clock;
-        clock.start();
-        spin(seconds * 1000);
-        const double elapsed = clock.nsecsElapsed() / 1e9;
-        const double cpu = cpuSeconds(pid) - cpu0;
-        gst.kill();
-        gst.waitForFinished();
-        return {cpu * 60 / elapsed, 0, 0, 0, {}};
-    }
 };
 
 } // namespace
@@ -330,35 +330,27 @@ int main(int argc, char *argv[])
 
     std::map<std::string, std::vector<double>> ratios, appCpu, appFps, floorCpu, mainCpu;
     for (int round = 0; round < rounds; ++round) {
-        // The floor first in even rounds, last in odd ones.
-        std::vector<double> floors;
-        const auto floor = [&] {
-            QCoro::waitFor(done(service->pause()));
-            floors.push_back(bench.measureFloor(url).cpuPerMinute);
-            floorCpu["gst-launch-1.0 playbin"].push_back(floors.back());
-            ensurePlaying();
-        };
-        if (round % 2 == 0)
-            floor();
+        // The places in turn, the first one moving along each round.
         std::map<std::string, Window> got;
-        for (const Place &place : playing) {
+        for (std::size_t k = 0; k < playing.size(); ++k) {
+            const Place &place = playing.at((k + std::size_t(round)) % playing.size());
             if (!place.go() || !ensurePlaying()) {
                 std::fprintf(stderr, "could not open the %s or play there\n", place.name);
                 return 1;
             }
-            got[place.name] = bench.measureApp();
+            got[place.name] = bench.measureApp(url);
         }
-        if (round % 2 == 1)
-            floor();
-        std::printf("round %d: playbin %.2f s/min", round + 1, floors.back());
+        std::printf("round %d", round + 1);
         for (const Place &place : playing) {
             const Window w = got[place.name];
             appCpu[place.name].push_back(w.cpuPerMinute);
             appFps[place.name].push_back(w.framesPerSecond);
             mainCpu[place.name].push_back(w.mainThreadPerMinute);
-            ratios[place.name].push_back(w.cpuPerMinute / floors.back());
-            std::printf("; %s %.2f s/min (%.1fx, %.1f fps, played %.0f s)", place.name, w.cpuPerMinute,
-                        ratios[place.name].back(), w.framesPerSecond, w.playedSeconds);
+            floorCpu[place.name].push_back(w.floorPerMinute);
+            ratios[place.name].push_back(w.cpuPerMinute / w.floorPerMinute);
+            std::printf("; %s %.2f s/min beside playbin %.2f (%.1fx, %.1f fps, played %.0f s)", place.name,
+                        w.cpuPerMinute, w.floorPerMinute, ratios[place.name].back(), w.framesPerSecond,
+                        w.playedSeconds);
         }
         std::printf("\n");
         // Where each place's time went, by thread (those above 10 ms a minute).
@@ -373,11 +365,12 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
     }
 
-    std::printf("\nplaying, medians of %d rounds:\n  gst-launch-1.0 playbin: %.2f s CPU per minute\n", rounds,
-                median(floorCpu["gst-launch-1.0 playbin"]));
+    std::printf("\nplaying, medians of %d rounds:\n", rounds);
     for (const Place &place : playing)
-        std::printf("  app on the %s: %.2f s CPU per minute (GUI thread %.2f), %.1f fps, %.2fx playbin (paired)\n",
+        std::printf("  app on the %s: %.2f s CPU per minute (GUI thread %.2f), %.1f fps; playbin beside it %.2f; "
+                    "%.2fx playbin (paired)\n",
                     place.name, median(appCpu[place.name]), median(mainCpu[place.name]), median(appFps[place.name]),
+                    median(floorCpu[place.name]),
                     median(ratios[place.name]));
 
     QCoro::waitFor(done(service->pause()));
