@@ -31,9 +31,11 @@ Item {
     }
 
     PictureFallback {
+        objectName: "pictureFallback"
         anchors.fill: parent
         visible: root.failed
         radius: root.radius
+        rotation: root.turn
         asset: ImageUtils.fallbackAsset(root.radius, root.width)
     }
 }

@@ -453,6 +453,11 @@ void TstPlayerHead::rotationFollowsPlaying()
     const double stopped = head->property("turns").toDouble();
     settle(200);
     QCOMPARE(head->property("turns").toDouble(), stopped);
+    // No cover picture: its grey stand-in turns with the disc.
+    auto *fallback = host.find<QQuickItem>(u"discCover"_s)->findChild<QQuickItem *>(u"pictureFallback"_s);
+    QVERIFY(fallback && fallback->isVisible());
+    QVERIFY(qAbs(fallback->rotation() - std::fmod(stopped, 1.0) * 360) < 1e-6);
+    QVERIFY(fallback->rotation() > 0);
     QVERIFY(waitTask(done(rig.player->play())));
     ManualClock::flush();
     QTRY_VERIFY(!head->property("rotationPaused").toBool());
