@@ -288,6 +288,8 @@ int main(int argc, char *argv[])
     item.duration = 762;
     item.extras.insert(MediaItemKeys::playingEpisodeId, episode);
     item.extras.insert(MediaItemKeys::playingPodcastId, StandinServer::seedId(u"podcast/1"_s));
+    // A cover from the stand-in, as an episode has: the player page turns it.
+    item.extras.insert(MediaItemKeys::playingAlbumIcon, QString(server.baseUrl().toString() + u"/media/image/cover-03.png"_s));
     // The home may restore the play history (from the first play's report)
     // over the queue, paused: each window plays the bench's file again.
     const auto ensurePlaying = [&] {

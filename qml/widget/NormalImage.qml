@@ -8,8 +8,6 @@ Item {
     id: root
     property string url
     property real radius: 0
-    // Degrees the picture is turned by inside the view (round pictures).
-    property real turn: 0
     readonly property bool blank: ImageUtils.isBlank(url)
     // Only http(s) pictures are loaded; any other address gets the fallback at once.
     readonly property bool usable: ImageUtils.isWebAddress(url)
@@ -27,15 +25,12 @@ Item {
         decodeSize: ImageUtils.normalDecodeSize
         decodeToShownSize: true
         radius: root.radius
-        turn: root.turn
     }
 
     PictureFallback {
-        objectName: "pictureFallback"
         anchors.fill: parent
         visible: root.failed
         radius: root.radius
-        rotation: root.turn
         asset: ImageUtils.fallbackAsset(root.radius, root.width)
     }
 }

@@ -14,9 +14,7 @@
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <algorithm>
-#include <pixman.h>
 #include <cmath>
-#include <numbers>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -112,54 +110,6 @@ void RoundedNetworkImage::setRadius(qreal radius)
     m_radius = radius;
     Q_EMIT radiusChanged();
     redraw();
-}
-
-void RoundedNetworkImage::setTurn(qreal degrees)
-{
-    qreal turn = std::isfinite(degrees) ? std::fmod(degrees, 360.0) : 0.0;
-    if (turn < 0)
-        turn += 360.0;
-    if (turn == m_turn)
-        return;
-    m_turn = turn;
-    Q_EMIT turnChanged();
-    update();
-}
-
-QImage RoundedNetworkImage::turned(const QImage &drawing, qreal degrees)
-{
-    if (drawing.isNull())
-        return {};
-    // pixman reads and writes 32-bit pixels in the same order as these two.
-    const QImage source = drawing.format() == QImage::Format_RGB32
-            || drawing.format() == QImage::Format_ARGB32_Premultiplied
-        ? drawing
-        : drawing.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage out(source.size(), QImage::Format_ARGB32_Premultiplied);
-    out.setDevicePixelRatio(source.devicePixelRatio());
-    const int w = source.width();
-    const int h = source.height();
-    // Not written through: pixman only reads a source.
-    auto *from = pixman_image_create_bits(source.format() == QImage::Format_RGB32 ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8,
-                                          w, h, reinterpret_cast<uint32_t *>(const_cast<uchar *>(source.constBits())),
-                                          int(source.bytesPerLine()));
-    auto *to = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, reinterpret_cast<uint32_t *>(out.bits()),
-                                        int(out.bytesPerLine()));
-    // Each pixel of the result is read from the source where turning it
-    // back puts it: about the centre, the other way.
-    const double radians = degrees * std::numbers::pi / 180.0;
-    pixman_f_transform back;
-    pixman_f_transform_init_translate(&back, -w / 2.0, -h / 2.0);
-    pixman_f_transform_rotate(&back, nullptr, std::cos(radians), -std::sin(radians));
-    pixman_f_transform_translate(&back, nullptr, w / 2.0, h / 2.0);
-    pixman_transform fixed;
-    pixman_transform_from_pixman_f_transform(&fixed, &back);
-    pixman_image_set_transform(from, &fixed);
-    pixman_image_set_filter(from, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, w, h);
-    pixman_image_unref(from);
-    pixman_image_unref(to);
-    return out;
 }
 
 void RoundedNetworkImage::setFit(const QString &fit)
@@ -282,7 +232,6 @@ void RoundedNetworkImage::load()
     cancel();
     m_image = QImage();
     m_drawing = QImage();
-    m_turned = QImage();
     m_drawingKey.clear();
     m_pictureSize = QSize();
     update();
@@ -471,7 +420,7 @@ void RoundedNetworkImage::readDecodedBack()
 
 qsizetype RoundedNetworkImage::heldPixelBytes() const
 {
-    qsizetype bytes = m_drawing.sizeInBytes() + m_turned.sizeInBytes();
+    qsizetype bytes = m_drawing.sizeInBytes();
     if (!m_image.isNull() && m_image.cacheKey() != m_drawing.cacheKey())
         bytes += m_image.sizeInBytes();
     return bytes;
@@ -523,7 +472,6 @@ QSGNode *RoundedNetworkImage::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeD
     if (m_drawing.isNull() || boxPixels().isEmpty()) {
         delete node;
         m_textureOf = 0;
-        m_turned = QImage();
         return nullptr;
     }
     if (!node) {
@@ -535,17 +483,9 @@ QSGNode *RoundedNetworkImage::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeD
     // The drawing is the texture's image: the software renderer's pixmap
     // shares its pixels, so the view, the memory cache and the scene graph
     // hold one copy.
-    if (m_turn == 0) {
-        m_turned = QImage();
-    } else if (m_turned.isNull() || m_turnedOf != m_drawing.cacheKey() || m_turnedBy != m_turn) {
-        m_turned = turned(m_drawing, m_turn);
-        m_turnedOf = m_drawing.cacheKey();
-        m_turnedBy = m_turn;
-    }
-    const QImage &shown = m_turned.isNull() ? m_drawing : m_turned;
-    if (m_textureOf != shown.cacheKey()) {
-        node->setTexture(window()->createTextureFromImage(shown));
-        m_textureOf = shown.cacheKey();
+    if (m_textureOf != m_drawing.cacheKey()) {
+        node->setTexture(window()->createTextureFromImage(m_drawing));
+        m_textureOf = m_drawing.cacheKey();
     }
     if (m_drawingKey == drawingKey()) {
         // Pixel for pixel: the drawing's last column and row, past a

@@ -24,12 +24,6 @@ class QNetworkReply;
 // drawn. A view whose box changes later draws its old drawing stretched
 // while the box keeps changing, then reads the decoded picture back (disk,
 // else network) and draws it for the new box.
-//
-// turn turns the picture about the box's centre by that many degrees
-// (clockwise) inside the box, which stays put: meant for round pictures (a
-// corner of a square one turns out of the box and is cut). Only the box is
-// drawn again at each step, without a transformed draw of the scene graph;
-// while turned, the view also holds the turned drawing.
 class RoundedNetworkImage : public QQuickItem
 {
     Q_OBJECT
@@ -41,7 +35,6 @@ class RoundedNetworkImage : public QQuickItem
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
     Q_PROPERTY(QString fit READ fit WRITE setFit NOTIFY fitChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
-    Q_PROPERTY(qreal turn READ turn WRITE setTurn NOTIFY turnChanged)
     // The decoded picture's size (empty until it is ready).
     Q_PROPERTY(QSize pictureSize READ pictureSize NOTIFY statusChanged)
 public:
@@ -65,13 +58,6 @@ public:
     QString fit() const { return m_fit; }
     void setFit(const QString &fit);
     Status status() const { return m_status; }
-    // Degrees, from 0 up to 360.
-    qreal turn() const { return m_turn; }
-    void setTurn(qreal degrees);
-
-    // `drawing` turned by `degrees` about its centre, in a picture of its
-    // size; what turns out of it is cut, what turns in is clear.
-    static QImage turned(const QImage &drawing, qreal degrees);
 
     // Draws the picture, fitted and rounded, on a painter the item's size.
     void paint(QPainter *painter);
@@ -81,8 +67,7 @@ public:
     static void clearMemoryCache();
 
     // Tests: the drawing's size in pixels, and the bytes of pixels the view
-    // holds (its drawing, its turned drawing while turned, and its decoded
-    // picture until that is drawn).
+    // holds (its drawing, and its decoded picture until that is drawn).
     QSize drawnSize() const { return m_drawing.size(); }
     qsizetype heldPixelBytes() const;
 
@@ -93,7 +78,6 @@ Q_SIGNALS:
     void radiusChanged();
     void fitChanged();
     void statusChanged();
-    void turnChanged();
 
 protected:
     void componentComplete() override;
@@ -133,10 +117,6 @@ private:
     QImage m_drawing;        // shared with the texture and the memory cache
     QString m_drawingKey;
     qint64 m_textureOf = 0;  // cacheKey() of the drawing the node shows
-    qreal m_turn = 0;
-    QImage m_turned;         // the drawing turned by m_turn, while it is not 0
-    qreal m_turnedBy = 0;
-    qint64 m_turnedOf = 0;   // cacheKey() of the drawing m_turned was made from
     QTimer *m_readBack = nullptr;
     QPointer<QNetworkReply> m_reply;
     bool m_waitingToBeShown = false;

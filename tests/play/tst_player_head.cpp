@@ -5,7 +5,6 @@
 #include "PageHost.h"
 
 #include "base/ToastHost.h"
-#include "ui/RoundedNetworkImage.h"
 #include "bean/AudioBean.h"
 #include "utils/AppUtils.h"
 #include "utils/MyTheme.h"
@@ -13,7 +12,6 @@
 #include "vm/dialog/SpeedIcon.h"
 #include "vm/play/PlayerControls.h"
 
-#include <QPainter>
 #include <QScopeGuard>
 #include <QSignalSpy>
 
@@ -86,7 +84,6 @@ private Q_SLOTS:
     void speedPicker_data();
     void speedPicker();
     void rotationFollowsPlaying();
-    void coverTurnsInItsBox();
     void headGrabs();
     void miniBarGrabs();
 
@@ -453,93 +450,10 @@ void TstPlayerHead::rotationFollowsPlaying()
     const double stopped = head->property("turns").toDouble();
     settle(200);
     QCOMPARE(head->property("turns").toDouble(), stopped);
-    // No cover picture: its grey stand-in turns with the disc.
-    auto *fallback = host.find<QQuickItem>(u"discCover"_s)->findChild<QQuickItem *>(u"pictureFallback"_s);
-    QVERIFY(fallback && fallback->isVisible());
-    QVERIFY(qAbs(fallback->rotation() - std::fmod(stopped, 1.0) * 360) < 1e-6);
-    QVERIFY(fallback->rotation() > 0);
     QVERIFY(waitTask(done(rig.player->play())));
     ManualClock::flush();
     QTRY_VERIFY(!head->property("rotationPaused").toBool());
     QTRY_VERIFY(head->property("turns").toDouble() > stopped);
-}
-
-// The disc's cover turns inside its own box (the box itself stays put, so
-// each step draws the box again and nothing larger), by the head's turns,
-// clockwise, looking as the straight picture turned.
-void TstPlayerHead::coverTurnsInItsBox()
-{
-    AudioServiceRig rig;
-    rig.player->setAutoCompleteLoads(600000);
-    MediaItem item = seededItem(u"episode/1/45"_s);
-    // A picture with a pattern: a wrong way or a wrong centre shows.
-    item.extras.insert(MediaItemKeys::playingAlbumIcon,
-                       QString(m_env.server.baseUrl().toString() + u"/media/image/share-qr.png"_s));
-    auto start = startTask(rig.service->playNewQueue({item}, 0));
-    QVERIFY(rig.runUntil(start, 5000));
-    PageHost host;
-    QVERIFY2(host.open(u"/play/audio"_s), qPrintable(host.qml.warningText()));
-    auto *head = host.find<QQuickItem>(u"playerHead"_s);
-    auto *cover = host.find<QQuickItem>(u"discCover"_s);
-    QVERIFY(head && cover);
-    QTRY_VERIFY(cover->property("loaded").toBool());
-    auto *picture = cover->findChild<RoundedNetworkImage *>();
-    QVERIFY(picture);
-    QTRY_VERIFY(head->property("turns").toDouble() > 0.001);
-    QVERIFY(waitTask(done(rig.player->pause())));
-    ManualClock::flush();
-    QTRY_VERIFY(head->property("rotationPaused").toBool());
-    const double turns = head->property("turns").toDouble();
-    QVERIFY(qAbs(picture->turn() - std::fmod(turns, 1.0) * 360) < 1e-6);
-    QCOMPARE(picture->rotation(), 0.0);
-    QCOMPARE(cover->rotation(), 0.0);
-
-    const QRect box = cover->mapRectToScene(QRectF(0, 0, cover->width(), cover->height())).toAlignedRect();
-    const auto shown = [&] {
-        QCoreApplication::processEvents();
-        const QImage window = host.window.grabWindow();
-        return window.copy(QRect(box.topLeft() * window.devicePixelRatio(), box.size() * window.devicePixelRatio()))
-            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    };
-    picture->setTurn(0);
-    const QImage straight = shown();
-    picture->setTurn(40);
-    const QImage turned = shown();
-    // The straight picture turned by the painter, either way.
-    const auto turnedBy = [&](qreal degrees) {
-        QImage out(straight.size(), QImage::Format_ARGB32_Premultiplied);
-        out.fill(Qt::transparent);
-        QPainter painter(&out);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.translate(out.width() / 2.0, out.height() / 2.0);
-        painter.rotate(degrees);
-        painter.translate(-out.width() / 2.0, -out.height() / 2.0);
-        painter.drawImage(0, 0, straight);
-        return out;
-    };
-    // Mean difference of the colour channels inside the round picture,
-    // off its anti-aliased rim.
-    const auto difference = [&](const QImage &a, const QImage &b) {
-        const double r = straight.width() / 2.0 - 3;
-        const QPointF centre(straight.width() / 2.0, straight.height() / 2.0);
-        double sum = 0;
-        int n = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) {
-                if (QLineF(centre, QPointF(x + 0.5, y + 0.5)).length() > r)
-                    continue;
-                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                sum += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q));
-                n += 3;
-            }
-        return n ? sum / n : 0.0;
-    };
-    const double clockwise = difference(turned, turnedBy(40));
-    const double otherWay = difference(turned, turnedBy(-40));
-    QVERIFY2(difference(turned, straight) > 20, "the picture did not turn");
-    QVERIFY2(clockwise < 6, qPrintable(u"%1 from the picture turned clockwise"_s.arg(clockwise)));
-    QVERIFY2(otherWay > 4 * clockwise, qPrintable(u"%1 against %2 the other way"_s.arg(clockwise).arg(otherWay)));
-    QVERIFY2(host.qml.warnings().isEmpty(), qPrintable(host.qml.warningText()));
 }
 
 void TstPlayerHead::headGrabs()

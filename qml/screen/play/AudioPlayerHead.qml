@@ -115,9 +115,7 @@ Item {
                 height: width
                 radius: width / 2
                 url: head.extras.playingAlbumIcon ? String(head.extras.playingAlbumIcon) : ""
-                // Turned inside its box: each step draws the box again, not
-                // the larger square a turning item sweeps.
-                turn: (head.turns % 1) * 360
+                rotation: (head.turns % 1) * 360
             }
             Rectangle {
                 anchors.centerIn: parent
