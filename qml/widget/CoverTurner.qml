@@ -5,6 +5,12 @@ import QtQuick
 // instead of at the display's rate: a slow turn looks the same, and every
 // step redraws the window. It stands still (and asks for no frame) while not
 // playing or not on screen; playing again goes on from where it stood.
+//
+// With `followsBeat`, the clock has no timer of its own: it steps at each
+// change of `beat` (the player's position, which the page redraws anyway),
+// by the time gone since its last step, so the cover turns in the frames
+// the time and the slider take and adds none. It then stands while the
+// position does.
 Timer {
     id: root
     property real cycleTurns: 1
@@ -13,16 +19,36 @@ Timer {
     property bool playing: false
     // The cover's item is visible: its page is on top and its part shown.
     property bool onScreen: true
+    property bool followsBeat: false
+    property var beat
     property real turns: 0
+    readonly property bool turning: playing && onScreen
     // Once played, the clock counts as running; `paused` while it stands.
     readonly property bool started: m_started
-    readonly property bool paused: m_started && !running
+    readonly property bool paused: m_started && !turning
     property bool m_started: false
+    // When the last beat step was taken (ms since the epoch); 0 after a stand.
+    property real m_steppedAt: 0
+
+    function advance(ms) {
+        turns = (turns + cycleTurns * ms / cycleMs) % cycleTurns
+    }
 
     interval: Math.round(1000 / stepsPerSecond)
     repeat: true
-    running: playing && onScreen
+    running: turning && !followsBeat
     onPlayingChanged: if (playing) m_started = true
+    onTurningChanged: m_steppedAt = 0
     Component.onCompleted: if (playing) m_started = true
-    onTriggered: turns = (turns + cycleTurns * interval / cycleMs) % cycleTurns
+    onTriggered: advance(interval)
+    onBeatChanged: {
+        if (!followsBeat || !turning)
+            return
+        const now = Date.now()
+        // The first beat after a stand steps as one timer step would; a
+        // late beat steps at most two, so a stall never jumps the cover.
+        const gone = m_steppedAt > 0 ? Math.min(Math.max(now - m_steppedAt, 0), 2 * interval) : interval
+        m_steppedAt = now
+        advance(gone)
+    }
 }

@@ -118,6 +118,7 @@ private Q_SLOTS:
 
     void homeUnderAPageStandsStill();
     void playerUnderAPageStandsStill();
+    void playerCoverStepsWithThePosition();
     void programmeListSpinnerOnlyWhileAsking();
     void pagedListSpinnerOnlyWhileAsking();
     void softwareProgrammeHeaderBuildsNoBlur();
@@ -226,6 +227,7 @@ void TstIdleDrawing::playerUnderAPageStandsStill()
 {
     AudioPlayerService *service = playSomething();
     QVERIFY(service);
+    m_player->runPositionClock(200);
     QVERIFY(m_rig.startApp());
     QVERIFY(m_rig.home());
     QQuickItem *page = m_rig.open(u"/play/audio"_s);
@@ -250,6 +252,48 @@ void TstIdleDrawing::playerUnderAPageStandsStill()
     QTRY_VERIFY(!head->property("rotationPaused").toBool());
     QTRY_VERIFY(head->property("turns").toDouble() > stood);
     QVERIFY(waitTask(finished(service->pause())));
+}
+
+// The player's cover steps when the position moves, in the same turn of the
+// event loop as the time and the slider, so it adds no frame of its own; it
+// stands while the position does.
+void TstIdleDrawing::playerCoverStepsWithThePosition()
+{
+    AudioPlayerService *service = playSomething();
+    QVERIFY(service);
+    QVERIFY(m_rig.startApp());
+    QVERIFY(m_rig.home());
+    QQuickItem *page = m_rig.open(u"/play/audio"_s);
+    QVERIFY(page);
+    auto *cover = page->findChild<QQuickItem *>(u"discCover"_s);
+    auto *label = page->findChild<QQuickItem *>(u"positionLabel"_s);
+    QVERIFY(cover && label);
+    QTRY_VERIFY(service->isPlaying() && cover->isVisible() && m_rig.settled());
+
+    // Each step of the cover, with the position the player had reported then.
+    QList<qint64> reportedAtStep;
+    QObject::connect(cover, &QQuickItem::rotationChanged, label,
+                     [&] { reportedAtStep << service->currentPosition(); });
+    QVERIFY(!QTest::qWaitFor([&] { return !reportedAtStep.isEmpty(); }, 600));
+
+    // One step at each report, none between; the time moves in the same turn.
+    QList<qint64> reported;
+    for (qint64 at = 61'000; at <= 66'000; at += 1000) {
+        const QString before = label->property("text").toString();
+        m_player->setPosition(at);
+        QCOMPARE(reportedAtStep.size(), reported.size() + 1);
+        QVERIFY(label->property("text").toString() != before);
+        reported << at;
+        QTest::qWait(150);
+    }
+    QCOMPARE(reportedAtStep, reported);
+    QVERIFY(cover->rotation() > 0);
+
+    // Paused, it stands, and a seek while paused does not turn it.
+    QVERIFY(waitTask(finished(service->pause())));
+    const qreal stood = cover->rotation();
+    m_player->setPosition(90'000);
+    QVERIFY(!QTest::qWaitFor([&] { return cover->rotation() != stood; }, 300));
 }
 
 // The programme page's episodes: 25, asked 10 at a time.

@@ -4,7 +4,13 @@
 
 using namespace Qt::StringLiterals;
 
-FakeMediaPlayer::FakeMediaPlayer(QObject *parent) : IMediaPlayer(parent) {}
+FakeMediaPlayer::FakeMediaPlayer(QObject *parent) : IMediaPlayer(parent)
+{
+    connect(&m_positionClock, &QTimer::timeout, this, [this] {
+        if (m_playing && m_state == ProcessingState::Ready)
+            setPosition(m_position + m_positionClock.interval());
+    });
+}
 
 FakeMediaPlayer::~FakeMediaPlayer()
 {
@@ -165,6 +171,14 @@ void FakeMediaPlayer::setPosition(qint64 ms)
 {
     m_position = ms;
     Q_EMIT positionChanged(ms);
+}
+
+void FakeMediaPlayer::runPositionClock(int everyMs)
+{
+    if (everyMs > 0)
+        m_positionClock.start(everyMs);
+    else
+        m_positionClock.stop();
 }
 
 void FakeMediaPlayer::finishItem()

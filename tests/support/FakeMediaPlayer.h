@@ -3,6 +3,7 @@
 #include "service/player/IMediaPlayer.h"
 
 #include <QStringList>
+#include <QTimer>
 
 // A player without sound or timing: the test drives loads, buffering,
 // positions and item ends, and reads back the requests made ("calls()").
@@ -49,6 +50,9 @@ public:
     void setBuffering();
     void setReady();
     void setPosition(qint64 ms);
+    // The position moves on by `everyMs` every `everyMs` while playing and
+    // ready, as a real player reports it; 0 stops the clock.
+    void runPositionClock(int everyMs);
     void finishItem();
     void emitError(const QString &text, PlayerError::Kind kind = PlayerError::Kind::Failed);
     // The duration becomes known (or unknown) later.
@@ -85,4 +89,5 @@ private:
     bool m_stopAtItemEnd = false;
     QString m_seekFailure;
     QString m_playFailure;
+    QTimer m_positionClock;
 };

@@ -21,7 +21,9 @@ Item {
     readonly property bool busy: state === ProcessingState.Loading || state === ProcessingState.Buffering
     readonly property bool playing: AudioPlayerService.playing
     // The cover's turning: 1.57079635 turns per 30-s cycle, created stopped;
-    // it stands while paused or while the page is under another one.
+    // it stands while paused or while the page is under another one. It
+    // steps with the position reports (five a second while playing), in the
+    // frames that redraw the time and the slider.
     readonly property alias turns: turner.turns
     readonly property alias rotationRunning: turner.started
     readonly property alias rotationPaused: turner.paused
@@ -48,9 +50,11 @@ Item {
     CoverTurner {
         id: turner
         cycleTurns: 1.57079635
-        stepsPerSecond: 6
+        stepsPerSecond: 5
         playing: head.playing
         onScreen: head.visible
+        followsBeat: true
+        beat: head.shownPosition
     }
 
     Column {
