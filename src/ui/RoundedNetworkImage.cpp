@@ -26,6 +26,7 @@ struct Drawn
 {
     QImage drawing;
     QSize picture;
+    int margin = 0;
 };
 
 // Drawings, bounded by total pixel bytes. A shown view shares its drawing
@@ -232,6 +233,7 @@ void RoundedNetworkImage::load()
     cancel();
     m_image = QImage();
     m_drawing = QImage();
+    m_drawingMargin = 0;
     m_drawingKey.clear();
     m_pictureSize = QSize();
     update();
@@ -327,6 +329,16 @@ QSize RoundedNetworkImage::boxPixels() const
     return QSize(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
 }
 
+int RoundedNetworkImage::marginPixels() const
+{
+    // A round picture meets its drawing's edge in four places. Turned, the
+    // drawing's edges are drawn without smoothing, and where the circle runs
+    // along them its smoothed rim was cut off into flat stretches; a clear
+    // pixel around it keeps the whole rim inside.
+    const qreal side = qMin(std::floor(width()), std::floor(height()));
+    return m_radius > 0 && 2 * m_radius >= side ? 1 : 0;
+}
+
 QString RoundedNetworkImage::drawingKey() const
 {
     if (m_source.isEmpty() || boxPixels().isEmpty())
@@ -341,6 +353,7 @@ bool RoundedNetworkImage::takeCachedDrawing(const QString &key)
     if (!drawn)
         return false;
     m_drawing = drawn->drawing;
+    m_drawingMargin = drawn->margin;
     m_drawingKey = key;
     m_pictureSize = drawn->picture;
     update();
@@ -357,11 +370,13 @@ void RoundedNetworkImage::updatePolish()
     // A drawing of the cache's was taken as it is; otherwise drawn here.
     if ((key != m_drawingKey || m_drawing.isNull()) && !takeCachedDrawing(key)) {
         const qreal dpr = pixelRatio();
-        QImage drawing(boxPixels(), QImage::Format_ARGB32_Premultiplied);
+        const int margin = marginPixels();
+        QImage drawing(boxPixels() + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
         drawing.setDevicePixelRatio(dpr);
         drawing.fill(Qt::transparent);
         {
             QPainter painter(&drawing);
+            painter.translate(margin / dpr, margin / dpr);
             paint(&painter);
         }
         // An opaque drawing says so: the software renderer's pixmap then
@@ -371,9 +386,10 @@ void RoundedNetworkImage::updatePolish()
             && fittedRect(m_image.size(), box.size(), m_fit).contains(box);
         if (opaque)
             drawing.reinterpretAsFormat(QImage::Format_RGB32);
-        memoryCache().insert(key, new Drawn{drawing, m_image.size()},
+        memoryCache().insert(key, new Drawn{drawing, m_image.size(), margin},
                              int(qMin<qsizetype>(drawing.sizeInBytes(), INT_MAX)));
         m_drawing = std::move(drawing);
+        m_drawingMargin = margin;
         m_drawingKey = key;
         update();
     }
@@ -487,13 +503,15 @@ QSGNode *RoundedNetworkImage::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeD
         node->setTexture(window()->createTextureFromImage(m_drawing));
         m_textureOf = m_drawing.cacheKey();
     }
+    const qreal dpr = m_drawing.devicePixelRatio();
+    const qreal margin = m_drawingMargin / dpr;
     if (m_drawingKey == drawingKey()) {
         // Pixel for pixel: the drawing's last column and row, past a
         // fractional size, stay clear instead of being stretched into a seam.
-        const qreal dpr = m_drawing.devicePixelRatio();
-        node->setRect(QRectF(0, 0, m_drawing.width() / dpr, m_drawing.height() / dpr));
+        node->setRect(QRectF(-margin, -margin, m_drawing.width() / dpr, m_drawing.height() / dpr));
     } else {
-        node->setRect(QRectF(0, 0, width(), height())); // stretched until drawn again
+        // Stretched until drawn again.
+        node->setRect(QRectF(-margin, -margin, width() + 2 * margin, height() + 2 * margin));
     }
     return node;
 }

@@ -66,9 +66,12 @@ public:
     static QRectF fittedRect(const QSizeF &imageSize, const QSizeF &boxSize, const QString &fit);
     static void clearMemoryCache();
 
-    // Tests: the drawing's size in pixels, and the bytes of pixels the view
-    // holds (its drawing, and its decoded picture until that is drawn).
+    // Tests: the drawing's size in pixels (the box, and the clear margin of
+    // drawingMargin() pixels around a round picture), and the bytes of pixels
+    // the view holds (its drawing, and its decoded picture until that is
+    // drawn).
     QSize drawnSize() const { return m_drawing.size(); }
+    int drawingMargin() const { return m_drawingMargin; }
     qsizetype heldPixelBytes() const;
 
 Q_SIGNALS:
@@ -99,6 +102,8 @@ private:
     QString drawingKey() const;
     qreal pixelRatio() const;
     QSize boxPixels() const;
+    // The clear pixels drawn around the box on each side.
+    int marginPixels() const;
     // Takes the memory cache's drawing for `key`, if it has one.
     bool takeCachedDrawing(const QString &key);
     void setPicture(QImage picture);
@@ -115,6 +120,7 @@ private:
     QImage m_image;          // the decoded picture, until it is drawn
     QSize m_pictureSize;     // its size, kept after it goes
     QImage m_drawing;        // shared with the texture and the memory cache
+    int m_drawingMargin = 0; // its clear pixels on each side of the box
     QString m_drawingKey;
     qint64 m_textureOf = 0;  // cacheKey() of the drawing the node shows
     QTimer *m_readBack = nullptr;

@@ -227,7 +227,7 @@ void TstIdleDrawing::playerUnderAPageStandsStill()
 {
     AudioPlayerService *service = playSomething();
     QVERIFY(service);
-    m_player->runPositionClock(200);
+    m_player->runPositionClock(250);
     QVERIFY(m_rig.startApp());
     QVERIFY(m_rig.home());
     QQuickItem *page = m_rig.open(u"/play/audio"_s);
@@ -510,7 +510,8 @@ void TstIdleDrawing::picturesHeldOnce()
     QQuickItem *page = openWithPictures(location, QSize(390, 844));
     QVERIFY(page);
     // "path: what is wrong" for each shown picture that is still loading,
-    // holds more than its drawing or has a drawing that is not its box;
+    // holds more than its drawing or has a drawing that is not its box (with
+    // the clear margin around a round one);
     // `checked` counts the ready ones.
     int checked = 0;
     const auto faults = [&] {
@@ -526,7 +527,8 @@ void TstIdleDrawing::picturesHeldOnce()
                 continue;
             ++checked;
             const qreal ratio = picture->window()->effectiveDevicePixelRatio();
-            const QSize box(qCeil(picture->width() * ratio), qCeil(picture->height() * ratio));
+            const int margin = 2 * picture->drawingMargin();
+            const QSize box(qCeil(picture->width() * ratio) + margin, qCeil(picture->height() * ratio) + margin);
             const QSize drawn = picture->drawnSize();
             const qsizetype drawing = qsizetype(drawn.width()) * drawn.height() * 4;
             if (drawn != box)

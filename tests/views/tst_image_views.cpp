@@ -10,11 +10,13 @@
 #include "ui/RoundedNetworkImage.h"
 
 #include <QDir>
+#include <QtMath>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 #include <sys/stat.h>
 
@@ -42,6 +44,31 @@ QImage noise(int seed)
     return image;
 }
 
+// How far the picture's rim is from `centre` in the direction `degrees`, in
+// pixels: the picture's share of the samples along that ray, read from the
+// shown pixels (a share of 1 where the picture's colour is, 0 where the white
+// ground is, bilinear between pixel centres).
+qreal rimDistance(const QImage &shown, QPointF centre, QRgb picture, qreal from, qreal to, qreal degrees)
+{
+    const auto share = [&](int x, int y) {
+        return qBound(0.0, (255.0 - qGreen(shown.pixel(x, y))) / (255.0 - qGreen(picture)), 1.0);
+    };
+    const qreal step = 0.05;
+    const qreal angle = qDegreesToRadians(degrees);
+    qreal covered = 0;
+    for (qreal t = from; t < to; t += step) {
+        const QPointF at = centre + QPointF(std::cos(angle), std::sin(angle)) * t - QPointF(0.5, 0.5);
+        const int x = int(std::floor(at.x()));
+        const int y = int(std::floor(at.y()));
+        const qreal fx = at.x() - x;
+        const qreal fy = at.y() - y;
+        covered += step
+            * ((share(x, y) * (1 - fx) + share(x + 1, y) * fx) * (1 - fy)
+               + (share(x, y + 1) * (1 - fx) + share(x + 1, y + 1) * fx) * fy);
+    }
+    return from + covered;
+}
+
 bool isGrey(QRgb pixel)
 {
     return qAbs(qRed(pixel) - qGreen(pixel)) < 8 && qAbs(qGreen(pixel) - qBlue(pixel)) < 8 && qGray(pixel) > 150
@@ -67,6 +94,8 @@ private Q_SLOTS:
     void resizedPictureDrawnAgain_data();
     void resizedPictureDrawnAgain();
     void diskCacheStaysUnderItsCap();
+    void roundPictureStaysRoundTurned_data();
+    void roundPictureStaysRoundTurned();
 
 private:
     std::unique_ptr<QQmlApplicationEngine> load(const QString &file, const QVariantMap &properties = {});
@@ -396,5 +425,52 @@ void TstImageViews::diskCacheStaysUnderItsCap()
     QVERIFY(cache.totalBytes() <= (three + 100) * 9 / 10);
 }
 
+
+void TstImageViews::roundPictureStaysRoundTurned_data()
+{
+    QTest::addColumn<qreal>("turn");
+    QTest::addRow("upright") << 0.0;
+    for (const qreal turn : {7.0, 30.0, 60.0, 100.0})
+        QTest::addRow("%g degrees", turn) << turn;
+}
+
+// A round picture turned to any angle (the player's disc turns its cover) is
+// still round: its rim is as far from its centre in every direction, with no
+// flat stretch where the circle meets the edge of its drawing.
+void TstImageViews::roundPictureStaysRoundTurned()
+{
+    QFETCH(qreal, turn);
+    // A cover of one colour; an address of its own per row.
+    const QString address = m_server->baseUrl().toString() + u"/media/image/cover-02.png?turn="_s + QString::number(turn);
+    auto engine = load(u"RoundScene.qml"_s, {{u"address"_s, address}, {u"turn"_s, turn}});
+    auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+    QQuickItem *round = item(window, u"round"_s);
+    QTRY_VERIFY(round->property("loaded").toBool());
+    auto *picture = round->findChild<RoundedNetworkImage *>();
+    QVERIFY(picture);
+    QTRY_VERIFY(!picture->drawnSize().isEmpty());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QImage shown = window->grabWindow();
+    QCOMPARE(shown.devicePixelRatio(), 1.0);
+
+    const QPointF centre = round->mapToScene(QPointF(100, 100));
+    const QRgb colour = shown.pixel(centre.toPoint());
+    QVERIFY(qGreen(colour) < 128);
+    // Within a quarter of a pixel of the radius all round (a flat stretch
+    // pulled it in by up to half a pixel).
+    qreal nearest = 1000;
+    qreal farthest = 0;
+    qreal nearestAt = 0;
+    for (qreal degrees = 0; degrees < 360; degrees += 0.5) {
+        const qreal rim = rimDistance(shown, centre, colour, 95, 104, degrees);
+        if (rim < nearest) {
+            nearest = rim;
+            nearestAt = degrees;
+        }
+        farthest = qMax(farthest, rim);
+    }
+    QVERIFY2(nearest > 99.75 && farthest < 100.25,
+             qPrintable(u"rim from %1 to %2 px (nearest at %3 degrees)"_s.arg(nearest).arg(farthest).arg(nearestAt)));
+}
 QTEST_MAIN(TstImageViews)
 #include "tst_image_views.moc"
