@@ -435,7 +435,7 @@ void TstPlayerHead::rotationFollowsPlaying()
 {
     AudioServiceRig rig;
     rig.player->setAutoCompleteLoads(600000);
-    rig.player->runPositionClock(200);
+    rig.player->runPositionClock(250);
     auto start = startTask(rig.service->playNewQueue({seededItem(u"episode/1/45"_s)}, 0));
     QVERIFY(rig.runUntil(start, 5000));
     QVERIFY(rig.service->isPlaying());

@@ -22,7 +22,7 @@ Item {
     readonly property bool playing: AudioPlayerService.playing
     // The cover's turning: 1.57079635 turns per 30-s cycle, created stopped;
     // it stands while paused or while the page is under another one. It
-    // steps with the position reports (five a second while playing), in the
+    // steps with the position reports (four a second while playing), in the
     // frames that redraw the time and the slider.
     readonly property alias turns: turner.turns
     readonly property alias rotationRunning: turner.started
@@ -50,7 +50,7 @@ Item {
     CoverTurner {
         id: turner
         cycleTurns: 1.57079635
-        stepsPerSecond: 5
+        stepsPerSecond: 4
         playing: head.playing
         onScreen: head.visible
         followsBeat: true

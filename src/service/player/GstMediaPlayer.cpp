@@ -45,6 +45,10 @@ GstElement *makeAudioSink(const std::function<GstElement *()> &factory)
 }
 
 constexpr qint64 kNsPerMs = 1000000;
+// While playing, the position is reported four times a second: the slider
+// moves and the player's cover steps in the frames these reports redraw, so
+// this rate is the player page's frame rate.
+constexpr int kPositionReportMs = 250;
 
 bool acceptedScheme(const QUrl &url)
 {
@@ -136,7 +140,7 @@ bool GstMediaPlayer::canDecodeMp3()
 
 GstMediaPlayer::GstMediaPlayer(QObject *parent) : IMediaPlayer(parent), m_sinkFactory(sinkFactory())
 {
-    m_positionTimer.setInterval(200);
+    m_positionTimer.setInterval(kPositionReportMs);
     connect(&m_positionTimer, &QTimer::timeout, this, &GstMediaPlayer::pollPosition);
 }
 
