@@ -79,7 +79,15 @@ public:
         collectItems(item(), name, out);
         return out;
     }
-    bool grab(const QString &file) { return window.grabWindow().save(file); }
+    // The window saved as PNG, once its network pictures have come (or failed),
+    // so the grab shows what a listener sees a moment later; after 5 s it is
+    // taken as it stands.
+    bool grab(const QString &file)
+    {
+        [[maybe_unused]] const bool settled
+            = QTest::qWaitFor([&] { return !hasPendingPicture(window.contentItem()); }, 5000);
+        return window.grabWindow().save(file);
+    }
 
     // A click in the middle of an item, as a listener taps it.
     void click(QQuickItem *target)

@@ -416,22 +416,6 @@ public:
     StandinServer server;
 
 private:
-    // (Over the web view's drawing item too: see visibleItems.)
-    __attribute__((no_sanitize("vptr"))) static bool hasPendingPicture(QQuickItem *root)
-    {
-        const QList<QQuickItem *> children = root->childItems();
-        for (QQuickItem *item : children) {
-            if (!item->isVisible())
-                continue;
-            if (item->property("usable").toBool() && !item->property("loaded").toBool()
-                && !item->property("failed").toBool())
-                return true;
-            if (hasPendingPicture(item))
-                return true;
-        }
-        return false;
-    }
-
     QTemporaryDir m_runtime;
     std::unique_ptr<TempAppDirs> m_dirs;
     std::unique_ptr<MivoApp> m_app;

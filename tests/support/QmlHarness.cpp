@@ -3,6 +3,7 @@
 #include "app/QmlRegistration.h"
 
 #include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickStyle>
 
 QmlHarness::QmlHarness()
@@ -63,4 +64,20 @@ QString QmlHarness::warningTextSince(qsizetype from) const
     for (qsizetype i = from; i < m_warnings.size(); ++i)
         parts << m_warnings.at(i).toString();
     return parts.join(u'\n');
+}
+
+// (Over the web view's drawing item too, whose type UBSan cannot read: the
+// calls are sound.)
+__attribute__((no_sanitize("vptr"))) bool hasPendingPicture(QQuickItem *root)
+{
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *item : children) {
+        if (!item->isVisible())
+            continue;
+        if (item->property("usable").toBool() && !item->property("loaded").toBool() && !item->property("failed").toBool())
+            return true;
+        if (hasPendingPicture(item))
+            return true;
+    }
+    return false;
 }

@@ -12,6 +12,7 @@
 
 class QObject;
 class QQmlComponent;
+class QQuickItem;
 
 // A QML engine set up like the app's (registerQmlTypes, Material style) that
 // records every warning, so a test can fail on any of them.
@@ -47,3 +48,7 @@ inline void releaseClosedWindowPictures()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ImageUtils::releaseCachedPictures();
 }
+
+// Whether a network picture shown under `root` is still on its way (neither
+// loaded nor failed).
+bool hasPendingPicture(QQuickItem *root);
