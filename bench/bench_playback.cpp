@@ -10,9 +10,9 @@
 // cover there) and, over the same seconds beside each of them, with
 // `gst-launch-1.0 playbin` (the floor); it prints the CPU per minute of each
 // and the app/floor ratios. Measured side by side, a machine that gets
-// busier or calmer between windows moves both figures alike. Both use the same audio sink ("fakesink sync=true"
-// unless HEYIN_AUDIO_SINK says otherwise): the machine may have no sound
-// server. Then, paused, it idles on the home, a programme page listing 100
+// busier or calmer between windows moves both figures alike. Both use the
+// same audio sink ("fakesink sync=true" unless HEYIN_AUDIO_SINK says
+// otherwise): the machine may have no sound server. Then, paused, it idles on the home, a programme page listing 100
 // episodes (10 loaded, more to come) and the player page, and prints the
 // frames per second and the CPU per minute of each. CPU is the whole
 // process's (every thread, GStreamer's included), from /proc.
@@ -217,7 +217,6 @@ public:
         }
         return out;
     }
-
 };
 
 } // namespace
