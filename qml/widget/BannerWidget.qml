@@ -37,6 +37,7 @@ Item {
         onScreen: root.visible
         onAnimateToPage: (page, durationMs) => {
             slide.stop()
+            slide.page = page
             slide.from = pager.contentX
             slide.to = page * pager.width + pager.originX
             slide.duration = durationMs
@@ -71,6 +72,7 @@ Item {
 
     NumberAnimation {
         id: slide
+        property int page: 0
         target: pager
         property: "contentX"
         easing.type: Easing.Bezier
@@ -91,7 +93,10 @@ Item {
                 height: root.dotHeight
                 Rectangle {
                     objectName: "bannerDot"
-                    readonly property bool filled: index === carousel.currentPage
+                    // During a slide the dots fade towards the page it goes to, in
+                    // the frames the slide draws anyway (after the page changed
+                    // halfway, their fade drew as many frames again on its own).
+                    readonly property bool filled: index === (slide.running ? slide.page : carousel.currentPage)
                     width: root.dotWidth
                     height: root.dotHeight
                     radius: 4

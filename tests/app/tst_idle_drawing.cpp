@@ -11,10 +11,13 @@
 #include "support/AppSignIn.h"
 #include "support/PageRig.h"
 #include "support/TaskWait.h"
+#include "ui/AppLifecycle.h"
 #include "ui/RoundedNetworkImage.h"
 #include "utils/AppUtils.h"
 #include "vm/common/PagedListModel.h"
 #include "vm/home/BannerWidgetState.h"
+
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -117,6 +120,7 @@ private Q_SLOTS:
     void cleanupTestCase();
 
     void homeUnderAPageStandsStill();
+    void carouselGoesOnAfterAPageVisitWithoutFocus();
     void playerUnderAPageStandsStill();
     void playerCoverStepsWithThePosition();
     void programmeListSpinnerOnlyWhileAsking();
@@ -221,6 +225,40 @@ void TstIdleDrawing::homeUnderAPageStandsStill()
     QVERIFY(cover->rotation() < stood + 90);
     QTRY_VERIFY(banner->timerActive());
     QVERIFY(waitTask(finished(service->pause())));
+}
+
+// An app started without focus advances its banners (nothing has told the
+// carousel to stop); a page visit and back must leave it so.
+void TstIdleDrawing::carouselGoesOnAfterAPageVisitWithoutFocus()
+{
+    // The offscreen platform activates every window it shows; a desktop that
+    // leaves the focus elsewhere never tells the app it became active.
+    AppLifecycle &lifecycle = AppLifecycle::instance();
+    lifecycle.handleApplicationState(Qt::ApplicationInactive);
+    QObject::disconnect(qApp, &QGuiApplication::applicationStateChanged, &lifecycle, nullptr);
+    auto resume = qScopeGuard([&lifecycle] {
+        QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &lifecycle,
+                         &AppLifecycle::handleApplicationState);
+        lifecycle.handleApplicationState(Qt::ApplicationActive);
+    });
+    QVERIFY(m_rig.startApp());
+    QVERIFY(m_rig.home());
+    QQuickItem *frame = homeFrame();
+    QVERIFY(frame);
+    QTRY_VERIFY(frame->findChild<BannerWidgetState *>() && frame->findChild<BannerWidgetState *>()->timerActive());
+    auto *banner = frame->findChild<BannerWidgetState *>();
+    QCOMPARE(lifecycle.state(), AppLifecycleState::inactive);
+
+    QVERIFY(m_rig.open(u"/mine/setting"_s));
+    QTRY_VERIFY(!frame->isVisible());
+    QVERIFY(!banner->timerActive());
+    NavigateUtils::instance().pop();
+    QTRY_VERIFY(frame->isVisible() && m_rig.settled());
+    QTRY_VERIFY(banner->timerActive());
+    QCOMPARE(lifecycle.state(), AppLifecycleState::inactive);
+    // Losing the focus it never had, or any other stop, still stops it.
+    lifecycle.handleApplicationState(Qt::ApplicationInactive);
+    QVERIFY(!banner->timerActive());
 }
 
 void TstIdleDrawing::playerUnderAPageStandsStill()

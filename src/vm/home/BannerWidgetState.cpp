@@ -64,7 +64,7 @@ void BannerWidgetState::setOnScreen(bool onScreen)
     m_onScreen = onScreen;
     if (!onScreen)
         releaseTimer();
-    else if (m_shown && !m_isUserScrolling && AppLifecycle::instance().state() == AppLifecycleState::resumed)
+    else if (m_shown && !m_isUserScrolling && !m_heldByLifecycle)
         startTimer(); // a fresh period, as after a drag
     Q_EMIT configChanged();
 }
@@ -136,7 +136,8 @@ void BannerWidgetState::onPageClicked()
 
 void BannerWidgetState::didChangeAppLifecycleState(AppLifecycleState::Value state)
 {
-    if (state == AppLifecycleState::resumed) {
+    m_heldByLifecycle = state != AppLifecycleState::resumed;
+    if (!m_heldByLifecycle) {
         if (!m_isUserScrolling && m_shown)
             startTimer();
     } else {

@@ -85,4 +85,8 @@ private:
     int m_restartDelayMs = 3000;
     bool m_shown = true;
     bool m_onScreen = true;
+    // Stopped by a lifecycle change other than a resume (not by the state
+    // the app started in: an app started without focus runs its carousel,
+    // and a page visit must not end that).
+    bool m_heldByLifecycle = false;
 };
