@@ -5,7 +5,8 @@ Runs both under Xvfb at 1280x800, interleaved, with a fresh profile (new
 config, data and cache folders for every run, so GStreamer's plugin registry,
 Qt's shader cache and the QML cache are built again) and with a kept profile,
 with OpenGL and with Qt Quick's software renderer. One warm-up and five
-measured runs each; prints the medians of launch -> window mapped, launch ->
+measured runs each; prints the medians of launch -> window mapped, map ->
+first frame swapped (how long the shown window waits for content), launch ->
 first frame swapped and the resident memory 5 s after the first frame, and
 the app/floor ratios; for the app also launch -> first recommend row drawn
 (the home's first server data on screen, from the stand-in server started
@@ -96,7 +97,8 @@ def run_once(command, env, idle, want_row, timeout=30.0):
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
-    return marks.get("mapped", float("nan")), marks["frame"], memory, marks.get("row", float("nan"))
+    mapped = marks.get("mapped", float("nan"))
+    return mapped, marks["frame"], memory, marks.get("row", float("nan")), marks["frame"] - mapped
 
 
 def make_profile(root):
@@ -168,13 +170,15 @@ def main():
                         if i > 0:
                             results[name].append(sample)
                 case = f"{'software' if software else 'OpenGL'}, {'first start' if fresh else 'later start'}"
-                for index, (label, unit) in enumerate((("mapped", "ms"), ("first frame", "ms"), ("memory", "MiB"))):
+                for index, (label, unit) in ((0, ("mapped", "ms")), (4, ("map->frame", "ms")),
+                                             (1, ("first frame", "ms")), (2, ("memory", "MiB"))):
                     floor = statistics.median(s[index] for s in results["floor"])
                     app = statistics.median(s[index] for s in results["app"])
                     print(f"{case if index == 0 else '':<28}{label:>12}{floor:>9.1f}{unit[0]}{app:>9.1f}{unit[0]}"
                           f"{app / floor:>8.2f}")
                 for label, _ in args.variant:
-                    for index, (what, unit) in enumerate((("mapped", "ms"), ("first frame", "ms"), ("memory", "MiB"))):
+                    for index, (what, unit) in ((0, ("mapped", "ms")), (4, ("map->frame", "ms")),
+                                                (1, ("first frame", "ms")), (2, ("memory", "MiB"))):
                         floor = statistics.median(s[index] for s in results["floor"])
                         got = statistics.median(s[index] for s in results[label])
                         app = statistics.median(s[index] for s in results["app"])

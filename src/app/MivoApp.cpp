@@ -20,6 +20,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -88,15 +89,19 @@ bool MivoApp::run(const QUrl &mainQml)
     // Network pictures keep a disk copy under the app's cache folder.
     m_engine->setNetworkAccessManagerFactory(&ImageCacheFactory::instance());
     registerQmlTypes(*m_engine);
+    // The window is shown below, once its first frame can come with it.
+    m_engine->setInitialProperties({{u"visible"_s, false}});
     m_engine->load(mainQml);
     QQuickWindow *root = window();
     if (!root) {
         logPrint(u"ERROR: cannot load "_s + mainQml.toString());
         return false;
     }
+    drawBeforeShowing(root);
     StartupTrace::watch(root);
     // Catalogue access without a context is set up once, after the first frame.
     connect(root, &QQuickWindow::frameSwapped, this, &MivoApp::onFirstFrame, Qt::SingleShotConnection);
+    root->setVisible(true);
     // A window that is never exposed (started on a hidden workspace, say)
     // draws no frame; what waits for one goes on after a while all the same.
     QTimer::singleShot(kFirstFrameFallbackMs, this, [] { FirstFrameGate::open(); });
@@ -108,6 +113,21 @@ QQuickWindow *MivoApp::window() const
     if (!m_engine || m_engine->rootObjects().isEmpty())
         return nullptr;
     return qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+}
+
+void MivoApp::drawBeforeShowing(QQuickWindow *root)
+{
+    // The first frame costs most: every item polished, every text laid out
+    // and its glyphs drawn, every node made. Drawn on exposure, that showed
+    // an empty window for a few hundred milliseconds. The software renderer
+    // can draw a window that is not shown yet: what the exposure then draws
+    // is ready, and the window comes up with its content. (Other renderers
+    // would make a whole offscreen device for it, costing more than it saves.)
+    // (QQuickWindow::graphicsApi() names the hardware API even then.)
+    const QString backend = QQuickWindow::sceneGraphBackend();
+    if (backend != u"software"_s && backend != u"softwarecontext"_s)
+        return;
+    root->grabWindow();
 }
 
 void MivoApp::onFirstFrame()

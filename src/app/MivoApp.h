@@ -48,6 +48,7 @@ Q_SIGNALS:
     void localizationInitializedChanged();
 
 private:
+    static void drawBeforeShowing(QQuickWindow *root);
     void onFirstFrame();
     void onDetached();
 

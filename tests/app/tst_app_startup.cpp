@@ -19,7 +19,9 @@
 #include "ui/AppSdkInitialize.h"
 #include "utils/AppUtils.h"
 
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtTest>
 #include <memory>
 
@@ -43,6 +45,7 @@ private Q_SLOTS:
     void failingStepIsReportedByTheZone();
     void deferredWorkFollowsTheFirstFrame_data();
     void deferredWorkFollowsTheFirstFrame();
+    void firstFrameComesWithTheMap();
     // Last: it runs the application's event loop to its end.
     void quitDisposesTheAudioService();
 
@@ -279,6 +282,54 @@ void TstAppStartup::deferredWorkFollowsTheFirstFrame()
 
     DownloadManagerService::resetInstanceForTests();
     DatabaseHelper::instance().close();
+}
+
+namespace {
+// Watches the app's window from its making on: the frames drawn into it and
+// what it shows when it is first exposed.
+class FirstExposureWatch : public QObject
+{
+public:
+    int framesAtExposure = -1;
+    bool pageAtExposure = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = qobject_cast<QQuickWindow *>(watched);
+        if (!window)
+            return false;
+        if (!m_window) {
+            m_window = window;
+            connect(window, &QQuickWindow::afterRendering, this, [this] { ++m_frames; }, Qt::DirectConnection);
+        }
+        if (window == m_window && event->type() == QEvent::Expose && window->isExposed() && framesAtExposure < 0) {
+            framesAtExposure = m_frames;
+            auto *pages = window->findChild<QQuickItem *>(u"pageStack"_s);
+            pageAtExposure = pages && pages->property("depth").toInt() > 0;
+        }
+        return false;
+    }
+
+private:
+    QQuickWindow *m_window = nullptr;
+    int m_frames = 0;
+};
+} // namespace
+
+// The window is not shown empty: when it is first exposed, its first frame,
+// with the home in it, has been drawn already.
+void TstAppStartup::firstFrameComesWithTheMap()
+{
+    FirstExposureWatch watch;
+    qApp->installEventFilter(&watch);
+    auto remove = qScopeGuard([&] { qApp->removeEventFilter(&watch); });
+    MivoApp *app = runStartUp();
+    QVERIFY(app && app->window());
+    QVERIFY(QTest::qWaitForWindowExposed(app->window()));
+    QTRY_VERIFY(watch.framesAtExposure >= 0);
+    QVERIFY(watch.pageAtExposure);
+    QVERIFY2(watch.framesAtExposure >= 1, "the window was shown before anything was drawn into it");
 }
 
 void TstAppStartup::quitDisposesTheAudioService()
