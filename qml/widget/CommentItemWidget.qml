@@ -26,8 +26,16 @@ Rectangle {
     implicitHeight: column.implicitHeight + 20 + repliesColumn.implicitHeight
     color: "#FFFFFF"
 
-    TapHandler {
-        onLongPressed: root.longPressed()
+    // The comment's own part, above its replies: a hold on a reply is the
+    // reply's alone (it would otherwise reach both, and the owner would ask
+    // to delete the comment with every reply under it).
+    Item {
+        objectName: "commentHead"
+        width: root.width
+        height: repliesColumn.y
+        HoldArea {
+            onHeld: root.longPressed()
+        }
     }
 
     NormalImage {

@@ -10,6 +10,10 @@ import Heyin
 // while loading; while the list is pulled, it shows in the pulled area.
 // Without a load function pull-up loading is off: a pull leaves it idle, as
 // nobody would ever finish the load.
+// A desktop listener has no pull: reaching the end of the list without a drag
+// (the wheel, End, Page Down, the scroll bar) loads as a released pull does,
+// one page at a time (a page that is out holds the next ask until its rows
+// are in), and a list too short to scroll asks by itself.
 Item {
     id: root
     property Flickable list                 // read once, when created
@@ -20,7 +24,7 @@ Item {
     property int completionMs: 300
     property Flickable watched: null
     readonly property real pulled: watched ? Math.max(0, watched.verticalOvershoot) : 0
-    readonly property var texts: textSource.footerTexts()
+    readonly property var texts: guard.footerTexts()
 
     width: watched ? watched.width : implicitWidth
     implicitHeight: loadState === "loading" || completion.running ? 60 : 0
@@ -44,7 +48,29 @@ Item {
         }
     }
 
-    LoadMoreGuard { id: textSource }
+    // Read once the view has settled in this turn: the footer's own height
+    // moves the view, and a load started from inside that change would
+    // change the height again within its own binding.
+    function checkScroll() { Qt.callLater(root.scrolled) }
+    function scrolled() {
+        if (!watched || watched.dragging || guard.contentEmpty)
+            return
+        if (loadState === "idle" || loadState === "failed")
+            guard.viewScrolled(watched)
+    }
+
+    LoadMoreGuard {
+        id: guard
+        canLoadMore: root.canLoad
+        hasMore: root.canLoad
+        hasLoadMore: root.canLoad
+        contentEmpty: root.watched && root.watched.count !== undefined ? root.watched.count === 0 : true
+        onLoadMoreRequested: {
+            root.loadState = "loading"
+            root.load()
+        }
+        onFillCheckRequested: if (root.watched) guard.measureFill(root.watched)
+    }
 
     Timer {
         id: completion
@@ -54,6 +80,13 @@ Item {
 
     Connections {
         target: root.watched
+        ignoreUnknownSignals: true
+        function onContentYChanged() { root.checkScroll() }
+        function onAtYEndChanged() { root.checkScroll() }
+        function onCountChanged() { guard.contentChanged() }
+        function onModelChanged() { guard.contentChanged() }
+        function onHeightChanged() { guard.viewResized() }
+        function onContentHeightChanged() { guard.viewResized() }
         function onVerticalOvershootChanged() {
             if (root.loadState !== "idle" && root.loadState !== "ready" && root.loadState !== "failed")
                 return
@@ -129,4 +162,5 @@ Item {
     }
 
     Component.onCompleted: watched = list
+    Component.onDestruction: guard.detach()
 }

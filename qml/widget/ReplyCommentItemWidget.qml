@@ -12,8 +12,8 @@ Item {
 
     implicitHeight: column.implicitHeight + 20
 
-    TapHandler {
-        onLongPressed: root.longPressed()
+    HoldArea {
+        onHeld: root.longPressed()
     }
 
     Column {

@@ -30,27 +30,15 @@ Item {
     height: implicitHeight
 
     function checkScroll() {
-        if (!watched)
-            return
-        const maxExtent = watched.contentHeight - watched.height
-        // The view's own "at the end" counts within a pixel: a wheel or a
-        // drag stops on a whole pixel while the content's height may end on
-        // half of one, so the offset alone can stay short of the end for good.
-        // Further off it is a flag not yet updated for content that has just
-        // grown (rows arriving under a header that then shrinks), not the end.
-        const offset = watched.contentY - watched.originY
-        const position = watched.atYEnd && maxExtent - offset < 1 ? Math.max(offset, maxExtent) : offset
-        guard.onScroll(position, maxExtent)
+        if (watched)
+            guard.viewScrolled(watched)
     }
 
     // After a page arrives and settles: a list that does not fill its view
     // cannot be scrolled to its end, so the guard may ask for the next page.
     function checkFill() {
-        if (!watched)
-            return
-        if (typeof watched.forceLayout === "function")
-            watched.forceLayout()
-        guard.checkUnfilled(watched.contentHeight - watched.height)
+        if (watched)
+            guard.measureFill(watched)
     }
 
     LoadMoreGuard {

@@ -132,6 +132,33 @@ void LoadMoreGuard::onScroll(double position, double maxExtent)
         handleLoadMore();
 }
 
+void LoadMoreGuard::viewScrolled(QObject *view)
+{
+    if (!view)
+        return;
+    const double contentY = view->property("contentY").toDouble();
+    const double originY = view->property("originY").toDouble();
+    const double maxExtent = view->property("contentHeight").toDouble() - view->property("height").toDouble();
+    // The view's own "at the end" counts within a pixel: a wheel or a drag
+    // stops on a whole pixel while the content's height may end on half of
+    // one, so the offset alone can stay short of the end for good. Further
+    // off it is a flag not yet updated for content that has just grown (rows
+    // arriving under a header that then shrinks), not the end.
+    const double offset = contentY - originY;
+    const bool atEnd = view->property("atYEnd").toBool() && maxExtent - offset < 1;
+    onScroll(atEnd ? qMax(offset, maxExtent) : offset, maxExtent);
+}
+
+void LoadMoreGuard::measureFill(QObject *view)
+{
+    if (!view)
+        return;
+    // A list lays out the rows that came last only in its next polish.
+    if (view->metaObject()->indexOfMethod("forceLayout()") >= 0)
+        QMetaObject::invokeMethod(view, "forceLayout");
+    checkUnfilled(view->property("contentHeight").toDouble() - view->property("height").toDouble());
+}
+
 void LoadMoreGuard::handleLoadMore()
 {
     if (m_detached || m_loading || !m_hasMore || !m_hasLoadMore)

@@ -52,6 +52,10 @@ public:
 
     // One scroll notification: position and maximum scroll extent.
     Q_INVOKABLE void onScroll(double position, double maxExtent);
+    // The same, read from the view (a Flickable) where it now stands.
+    Q_INVOKABLE void viewScrolled(QObject *view);
+    // checkUnfilled for the view (a Flickable) once its rows are laid out.
+    Q_INVOKABLE void measureFill(QObject *view);
     Q_INVOKABLE void handleLoadMore();
     // The list's rows were appended or replaced.
     Q_INVOKABLE void contentChanged();

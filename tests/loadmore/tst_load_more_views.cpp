@@ -144,8 +144,18 @@ void TstLoadMoreViews::footerStatesAndPullUp()
     QQuickItem *list = item(u"pullList"_s);
     QQuickItem *footer = item(u"pullFooter"_s);
     QCOMPARE(footer->height(), 0.0);
+    // Reaching the end without a drag (End, the wheel) loads as a released
+    // pull does.
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    QTRY_COMPARE(footer->property("loadState").toString(), u"loading"_s);
+    QCOMPARE(m_window->property("loads").toInt(), 1);
+    QMetaObject::invokeMethod(footer, "finishLoad", Q_ARG(QVariant, u"idle"_s));
+    QTRY_COMPARE(footer->property("loadState").toString(), u"idle"_s);
+    QTRY_COMPARE(footer->height(), 0.0);
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
     QTest::qWait(20);
+    // No rows came: the page is still out, so the end asks nothing more.
+    QCOMPARE(m_window->property("loads").toInt(), 1);
     // Drag the list up past its end, then let go.
     QPoint at(480, 350);
     QTest::mousePress(m_window, Qt::LeftButton, {}, at);
@@ -157,7 +167,7 @@ void TstLoadMoreViews::footerStatesAndPullUp()
     QCOMPARE(textIn(footer, u"footerText"_s), u"松手开始加载数据"_s);
     QTest::mouseRelease(m_window, Qt::LeftButton, {}, at, 16);
     QTRY_COMPARE(footer->property("loadState").toString(), u"loading"_s);
-    QCOMPARE(m_window->property("loads").toInt(), 1);
+    QCOMPARE(m_window->property("loads").toInt(), 2);
     QCOMPARE(footer->height(), 60.0);
     QMetaObject::invokeMethod(footer, "finishLoad", Q_ARG(QVariant, u"noMore"_s));
     QTRY_COMPARE(footer->property("loadState").toString(), u"noMore"_s);

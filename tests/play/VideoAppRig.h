@@ -38,14 +38,7 @@ public:
     // A seeded episode's record that plays the seeded MP4.
     AudioBean clipRecord(const QString &episodeSlug, const QString &podcastSlug) const
     {
-        AudioBean episode;
-        episode.id = VideoPage::sid(episodeSlug);
-        episode.podcastId = VideoPage::sid(podcastSlug);
-        episode.name = QStringLiteral("视频节目");
-        episode.fullUrl = server.url(QStringLiteral("/media/video/") + VideoPage::sid(QStringLiteral("episode/2/5"))
-                                     + QStringLiteral(".mp4"))
-                              .toString();
-        return episode;
+        return VideoPage::clipRecord(server, episodeSlug, podcastSlug);
     }
 
     // The controller of the video page on top.

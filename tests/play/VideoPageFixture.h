@@ -48,6 +48,18 @@ inline AudioBean record(const QString &slug)
     return episode.value_or(AudioBean{});
 }
 
+// A seeded episode's record that plays the seeded MP4.
+inline AudioBean clipRecord(const StandinServer &server, const QString &episodeSlug, const QString &podcastSlug)
+{
+    AudioBean episode;
+    episode.id = sid(episodeSlug);
+    episode.podcastId = sid(podcastSlug);
+    episode.name = QStringLiteral("视频节目");
+    episode.fullUrl = server.url(QStringLiteral("/media/video/") + sid(QStringLiteral("episode/2/5")) + QStringLiteral(".mp4"))
+                          .toString();
+    return episode;
+}
+
 // The seeded MP4 copied into the app's video download folder.
 inline QString downloadedClip(const QString &name = QStringLiteral("clip.mp4"))
 {

@@ -259,7 +259,7 @@ void TstAudioListener::headStaysAtTheTop()
 
 // Pull-up at the end of the comments loads only while there are more; a
 // pull with nothing to load leaves the footer idle, and a later episode
-// with more comments loads on the next pull.
+// with more comments loads its next page once.
 void TstAudioListener::pullUpLoadsOnlyWhileMore()
 {
     AudioServiceRig rig;
@@ -287,17 +287,23 @@ void TstAudioListener::pullUpLoadsOnlyWhileMore()
     QCOMPARE(footer->property("loadState").toString(), u"idle"_s);
     QCOMPARE(m_env.count(since, kComments), 0);
 
-    // The next episode has 25: a pull loads the second page.
+    // The next episode has 25: the list brought to its end for the pull
+    // already loads the second page (as the wheel or End would), and the pull
+    // while it loads asks nothing more.
     vm->playNext();
     QVERIFY(rig.runClockUntil([&] { return vm->episodeId() == sid(u"episode/1/42"_s); }));
     QTRY_COMPARE(vm->commentList()->count(), 10);
     QTRY_VERIFY(vm->hasMoreComments());
     settle(300);
     since = m_env.server.lastSequence();
-    QVERIFY(host.pullUp(list));
+    host.pullUp(list);
     QTRY_COMPARE(m_env.count(since, kComments, {{u"SkipCount"_s, 10}, {u"MaxResultCount"_s, 10}}), 1);
-    QTRY_COMPARE(vm->commentList()->count(), 20);
-    QTRY_COMPARE_WITH_TIMEOUT(footer->property("loadState").toString(), u"idle"_s, 6000);
+    QTRY_VERIFY(vm->commentList()->count() >= 20);
+    // The pull may have left the list at the end of the longer list, which
+    // rightly asks for the last page (5) once that one is in.
+    QTRY_COMPARE_WITH_TIMEOUT(footer->property("loadState").toString(), u"idle"_s, 10000);
+    QCOMPARE(m_env.count(since, kComments, {{u"SkipCount"_s, 10}, {u"MaxResultCount"_s, 10}}), 1);
+    QVERIFY(m_env.count(since, kComments, {{u"SkipCount"_s, 20}, {u"MaxResultCount"_s, 10}}) <= 1);
     QVERIFY2(host.qml.warnings().isEmpty(), qPrintable(host.qml.warningText()));
 }
 

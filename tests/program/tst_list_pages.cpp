@@ -11,8 +11,6 @@
 #include "support/Recorders.h"
 #include "support/SlowBuild.h"
 
-#include <QElapsedTimer>
-#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -47,8 +45,6 @@ private Q_SLOTS:
 private:
     QString makeAlbum(const QString &slug, int count);
     QVariantMap argumentsFor(const QString &shape) const;
-    // One notch of the mouse wheel over the middle of `item`, downwards.
-    void wheelDown(QQuickItem *item);
     QQuickItem *visibleNamed(const QString &name) const;
     QStringList skipsTo(const QString &path, qint64 since);
     struct Resting
@@ -121,20 +117,6 @@ QVariantMap TstListPages::argumentsFor(const QString &shape) const
     if (shape == u"search")
         return {{u"Filter"_s, u"集"_s}};
     return {};
-}
-
-void TstListPages::wheelDown(QQuickItem *item)
-{
-    const QPointF scene = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QWheelEvent event(scene, m_rig.window()->mapToGlobal(scene), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    // A real wheel's events carry the time they happened; a view tells a
-    // new notch from a repeat by it.
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    event.setTimestamp(quint64(clock.elapsed()) + 1000);
-    QGuiApplication::sendEvent(m_rig.window(), &event);
 }
 
 QQuickItem *TstListPages::visibleNamed(const QString &name) const
@@ -271,14 +253,14 @@ void TstListPages::wheelToTheEnd()
     // The next page comes slowly: the wheel goes on turning at the end meanwhile.
     QVERIFY(m_rig.server.delayNext(u"GET"_s, path, slowBuildMs(1500)));
     for (int turn = 0; turn < 400 && skipsTo(path, before).size() <= resting.size(); ++turn) {
-        wheelDown(view);
+        m_rig.wheelDown(view);
         QTest::qWait(20);
     }
     QTRY_COMPARE(skipsTo(path, before), expected);
     if (!loadingText.isEmpty())
         QTRY_VERIFY(visibleNamed(loadingText));
     for (int turn = 0; turn < 10; ++turn) {
-        wheelDown(view);
+        m_rig.wheelDown(view);
         QTest::qWait(20);
     }
     QTRY_VERIFY_WITH_TIMEOUT(view->property("count").toInt() > firstCount, slowBuildMs(10000));

@@ -18,6 +18,7 @@
 #include "support/TempAppDirs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointingDevice>
@@ -309,6 +310,21 @@ public:
                           pixels != 0 ? &touchpad : QPointingDevice::primaryPointingDevice());
         QGuiApplication::sendEvent(window(), &event);
         return event.isAccepted();
+    }
+
+    // One notch of a mouse wheel, downwards, over the middle of an item. A
+    // real wheel's events carry the time they happened; a view tells a new
+    // notch from a repeat by it.
+    void wheelDown(QQuickItem *item)
+    {
+        const QPointF scene = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QWheelEvent event(scene, window()->mapToGlobal(scene), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        static QElapsedTimer clock;
+        if (!clock.isValid())
+            clock.start();
+        event.setTimestamp(quint64(clock.elapsed()) + 1000);
+        QGuiApplication::sendEvent(window(), &event);
     }
 
     // The frame (a popup) of the navigator's top dialog or sheet; null when none.

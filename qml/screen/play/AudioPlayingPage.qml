@@ -33,6 +33,7 @@ Page {
             clip: true
             boundsBehavior: Flickable.DragAndOvershootBounds
             model: root.commentsOn ? root.vm.commentList : null
+            ScrollBar.vertical: ScrollBar { objectName: "contentScrollBar" }
             // The head is the header and grows as the answers arrive (title,
             // description, the comment label); a taller header moves the top
             // (originY) up under a content position that stays, which slid

@@ -104,6 +104,7 @@ Page {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: root.commentsOn ? root.vm.commentList : null
+        ScrollBar.vertical: ScrollBar { objectName: "contentScrollBar" }
         onContentYChanged: root.vm.changeBarBackground(contentY - originY)
 
         header: Column {
