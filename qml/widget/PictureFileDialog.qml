@@ -22,9 +22,7 @@ Popup {
     readonly property bool narrow: parent ? parent.width < 600 : true
 
     parent: Overlay.overlay
-    // Above the picture chooser's sheet, which is made after it: the overlay
-    // hands the wheel to the first modal popup in its stacking order, and
-    // with the sheet first the list never turned.
+    // Above the picture chooser's sheet, which is made after it.
     z: 1000
     modal: true
     focus: true
@@ -179,17 +177,6 @@ Popup {
             currentIndex: -1
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { objectName: "pictureFileListScrollBar" }
-
-            // A notch moves the list a row and a half.
-            WheelHandler {
-                acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
-                onWheel: function(event) {
-                    const step = event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y / 120 * 90
-                    const top = list.originY
-                    const bottom = Math.max(top, list.originY + list.contentHeight - list.height)
-                    list.contentY = Math.max(top, Math.min(bottom, list.contentY - step))
-                }
-            }
 
             delegate: ItemDelegate {
                 id: row
