@@ -1,9 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Heyin
 
-// The picture chooser's panel: "选择图片" opens the desktop's file dialog,
+// The picture chooser's panel: "选择图片" opens the picture file dialog,
 // "取消" closes. The navigator's sheet frame draws the layer around it (a tap
 // there closes with nothing).
 Item {
@@ -68,20 +67,17 @@ Item {
         }
     }
 
-    FileDialog {
+    PictureFileDialog {
         id: fileDialog
-        title: "选择图片"
-        fileMode: FileDialog.OpenFile
         onAccepted: vm.picker.fileChosen(selectedFile)
         onRejected: vm.picker.fileDialogCancelled()
     }
-    // The desktop dialog lives in the window, not in this panel: it goes when the chooser goes.
+    // The dialog lives in the window's overlay, not in this panel: it goes when the chooser goes.
     Component.onDestruction: fileDialog.close()
 
     Connections {
         target: vm.picker
         function onFileDialogRequested(nameFilters, folder) {
-            fileDialog.nameFilters = nameFilters
             fileDialog.currentFolder = folder
             fileDialog.open()
         }

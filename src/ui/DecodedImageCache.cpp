@@ -43,6 +43,7 @@ QImage DecodedImageCache::find(const QUrl &url, const QSize &decodeSize, const Q
     QImageReader reader(path, "png");
     QImage image = reader.read();
     if (image.isNull()) {
+        const QMutexLocker lock(&m_lock);
         QFile::remove(path); // damaged: fetch it again next time
         m_total = -1;
         return {};
@@ -59,16 +60,26 @@ void DecodedImageCache::insert(const QUrl &url, const QSize &decodeSize, const Q
         return;
     QDir().mkpath(directory());
     const QString path = filePath(url, decodeSize, shownSize);
-    totalBytes(); // counted before the write, so that the difference below is right
-    const qint64 before = QFileInfo(path).size();
+    // Encoded outside the lock; only the replace and the count are under it.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "png") || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "png"))
+        return;
+    const QMutexLocker lock(&m_lock);
+    countedBytes(); // counted before the replace, so that the difference below is right
+    const qint64 before = QFileInfo(path).size();
+    if (!file.commit())
         return;
     m_total += QFileInfo(path).size() - before;
     trim();
 }
 
 qint64 DecodedImageCache::totalBytes()
+{
+    const QMutexLocker lock(&m_lock);
+    return countedBytes();
+}
+
+qint64 DecodedImageCache::countedBytes()
 {
     if (m_total < 0 || m_countedDir != directory()) {
         m_countedDir = directory();
@@ -82,7 +93,7 @@ qint64 DecodedImageCache::totalBytes()
 
 void DecodedImageCache::trim()
 {
-    if (totalBytes() <= m_maxBytes)
+    if (countedBytes() <= m_maxBytes)
         return;
     // Oldest use first, down to nine tenths of the cap so that not every
     // insert has to trim.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QMutex>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -8,7 +9,8 @@
 // Network pictures on disk at the size a view decodes them to, one file per
 // address and decode size, under one cap for the whole folder: a list of
 // covers keeps thumbnails, not the originals. The least recently used files
-// go first when the cap is passed.
+// go first when the cap is passed. Used from the picture decoder's workers:
+// every member may be called from any thread.
 class DecodedImageCache
 {
 public:
@@ -36,6 +38,9 @@ public:
 private:
     DecodedImageCache() = default;
     void trim();
+    qint64 countedBytes(); // with m_lock held
+
+    QMutex m_lock;
 
     qint64 m_maxBytes = kMaxBytes;
     qint64 m_total = -1;    // -1: not counted yet

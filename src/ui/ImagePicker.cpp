@@ -4,8 +4,8 @@
 #include "base/AppPaths.h"
 #include "base/LogUtils.h"
 #include "nav/RouteEntry.h"
+#include "ui/PictureDecoder.h"
 
-#include <QCoro/QCoroFuture>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -13,10 +13,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QPromise>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QThreadPool>
 
 using namespace Qt::StringLiterals;
 
@@ -38,22 +36,6 @@ QString freshCopyPath()
     while (QFile::exists(path))
         path = folder + u"/picked_"_s + QString::number(++stamp) + u".jpg"_s;
     return path;
-}
-
-// Raster formats only: a vector picture (SVG) can pull in other files of the
-// listener's while it is drawn, and is no photo.
-const QList<QByteArray> &rasterFormats()
-{
-    static const QList<QByteArray> formats = [] {
-        QList<QByteArray> known;
-        const QList<QByteArray> installed = QImageReader::supportedImageFormats();
-        for (const char *format : {"png", "jpg", "jpeg", "gif", "bmp", "webp", "tif", "tiff"}) {
-            if (installed.contains(format))
-                known << QByteArray(format);
-        }
-        return known;
-    }();
-    return formats;
 }
 
 struct CopyOutcome
@@ -100,25 +82,25 @@ QCoro::Task<std::optional<QString>> ImagePicker::pickImage(ImagePickOptions opti
     const QUrl file = chosen.toUrl();
     if (!chosen.isValid() || file.isEmpty())
         co_return std::nullopt;
-    if (!file.isLocalFile())
-        throw AppError(u"不是本地文件: "_s + file.toDisplayString());
-    // Decoded on a worker: a large photo would hold the window for seconds.
-    auto promise = std::make_shared<QPromise<CopyOutcome>>();
-    QFuture<CopyOutcome> copying = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, source = file.toLocalFile(), options] {
+    if (!file.isLocalFile()) {
+        LogUtils::error(u"picked a file that is not local: "_s + file.toDisplayString());
+        throw AppError(u"只能选择本机上的图片"_s);
+    }
+    // Decoded on the picture decoder's worker: a large photo would hold the
+    // window for seconds.
+    QCoro::Task<CopyOutcome> copying = PictureDecoder::onWorker<CopyOutcome>([source = file.toLocalFile(), options] {
         CopyOutcome outcome;
         try {
             outcome.path = scaledCopy(source, options);
         } catch (const AppError &error) {
             outcome.error = error.message();
         } catch (const std::exception &error) {
-            outcome.error = QString::fromUtf8(error.what());
+            LogUtils::error(u"picture copy failed: "_s + QString::fromUtf8(error.what()));
+            outcome.error = PictureDecoder::failureText(PictureDecoder::Failure::Damaged);
         }
-        promise->addResult(outcome);
-        promise->finish();
+        return outcome;
     });
-    const CopyOutcome outcome = co_await copying;
+    const CopyOutcome outcome = co_await std::move(copying);
     if (!outcome.error.isEmpty())
         throw AppError(outcome.error);
     co_return outcome.path;
@@ -146,27 +128,18 @@ QSize ImagePicker::fittedSize(const QSize &size, int maxWidth, int maxHeight)
 
 QString ImagePicker::scaledCopy(const QString &sourcePath, ImagePickOptions options)
 {
-    QImageReader reader(sourcePath);
-    reader.setAutoTransform(true);
-    // The format by content, not by the file's name.
-    reader.setDecideFormatFromContent(true);
-    if (!reader.canRead())
-        throw AppError(u"无法读取图片: "_s + reader.errorString());
-    if (!rasterFormats().contains(reader.format().toLower()))
-        throw AppError(u"无法读取图片: "_s + QString::fromLatin1(reader.format()));
     // Scaled while decoding where the format can (JPEG): a picture declaring
     // thousands of pixels each way is never held whole.
-    const QSize stored = reader.size();
-    if (stored.isValid()) {
-        const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-        const QSize upright = turned ? stored.transposed() : stored;
-        const QSize fitted = fittedSize(upright, options.maxWidth, options.maxHeight);
-        if (fitted != upright)
-            reader.setScaledSize(turned ? fitted.transposed() : fitted);
+    PictureDecoder::Request request;
+    request.formats = PictureDecoder::Formats::Local;
+    request.bound = QSize(options.maxWidth, options.maxHeight);
+    PictureDecoder::Decoded decoded = PictureDecoder::decodeFile(sourcePath, request);
+    if (!decoded.ok()) {
+        // The reader's words (English) and the path go to the log only.
+        LogUtils::error(u"picture not read: "_s + decoded.detail);
+        throw AppError(PictureDecoder::failureText(decoded.failure));
     }
-    QImage image = reader.read();
-    if (image.isNull())
-        throw AppError(u"无法读取图片: "_s + reader.errorString());
+    QImage image = std::move(decoded.image);
     const QSize target = fittedSize(image.size(), options.maxWidth, options.maxHeight);
     if (target != image.size())
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -181,19 +154,19 @@ QString ImagePicker::scaledCopy(const QString &sourcePath, ImagePickOptions opti
     }
     const QString path = freshCopyPath();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw AppError(u"无法写入图片: "_s + file.errorString());
     QImageWriter writer(&file, "jpeg");
     writer.setQuality(options.quality);
-    if (!writer.write(flat) || !file.commit())
-        throw AppError(u"无法写入图片: "_s + writer.errorString());
+    if (!file.open(QIODevice::WriteOnly) || !writer.write(flat) || !file.commit()) {
+        LogUtils::error(u"picture copy not written: "_s + file.errorString() + u" / "_s + writer.errorString());
+        throw AppError(u"无法保存图片副本"_s);
+    }
     return path;
 }
 
 QStringList ImagePicker::nameFilters()
 {
     QStringList patterns;
-    for (const QByteArray &format : rasterFormats())
+    for (const QByteArray &format : PictureDecoder::formats(PictureDecoder::Formats::Local))
         patterns << u"*."_s + QString::fromLatin1(format);
     return {u"图片 ("_s + patterns.join(u' ') + u')'};
 }

@@ -1,5 +1,7 @@
 #include "ui/QrImageDecoder.h"
 
+#include "ui/PictureDecoder.h"
+
 // Text as UTF-8 (std::string) rather than the older wide-string form.
 #define ZX_USE_UTF8 1
 
@@ -13,13 +15,9 @@ using namespace Qt::StringLiterals;
 
 QImage QrImageDecoder::decodePicture(const QByteArray &bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    // The format comes from the bytes, never from a file name.
-    reader.setDecideFormatFromContent(true);
-    return reader.read();
+    PictureDecoder::Request request;
+    request.formats = PictureDecoder::Formats::Local;
+    return PictureDecoder::decodeBytes(bytes, request).image;
 }
 
 QString QrImageDecoder::orderName(ChannelOrder order)

@@ -17,8 +17,8 @@ public:
 
     static constexpr int kSide = 512;
 
-    // The picture's bytes decoded by their content; a null image when they are
-    // not a picture.
+    // The picture's bytes decoded by their content, raster formats only; a
+    // null image when they are not such a picture.
     static QImage decodePicture(const QByteArray &bytes);
 
     // The picture at exactly 512×512 (aspect ratio not kept), as bytes in the

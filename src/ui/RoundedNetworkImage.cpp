@@ -1,7 +1,9 @@
 #include "ui/RoundedNetworkImage.h"
 
+#include "base/LogUtils.h"
 #include "ui/DecodedImageCache.h"
 #include "ui/ImageUtils.h"
+#include "ui/PictureDecoder.h"
 
 #include <QCache>
 #include <QImageReader>
@@ -39,26 +41,76 @@ QCache<QString, Drawn> &memoryCache()
     return cache;
 }
 
-// Decodes no larger than the box (proportions kept, never enlarged) nor,
-// given a shown box, than what covers it.
-QImage decode(QIODevice *device, const QSize &box, const QSize &shown)
+// Draws the picture, fitted and rounded, on a painter `box` large.
+void paintPicture(QPainter *painter, const QImage &image, const QRectF &box, qreal radius, const QString &fit)
 {
-    QImageReader reader(device);
-    reader.setAutoTransform(true);
-    const QSize natural = reader.size();
-    if (natural.isEmpty())
-        return reader.read();
-    qreal scale = 1;
-    if (box.isValid())
-        scale = std::min({scale, qreal(box.width()) / natural.width(), qreal(box.height()) / natural.height()});
-    if (!shown.isEmpty())
-        scale = qMin(scale, qMax(qreal(shown.width()) / natural.width(), qreal(shown.height()) / natural.height()));
-    if (scale < 1) {
-        // Rounded up: never a pixel short of the box it has to cover.
-        reader.setScaledSize(QSize(qMax(1, int(std::ceil(natural.width() * scale - 0.001))),
-                                   qMax(1, int(std::ceil(natural.height() * scale - 0.001)))));
+    const qreal r = qMin(radius, qMin(box.width(), box.height()) / 2);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(box, r, r);
+    painter->setClipPath(clip);
+    painter->drawImage(RoundedNetworkImage::fittedRect(image.size(), box.size(), fit), image);
+}
+
+} // namespace
+
+// What a drawing is made for: the view's box as it was when the work began.
+struct PictureDrawSpec
+{
+    QString key;  // empty: no box yet, nothing to draw
+    QSizeF box;   // whole pixels of the item
+    QSize pixels; // the box in device pixels
+    qreal dpr = 1;
+    qreal radius = 0;
+    QString fit;
+    int margin = 0;
+};
+
+namespace {
+
+// The drawing of `image` for `spec`: any thread.
+QImage drawPicture(const QImage &image, const PictureDrawSpec &spec)
+{
+    QImage drawing(spec.pixels + QSize(2 * spec.margin, 2 * spec.margin), QImage::Format_ARGB32_Premultiplied);
+    drawing.setDevicePixelRatio(spec.dpr);
+    drawing.fill(Qt::transparent);
+    {
+        QPainter painter(&drawing);
+        painter.translate(spec.margin / spec.dpr, spec.margin / spec.dpr);
+        paintPicture(&painter, image, QRectF(QPointF(0, 0), spec.box), spec.radius, spec.fit);
     }
-    return reader.read();
+    // An opaque drawing says so: the software renderer's pixmap then
+    // takes the same pixels instead of converting them into a copy.
+    const QRectF box(QPointF(0, 0), spec.box);
+    const bool opaque = spec.radius <= 0 && !image.hasAlphaChannel() && box.size() * spec.dpr == QSizeF(spec.pixels)
+        && RoundedNetworkImage::fittedRect(image.size(), box.size(), spec.fit).contains(box);
+    if (opaque)
+        drawing.reinterpretAsFormat(QImage::Format_RGB32);
+    return drawing;
+}
+
+// A decoded picture and, when the view had a box, its drawing.
+struct Prepared
+{
+    QImage picture;
+    QImage drawing;
+    QString drawnFor; // the drawing's key
+    PictureDecoder::Failure failure = PictureDecoder::Failure::None;
+    QString detail;
+};
+
+Prepared prepared(PictureDecoder::Decoded decoded, const PictureDrawSpec &spec)
+{
+    Prepared out;
+    out.failure = decoded.failure;
+    out.detail = decoded.detail;
+    out.picture = std::move(decoded.image);
+    if (!out.picture.isNull() && !spec.key.isEmpty()) {
+        out.drawing = drawPicture(out.picture, spec);
+        out.drawnFor = spec.key;
+    }
+    return out;
 }
 
 } // namespace
@@ -208,6 +260,7 @@ void RoundedNetworkImage::cancel()
 {
     m_waitingToBeShown = false;
     m_waitingForSize = false;
+    ++m_generation; // a job still on the worker finds no one to answer
     if (m_reply) {
         // Let go without abort(): deleting the reply stops its transfer just
         // the same, while abort() marks it cancelled, and an answer the
@@ -269,18 +322,45 @@ void RoundedNetworkImage::load()
         setStatus(Loading);
         return;
     }
-    QImage stored = DecodedImageCache::instance().find(m_source, m_decodeSize, m_shownSize);
-    if (!stored.isNull()) {
-        setPicture(std::move(stored));
-        return;
-    }
+    setStatus(Loading);
+    readFromDisk(false);
+}
+
+void RoundedNetworkImage::readFromDisk(bool readingBack)
+{
+    // The disk copy is read, decoded and drawn on the picture decoder's
+    // worker, as a picture from the network is: a banner's decoded copy
+    // alone is 900 × 600.
+    const quint64 generation = ++m_generation;
+    QCoro::connect(PictureDecoder::onWorker<Prepared>(
+                       [url = m_source, decodeSize = m_decodeSize, shown = m_shownSize, spec = drawSpec()] {
+                           PictureDecoder::Decoded decoded;
+                           decoded.image = DecodedImageCache::instance().find(url, decodeSize, shown);
+                           return prepared(std::move(decoded), spec);
+                       }),
+                   this, [this, generation, readingBack](const Prepared &ready) {
+                       if (generation != m_generation)
+                           return;
+                       if (ready.picture.isNull()) {
+                           if (readingBack)
+                               load(); // gone from the disk since: read again
+                           else
+                               fetch();
+                           return;
+                       }
+                       if (!readingBack || (m_status == Ready && m_image.isNull()))
+                           setPicture(ready.picture, ready.drawing, ready.drawnFor);
+                   });
+}
+
+void RoundedNetworkImage::fetch()
+{
     QQmlEngine *engine = qmlEngine(this);
     QNetworkAccessManager *manager = engine ? engine->networkAccessManager() : nullptr;
     if (!manager) {
         setStatus(Error);
         return;
     }
-    setStatus(Loading);
     QNetworkRequest request(m_source);
     // The decoded copy is what is kept (DecodedImageCache), never the original.
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -298,23 +378,51 @@ void RoundedNetworkImage::finish(QNetworkReply *reply)
         setStatus(Error);
         return;
     }
-    QImage image = decode(reply, m_decodeSize, m_shownSize);
-    if (image.isNull()) {
-        setStatus(Error); // not a picture
-        return;
-    }
-    DecodedImageCache::instance().insert(m_source, m_decodeSize, image, m_shownSize);
-    setPicture(std::move(image));
+    // Decoded (raster formats only, told by the bytes), kept on disk and
+    // drawn on the picture decoder's worker: a cover of 5600 × 5600 took
+    // 300 ms to decode, all of it a frozen window.
+    const quint64 generation = ++m_generation;
+    PictureDecoder::Request request;
+    request.bound = m_decodeSize;
+    request.cover = m_shownSize;
+    QCoro::connect(PictureDecoder::onWorker<Prepared>([bytes = reply->readAll(), request, url = m_source,
+                                                       decodeSize = m_decodeSize, shown = m_shownSize,
+                                                       spec = drawSpec()] {
+                       PictureDecoder::Decoded decoded = PictureDecoder::decodeBytes(bytes, request);
+                       if (decoded.ok())
+                           DecodedImageCache::instance().insert(url, decodeSize, decoded.image, shown);
+                       return prepared(std::move(decoded), spec);
+                   }),
+                   this, [this, generation, url = m_source](const Prepared &ready) {
+                       if (generation != m_generation)
+                           return;
+                       if (ready.picture.isNull()) {
+                           logPrint(u"picture not shown ("_s + url.toDisplayString(QUrl::RemoveQuery) + u"): "_s
+                                    + ready.detail);
+                           setStatus(Error); // not a raster picture
+                           return;
+                       }
+                       setPicture(ready.picture, ready.drawing, ready.drawnFor);
+                   });
 }
 
-void RoundedNetworkImage::setPicture(QImage picture)
+void RoundedNetworkImage::setPicture(QImage picture, QImage drawing, const QString &drawnFor)
 {
     m_pictureSize = picture.size();
     m_image = std::move(picture);
-    // Drawn in the next polish, once the bindings that follow the status
-    // (a view sized to its picture) have given the box its size.
-    polish();
     setStatus(Ready);
+    // The bindings that follow the status (a view sized to its picture) may
+    // have given the box another size: the worker's drawing is taken only if
+    // it is still the one the view needs, else the picture is drawn in the
+    // next polish.
+    const QString needed = drawingKey();
+    if (!drawing.isNull() && !needed.isEmpty() && drawnFor == needed) {
+        if (!takeCachedDrawing(needed))
+            keepDrawing(std::move(drawing), needed);
+        m_image = QImage();
+        return;
+    }
+    polish();
     update();
 }
 
@@ -368,31 +476,8 @@ void RoundedNetworkImage::updatePolish()
     if (key.isEmpty())
         return; // drawn once the view has a box
     // A drawing of the cache's was taken as it is; otherwise drawn here.
-    if ((key != m_drawingKey || m_drawing.isNull()) && !takeCachedDrawing(key)) {
-        const qreal dpr = pixelRatio();
-        const int margin = marginPixels();
-        QImage drawing(boxPixels() + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
-        drawing.setDevicePixelRatio(dpr);
-        drawing.fill(Qt::transparent);
-        {
-            QPainter painter(&drawing);
-            painter.translate(margin / dpr, margin / dpr);
-            paint(&painter);
-        }
-        // An opaque drawing says so: the software renderer's pixmap then
-        // takes the same pixels instead of converting them into a copy.
-        const QRectF box(0, 0, std::floor(width()), std::floor(height()));
-        const bool opaque = m_radius <= 0 && !m_image.hasAlphaChannel() && box.size() * dpr == QSizeF(boxPixels())
-            && fittedRect(m_image.size(), box.size(), m_fit).contains(box);
-        if (opaque)
-            drawing.reinterpretAsFormat(QImage::Format_RGB32);
-        memoryCache().insert(key, new Drawn{drawing, m_image.size(), margin},
-                             int(qMin<qsizetype>(drawing.sizeInBytes(), INT_MAX)));
-        m_drawing = std::move(drawing);
-        m_drawingMargin = margin;
-        m_drawingKey = key;
-        update();
-    }
+    if ((key != m_drawingKey || m_drawing.isNull()) && !takeCachedDrawing(key))
+        keepDrawing(drawPicture(m_image, drawSpec()), key);
     m_image = QImage();
 }
 
@@ -425,13 +510,31 @@ void RoundedNetworkImage::readDecodedBack()
     const QString key = drawingKey();
     if (key.isEmpty() || key == m_drawingKey || takeCachedDrawing(key))
         return;
-    QImage stored = DecodedImageCache::instance().find(m_source, m_decodeSize, m_shownSize);
-    if (stored.isNull()) {
-        load(); // gone from the disk since: read again
-        return;
-    }
-    m_image = std::move(stored);
-    polish();
+    readFromDisk(true);
+}
+
+void RoundedNetworkImage::keepDrawing(QImage drawing, const QString &key)
+{
+    const int margin = marginPixels(); // the key holds the box and the radius it follows
+    memoryCache().insert(key, new Drawn{drawing, m_pictureSize, margin},
+                         int(qMin<qsizetype>(drawing.sizeInBytes(), INT_MAX)));
+    m_drawing = std::move(drawing);
+    m_drawingMargin = margin;
+    m_drawingKey = key;
+    update();
+}
+
+PictureDrawSpec RoundedNetworkImage::drawSpec() const
+{
+    PictureDrawSpec spec;
+    spec.key = drawingKey();
+    spec.box = QSizeF(std::floor(width()), std::floor(height()));
+    spec.pixels = boxPixels();
+    spec.dpr = pixelRatio();
+    spec.radius = m_radius;
+    spec.fit = m_fit;
+    spec.margin = marginPixels();
+    return spec;
 }
 
 qsizetype RoundedNetworkImage::heldPixelBytes() const
@@ -472,14 +575,7 @@ void RoundedNetworkImage::paint(QPainter *painter)
     // stretched back over a fractional size, which drew the clip's partly
     // covered last column and row as a seam down the right and bottom edges,
     // straight across the rounded corners.
-    const QRectF box(0, 0, std::floor(width()), std::floor(height()));
-    const qreal r = qMin(m_radius, qMin(box.width(), box.height()) / 2);
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath clip;
-    clip.addRoundedRect(box, r, r);
-    painter->setClipPath(clip);
-    painter->drawImage(fittedRect(m_image.size(), box.size(), m_fit), m_image);
+    paintPicture(painter, m_image, QRectF(0, 0, std::floor(width()), std::floor(height())), m_radius, m_fit);
 }
 
 QSGNode *RoundedNetworkImage::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)

@@ -9,9 +9,12 @@
 #include <QtQml/qqmlregistration.h>
 
 class QNetworkReply;
+struct PictureDrawSpec;
 
 // A picture from the web (http or https only; any other address is an error
-// and nothing is read) decoded no larger than decodeSize, drawn with rounded
+// and nothing is read; raster formats only, told by the bytes: anything else
+// is an error) decoded on the picture decoder's worker no larger than
+// decodeSize, drawn with rounded
 // corners and a box fit. Loads through the QML engine's network access
 // manager; decoded pictures are kept in memory and on disk
 // (DecodedImageCache), keyed by address and decode size. A picture that is
@@ -91,6 +94,10 @@ protected:
 
 private:
     void load();
+    // The decoded copy from the disk, else (unless reading back after a
+    // resize, when a missing copy means load() again) the network.
+    void readFromDisk(bool readingBack);
+    void fetch();
     void finish(QNetworkReply *reply);
     void setStatus(Status status);
     void cancel();
@@ -106,7 +113,12 @@ private:
     int marginPixels() const;
     // Takes the memory cache's drawing for `key`, if it has one.
     bool takeCachedDrawing(const QString &key);
-    void setPicture(QImage picture);
+    // `drawing`, made on a worker for the box of key `drawnFor`, is taken
+    // when the view still needs that one; else the picture is drawn here.
+    void setPicture(QImage picture, QImage drawing = {}, const QString &drawnFor = {});
+    // Keeps `drawing` as the view's and the memory cache's for `key`.
+    void keepDrawing(QImage drawing, const QString &key);
+    PictureDrawSpec drawSpec() const;
     // The box, radius or fit changed: draw again, from the decoded picture
     // if it is still held, else once it has been read back.
     void redraw();
@@ -125,6 +137,7 @@ private:
     qint64 m_textureOf = 0;  // cacheKey() of the drawing the node shows
     QTimer *m_readBack = nullptr;
     QPointer<QNetworkReply> m_reply;
+    quint64 m_generation = 0; // of the worker's job whose answer counts
     bool m_waitingToBeShown = false;
     bool m_decodeToShownSize = false;
     bool m_waitingForSize = false;

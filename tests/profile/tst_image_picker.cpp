@@ -150,20 +150,45 @@ void TstImagePicker::unreadableFileRaises_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addRow("text file") << u"notes.txt"_s << QByteArray("这不是图片\n");
-    QTest::addRow("text with a picture ending") << u"fake.png"_s << QByteArray("hello");
-    QTest::addRow("missing file") << u""_s << QByteArray();
+    QTest::addColumn<QString>("message");
+    const QString notPicture = u"不是支持的图片格式"_s;
+    QTest::addRow("text file") << u"notes.txt"_s << QByteArray("这不是图片\n") << notPicture;
+    QTest::addRow("text with a picture ending") << u"fake.png"_s << QByteArray("hello") << notPicture;
+    QTest::addRow("SVG named as PNG")
+        << u"drawing.png"_s
+        << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\"><rect width=\"20\" "
+                      "height=\"20\"/></svg>")
+        << notPicture;
+    QByteArray damaged;
+    {
+        QBuffer buffer(&damaged);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(300, 300, QImage::Format_RGB32).save(&buffer, "png");
+    }
+    damaged.truncate(60); // the header and the start of the pixels
+    QTest::addRow("damaged PNG") << u"cut.png"_s << damaged << u"图片已损坏，无法读取"_s;
+    QTest::addRow("missing file") << u""_s << QByteArray() << u"图片文件无法打开"_s;
 }
 
+// The error a listener reads names what went wrong in Chinese: no path, no
+// words of the picture reader's.
 void TstImagePicker::unreadableFileRaises()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
     const QString path = name.isEmpty() ? m_sources.filePath(u"absent.jpg"_s)
                                         : writeFile(m_sources.path(), name, bytes);
     const QStringList before = QDir(AppPaths::temporaryDir()).entryList(QDir::Files);
     QVERIFY_THROWS_EXCEPTION(AppError, ImagePicker::scaledCopy(path, {1024, 1024, 85}));
     QCOMPARE(QDir(AppPaths::temporaryDir()).entryList(QDir::Files), before);
+    QString said;
+    try {
+        ImagePicker::scaledCopy(path, {1024, 1024, 85});
+    } catch (const AppError &error) {
+        said = error.message();
+    }
+    QCOMPARE(said, message);
 }
 
 void TstImagePicker::transparencyBecomesWhite()

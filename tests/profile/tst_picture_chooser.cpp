@@ -5,11 +5,14 @@
 #include "support/FailOnWarnings.h"
 #include "support/PageRig.h"
 #include "support/TaskWait.h"
+#include "ui/Icons.h"
 #include "ui/ImagePicker.h"
 #include "ui/SnackBarHost.h"
 #include "vm/common/CarmeGalleryViewModel.h"
 
+#include <QFont>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -60,11 +63,16 @@ private Q_SLOTS:
     void resultMapsReadByCallers();
     void libraryPickerThroughFileDialog();
     void startsInThePicturesFolder();
+    void fileDialogWhollyChinese_data();
+    void fileDialogWhollyChinese();
     void grabs();
 
 private:
     QQuickItem *openChooser(std::shared_ptr<Collected<QVariant>> *out);
     QQuickItem *entry(QQuickItem *chooser, const QString &name);
+    // Taps "选择图片" with the library picker: its file dialog, once shown.
+    QObject *openFileDialog(QQuickItem *chooser);
+    QQuickItem *fileRow(const QString &name);
 
     PageRig m_rig;
 };
@@ -121,6 +129,32 @@ QQuickItem *TstPictureChooser::entry(QQuickItem *chooser, const QString &name)
 {
     const auto found = PageRig::visibleItems(chooser, name);
     return found.isEmpty() ? nullptr : found.constFirst();
+}
+
+QObject *TstPictureChooser::openFileDialog(QQuickItem *chooser)
+{
+    m_rig.click(entry(chooser, u"galleryEntry"_s));
+    QObject *dialog = nullptr;
+    const bool shown = QTest::qWaitFor([&] {
+        const QList<QObject *> children = chooser->findChildren<QObject *>(u"pictureFileDialog"_s);
+        dialog = children.isEmpty() ? nullptr : children.constFirst();
+        return dialog && dialog->property("opened").toBool();
+    });
+    return shown ? dialog : nullptr;
+}
+
+// The dialog's row of the file or folder `name`, once built.
+QQuickItem *TstPictureChooser::fileRow(const QString &name)
+{
+    QQuickItem *found = nullptr;
+    (void)QTest::qWaitFor([&] {
+        for (QQuickItem *row : PageRig::visibleItems(m_rig.window()->contentItem(), u"pictureFileRow"_s)) {
+            if (row->property("name").toString() == name)
+                found = row;
+        }
+        return found != nullptr;
+    });
+    return found;
 }
 
 void TstPictureChooser::closesWithThePickerAnswer_data()
@@ -253,22 +287,20 @@ void TstPictureChooser::libraryPickerThroughFileDialog()
     vm->selectFromGallery();
     QCOMPARE(requested.size(), 1);
 
-    // The listener picks the file in the desktop dialog and accepts it.
+    // The listener picks the file in the file dialog and opens it.
     QObject *dialog = nullptr;
-    for (QObject *child : chooser->findChildren<QObject *>()) {
-        if (QByteArray(child->metaObject()->className()) == "QQuickFileDialog")
-            dialog = child;
-    }
-    QVERIFY(dialog);
-    QTRY_VERIFY(dialog->property("visible").toBool());
+    QTRY_VERIFY((dialog = [&]() -> QObject * {
+        const QList<QObject *> found = chooser->findChildren<QObject *>(u"pictureFileDialog"_s);
+        return found.isEmpty() || !found.constFirst()->property("opened").toBool() ? nullptr : found.constFirst();
+    }()));
     QCOMPARE(dialog->property("currentFolder").toUrl(), ImagePicker::startFolder());
-    QVERIFY(dialog->property("nameFilters").toStringList().constFirst().contains(u"*.png"_s));
     QVERIFY(dialog->setProperty("currentFolder", QUrl::fromLocalFile(sources.path())));
-    QVERIFY(dialog->setProperty("selectedFile", QUrl::fromLocalFile(original)));
-    QCOMPARE(dialog->property("selectedFile").toUrl(), QUrl::fromLocalFile(original));
-    // The dialog's own accept() re-reads its file view; its answer is what counts here.
-    QVERIFY(QMetaObject::invokeMethod(dialog, "accepted"));
-    QVERIFY(QMetaObject::invokeMethod(dialog, "close"));
+    QQuickItem *row = fileRow(u"holiday.png"_s);
+    QVERIFY(row);
+    QVERIFY(!PageRig::visibleItem(m_rig.window()->contentItem(), u"pictureFileOpen"_s)->isEnabled());
+    m_rig.click(row);
+    QTRY_COMPARE(dialog->property("selectedFile").toUrl(), QUrl::fromLocalFile(original));
+    m_rig.click(PageRig::visibleItem(m_rig.window()->contentItem(), u"pictureFileOpen"_s));
     QTRY_VERIFY(out->done());
     const std::optional<QString> path = CarmeGalleryViewModel::pickedPath(*out->value);
     QVERIFY(path);
@@ -296,6 +328,104 @@ void TstPictureChooser::startsInThePicturesFolder()
     QCOMPARE(start, QUrl::fromLocalFile(pictures));
     QVERIFY(QDir(pictures).exists());
     QVERIFY(start != QUrl::fromLocalFile(home.path()));
+}
+
+void TstPictureChooser::fileDialogWhollyChinese_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addRow("390") << 390 << 844;
+    QTest::addRow("1280") << 1280 << 800;
+}
+
+// The file dialog at a phone's width and a desktop's: every word, size and
+// date it draws is Chinese (file names aside), it opens in the Pictures
+// folder of the listener's home, its two lines per row do not overlap, and
+// "取消" closes the chooser without a picture.
+void TstPictureChooser::fileDialogWhollyChinese()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    ImagePicker::setFactory({});
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        m_rig.window()->resize(390, 844);
+    });
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QVERIFY(pictures.startsWith(home.path()));
+    QVERIFY(QDir().mkpath(pictures + u"/旅行"_s));
+    QStringList names{u"旅行"_s};
+    QImage small(8, 8, QImage::Format_RGB32);
+    small.fill(Qt::darkCyan);
+    for (int i = 1; i <= 30; ++i) {
+        const QString name = u"holiday-photo-%1.png"_s.arg(i, 2, 10, QChar(u'0'));
+        QVERIFY(small.save(pictures + u'/' + name));
+        names << name;
+    }
+
+    m_rig.window()->resize(width, height);
+    QTRY_COMPARE(m_rig.window()->contentItem()->width(), qreal(width));
+    std::shared_ptr<Collected<QVariant>> out;
+    QQuickItem *chooser = openChooser(&out);
+    QVERIFY(chooser);
+    QObject *dialog = openFileDialog(chooser);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(pictures));
+    QVERIFY(fileRow(u"旅行"_s));
+    QVERIFY(fileRow(u"holiday-photo-01.png"_s));
+    QCOMPARE(PageRig::visibleItem(m_rig.window()->contentItem(), u"pictureFileDialogFolder"_s)->property("text").toString(),
+             u"图片"_s);
+    QVERIFY(m_rig.grab(u"picture_file_dialog_%1"_s.arg(width), width, height));
+    m_rig.window()->resize(width, height);
+    QTRY_COMPARE(m_rig.window()->contentItem()->width(), qreal(width));
+    QTest::qWait(50);
+
+    // Every text the dialog draws.
+    auto *content = dialog->property("contentItem").value<QQuickItem *>();
+    QVERIFY(content);
+    QList<QQuickItem *> texts;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (!item->isVisible())
+            return;
+        if (item->inherits("QQuickText"))
+            texts << item;
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(content);
+    QVERIFY(texts.size() > 10);
+    const QRegularExpression latin(u"[A-Za-z]"_s);
+    const QString iconFamily = Icons::instance().family();
+    for (QQuickItem *text : std::as_const(texts)) {
+        const QString said = text->property("text").toString();
+        const QRectF box = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+        QVERIFY2(box.left() >= 0 && box.right() <= width + 0.5, qPrintable(said));
+        if (text->property("font").value<QFont>().family() == iconFamily || names.contains(said))
+            continue; // a glyph of the icon font; a file's own name
+        QVERIFY2(!said.contains(latin), qPrintable(said));
+    }
+    // A row's name and its size and date are two lines.
+    QQuickItem *row = fileRow(u"holiday-photo-01.png"_s);
+    QVERIFY(row);
+    auto *name = PageRig::visibleItem(row, u"pictureFileName"_s);
+    auto *detail = PageRig::visibleItem(row, u"pictureFileDetail"_s);
+    QVERIFY(name && detail);
+    QVERIFY(name->mapToScene(QPointF(0, name->height())).y() <= detail->mapToScene(QPointF(0, 0)).y());
+    QVERIFY2(detail->property("text").toString().contains(u"字节 · 今天 "_s), qPrintable(detail->property("text").toString()));
+
+    // The list scrolls: its end is reachable.
+    QQuickItem *list = PageRig::visibleItem(m_rig.window()->contentItem(), u"pictureFileList"_s);
+    QVERIFY(list);
+    QVERIFY(list->property("contentHeight").toReal() > list->height());
+
+    m_rig.click(PageRig::visibleItem(m_rig.window()->contentItem(), u"pictureFileCancel"_s));
+    QTRY_VERIFY(out->done());
+    QVERIFY(!out->value->isValid());
+    QTRY_VERIFY(!dialog->property("visible").toBool());
 }
 
 void TstPictureChooser::grabs()

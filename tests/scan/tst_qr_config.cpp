@@ -12,6 +12,7 @@
 #include "net/AppNet.h"
 #include "repository/PodcastRepository.h"
 #include "support/LogCapture.h"
+#include "support/LoopGaps.h"
 #include "support/QmlHarness.h"
 #include "support/Recorders.h"
 #include "support/StandinServer.h"
@@ -450,8 +451,13 @@ void TstQrConfig::pictures_data()
     QTest::addRow("rgba-decodable") << u"plain"_s << QString() << true;
     QTest::addRow("argb order only") << u"argb"_s << QString() << true;
     QTest::addRow("2000x500, resized to 512x512") << u"wide"_s << QString() << true;
+    // Read off the window's thread: its event loop keeps turning meanwhile.
+    QTest::addRow("5600x5600") << u"huge"_s << QString() << true;
     QTest::addRow("no QR code") << u"blank"_s << u"未识别到二维码"_s << false;
     QTest::addRow("not a picture") << u"text"_s << u"无法解析图片"_s << false;
+    // Raster pictures only: an SVG drawing a code picture of this machine is no picture.
+    QTest::addRow("SVG named .png drawing a code") << u"svg"_s << u"无法解析图片"_s << false;
+    QTest::addRow("missing file") << u"missing"_s << u"选择图片失败: 图片文件无法打开"_s << false;
 }
 
 void TstQrConfig::pictures()
@@ -475,6 +481,21 @@ void TstQrConfig::pictures()
         QVERIFY(recoloured.save(path));
     } else if (kind == u"wide"_s) {
         QVERIFY(code.scaled(2000, 500, Qt::IgnoreAspectRatio, Qt::FastTransformation).save(path));
+    } else if (kind == u"huge"_s) {
+        QVERIFY(code.convertToFormat(QImage::Format_RGB32)
+                    .scaled(5600, 5600, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                    .save(path));
+    } else if (kind == u"svg"_s) {
+        const QString drawn = m_files.filePath(u"drawn-code.png"_s);
+        QVERIFY(code.save(drawn));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                   "width=\"600\" height=\"600\"><rect width=\"600\" height=\"600\" fill=\"white\"/>"
+                   "<image x=\"50\" y=\"50\" width=\"500\" height=\"500\" xlink:href=\""
+                   + QFile::encodeName(drawn) + "\"/></svg>");
+    } else if (kind == u"missing"_s) {
+        path = m_files.filePath(u"gone.png"_s);
     } else if (kind == u"blank"_s) {
         QImage blank(600, 600, QImage::Format_RGB32);
         blank.fill(Qt::white);
@@ -492,9 +513,15 @@ void TstQrConfig::pictures()
     vm->setPicker([path] { return givePath(path); });
     ToastRecorder toasts;
     LogCapture log;
+    LoopGaps gaps;
+    gaps.start();
     auto picked = collect(TaskWaitDetail::completion(vm->pickAndScanImage()));
     if (applied) {
-        QTRY_VERIFY(m_navigator->topOverlay());
+        QTRY_VERIFY_WITH_TIMEOUT(m_navigator->topOverlay(), 30000);
+        if (kind == u"huge"_s) {
+            const qint64 longest = gaps.stop();
+            QVERIFY2(longest <= 50, qPrintable(u"the event loop stood %1 ms"_s.arg(longest)));
+        }
         QCOMPARE(m_navigator->topOverlay()->argument().toMap().value(u"content"_s).toString(), u"配置成功"_s);
         QCOMPARE(AppNet::instance().baseUrl(), QUrl(second));
         QVERIFY(toasts.texts.isEmpty());

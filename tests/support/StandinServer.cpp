@@ -2,12 +2,15 @@
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -319,6 +322,15 @@ bool StandinServer::replaceMedia(const QString &relative, qint64 bytes, int seed
 bool StandinServer::replaceMediaWith(const QString &relative, const QString &from)
 {
     return postControl(u"/_standin/media"_s, {{u"path"_s, relative}, {u"from"_s, from}});
+}
+
+bool StandinServer::serveMedia(const QString &relative, const QByteArray &bytes)
+{
+    const QString path = m_dataDir.path() + u"/media-override/"_s + relative;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 bool StandinServer::setLatestVersion(const QJsonObject &version)

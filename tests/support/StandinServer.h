@@ -92,6 +92,10 @@ public:
     // bytes from `seed`, or a copy of the media file `from`. Reset undoes it.
     bool replaceMedia(const QString &relative, qint64 bytes, int seed = 1);
     bool replaceMediaWith(const QString &relative, const QString &from);
+    // A media file made by the test ("image/huge-cover.png" is then served at
+    // /media/image/huge-cover.png), written where the server looks for
+    // replaced media first. Reset undoes it.
+    bool serveMedia(const QString &relative, const QByteArray &bytes);
 
 private:
     struct StoreAnswer

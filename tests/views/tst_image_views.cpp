@@ -2,6 +2,7 @@
 #include "base/LogUtils.h"
 #include "support/QmlHarness.h" // releaseClosedWindowPictures()
 #include "support/FailOnWarnings.h"
+#include "support/LoopGaps.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
 #include "ui/DecodedImageCache.h"
@@ -9,7 +10,10 @@
 #include "ui/OrientationUtils.h"
 #include "ui/RoundedNetworkImage.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QtMath>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -18,7 +22,10 @@
 #include <QtTest>
 #include <cmath>
 #include <memory>
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -96,6 +103,8 @@ private Q_SLOTS:
     void diskCacheStaysUnderItsCap();
     void roundPictureStaysRoundTurned_data();
     void roundPictureStaysRoundTurned();
+    void hugeCoverKeepsTheWindowTurning();
+    void vectorPictureRefusedUnopened();
 
 private:
     std::unique_ptr<QQmlApplicationEngine> load(const QString &file, const QVariantMap &properties = {});
@@ -472,5 +481,94 @@ void TstImageViews::roundPictureStaysRoundTurned()
     QVERIFY2(nearest > 99.75 && farthest < 100.25,
              qPrintable(u"rim from %1 to %2 px (nearest at %3 degrees)"_s.arg(nearest).arg(farthest).arg(nearestAt)));
 }
+// A cover of 5600 × 5600 from the server, shown in two views of a page: the
+// window's event loop keeps turning while they are decoded (no turn longer
+// than 50 ms, where decoding on the window's thread held it some 300 ms per
+// cover), and both show the picture.
+void TstImageViews::hugeCoverKeepsTheWindowTurning()
+{
+    QByteArray png;
+    {
+        QImage huge(5600, 5600, QImage::Format_RGB32);
+        huge.fill(QColor(40, 120, 200));
+        QPainter(&huge).fillRect(0, 0, 2800, 5600, QColor(220, 90, 30));
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(huge.save(&buffer, "png"));
+    }
+    QVERIFY(m_server->serveMedia(u"image/huge-cover.png"_s, png));
+    const QString path = u"/media/image/huge-cover.png"_s;
+    const QString address = m_server->baseUrl().toString() + path;
+    // The covers arrive once the window is up and being watched.
+    QVERIFY(m_server->delayNext(u"GET"_s, path, 1000, 2));
+
+    auto engine = load(u"CoverPageScene.qml"_s, {{u"address"_s, address}});
+    QVERIFY(!engine->rootObjects().isEmpty());
+    auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QQuickItem *normal = item(window, u"normal"_s);
+    QQuickItem *round = item(window, u"round"_s);
+    QVERIFY(normal && round);
+    LoopGaps gaps;
+    gaps.start();
+    QTRY_VERIFY_WITH_TIMEOUT(normal->property("loaded").toBool(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(round->property("loaded").toBool(), 30000);
+    const qint64 longest = gaps.stop();
+    QVERIFY2(longest <= 50, qPrintable(u"the window's event loop stood %1 ms"_s.arg(longest)));
+    // Decoded no larger than the view needs, and drawn.
+    auto *picture = normal->findChild<RoundedNetworkImage *>();
+    QVERIFY(picture);
+    QCOMPARE(picture->pictureSize(), QSize(64, 64));
+    QTRY_COMPARE(picture->drawnSize(), QSize(64, 64));
+    const QImage shown = window->grabWindow();
+    const QPoint left = normal->mapToScene(QPointF(16, 32)).toPoint();
+    const QPoint right = normal->mapToScene(QPointF(48, 32)).toPoint();
+    QVERIFY2(qRed(shown.pixel(left)) > 180 && qBlue(shown.pixel(right)) > 160,
+             qPrintable(QString::number(shown.pixel(left), 16) + u' ' + QString::number(shown.pixel(right), 16)));
+}
+
+// An avatar from the server that is an SVG (served as a PNG) drawing a file
+// of this machine: it is refused by its content, the fallback shows, and the
+// file it names is never opened (watched with inotify, which reports every
+// open of it by anyone).
+void TstImageViews::vectorPictureRefusedUnopened()
+{
+    QTemporaryDir dir;
+    const QString secret = dir.filePath(u"private.png"_s);
+    QVERIFY(noise(7).save(secret));
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                           "width=\"64\" height=\"64\"><image width=\"64\" height=\"64\" xlink:href=\""
+                           + QFile::encodeName(secret) + "\"/></svg>";
+    QVERIFY(m_server->serveMedia(u"image/vector-avatar.png"_s, svg));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(secret).constData(), IN_OPEN | IN_ACCESS) >= 0);
+
+    const QString address = m_server->baseUrl().toString() + u"/media/image/vector-avatar.png"_s;
+    auto engine = load(u"AddressScene.qml"_s, {{u"address"_s, address}});
+    QVERIFY(!engine->rootObjects().isEmpty());
+    auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QQuickItem *normal = item(window, u"normal"_s);
+    QTRY_VERIFY(normal->property("failed").toBool());
+    QTRY_COMPARE(item(window, u"raw"_s)->property("status").toInt(), int(RoundedNetworkImage::Error));
+    QVERIFY(!normal->property("loaded").toBool());
+    // The grey fallback is what shows.
+    QTest::qWait(50);
+    const QImage shown = window->grabWindow();
+    const QPoint origin = normal->mapToScene(QPointF(0, 0)).toPoint();
+    int grey = 0;
+    for (int y = 8; y < 56; ++y)
+        for (int x = 8; x < 56; ++x)
+            grey += isGrey(shown.pixel(origin + QPoint(x, y))) ? 1 : 0;
+    QVERIFY2(grey > 300, qPrintable(QString::number(grey)));
+    // The first picture was fetched and refused; nothing on disk names it.
+    QVERIFY(!QFile::exists(DecodedImageCache::filePath(QUrl(address), ImageUtils::normalDecodeSize(), QSize(64, 64))));
+    char events[4096];
+    const ssize_t read = ::read(watch, events, sizeof events);
+    QVERIFY2(read <= 0, "the file the picture names was opened");
+}
+
 QTEST_MAIN(TstImageViews)
 #include "tst_image_views.moc"

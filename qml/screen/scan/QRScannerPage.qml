@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtMultimedia
 import Heyin
 
@@ -110,10 +109,9 @@ Page {
         }
     }
 
-    FileDialog {
+    // Opens in the Pictures folder, as the picture chooser's does.
+    PictureFileDialog {
         id: pictureDialog
-        title: "选择图片"
-        nameFilters: ["图片 (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"]
         onAccepted: viewModel.pickAnswered(selectedFile)
         onRejected: viewModel.pickAnswered("")
     }

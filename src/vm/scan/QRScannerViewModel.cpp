@@ -14,6 +14,7 @@
 #include "nav/Navigator.h"
 #include "net/AppNet.h"
 #include "ui/ConfirmDialogs.h"
+#include "ui/PictureDecoder.h"
 #include "ui/QrImageDecoder.h"
 #include "utils/AppUtils.h"
 
@@ -361,28 +362,61 @@ void QRScannerViewModel::pickAnswered(const QUrl &file)
     AppZone::spawn(scanPictureFile(file.isLocalFile() ? file.toLocalFile() : file.toString()));
 }
 
+namespace {
+// What the worker found in a picture file.
+struct PictureScan
+{
+    PictureDecoder::Failure failure = PictureDecoder::Failure::None;
+    QString detail;
+    QString text;
+    QStringList emptyOrders; // channel orders that found nothing, in order
+    QString raised;          // the code reader raised outside its attempts
+};
+} // namespace
+
 QCoro::Task<> QRScannerViewModel::scanPictureFile(QString path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        AppUtils::instance().showToast(u"选择图片失败: "_s + file.errorString());
+    QPointer<QRScannerViewModel> self(this);
+    // Read, decoded (raster only, straight to the reader's 512 × 512) and
+    // searched for a code on the picture decoder's worker: a photo of
+    // thousands of pixels each way held the window for seconds.
+    QCoro::Task<PictureScan> scanning = PictureDecoder::onWorker<PictureScan>([path] {
+        PictureScan scan;
+        PictureDecoder::Request request;
+        request.formats = PictureDecoder::Formats::Local;
+        request.exact = QSize(QrImageDecoder::kSide, QrImageDecoder::kSide);
+        const PictureDecoder::Decoded decoded = PictureDecoder::decodeFile(path, request);
+        scan.failure = decoded.failure;
+        scan.detail = decoded.detail;
+        if (!decoded.ok())
+            return scan;
+        try {
+            scan.text = QrImageDecoder::decodeStill(decoded.image,
+                                                    [&scan](const QString &order) { scan.emptyOrders << order; });
+        } catch (...) {
+            scan.raised = describeException(std::current_exception());
+            scan.text.clear();
+        }
+        return scan;
+    });
+    const PictureScan scan = co_await std::move(scanning);
+    if (!self)
+        co_return;
+    if (scan.failure == PictureDecoder::Failure::Unreadable) {
+        logPrint(u"QR picture not opened: "_s + scan.detail);
+        AppUtils::instance().showToast(u"选择图片失败: "_s + PictureDecoder::failureText(scan.failure));
         co_return;
     }
-    const QByteArray bytes = file.readAll();
-    const QImage picture = QrImageDecoder::decodePicture(bytes);
-    if (picture.isNull()) {
+    if (!(scan.failure == PictureDecoder::Failure::None)) {
+        logPrint(u"QR picture not decoded: "_s + scan.detail);
         AppUtils::instance().showToast(u"无法解析图片"_s);
         co_return;
     }
-    QString text;
-    try {
-        text = QrImageDecoder::decodeStill(picture, [](const QString &order) {
-            logPrint(u"QR decode found nothing with channel order "_s + order);
-        });
-    } catch (...) {
-        logPrint(u"QR decode failed: "_s + describeException(std::current_exception()));
-        text.clear();
-    }
+    for (const QString &order : scan.emptyOrders)
+        logPrint(u"QR decode found nothing with channel order "_s + order);
+    if (!scan.raised.isEmpty())
+        logPrint(u"QR decode failed: "_s + scan.raised);
+    const QString text = scan.text;
     if (text.isEmpty()) {
         AppUtils::instance().showToast(u"未识别到二维码"_s);
         co_return;
