@@ -86,8 +86,16 @@ void AudioPlayerService::followDownloads()
         return;
     logPrint(u"Queued entries follow the downloads"_s);
     setQueueInPlace(after);
-    if (m_audioPlayer && m_audioPlayer->hasSource())
-        m_audioPlayer->replaceSources(sourcesOf(after));
+    if (m_audioPlayer && m_audioPlayer->hasSource()) {
+        // Only the entries that changed get another address; the rest keep
+        // the one the player was given.
+        QList<QUrl> sources;
+        for (const MediaItem &item : after) {
+            const QUrl file = switchSourceFor(item.id);
+            sources << (file.isEmpty() ? QUrl(item.id) : file);
+        }
+        m_audioPlayer->replaceSources(sources);
+    }
     // The current entry names its new address too (a retry reloads it).
     if (const auto current = currentMediaItem()) {
         for (const MediaItem &item : after) {

@@ -331,7 +331,13 @@ QCoro::Task<> AudioPlayerService::playNewQueue(QList<MediaItem> items, int index
         if (items.isEmpty() || index < 0 || index >= items.size())
             co_return;
         publishMediaItem(items.at(index));
-        const QList<QUrl> sources = sourcesOf(items);
+        QList<QUrl> sources;
+        for (const MediaItem &queued : std::as_const(items)) {
+            // A downloaded file by its file address; any other id as it is
+            // (the player refuses what it cannot open).
+            const QUrl file = switchSourceFor(queued.id);
+            sources << (file.isEmpty() ? QUrl(queued.id) : file);
+        }
         const bool seekTo = initialPositionMs && *initialPositionMs > 0;
         quint64 generation = 0;
         if (seekTo) {

@@ -224,7 +224,11 @@ QCoro::Task<> AudioPlayerService::restoreFromServerPlayHistory()
         publishQueue(items);
 
         logPrint(u"🎵 Setting audio source for restored playlist..."_s);
-        const QList<QUrl> sources = sourcesOf(items);
+        QList<QUrl> sources;
+        for (const MediaItem &item : std::as_const(items)) {
+            const QUrl file = switchSourceFor(item.id); // a downloaded file by its file address
+            sources << (file.isEmpty() ? QUrl(item.id) : file);
+        }
         const qint64 seconds = first.currentDuration < 1 ? 0 : first.currentDuration;
         // The first play after a restore at a saved second is a resume: no
         // 0-second start record may overwrite the saved position.
