@@ -2,6 +2,7 @@
 
 #include "app/MivoApp.h"
 #include "base/AppError.h"
+#include "base/AppZone.h"
 #include "base/FirstFrameGate.h"
 #include "base/LogUtils.h"
 #include "db/PrefKeys.h"
@@ -14,6 +15,7 @@
 #include "ui/AppSdkInitialize.h"
 #include "utils/AppUtils.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QScopeGuard>
 
@@ -40,11 +42,17 @@ QCoro::Task<> openPreferences()
     co_return;
 }
 
-// 5: a stored "apiBaseUrl" replaces the built-in REST base URL (unless this
-// run was pointed at one of its own).
-void applyApiBaseUrl()
+// 5: the REST client reads the loaded store (its token and language headers),
+// and a stored "apiBaseUrl" replaces the built-in base URL unless this run was
+// pointed at one of its own. Nothing before this step may read the store: it
+// would find it empty (a client built before it sent no token all run long).
+void applyApiBaseUrl(const QString &runBaseUrl)
 {
-    AppNet::instance().applyStoredBaseUrl(UserData::instance().getStringValue(PrefKeys::apiBaseUrl));
+    AppNet &net = AppNet::instance();
+    net.readStoredPreferences();
+    if (!runBaseUrl.isEmpty())
+        net.setRunBaseUrl(runBaseUrl);
+    net.applyStoredBaseUrl(UserData::instance().getStringValue(PrefKeys::apiBaseUrl));
 }
 
 // 6: the audio service, held by AppUtils.
@@ -80,14 +88,55 @@ QCoro::Task<> initializeTunnel()
     }
 }
 
+QCoro::Task<> launchApp(QString runBaseUrl)
+{
+    MivoApp *app = co_await AppStartup::run(std::move(runBaseUrl));
+    if (!app)
+        QCoreApplication::exit(1); // nothing can be shown
+}
+
 } // namespace
+
+std::optional<AppStartup::Options> AppStartup::readArguments(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption apiBaseUrl(
+        u"api-base-url"_s,
+        u"The REST base URL for this run only (https, or http to a loopback host); the stored setting stays."_s,
+        u"url"_s);
+    parser.addOption(apiBaseUrl);
+    parser.process(arguments);
+    Options options;
+    if (parser.isSet(apiBaseUrl)) {
+        // A refused address ends the run: falling back to another server
+        // would hide the mistake. Only checked here: the client takes it in
+        // start-up, after the preferences store is loaded.
+        options.runBaseUrl = parser.value(apiBaseUrl);
+        try {
+            if (options.runBaseUrl.isEmpty())
+                throw AppError(u"--api-base-url needs an address"_s);
+            AppNet::checkedBaseUrl(options.runBaseUrl);
+        } catch (const AppError &e) {
+            logPrint(u"ERROR: "_s + e.message());
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+void AppStartup::launch(Options options)
+{
+    AppZone::spawn(launchApp(std::move(options.runBaseUrl)));
+}
 
 void AppStartup::setStepHookForTesting(std::function<void(const QString &)> hook)
 {
     stepHook() = std::move(hook);
 }
 
-QCoro::Task<MivoApp *> AppStartup::run()
+QCoro::Task<MivoApp *> AppStartup::run(QString runBaseUrl)
 {
     // Work the steps start but the first frame does not need waits until the
     // root window has drawn; should start-up end without a window, it goes on.
@@ -97,7 +146,7 @@ QCoro::Task<MivoApp *> AppStartup::run()
     enterStep(u"preferences"_s);
     co_await openPreferences();
     enterStep(u"apiBaseUrl"_s);
-    applyApiBaseUrl();
+    applyApiBaseUrl(runBaseUrl);
     enterStep(u"audioService"_s);
     co_await createAudioService();
     enterStep(u"downloadManager"_s);

@@ -2,27 +2,14 @@
 #include "app/AppQuit.h"
 #include "app/AppStartup.h"
 #include "app/MivoApp.h"
-#include "base/AppError.h"
-#include "base/AppZone.h"
 #include "base/LogUtils.h"
-#include "net/AppNet.h"
 #include "service/audio/AudioPlayerService.h"
 #include "ui/WebEngineStart.h"
 #include "utils/AppUtils.h"
 
-#include <QCommandLineParser>
 #include <QGuiApplication>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-QCoro::Task<> startApp()
-{
-    MivoApp *app = co_await AppStartup::run();
-    if (!app)
-        QCoreApplication::exit(1); // nothing can be shown
-}
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -37,29 +24,10 @@ int main(int argc, char *argv[])
 
     setupGlobalDebugPrint();
 
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption apiBaseUrl(
-        u"api-base-url"_s,
-        u"The REST base URL for this run only (https, or http to a loopback host); the stored setting stays."_s,
-        u"url"_s);
-    parser.addOption(apiBaseUrl);
-    parser.process(application);
-    if (parser.isSet(apiBaseUrl)) {
-        // A refused address ends the run: falling back to another server would hide the mistake.
-        const QString url = parser.value(apiBaseUrl);
-        try {
-            if (url.isEmpty())
-                throw AppError(u"--api-base-url needs an address"_s);
-            AppNet::instance().setRunBaseUrl(url);
-        } catch (const AppError &e) {
-            logPrint(u"ERROR: "_s + e.message());
-            return 2;
-        }
-    }
-
-    AppZone::spawn(startApp());
+    const std::optional<AppStartup::Options> options = AppStartup::readArguments(QCoreApplication::arguments());
+    if (!options)
+        return 2;
+    AppStartup::launch(*options);
     const int code = QGuiApplication::exec();
     AppQuit::finishSuspendedWork();
 

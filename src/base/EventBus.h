@@ -17,6 +17,12 @@ struct LogoutEvent
 {
 };
 
+// A finished download appeared or went (its file with it, or only its row):
+// whoever plays downloaded files looks at the downloads again.
+struct DownloadsChangedEvent
+{
+};
+
 // A listener's hold on the bus. It ends when cancelled or when its receiver dies.
 class EventSubscription
 {

@@ -94,8 +94,10 @@ QString AppNet::languageHeader(const QString &intlKey, const QString &intlCode, 
 
 void AppNet::createHeaders()
 {
-    // Read once: later changes of the preferences or the locale do not reach
-    // the headers, except the token through addTokenToHead().
+    // Read once (and once more by start-up, see readStoredPreferences()):
+    // later changes of the preferences or the locale do not reach the
+    // headers, except the token through addTokenToHead().
+    m_headers.clear();
     const QString token = m_options.preference(u"token"_s);
     if (!token.isEmpty())
         m_headers.emplace_back(QByteArray("Authorization"), "Bearer " + token.toUtf8());
@@ -119,12 +121,22 @@ void AppNet::addTokenToHead(const QString &token)
     m_headers.emplaceFront(QByteArray("Authorization"), value);
 }
 
+void AppNet::readStoredPreferences()
+{
+    createHeaders();
+}
+
 void AppNet::setBaseUrl(const QString &url)
 {
     if (url.isEmpty()) {
         m_baseUrl = QUrl();
         return;
     }
+    m_baseUrl = checkedBaseUrl(url);
+}
+
+QUrl AppNet::checkedBaseUrl(const QString &url)
+{
     const QUrl parsed(url, QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
     if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != u"https"_s && scheme != u"http"_s)) {
@@ -141,7 +153,7 @@ void AppNet::setBaseUrl(const QString &url)
         LogUtils::network(u"refused plain-http base URL outside loopback: "_s + loggable(url));
         throw AppError(u"Invalid argument: plain http is only allowed to a loopback host: "_s + loggable(url));
     }
-    m_baseUrl = parsed;
+    return parsed;
 }
 
 bool AppNet::acceptsBaseUrl(const QString &url)
@@ -314,6 +326,7 @@ QCoro::Task<NetResult> AppNet::request(QByteArray method, QString path, QueryPar
             if (reply.ok()) {
                 LogUtils::network(QString::fromLatin1(method) + u' ' + path + u" -> "_s
                                   + QString::number(reply.statusCode));
+                Q_EMIT serverAnswered();
                 co_return decodeSuccessBody(reply.body, reply.contentType);
             }
             last = *reply.error;

@@ -71,6 +71,13 @@ public:
     // (a configuration code's): true when setBaseUrl would take a non-empty url.
     static bool acceptsBaseUrl(const QString &url);
     QUrl baseUrl() const { return m_baseUrl; }
+    // The rule of setBaseUrl() without touching any client: the parsed
+    // address of a non-empty url, or AppError (with the same log line).
+    static QUrl checkedBaseUrl(const QString &url);
+    // Start-up, once the preferences store is loaded: the default headers are
+    // built again from it (the stored token and language). A client first used
+    // before the store was loaded read an empty store at construction.
+    void readStoredPreferences();
     // Start-up: a non-empty stored base URL replaces the current one; a
     // refused one is logged and the current one stays. True when applied.
     // Ignored (and logged) while a base URL for this run is set.
@@ -110,6 +117,9 @@ public:
 Q_SIGNALS:
     // The client opened the login page after a 401.
     void loginPageRequested();
+    // A request had a 2xx answer: the server is there (again). Work that
+    // could not reach it may try once more.
+    void serverAnswered();
 
 private:
     QCoro::Task<NetResult> request(QByteArray method, QString path, QueryParams params, RequestBody body,

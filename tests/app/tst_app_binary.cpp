@@ -8,7 +8,10 @@
 #include "support/StandinServer.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,6 +20,7 @@ class TstAppBinary : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void startsWithoutTheWebEngineNorAGlDriver();
+    void storedSignInWithTheRunAddress();
 };
 
 void TstAppBinary::startsWithoutTheWebEngineNorAGlDriver()
@@ -68,6 +72,63 @@ void TstAppBinary::startsWithoutTheWebEngineNorAGlDriver()
 
     app.kill();
     QVERIFY(app.waitForFinished(20000));
+}
+
+// As ./dev run starts it: a listener signed in on an earlier run, the address
+// on the command line. The start's own requests carry the stored token, and
+// the last episode is restored.
+void TstAppBinary::storedSignInWithTheRunAddress()
+{
+    StandinServer server;
+    QVERIFY2(server.start(), qPrintable(server.output()));
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        env.insert(QString::fromLatin1(folder), home.filePath(QString::fromLatin1(folder)));
+    env.insert(QStringLiteral("HEYIN_AUDIO_SINK"), QStringLiteral("fakesink sync=true"));
+    {
+        // The store as the app leaves it after a sign-in (every value as text).
+        QSettings prefs(home.filePath(QStringLiteral("XDG_CONFIG_HOME/heyin/heyin/preferences.ini")),
+                        QSettings::IniFormat);
+        prefs.setValue(QStringLiteral("token"), server.tokenFor(QStringLiteral("user/demo")));
+        prefs.setValue(QStringLiteral("id"), StandinServer::seedId(QStringLiteral("user/demo")));
+        prefs.setValue(QStringLiteral("agreeProtocol"), QStringLiteral("true"));
+        prefs.sync();
+        QCOMPARE(prefs.status(), QSettings::NoError);
+    }
+    const qint64 since = server.lastSequence();
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(HEYIN_APP_BIN), {QStringLiteral("--api-base-url"), server.baseUrl().toString()});
+    QVERIFY(app.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        app.kill();
+        app.waitForFinished(20000);
+    });
+
+    const QString profile = QStringLiteral("/api/podcast-management/account/get-mine-info");
+    const QString history = QStringLiteral("/api/podcast-management/play-history/flutter");
+    const auto firstTo = [&](const QString &path) {
+        for (const QJsonValue &value : server.requests(since)) {
+            if (value.toObject().value(QStringLiteral("path")).toString() == path)
+                return value.toObject();
+        }
+        return QJsonObject();
+    };
+    QByteArray log;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            log += app.readAllStandardError();
+            return (log.contains("Restored current item") && !firstTo(profile).isEmpty())
+                   || app.state() == QProcess::NotRunning;
+        },
+        60000));
+    QVERIFY2(log.contains("Restored current item"), log.right(3000).constData());
+    for (const QString &path : {profile, history}) {
+        QCOMPARE(firstTo(path).value(QStringLiteral("authorization")).toString(), QStringLiteral("bearer(valid)"));
+        QCOMPARE(firstTo(path).value(QStringLiteral("status")).toInt(), 200);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstAppBinary)

@@ -19,6 +19,8 @@
 #include "ui/AppSdkInitialize.h"
 #include "utils/AppUtils.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
@@ -42,6 +44,8 @@ private Q_SLOTS:
     void stepsInOrder_data();
     void stepsInOrder();
     void runBaseUrlWinsOverTheStoredOne();
+    void storedSignInAtStart_data();
+    void storedSignInAtStart();
     void failingStepIsReportedByTheZone();
     void deferredWorkFollowsTheFirstFrame_data();
     void deferredWorkFollowsTheFirstFrame();
@@ -72,6 +76,7 @@ QStringList allSteps(bool agreed)
 
 void TstAppStartup::initTestCase()
 {
+    qputenv("HEYIN_AUDIO_SINK", "fakesink sync=true"); // a restored episode loads, silently
     setupGlobalDebugPrint();
     QCoreApplication::setApplicationVersion(u"1.0.0"_s);
     QuarnDynamicLibrary::instance().setLibraryPath(QString());
@@ -189,6 +194,95 @@ void TstAppStartup::runBaseUrlWinsOverTheStoredOne()
     // The same rule as a stored address: plain http only to loopback.
     QVERIFY_THROWS_EXCEPTION(AppError, AppNet::instance().setRunBaseUrl(u"http://example.org"_s));
     QCOMPARE(AppNet::instance().baseUrl(), m_server->baseUrl());
+}
+
+void TstAppStartup::storedSignInAtStart_data()
+{
+    QTest::addColumn<bool>("flag"); // the address from "--api-base-url", else the stored one
+    QTest::addRow("--api-base-url, as ./dev run starts it") << true;
+    QTest::addRow("stored base URL") << false;
+}
+
+// A listener signed in on an earlier run starts the app again through main()'s
+// own argument handling: the start's requests carry the stored token, the me
+// tab shows the listener, and the last episode is back in the player.
+void TstAppStartup::storedSignInAtStart()
+{
+    QFETCH(bool, flag);
+    // A process of its own: no episode in the player yet.
+    AppUtils::instance().audioService = nullptr;
+    AudioPlayerService::resetForTest();
+    const QString token = m_server->tokenFor(u"user/demo"_s);
+    const QString base = m_server->baseUrl().toString();
+    {
+        UserData &prefs = UserData::getInstance();
+        prefs.setStringValue(PrefKeys::token, token);
+        prefs.setStringValue(PrefKeys::id, StandinServer::seedId(u"user/demo"_s));
+        prefs.setBoolValue(PrefKeys::agreeProtocol, true);
+        if (!flag)
+            prefs.setStringValue(PrefKeys::apiBaseUrl, base);
+        prefs.unloadForTesting();
+    }
+    // The client as a process finds it before start-up: built, with the
+    // built-in address, the store not read yet.
+    AppNet::instance().setBaseUrl(AppNet::defaultBaseUrl().toString());
+    const QJsonObject last =
+        m_server->get(u"/api/podcast-management/play-history/flutter?MaxResultCount=1&SkipCount=0&EpisodeType=1"_s, token)
+            .json()
+            .toObject();
+    const QString lastEpisode = last.value(u"items"_s).toArray().at(0).toObject().value(u"episodeId"_s).toString();
+    QVERIFY(!lastEpisode.isEmpty());
+
+    const qint64 since = m_server->lastSequence();
+    QStringList arguments{u"heyin"_s};
+    if (flag)
+        arguments << u"--api-base-url"_s << base;
+    const std::optional<AppStartup::Options> options = AppStartup::readArguments(arguments);
+    QVERIFY(options);
+    AppStartup::launch(*options);
+    QTRY_VERIFY_WITH_TIMEOUT(MivoApp::current() && MivoApp::current()->window(), 20000);
+    QCOMPARE(AppNet::instance().baseUrl().port(), m_server->baseUrl().port());
+    QQuickWindow *window = MivoApp::current()->window();
+    QQuickItem *frame = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((frame = window->findChild<QQuickItem *>(u"HomeParentPage"_s)), 10000);
+
+    // The first request of each kind, as the stand-in saw it.
+    const auto firstTo = [&](const QString &path) {
+        for (const QJsonValue &value : m_server->requests(since)) {
+            const QJsonObject request = value.toObject();
+            if (request.value(u"path"_s).toString() == path)
+                return request;
+        }
+        return QJsonObject();
+    };
+    const QString profile = u"/api/podcast-management/account/get-mine-info"_s;
+    const QString history = u"/api/podcast-management/play-history/flutter"_s;
+    const QString subscriptions = u"/api/subscription/flutter/mine"_s;
+    QTRY_VERIFY_WITH_TIMEOUT(!firstTo(profile).isEmpty() && !firstTo(history).isEmpty(), 20000);
+    QObject *homeState = frame->property("homeState").value<QObject *>();
+    QVERIFY(homeState);
+    QMetaObject::invokeMethod(homeState, "selectSlot", Q_ARG(int, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(!firstTo(subscriptions).isEmpty(), 20000);
+    for (const QString &path : {profile, history, subscriptions}) {
+        const QJsonObject request = firstTo(path);
+        QCOMPARE(request.value(u"authorization"_s).toString(), u"bearer(valid)"_s);
+        QCOMPARE(request.value(u"status"_s).toInt(), 200);
+    }
+
+    // The me tab shows the listener.
+    QMetaObject::invokeMethod(homeState, "selectSlot", Q_ARG(int, 4));
+    QQuickItem *me = frame->findChild<QQuickItem *>(u"slot4"_s);
+    QVERIFY(me);
+    const auto headTitle = [me] {
+        auto *label = me->findChild<QQuickItem *>(u"headTitle"_s);
+        return label ? label->property("text").toString() : QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(headTitle(), u"demo"_s, 10000);
+    // The last episode is the player's, paused.
+    AudioPlayerService *service = AudioPlayerService::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(service->currentMediaItem() && episodeIdOf(*service->currentMediaItem()) == lastEpisode,
+                             20000);
+    QVERIFY(!service->isPlaying());
 }
 
 // A step that raises ends start-up; the guarded zone main() runs it in logs

@@ -6,6 +6,8 @@
 #include "support/TaskWait.h"
 
 #include "app/MivoApp.h"
+#include "base/AppZone.h"
+#include "base/GlobalLoader.h"
 #include "base/ToastHost.h"
 #include "bean/AudioBean.h"
 #include "nav/NavigateUtils.h"
@@ -14,6 +16,7 @@
 #include "service/download/DownloadHelper.h"
 #include "support/MediaFixtures.h"
 #include "support/Recorders.h"
+#include "ui/ConfirmDialogs.h"
 #include "utils/AppUtils.h"
 #include "vm/download/DownloadManagerViewModel.h"
 #include "vm/download/DownloadOpening.h"
@@ -91,6 +94,32 @@ QQuickItem *topDialogButton(QQuickWindow *window, const QString &name)
     return nullptr;
 }
 
+// The player page opens at its top, where its transport row shows; the list
+// starts above 0 (its header grew), so it is put back at its beginning, as a
+// listener scrolls back up, rather than by content position.
+bool onScreen(AudioAppRig &rig, QQuickItem *item)
+{
+    const auto shown = [&] {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        return item->isVisible() && item->isEnabled() && rig.window()->contentItem()->contains(centre);
+    };
+    if (QTest::qWaitFor(shown, 2000))
+        return true;
+    if (auto *list = rig.currentPage()->findChild<QQuickItem *>(u"contentList"_s))
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    return QTest::qWaitFor(shown, 2000);
+}
+
+// A toast of the audio service's that says playback failed.
+bool isPlaybackFailure(const QString &toast)
+{
+    for (const QString &start : {u"设置音频源失败"_s, u"播放音频时出错"_s, u"播放错误"_s, u"播放失败"_s,
+                                 u"切换下一首失败"_s, u"切换上一首失败"_s, u"音频文件不存在"_s})
+        if (toast.startsWith(start))
+            return true;
+    return false;
+}
+
 void click(QQuickWindow *window, QQuickItem *item)
 {
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
@@ -111,6 +140,17 @@ private Q_SLOTS:
     void pageOpensDownloadsAndDeletesRunningTask();
     void emptyDownloadingTab();
     void downloadedEpisodePlaysFromItsFile();
+    void queuedDownloadsPlayFromTheirFiles_data();
+    void queuedDownloadsPlayFromTheirFiles();
+    void clearedDownloadPlaysFromTheNetwork();
+
+private:
+    // Episodes of the stand-in as the player queues them (network addresses).
+    static QList<MediaItem> networkItems(StandinServer &server, const QStringList &slugs);
+    // Their finished downloads: a file each and its row, as the manager leaves them.
+    static QStringList downloadFiles(const QList<MediaItem> &items);
+    // Opens 下载管理 → 已完成 and taps the row of the episode.
+    static bool tapCompletedRow(AudioAppRig &rig, const QString &episodeId);
 };
 
 void TstDownloadPage::opening_data()
@@ -500,6 +540,196 @@ void TstDownloadPage::downloadedEpisodePlaysFromItsFile()
     QCOMPARE(service->queue().value(index).id, file);
     for (const QList<QVariant> &toast : std::as_const(toasts))
         QVERIFY2(!toast.at(0).toString().startsWith(u"设置音频源失败"_s), qPrintable(toast.at(0).toString()));
+    rig.stop();
+}
+
+QList<MediaItem> TstDownloadPage::networkItems(StandinServer &server, const QStringList &slugs)
+{
+    QList<MediaItem> items;
+    for (const QString &slug : slugs) {
+        const StandinServer::Reply answer =
+            server.get(u"/api/podcast-management/episode/flutter/"_s + StandinServer::seedId(slug));
+        items << AppUtils::convertAudioBeanToMediaItemBean(AudioBean::fromJson(answer.json().toObject()));
+    }
+    return items;
+}
+
+QStringList TstDownloadPage::downloadFiles(const QList<MediaItem> &items)
+{
+    QStringList files;
+    QDir().mkpath(DownloadPaths::audioDir());
+    for (const MediaItem &item : items) {
+        const QString id = episodeIdOf(item);
+        const QString file = DownloadPaths::audioDir() + u'/' + id + u".mp3"_s;
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(QByteArray(4096, 'x')) != 4096)
+            return {};
+        out.close();
+        LocalAudioBean row = finished(id, file, item.title);
+        row.pathUrl = item.id;
+        DatabaseHelper::instance().insertAudio(row);
+        files << file;
+    }
+    return files;
+}
+
+bool TstDownloadPage::tapCompletedRow(AudioAppRig &rig, const QString &episodeId)
+{
+    if (!rig.open(u"/mine/downloadManager"_s))
+        return false;
+    QQuickItem *root = rig.window()->contentItem();
+    click(rig.window(), findNamed(root, u"tab1"_s));
+    QQuickItem *list = nullptr;
+    if (!QTest::qWaitFor([&] { return (list = findNamed(root, u"completedList"_s)) && list->property("count").toInt() > 0; }))
+        return false;
+    QTest::qWait(300); // the tab view's move
+    for (int i = 0; i < list->property("count").toInt(); ++i) {
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+        if (row && row->property("episodeId").toString() == episodeId) {
+            click(rig.window(), row);
+            return QTest::qWaitFor(
+                [&] { return rig.currentRoute() && rig.currentRoute()->location() == u"/play/audio"_s; });
+        }
+    }
+    return false;
+}
+
+void TstDownloadPage::queuedDownloadsPlayFromTheirFiles_data()
+{
+    QTest::addColumn<QString>("move"); // how the second episode becomes current
+    QTest::addRow("the first ends") << u"end"_s;
+    QTest::addRow("the player's next button") << u"next"_s;
+    // What the desktop's Next (MPRIS) asks of the audio service.
+    QTest::addRow("the desktop's next") << u"desktop"_s;
+}
+
+// Two episodes queued from the network, both downloaded since; the server
+// goes away and the first is opened from 已完成. However the second becomes
+// current, it plays from its file: no network address is loaded, no error.
+void TstDownloadPage::queuedDownloadsPlayFromTheirFiles()
+{
+    QFETCH(QString, move);
+    DownloadTestEnv env;
+    AudioAppRig rig;
+    QVERIFY(rig.start());
+    PageRig::failOnWarnings();
+    AudioPlayerService *service = rig.audio->service;
+    FakeMediaPlayer *player = rig.audio->player;
+    const QList<MediaItem> items = networkItems(rig.server, {u"episode/1/1"_s, u"episode/1/2"_s});
+    QCOMPARE(items.size(), 2);
+    auto queued = startTask(service->playNewQueue(items, 0));
+    QVERIFY(rig.audio->runUntil(queued, 5000));
+    const QStringList files = downloadFiles(items);
+    QCOMPARE(files.size(), 2);
+    rig.server.stop();
+
+    QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
+    qsizetype loads = player->loadedSources().size();
+    // The entry is current once a new load of it has ended and it plays.
+    const auto current = [&](int entry) {
+        rig.audio->clock.advance(20);
+        return player->loadedSources().size() > loads && player->currentIndex() == entry && !player->isLoading()
+               && player->playing() && service->currentMediaItem()
+               && episodeIdOf(*service->currentMediaItem()) == episodeIdOf(items.at(entry));
+    };
+    QVERIFY(tapCompletedRow(rig, episodeIdOf(items.at(0))));
+    QTRY_VERIFY_WITH_TIMEOUT(current(0), 10000);
+    QCOMPARE(player->loadedSources().constLast(), QUrl::fromLocalFile(files.at(0)));
+    QTRY_VERIFY(!GlobalLoader::instance().isShowing()); // its box takes the clicks
+    loads = player->loadedSources().size();
+
+    if (move == u"end"_s) {
+        player->finishItem();
+    } else if (move == u"next"_s) {
+        QTRY_VERIFY(rig.settled() && rig.currentPage()->objectName() == u"audioPlayingPage"_s);
+        QQuickItem *next = PageRig::visibleItem(rig.currentPage(), u"nextButton"_s);
+        QVERIFY(next);
+        QVERIFY(onScreen(rig, next));
+        rig.click(next);
+    } else {
+        AppZone::spawn(service->skipToNext());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(current(1), 10000);
+    QCOMPARE(service->currentMediaItem()->id, files.at(1));
+    QCOMPARE(player->loadedSources().constLast(), QUrl::fromLocalFile(files.at(1)));
+    for (const QUrl &loaded : player->loadedSources().mid(1))
+        QVERIFY2(loaded.isLocalFile(), qPrintable(loaded.toString()));
+    QCOMPARE(service->queue().value(1).id, files.at(1));
+    QVERIFY(!service->currentLoadingError());
+    // The pages' own requests fail with the server away; playback says nothing.
+    for (const QList<QVariant> &toast : std::as_const(toasts))
+        QVERIFY2(!isPlaybackFailure(toast.at(0).toString()), qPrintable(toast.at(0).toString()));
+    rig.stop();
+}
+
+// A downloaded episode queued from its file, then 设置 → 清空 (which deletes
+// the downloads): ⏮ back to it plays its network address, with no error, and
+// 已完成 says it is empty.
+void TstDownloadPage::clearedDownloadPlaysFromTheNetwork()
+{
+    DownloadTestEnv env;
+    AudioAppRig rig;
+    QVERIFY(rig.start());
+    PageRig::failOnWarnings();
+    AudioPlayerService *service = rig.audio->service;
+    FakeMediaPlayer *player = rig.audio->player;
+    const QList<MediaItem> items = networkItems(rig.server, {u"episode/1/1"_s, u"episode/1/2"_s});
+    QCOMPARE(items.size(), 2);
+    const QStringList files = downloadFiles({items.at(0)});
+    QCOMPARE(files.size(), 1);
+    // The first from 已完成 (its file), the second after it.
+    QVERIFY(tapCompletedRow(rig, episodeIdOf(items.at(0))));
+    QTRY_VERIFY(service->currentMediaItem() && service->currentMediaItem()->id == files.at(0));
+    auto second = startTask(service->playMediaItemWithCurrentDuration(items.at(1), 0, 1));
+    QVERIFY(rig.audio->runUntil(second, 5000));
+    QCOMPARE(service->queue().size(), 2);
+    QCOMPARE(service->queue().at(0).id, files.at(0));
+    QCOMPARE(player->currentIndex(), 1);
+
+    // 设置 → 清空 → 确认.
+    ToastSpy toastsDuring;
+    QVERIFY(rig.open(u"/mine/setting"_s));
+    QQuickItem *clean = PageRig::visibleItem(rig.currentPage(), u"cleanRow"_s);
+    QVERIFY(clean);
+    rig.click(PageRig::visibleItem(clean, u"rowAction"_s));
+    QVERIFY(PageRig::answerDialog(ConfirmDialogs::kCleanTipsQml, true));
+    QTRY_VERIFY_WITH_TIMEOUT(toastsDuring.texts().contains(u"缓存清理成功"_s), 10000);
+    QVERIFY(!QFile::exists(files.at(0)));
+    QTRY_COMPARE(service->queue().at(0).id, items.at(0).id);
+
+    // Back on the player, ⏮.
+    ToastSpy toasts;
+    QVERIFY(rig.open(u"/play/audio"_s));
+    QTRY_VERIFY(!GlobalLoader::instance().isShowing()); // its box takes the clicks
+    QTRY_VERIFY(rig.settled() && rig.currentPage()->objectName() == u"audioPlayingPage"_s);
+    const qsizetype loads = player->loadedSources().size();
+    QQuickItem *previous = PageRig::visibleItem(rig.currentPage(), u"previousButton"_s);
+    QVERIFY(previous);
+    QVERIFY(onScreen(rig, previous));
+    rig.click(previous);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            rig.audio->clock.advance(20);
+            return player->loadedSources().size() > loads && player->currentIndex() == 0 && !player->isLoading()
+                   && player->playing() && service->currentMediaItem()
+                   && episodeIdOf(*service->currentMediaItem()) == episodeIdOf(items.at(0));
+        }(),
+        10000);
+    QCOMPARE(player->loadedSources().constLast(), QUrl(items.at(0).id));
+    QVERIFY(!service->currentLoadingError());
+    for (const QString &toast : toasts.texts())
+        QVERIFY2(!isPlaybackFailure(toast), qPrintable(toast));
+
+    // 已完成 is empty, and says so.
+    QVERIFY(rig.open(u"/mine/downloadManager"_s));
+    QQuickItem *root = rig.window()->contentItem();
+    click(rig.window(), findNamed(root, u"tab1"_s));
+    QQuickItem *empty = nullptr;
+    QTRY_VERIFY((empty = findNamed(root, u"completedEmpty"_s)));
+    QCOMPARE(empty->property("text").toString(), u"暂无已完成的下载"_s);
+    QTest::qWait(300); // the tab view's move
+    rig.window()->grabWindow().save(u"downloads_completed_empty_390.png"_s);
     rig.stop();
 }
 

@@ -86,6 +86,7 @@ private Q_SLOTS:
     void buttonStateFollowsTheService();
 
     // The frame in the window.
+    void serverAwayAtStartThenBack();
     void frameInTheWindow();
 
 private:
@@ -409,6 +410,81 @@ void TstHomeFrame::buttonStateFollowsTheService()
 }
 
 // ---- The frame in the window ----
+
+// A signed-in listener starts the app while the server is away: nothing is
+// restored, and the player opened from the centre button is empty with its
+// controls off. The server comes back and the listener's 重试 loads the
+// home: the last episode is restored, once.
+void TstHomeFrame::serverAwayAtStartThenBack()
+{
+    setIdentity(u"user"_s);
+    AudioPlayerService *service = makeService();
+    const QString token = m_rig.server.tokenFor(u"user/demo"_s);
+    const QString lastEpisode =
+        m_rig.server.get(kHistoryPath + u"?MaxResultCount=1&SkipCount=0&EpisodeType=1"_s, token)
+            .json()["items"_L1][0]["episodeId"_L1]
+            .toString();
+    QVERIFY(!lastEpisode.isEmpty());
+    // Away: nothing listens at the app's address.
+    const QString address = m_rig.server.baseUrl().toString();
+    AppNet::instance().setBaseUrl(u"http://127.0.0.1:1"_s);
+    const auto back = qScopeGuard([&] { AppNet::instance().setBaseUrl(address); });
+    LogCapture log;
+    QVERIFY(m_rig.startApp());
+    const auto stopApp = qScopeGuard([this] { m_rig.stopApp(); });
+    QQuickItem *frame = nullptr;
+    QTRY_VERIFY((frame = m_rig.currentPage()) && frame->objectName() == u"HomeParentPage"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(log.containsPart(u"Play history not reached"_s), 20000);
+    QVERIFY(!service->currentMediaItem());
+
+    // The empty player: every control of the episode is off, and ⏭ says nothing.
+    PushRecorder pushes;
+    m_rig.click(frame->findChild<QQuickItem *>(u"homePlayButton"_s));
+    QTRY_COMPARE(pushes.locations(), QStringList{u"/play/audio"_s});
+    QQuickItem *player = nullptr;
+    QTRY_VERIFY((player = m_rig.currentPage()) && player->objectName() == u"audioPlayingPage"_s && m_rig.settled());
+    const QStringList controls{u"previousButton"_s, u"nextButton"_s, u"playButton"_s, u"positionSlider"_s,
+                               u"timerButton"_s,    u"favouriteButton"_s, u"downloadButton"_s, u"shareButton"_s,
+                               u"subscribeCapsule"_s};
+    for (const QString &name : controls) {
+        auto *control = player->findChild<QQuickItem *>(name);
+        QVERIFY2(control, qPrintable(name));
+        QVERIFY2(!control->isEnabled(), qPrintable(name));
+    }
+    QVERIFY(player->findChild<QQuickItem *>(u"queueButton"_s)->isEnabled());
+    ToastSpy toasts;
+    auto *next = player->findChild<QQuickItem *>(u"nextButton"_s);
+    m_rig.click(next);
+    m_rig.click(player->findChild<QQuickItem *>(u"subscribeCapsule"_s));
+    QTest::qWait(200);
+    // (The home's own requests may still toast that the server is away.)
+    QVERIFY2(!toasts.texts().contains(u"已经是最后一首了"_s), qPrintable(toasts.texts().join(u'|')));
+    QVERIFY(!log.containsPart(u"refused identifier"_s));
+    QVERIFY(m_rig.grab(u"player_empty"_s));
+    NavigateUtils::instance().pop();
+    QTRY_VERIFY(m_rig.currentPage() == frame && m_rig.settled());
+
+    // Back: the recommend tab's 重试.
+    const qint64 since = m_rig.server.lastSequence();
+    AppNet::instance().setBaseUrl(address);
+    QQuickItem *retry = nullptr;
+    QTRY_VERIFY((retry = PageRig::visibleItem(frame, u"errorRetry"_s)));
+    m_rig.click(retry);
+    QTRY_VERIFY_WITH_TIMEOUT(service->currentMediaItem() && episodeIdOf(*service->currentMediaItem()) == lastEpisode,
+                             15000);
+    QVERIFY(!service->isPlaying());
+    // Once: later loads ask no more.
+    m_rig.click(frame->findChild<QQuickItem *>(u"tabSubscription"_s));
+    QTRY_VERIFY(PlainTransport::inFlightCount() == 0);
+    QCOMPARE(requestsSince(since).filter(kHistoryPath).size(), 1);
+
+    // The player now has an episode: its controls are on.
+    QVERIFY((player = m_rig.open(u"/play/audio"_s)));
+    for (const QString &name : controls)
+        QTRY_VERIFY2(player->findChild<QQuickItem *>(name)->isEnabled(), qPrintable(name));
+    NavigateUtils::instance().pop();
+    QTRY_VERIFY(m_rig.currentPage() == frame && m_rig.settled());
+}
 
 void TstHomeFrame::frameInTheWindow()
 {

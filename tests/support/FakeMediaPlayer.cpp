@@ -30,8 +30,16 @@ QCoro::Task<> FakeMediaPlayer::setSources(QList<QUrl> sources, int initialIndex)
     throwIfFailed(ticket);
 }
 
+void FakeMediaPlayer::replaceSources(QList<QUrl> sources)
+{
+    m_calls << u"replaceSources(%1)"_s.arg(sources.size());
+    if (sources.size() == m_sources.size())
+        m_sources = sources;
+}
+
 void FakeMediaPlayer::startLoadOfCurrent()
 {
+    m_loaded << m_sources.value(m_index.value_or(0));
     m_duration.reset();
     Q_EMIT durationChanged();
     setProcessing(ProcessingState::Loading);

@@ -18,6 +18,7 @@ public:
     void setAutoCompleteLoads(std::optional<qint64> durationMs) { m_autoDuration = durationMs; }
 
     QCoro::Task<> setSources(QList<QUrl> sources, int initialIndex) override;
+    void replaceSources(QList<QUrl> sources) override;
     QCoro::Task<> play() override;
     QCoro::Task<> pause() override;
     QCoro::Task<> stop() override;
@@ -63,6 +64,8 @@ public:
     QStringList calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
     QList<QUrl> sources() const { return m_sources; }
+    // The address of every load started, in order.
+    QList<QUrl> loadedSources() const { return m_loaded; }
     bool isLoading() const { return loadPending(); }
 
 Q_SIGNALS:
@@ -76,6 +79,7 @@ private:
 
     QStringList m_calls;
     QList<QUrl> m_sources;
+    QList<QUrl> m_loaded;
     std::optional<int> m_index;
     bool m_playing = false;
     ProcessingState m_state = ProcessingState::Idle;

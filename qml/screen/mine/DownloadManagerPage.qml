@@ -129,6 +129,15 @@ Page {
                     onRefresh: downloads.reloadCompleted()
                 }
             }
+            // Nothing finished (or all of it cleared with the cache): said, not a blank tab.
+            Label {
+                objectName: "completedEmpty"
+                anchors.centerIn: completedList
+                visible: completedList.count === 0
+                text: "暂无已完成的下载"
+                color: "#999999"
+                font.pixelSize: 15
+            }
             Column {
                 id: editBar
                 objectName: "editBar"

@@ -20,6 +20,8 @@ Item {
     readonly property int state: AudioPlayerService.processingState
     readonly property bool busy: state === ProcessingState.Loading || state === ProcessingState.Buffering
     readonly property bool playing: AudioPlayerService.playing
+    // Nothing loaded: the controls are drawn off and take no tap.
+    readonly property bool live: vm.hasEpisode
     // The cover's turning: 1.57079635 turns per 30-s cycle, created stopped;
     // it stands while paused or while the page is under another one. It
     // steps with the position reports (four a second while playing), in the
@@ -142,6 +144,8 @@ Item {
         // Function buttons: timer, handout, video, speed.
         Row {
             objectName: "functionRow"
+            enabled: head.live
+            opacity: enabled ? 1 : 0.4
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: head.wide ? 24 : 16
             readonly property int iconSize: head.wide ? 36 : 32
@@ -209,6 +213,8 @@ Item {
         // Slider row.
         Item {
             id: sliderRow
+            enabled: head.live
+            opacity: enabled ? 1 : 0.4
             width: parent.width
             height: 40
             readonly property int durationS: Math.floor(AudioPlayerService.duration / 1000)
@@ -272,6 +278,8 @@ Item {
 
             component TransportButton: ToolButton {
                 property string iconAsset
+                enabled: head.live
+                opacity: enabled ? 1 : 0.4
                 width: Math.max(transport.sizes.least, transport.sizes.icon + 2 * transport.sizes.inset)
                 height: width
                 anchors.verticalCenter: parent.verticalCenter
@@ -299,6 +307,8 @@ Item {
             Item {
                 width: 60
                 height: 60
+                enabled: head.live
+                opacity: enabled ? 1 : 0.4
                 StrokeSpinner {
                     objectName: "playSpinner"
                     visible: head.busy
@@ -338,6 +348,8 @@ Item {
             Item { width: transport.sizes.outerGap; height: 1 }
             TransportButton {
                 objectName: "queueButton"
+                // Live also with nothing loaded: its sheet lists the recent history.
+                enabled: true
                 iconAsset: "images/support/ic_play_list.webp"
                 Accessible.name: "播放列表"
                 onClicked: PlayerControls.showPlayListDialog()

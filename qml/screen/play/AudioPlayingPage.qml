@@ -154,6 +154,8 @@ Page {
                 Item {
                     id: favourite
                     objectName: "favouriteButton"
+                    enabled: root.vm.hasEpisode
+                    opacity: enabled ? 1 : 0.4
                     width: 44
                     height: 44
                     anchors.verticalCenter: parent.verticalCenter
@@ -186,6 +188,8 @@ Page {
                 Item {
                     id: download
                     objectName: "downloadButton"
+                    enabled: root.vm.hasEpisode
+                    opacity: enabled ? 1 : 0.4
                     width: 44
                     height: 44
                     anchors.verticalCenter: parent.verticalCenter
@@ -224,6 +228,8 @@ Page {
         Item {
             id: shareButton
             objectName: "shareButton"
+            enabled: root.vm.hasEpisode
+            opacity: enabled ? 1 : 0.4
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             width: 48

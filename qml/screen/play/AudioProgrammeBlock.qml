@@ -15,6 +15,8 @@ Rectangle {
 
     implicitHeight: 80
     color: "#FFFFFF"
+    // Nothing loaded: no programme to open or subscribe to.
+    enabled: vm.hasEpisode
 
     MouseArea {
         objectName: "programmeTapArea"
@@ -67,6 +69,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.rightMargin: 15
         anchors.verticalCenter: parent.verticalCenter
+        opacity: block.enabled ? 1 : 0.4
         subscribed: block.vm.isSubscribed
         busy: block.subscribeBusy
         tapEnabled: !block.vm.isSubscribing

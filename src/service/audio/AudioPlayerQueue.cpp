@@ -106,6 +106,8 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
     QPointer<AudioPlayerService> self(this);
     const quint64 switchGeneration = beginListenerSwitch();
     const QString episodeId = episodeIdOf(item);
+    // A downloaded episode plays from its file, whichever address was tapped.
+    item = withDownloadSources({item}).constFirst();
     logPrint(u"=== playMediaItemWithCurrentDuration ENTRY ==="_s);
     logPrint(u"Item: "_s + item.title);
     logPrint(u"EpisodeId: "_s + episodeId);
@@ -212,7 +214,9 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
 
         // Find or insert in place.
         int targetIndex = findPlayTagInQueue(episodeId);
-        QList<MediaItem> items = queue();
+        QList<MediaItem> items = withDownloadSources(queue());
+        if (items != queue())
+            setQueueInPlace(items);
         if (targetIndex >= 0) {
             logPrint(u"Found target audio at existing queue index: "_s + QString::number(targetIndex));
             // The queued entry of this episode may be its network address
@@ -236,9 +240,7 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
         }
 
         // The whole queue as the source list.
-        QList<QUrl> sources;
-        for (const MediaItem &queued : std::as_const(items))
-            sources << switchSourceFor(queued.id);
+        const QList<QUrl> sources = sourcesOf(items);
 
         // A local item needs its downloaded file.
         if (local && !isDownloadedFile(item.id)) {
@@ -324,13 +326,18 @@ QCoro::Task<> AudioPlayerService::playNewQueue(QList<MediaItem> items, int index
             logPrint(u"Playing new queue: stopping current audio and saving progress"_s);
             co_await stopCurrentAndSaveProgress();
         }
+        items = withDownloadSources(std::move(items));
         publishQueue(items);
         if (items.isEmpty() || index < 0 || index >= items.size())
             co_return;
         publishMediaItem(items.at(index));
         QList<QUrl> sources;
-        for (const MediaItem &queued : std::as_const(items))
-            sources << QUrl(queued.id); // a non-network id is refused by the player
+        for (const MediaItem &queued : std::as_const(items)) {
+            // A downloaded file by its file address; any other id as it is
+            // (the player refuses what it cannot open).
+            const QUrl file = switchSourceFor(queued.id);
+            sources << (file.isEmpty() ? QUrl(queued.id) : file);
+        }
         const bool seekTo = initialPositionMs && *initialPositionMs > 0;
         quint64 generation = 0;
         if (seekTo) {

@@ -20,6 +20,16 @@ using namespace Qt::StringLiterals;
 namespace {
 enum class Answer { object, invalid };
 
+// A failure that says nothing about the listener's history: the server was
+// not heard, or was not itself.
+bool serverMissed(const NetResult &answer)
+{
+    if (answer.ok())
+        return false;
+    const NetError &error = answer.error();
+    return error.kind != NetErrorKind::BadResponse || error.statusCode >= 500;
+}
+
 // A missing or failed answer ends the restore quietly; an answer of another
 // shape is an error of the fetch.
 Answer classify(const NetResult &answer)
@@ -74,10 +84,12 @@ QCoro::Task<> AudioPlayerService::restoreFromServerPlayHistory()
         co_return;
     QPointer<AudioPlayerService> self(this);
     const quint64 generation = ++m_restoreGeneration;
+    m_restoreMissedServer = false;
     logPrint(u"🎵 restoreFromServerPlayHistory: START"_s);
     try {
         if (!networkConnectedNow()) {
             logPrint(u"🎵 No network connection available"_s);
+            m_restoreMissedServer = true;
             co_return;
         }
         logPrint(u"🎵 Network available, fetching play history from server..."_s);
@@ -102,6 +114,7 @@ QCoro::Task<> AudioPlayerService::restoreFromServerPlayHistory()
         const NetResult historyAnswer = co_await std::move(historyTask);
         if (!self)
             co_return;
+        m_restoreMissedServer = serverMissed(historyAnswer);
         if (classify(historyAnswer) == Answer::invalid) {
             logPrint(u"🎵 Invalid response from play history API"_s);
             co_return;
@@ -129,6 +142,7 @@ QCoro::Task<> AudioPlayerService::restoreFromServerPlayHistory()
             const NetResult albumAnswer = co_await std::move(albumTask);
             if (!self)
                 co_return;
+            m_restoreMissedServer = serverMissed(albumAnswer);
             if (classify(albumAnswer) == Answer::invalid) {
                 logPrint(u"🎵 Invalid response from episode list API"_s);
                 co_return;
@@ -206,12 +220,15 @@ QCoro::Task<> AudioPlayerService::restoreFromServerPlayHistory()
         // The restored item replaces whatever was current: a completion or a
         // load of the item before it no longer acts.
         const quint64 switchGeneration = beginListenerSwitch();
+        items = withDownloadSources(std::move(items));
         publishQueue(items);
 
         logPrint(u"🎵 Setting audio source for restored playlist..."_s);
         QList<QUrl> sources;
-        for (const MediaItem &item : std::as_const(items))
-            sources << QUrl(item.id);
+        for (const MediaItem &item : std::as_const(items)) {
+            const QUrl file = switchSourceFor(item.id); // a downloaded file by its file address
+            sources << (file.isEmpty() ? QUrl(item.id) : file);
+        }
         const qint64 seconds = first.currentDuration < 1 ? 0 : first.currentDuration;
         // The first play after a restore at a saved second is a resume: no
         // 0-second start record may overwrite the saved position.
@@ -244,6 +261,9 @@ QCoro::Task<> AudioPlayerService::restoreFromServerPlayHistory()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure)
+    if (failure) {
         logPrint(u"🎵 Error fetching play history from server: "_s + describeException(failure));
+        if (self)
+            m_restoreMissedServer = true;
+    }
 }

@@ -129,6 +129,9 @@ void AudioPlayerService::setupListeners()
 
     // 1. Current index to current item.
     connect(player, &IMediaPlayer::currentIndexChanged, this, &AudioPlayerService::onCurrentIndexChanged);
+    // Queued entries follow the downloads (AudioDownloadSources.cpp).
+    m_downloadsSubscription = EventBus::instance().on<DownloadsChangedEvent>(
+        this, [this](const DownloadsChangedEvent &) { followDownloads(); });
 
     // 2. Completion trigger: positions at the end of a known duration, merged
     //    with Completed states; a value equal to the one before is dropped.

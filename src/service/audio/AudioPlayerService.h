@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Clock.h"
+#include "base/EventBus.h"
 #include "base/ValueSubject.h"
 #include "bean/MediaItem.h"
 #include "service/audio/LoadingError.h"
@@ -10,6 +11,7 @@
 
 #include <QCoro/QCoroQmlTask>
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
@@ -125,6 +127,10 @@ public:
     // history records last, with its album as the queue. Never raises.
     QCoro::Task<> restoreFromServerPlayHistory();
     QCoro::Task<> restorePlayHistoryAfterLogin();
+    // The last restore could not hear the server (no network, no answer, a
+    // time-out, a 5xx or an answer that is not JSON): asked again later, it
+    // may still find the episode.
+    bool restoreMissedServer() const { return m_restoreMissedServer; }
 
     // ---- Controls of the player pages ----
     // Clears the loading error and reloads the current item where the player
@@ -234,6 +240,12 @@ private:
     void clearSkipPlayStartSaving();
     void clearSwitchFlags();
     void setQueueInPlace(QList<MediaItem> items);
+    // Entries of episodes with a finished download get its file as their id;
+    // entries whose download has gone get their network address back.
+    QList<MediaItem> withDownloadSources(QList<MediaItem> items);
+    static QList<QUrl> sourcesOf(const QList<MediaItem> &items);
+    // A download appeared or went: the queue and the player's playlist follow.
+    void followDownloads();
 
     QCoro::Task<> skip(bool forward);
     // The report routine: one report of the item at the position.
@@ -308,8 +320,12 @@ private:
     bool m_disposed = false;
     // A restore overtaken by a newer one drops its result.
     quint64 m_restoreGeneration = 0;
+    bool m_restoreMissedServer = false;
     // Counts the listener's switches; see beginListenerSwitch().
     quint64 m_switchGeneration = 0;
     // isUpdate was set as the hold after a stop-after-current stop.
     bool m_reportHold = false;
+    // Episode id -> network address of the entries queued since the start.
+    QHash<QString, QString> m_networkAddresses;
+    EventSubscription m_downloadsSubscription;
 };

@@ -2,6 +2,7 @@
 
 #include "base/AppError.h"
 #include "base/AppZone.h"
+#include "base/EventBus.h"
 #include "base/FirstFrameGate.h"
 #include "base/LogUtils.h"
 #include "base/SignalWait.h"
@@ -200,6 +201,12 @@ bool DownloadManagerService::removeDownloadedId(const QString &episodeId)
     return true;
 }
 
+void DownloadManagerService::forgetDownload(const QString &episodeId)
+{
+    removeDownloadedId(episodeId);
+    EventBus::instance().publish(DownloadsChangedEvent{});
+}
+
 QCoro::Task<> DownloadManagerService::ensureDirectoryExists(QString path)
 {
     if (!QDir().mkpath(path))
@@ -344,7 +351,7 @@ QCoro::Task<> DownloadManagerService::deleteTask(QString episodeId)
     }
     DatabaseHelper::instance().deleteAudioByEpisodeId(episodeId);
     removeTask(episodeId);
-    removeDownloadedId(episodeId);
+    forgetDownload(episodeId);
     emitTasks();
     if (wasCurrent) {
         m_current.reset();
@@ -385,7 +392,7 @@ QCoro::Task<> DownloadManagerService::clearWithFiles(std::function<void()> delet
     for (const QString &id : std::as_const(gone)) {
         db.deleteAudioByEpisodeId(id);
         removeTask(id);
-        removeDownloadedId(id);
+        forgetDownload(id);
         logPrint(u"Download removed with the cleared files: "_s + id);
     }
     emitTasks();

@@ -70,6 +70,9 @@ public:
     void appendDownloadedId(const QString &episodeId);
     // Removes the first occurrence; false when the id is not there.
     bool removeDownloadedId(const QString &episodeId);
+    // The episode's download row has gone (by any path): its id leaves the
+    // list and the players of downloaded files are told (DownloadsChangedEvent).
+    void forgetDownload(const QString &episodeId);
 
     // Accepts a new download: refused (log only) when the episode is already
     // downloaded or already a task; otherwise the row is written, the task

@@ -6,6 +6,7 @@
 
 #include "base/AppError.h"
 #include "base/AppZone.h"
+#include "base/EventBus.h"
 #include "base/LogUtils.h"
 #include "db/DatabaseHelper.h"
 #include "service/download/DownloadPaths.h"
@@ -391,4 +392,6 @@ void DownloadManagerService::finishCompleted(const Task &task)
     removeTask(id);
     publishProgress(task);
     emitTasks();
+    // A queued entry of this episode plays from the file from now on.
+    EventBus::instance().publish(DownloadsChangedEvent{});
 }

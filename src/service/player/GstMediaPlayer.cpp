@@ -298,6 +298,12 @@ QCoro::Task<> GstMediaPlayer::setSources(QList<QUrl> sources, int initialIndex)
     throwIfFailed(ticket);
 }
 
+void GstMediaPlayer::replaceSources(QList<QUrl> sources)
+{
+    if (sources.size() == m_sources.size())
+        m_sources = std::move(sources);
+}
+
 void GstMediaPlayer::resetPipeline()
 {
     if (m_playbin)

@@ -52,6 +52,7 @@ public:
     static bool canDecodeMp3();
 
     QCoro::Task<> setSources(QList<QUrl> sources, int initialIndex) override;
+    void replaceSources(QList<QUrl> sources) override;
     QCoro::Task<> play() override;
     QCoro::Task<> pause() override;
     QCoro::Task<> stop() override;

@@ -26,6 +26,10 @@ public:
     // PlayerException: Failed with the player's text, or Interrupted when
     // stop() or a newer setSources() comes first.
     virtual QCoro::Task<> setSources(QList<QUrl> sources, int initialIndex) = 0;
+    // New addresses for the playlist's items, as many as before (else
+    // ignored): the current item plays on from what it loaded, the others
+    // load from their new address when they become current.
+    virtual void replaceSources(QList<QUrl> sources) = 0;
     virtual QCoro::Task<> play() = 0;
     virtual QCoro::Task<> pause() = 0;
     virtual QCoro::Task<> stop() = 0;

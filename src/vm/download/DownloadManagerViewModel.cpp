@@ -145,7 +145,7 @@ void DownloadManagerViewModel::checkedAll()
 
 void DownloadManagerViewModel::forgetDownloadedId(const QString &episodeId)
 {
-    DownloadManagerService::instance().removeDownloadedId(episodeId);
+    DownloadManagerService::instance().forgetDownload(episodeId);
 }
 
 QCoro::Task<> DownloadManagerViewModel::deleteAllDownloading()

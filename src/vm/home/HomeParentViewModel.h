@@ -27,7 +27,9 @@ public:
     Q_INVOKABLE void changeHomeIndexValue(int index);
 
     // Restores the server play history through the app's audio service, at
-    // most once at a time and once successfully. Never raises.
+    // most once at a time and once successfully. A restore that could not
+    // hear the server runs again once the server answers a request. Never
+    // raises.
     QCoro::Task<> loadPlayHistory();
     // For the page: the same, started without waiting.
     Q_INVOKABLE void startLoadPlayHistory();
@@ -39,6 +41,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void restoreWhenServerAnswers();
+
     int m_homeIndex = 0;
     bool m_isLoadingHistory = false;
     bool m_historyLoaded = false;

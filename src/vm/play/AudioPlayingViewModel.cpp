@@ -237,10 +237,13 @@ QCoro::Task<> AudioPlayingViewModel::playPreviousDoSomething()
 
 void AudioPlayingViewModel::playNext()
 {
-    AppZone::spawn(playNextDoSomething());
+    // Nothing loaded has no neighbour to go to (nor a "last one" to report).
+    if (hasEpisode())
+        AppZone::spawn(playNextDoSomething());
 }
 
 void AudioPlayingViewModel::playPrevious()
 {
-    AppZone::spawn(playPreviousDoSomething());
+    if (hasEpisode())
+        AppZone::spawn(playPreviousDoSomething());
 }

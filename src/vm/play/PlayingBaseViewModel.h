@@ -24,6 +24,8 @@ class PlayingBaseViewModel : public QObject
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(QString episodeId READ episodeId NOTIFY changed)
+    // An episode is shown: without one (nothing loaded) the page's controls are off.
+    Q_PROPERTY(bool hasEpisode READ hasEpisode NOTIFY changed)
     Q_PROPERTY(QString podcastId READ podcastId NOTIFY changed)
     Q_PROPERTY(QString userId READ userId NOTIFY changed)
     Q_PROPERTY(bool hasPodcastBean READ hasPodcastBean NOTIFY changed)
@@ -43,6 +45,7 @@ public:
     ~PlayingBaseViewModel() override;
 
     QString episodeId() const { return m_episodeId; }
+    bool hasEpisode() const { return !m_episodeId.isEmpty(); }
     QString podcastId() const { return m_podcastId; }
     QString userId() const { return m_userId; }
     const std::optional<PodcastBean> &podcastBean() const { return m_podcastBean; }
