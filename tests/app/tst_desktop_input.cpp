@@ -10,9 +10,13 @@
 
 #include "base/GlobalLoader.h"
 #include "nav/Navigator.h"
+#include "service/share/DesktopShareSheet.h"
 #include "vm/play/VideoPlayingPageState.h"
 
 #include <QPointer>
+#include <algorithm>
+#include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -48,6 +52,12 @@ private Q_SLOTS:
     {
         while (navigator() && navigator()->topOverlay())
             NavigateUtils::instance().pop();
+        DesktopShareSheet::instance().close();
+        // The video page a failed check left open goes before its fake players.
+        if (m_videoFakes) {
+            QVERIFY(m_rig.home());
+            m_videoFakes.reset();
+        }
     }
     void cleanupTestCase() { m_rig.stop(); }
 
@@ -61,6 +71,8 @@ private Q_SLOTS:
     void wheelTurnsTheSpeedSheet();
     void focusRingFromTheKeyboardOnly_data();
     void focusRingFromTheKeyboardOnly();
+    void backClosesTheTopLayerOnly_data();
+    void backClosesTheTopLayerOnly();
 
 private:
     Navigator *navigator() const { return NavigateUtils::instance().navigator(); }
@@ -75,13 +87,37 @@ private:
         } else if (how == u"alt+left"_s) {
             QTest::keyClick(m_rig.window(), Qt::Key_Left, Qt::AltModifier);
         } else {
-            const QPoint middle(m_rig.window()->width() / 2, m_rig.window()->height() / 2);
+            // Inside the window in full screen and out of it alike.
+            const QPoint middle(100, 100);
             QTest::mousePress(m_rig.window(), Qt::BackButton, {}, middle);
             QTest::mouseRelease(m_rig.window(), Qt::BackButton, {}, middle);
         }
     }
 
+    // Opens the page of `layer` and the layer on it; gives a check that
+    // holds while the layer shows.
+    std::function<bool()> openLayer(const QString &layer);
+    // The first item of that name on the page on top (or over it) that
+    // shows in the middle of the window, clear of the bars at its edges.
+    QQuickItem *clickable(const QString &name)
+    {
+        QQuickItem *found = nullptr;
+        const auto shown = [&] {
+            const QRectF middle(0, 120, m_rig.window()->width(), m_rig.window()->height() - 240);
+            for (QQuickItem *item : PageRig::visibleItems(m_rig.window()->contentItem(), name)) {
+                if (middle.contains(item->mapToScene(QPointF(item->width() / 2, item->height() / 2)))) {
+                    found = item;
+                    return true;
+                }
+                PageRig::scrollIntoView(item);
+            }
+            return false;
+        };
+        return QTest::qWaitFor(shown) ? found : nullptr;
+    }
+
     AudioAppRig m_rig;
+    std::optional<FakeVideoPlayer::Install> m_videoFakes;
 };
 
 void TstDesktopInput::backGoesBack_data()
@@ -313,7 +349,8 @@ void TstDesktopInput::focusRingFromTheKeyboardOnly()
             focused = item;
     }
     QVERIFY2(focused, qPrintable(button + u" never took the focus from Tab"_s));
-    QQuickItem *ring = PageRig::child<QQuickItem>(focused, u"focusRing"_s);
+    // The window's one mark, put into the focused item.
+    QQuickItem *ring = PageRig::visibleItems(focused, u"focusRing"_s).value(0);
     QVERIFY(ring);
     QTRY_VERIFY(ring->isVisible());
     QCOMPARE(rings().size(), 1);
@@ -337,6 +374,132 @@ void TstDesktopInput::focusRingFromTheKeyboardOnly()
     QTRY_VERIFY(m_rig.topOverlayOpen());
     QVERIFY(!ring->isVisible());
     QVERIFY(rings().isEmpty());
+}
+
+void TstDesktopInput::backClosesTheTopLayerOnly_data()
+{
+    QTest::addColumn<QString>("layer");
+    QTest::addColumn<QString>("how");
+    const QStringList layers{u"programme row menu"_s, u"album row menu"_s, u"share panel"_s,
+                             u"scanner file dialog"_s, u"video full screen"_s, u"dialog"_s};
+    for (const QString &layer : layers)
+        QTest::addRow("%s, esc", qPrintable(layer)) << layer << u"esc"_s;
+    QTest::addRow("programme row menu, alt+left") << u"programme row menu"_s << u"alt+left"_s;
+    QTest::addRow("share panel, mouse back") << u"share panel"_s << u"mouse back"_s;
+    QTest::addRow("video full screen, mouse back") << u"video full screen"_s << u"mouse back"_s;
+    QTest::addRow("dialog, alt+left") << u"dialog"_s << u"alt+left"_s;
+}
+
+std::function<bool()> TstDesktopInput::openLayer(const QString &layer)
+{
+    const auto menuOn = [this](QQuickItem *page, const QString &button) -> std::function<bool()> {
+        if (!page)
+            return {};
+        QQuickItem *more = clickable(button);
+        QPointer<QObject> menu = m_rig.openMenu(more);
+        if (!menu)
+            return {};
+        return [menu] { return menu && menu->property("visible").toBool(); };
+    };
+    if (layer == u"programme row menu"_s)
+        return menuOn(m_rig.open(u"/podcast/"_s + StandinServer::seedId(u"podcast/1"_s)), u"episodeMoreButton"_s);
+    if (layer == u"album row menu"_s)
+        return menuOn(m_rig.open(u"/album/"_s + StandinServer::seedId(u"album/1/1"_s)), u"episodeMoreButton"_s);
+    if (layer == u"share panel"_s) {
+        auto start = startTask(m_rig.audio->service->playNewQueue({seeded(u"episode/1/45"_s)}, 0));
+        if (!m_rig.audio->runUntil(start, 5000) || !m_rig.open(u"/play/audio"_s))
+            return {};
+        if (!QTest::qWaitFor([] { return !GlobalLoader::instance().isShowing(); }, 10000))
+            return {};
+        QQuickItem *share = nullptr;
+        if (!QTest::qWaitFor([&] { return (share = visible(u"shareButton"_s)) != nullptr; }))
+            return {};
+        m_rig.click(share);
+        const auto up = [this] { return visible(u"sharePanel"_s) != nullptr; };
+        return QTest::qWaitFor(up) ? up : std::function<bool()>();
+    }
+    if (layer == u"scanner file dialog"_s) {
+        QQuickItem *page = m_rig.open(u"/scan/qr"_s);
+        QQuickItem *album = nullptr;
+        if (!page || !QTest::qWaitFor([&] { return (album = visible(u"albumTap"_s)) != nullptr; }))
+            return {};
+        m_rig.click(album);
+        // Qt's own file dialog (on this platform Qt Quick's, a popup of the window).
+        const auto up = [this] {
+            const QList<QObject *> objects = m_rig.window()->findChildren<QObject *>();
+            return std::any_of(objects.cbegin(), objects.cend(), [](const QObject *object) {
+                return object->inherits("QQuickFileDialog") && object->property("visible").toBool();
+            });
+        };
+        return QTest::qWaitFor(up) ? up : std::function<bool()>();
+    }
+    if (layer == u"video full screen"_s) {
+        m_videoFakes.emplace();
+        const QString clipId = StandinServer::seedId(u"episode/2/5"_s);
+        AudioBean clip;
+        clip.id = clipId;
+        clip.podcastId = StandinServer::seedId(u"podcast/2"_s);
+        clip.name = u"视频节目"_s;
+        clip.fullUrl = m_rig.server.url(u"/media/video/"_s + clipId + u".mp4"_s).toString();
+        QQuickItem *page = m_rig.open(u"/play/video"_s, QVariant::fromValue(clip));
+        auto *state = page ? page->property("pageState").value<VideoPlayingPageState *>() : nullptr;
+        if (!state || !QTest::qWaitFor([&] { return state->isInitialized(); }))
+            return {};
+        QQuickItem *button = nullptr;
+        if (!QTest::qWaitFor([&] { return (button = visible(u"fullScreenButton"_s)) != nullptr; }))
+            return {};
+        m_rig.click(button);
+        QPointer<VideoPlayingPageState> watched(state);
+        const auto up = [watched] { return watched && watched->isFullScreen(); };
+        return QTest::qWaitFor(up) ? up : std::function<bool()>();
+    }
+    // The settings page's clean-cache row opens its confirmation dialog.
+    QQuickItem *page = m_rig.open(u"/mine/setting"_s);
+    QQuickItem *clean = page ? PageRig::child<QQuickItem>(PageRig::child<QQuickItem>(page, u"cleanRow"_s),
+                                                          u"rowAction"_s)
+                             : nullptr;
+    if (!clean)
+        return {};
+    m_rig.click(clean);
+    if (!QTest::qWaitFor([this] { return m_rig.topOverlayOpen(); }))
+        return {};
+    return [this] { return navigator()->topOverlay() != nullptr; };
+}
+
+// Esc, Alt+Left and the mouse's back button close what is on top (a row's
+// menu, the share panel, Qt's file dialog, the video's full screen, a
+// dialog) and that alone; the page under it stays, and the next press goes
+// back from it.
+void TstDesktopInput::backClosesTheTopLayerOnly()
+{
+    QFETCH(QString, layer);
+    QFETCH(QString, how);
+    const QSize size = m_rig.window()->size();
+    const std::function<bool()> up = openLayer(layer);
+    QVERIFY2(up, qPrintable(layer + u" did not open"_s));
+    QVERIFY(up());
+    QCOMPARE(navigator()->depth(), 2);
+    QPointer<RouteEntry> route = m_rig.currentRoute();
+    QVERIFY(route);
+    QTRY_VERIFY_WITH_TIMEOUT(!GlobalLoader::instance().isShowing(), 10000);
+
+    sendBack(how);
+    QTRY_VERIFY(!up());
+    // Full screen gives the window its size back.
+    QTRY_COMPARE(m_rig.window()->size(), size);
+    // Time for a pop the same press may have asked for.
+    QVERIFY(!QTest::qWaitFor([&] { return !route || !route->isOpen() || navigator()->depth() != 2; }, 300));
+    QVERIFY(m_rig.settled());
+    QCOMPARE(m_rig.currentRoute(), route.data());
+    QVERIFY(!visible(u"sharePanel"_s));
+
+    // With nothing over it, the page goes back.
+    sendBack(how);
+    QTRY_VERIFY(!route || !route->isOpen());
+    QTRY_VERIFY(m_rig.settled());
+    QCOMPARE(navigator()->depth(), 1);
+    QVERIFY(!up());
+    m_videoFakes.reset();
 }
 
 QTEST_MAIN(TstDesktopInput)
