@@ -73,6 +73,15 @@ private Q_SLOTS:
     void focusRingFromTheKeyboardOnly();
     void backClosesTheTopLayerOnly_data();
     void backClosesTheTopLayerOnly();
+    void everyTabStopMarked_data();
+    void everyTabStopMarked();
+    void enterPressesAFocusedButton_data();
+    void enterPressesAFocusedButton();
+    void typingPagesOpenWithTheirFieldFocused_data();
+    void typingPagesOpenWithTheirFieldFocused();
+    void registrationTabsThroughTheCodeButton();
+    void hoverShowsTheWash_data();
+    void hoverShowsTheWash();
 
 private:
     Navigator *navigator() const { return NavigateUtils::instance().navigator(); }
@@ -92,6 +101,42 @@ private:
             QTest::mousePress(m_rig.window(), Qt::BackButton, {}, middle);
             QTest::mouseRelease(m_rig.window(), Qt::BackButton, {}, middle);
         }
+    }
+
+    // Opens a page ("home:<tab>" for a tab of the home) and gives it.
+    QQuickItem *openLocation(const QString &location)
+    {
+        if (!location.startsWith(u"home:"_s))
+            return m_rig.open(location);
+        QQuickItem *tab = nullptr;
+        if (!QTest::qWaitFor([&] { return (tab = visible(location.mid(5))) != nullptr; }))
+            return nullptr;
+        m_rig.click(tab);
+        return QTest::qWaitFor([&] { return m_rig.settled(); }) ? m_rig.currentPage() : nullptr;
+    }
+    // The marks drawn in the window.
+    QList<QQuickItem *> marks() const { return PageRig::visibleItems(m_rig.window()->contentItem(), u"focusRing"_s); }
+    // Tab until `name` holds the focus; null when it never does.
+    QQuickItem *tabTo(const QString &name)
+    {
+        for (int tabs = 0; tabs < 80; ++tabs) {
+            QTest::keyClick(m_rig.window(), Qt::Key_Tab);
+            QQuickItem *item = m_rig.window()->activeFocusItem();
+            if (item && item->objectName() == name)
+                return item;
+        }
+        return nullptr;
+    }
+    // True when item holds the focus and wears the one mark, drawn inside the window.
+    bool marked(QQuickItem *item) const
+    {
+        if (!item || m_rig.window()->activeFocusItem() != item)
+            return false;
+        const QList<QQuickItem *> drawn = marks();
+        if (drawn.size() != 1 || drawn.first()->parentItem() != item)
+            return false;
+        const QRectF ring = drawn.first()->mapRectToScene(QRectF(0, 0, drawn.first()->width(), drawn.first()->height()));
+        return ring.width() > 4 && ring.height() > 4 && QRectF(QPointF(0, 0), m_rig.window()->size()).contains(ring);
     }
 
     // Opens the page of `layer` and the layer on it; gives a check that
@@ -500,6 +545,161 @@ void TstDesktopInput::backClosesTheTopLayerOnly()
     QCOMPARE(navigator()->depth(), 1);
     QVERIFY(!up());
     m_videoFakes.reset();
+}
+
+void TstDesktopInput::everyTabStopMarked_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addRow("the home's recommend tab") << u"home:tabRecommend"_s;
+    QTest::addRow("the me tab") << u"home:tabMe"_s;
+    QTest::addRow("settings") << u"/mine/setting"_s;
+    QTest::addRow("registration") << u"/login/register"_s;
+    QTest::addRow("programme search") << u"/search/type"_s;
+}
+
+// Each of twelve Tabs leaves the focus on something, and that something wears
+// the one mark, drawn inside the window where the listener sees it.
+void TstDesktopInput::everyTabStopMarked()
+{
+    QFETCH(QString, location);
+    QVERIFY(openLocation(location));
+    QTRY_VERIFY(m_rig.settled());
+    QVERIFY(marks().isEmpty());
+    for (int tab = 1; tab <= 12; ++tab) {
+        QTest::keyClick(m_rig.window(), Qt::Key_Tab);
+        QQuickItem *item = m_rig.window()->activeFocusItem();
+        QVERIFY2(item && item != m_rig.window()->contentItem(), qPrintable(u"Tab %1 left no focus"_s.arg(tab)));
+        QVERIFY2(marked(item), qPrintable(u"Tab %1: %2 (%3) has no mark in view"_s.arg(tab).arg(
+                                   QString::fromLatin1(item->metaObject()->className()), item->objectName())));
+    }
+}
+
+void TstDesktopInput::enterPressesAFocusedButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addRow("Enter") << int(Qt::Key_Enter);
+    QTest::addRow("Return") << int(Qt::Key_Return);
+    QTest::addRow("Space") << int(Qt::Key_Space);
+}
+
+// A me row that Tab focused opens its page on Enter as on Space.
+void TstDesktopInput::enterPressesAFocusedButton()
+{
+    QFETCH(int, key);
+    QVERIFY(openLocation(u"home:tabMe"_s));
+    QQuickItem *row = tabTo(u"rowDownloads"_s);
+    QVERIFY(row);
+    QVERIFY(marked(row));
+    QTest::keyClick(m_rig.window(), Qt::Key(key));
+    QTRY_VERIFY(m_rig.currentRoute() && m_rig.currentRoute()->location() == u"/mine/downloadManager"_s);
+}
+
+void TstDesktopInput::typingPagesOpenWithTheirFieldFocused_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("field");
+    QTest::addRow("sign-in") << u"/login/main"_s << u"userNameField"_s;
+    QTest::addRow("registration") << u"/login/register"_s << u"userNameField"_s;
+    QTest::addRow("forgotten password") << u"/login/finderFirst"_s << u"userNameField"_s;
+    QTest::addRow("new e-mail address") << u"/mine/editEmail"_s << u"emailField"_s;
+    QTest::addRow("search") << u"/search/main"_s << u"keywordField"_s;
+    QTest::addRow("programme search") << u"/search/type"_s << u"keywordField"_s;
+    QTest::addRow("in-programme search") << u"/search/programCollection"_s << u"keywordField"_s;
+}
+
+// A page whose purpose is typing opens with its first field focused: typed
+// keys land there at once. That focus came from no key: no mark.
+void TstDesktopInput::typingPagesOpenWithTheirFieldFocused()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, field);
+    QQuickItem *page = m_rig.open(location);
+    QVERIFY(page);
+    QQuickItem *input = PageRig::visibleItems(page, field).value(0);
+    QVERIFY(input);
+    QTRY_VERIFY(input->hasActiveFocus());
+    typeText(m_rig.window(), u"abc"_s);
+    QCOMPARE(input->property("text").toString(), u"abc"_s);
+    QVERIFY(marks().isEmpty());
+}
+
+// Registration: Tab from the code field lands on "获取验证码", marked; the
+// next Tab reaches the password field, marked too, and takes what is typed.
+// A click in a field gives it the focus with no mark.
+void TstDesktopInput::registrationTabsThroughTheCodeButton()
+{
+    QQuickItem *page = m_rig.open(u"/login/register"_s);
+    QVERIFY(page);
+    QQuickItem *code = PageRig::visibleItems(page, u"codeField"_s).value(0);
+    QVERIFY(code);
+    m_rig.click(code);
+    QTRY_VERIFY(code->hasActiveFocus());
+    QVERIFY(marks().isEmpty());
+
+    QTest::keyClick(m_rig.window(), Qt::Key_Tab);
+    QQuickItem *button = m_rig.window()->activeFocusItem();
+    QVERIFY(button);
+    QCOMPARE(button->objectName(), u"codeButton"_s);
+    QVERIFY(marked(button));
+    QVERIFY(m_rig.grab(u"focus_mark_button"_s, 1280, 800));
+    QVERIFY(marked(button));
+
+    QTest::keyClick(m_rig.window(), Qt::Key_Tab);
+    QQuickItem *password = m_rig.window()->activeFocusItem();
+    QVERIFY(password);
+    QCOMPARE(password->objectName(), u"passwordField"_s);
+    QVERIFY(marked(password));
+    typeText(m_rig.window(), u"pw123"_s);
+    QCOMPARE(password->property("text").toString(), u"pw123"_s);
+    QVERIFY(m_rig.grab(u"focus_mark_field"_s, 1280, 800));
+}
+
+void TstDesktopInput::hoverShowsTheWash_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("target");
+    QTest::addRow("a quick menu entry") << u"home:tabRecommend"_s << u"quickMenuEntry"_s;
+    QTest::addRow("an album card") << u"home:tabRecommend"_s << u"albumTapArea"_s;
+    QTest::addRow("a me row") << u"home:tabMe"_s << u"rowDownloads"_s;
+    QTest::addRow("a me quick entry") << u"home:tabMe"_s << u"quickCollect"_s;
+    QTest::addRow("an episode row") << u"/podcast/"_s + StandinServer::seedId(u"podcast/1"_s) << u"rowTapArea"_s;
+}
+
+// The pointer over a row or card: a wash is drawn over it (its pixels turn
+// darker) and the pointer is the pointing hand; it goes with the pointer.
+void TstDesktopInput::hoverShowsTheWash()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, target);
+    QVERIFY(openLocation(location));
+    QTRY_VERIFY(m_rig.settled());
+    QQuickItem *item = clickable(target);
+    QVERIFY(item);
+    QVERIFY(m_rig.picturesSettled());
+    const auto washes = [this] {
+        QList<QQuickItem *> hovered;
+        for (QQuickItem *wash : PageRig::visibleItems(m_rig.window()->contentItem(), u"hoverWash"_s)) {
+            if (wash->property("hovered").toBool())
+                hovered << wash;
+        }
+        return hovered;
+    };
+    const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QVERIFY(m_rig.parkMouse());
+    QTRY_VERIFY(washes().isEmpty());
+    const QColor before = m_rig.window()->grabWindow().pixelColor(at);
+
+    QTest::mouseMove(m_rig.window(), at);
+    QTRY_COMPARE(washes().size(), 1);
+    QQuickItem *wash = washes().constFirst();
+    QVERIFY(wash->mapRectToScene(QRectF(0, 0, wash->width(), wash->height())).contains(at));
+    QTRY_COMPARE(m_rig.window()->cursor().shape(), Qt::PointingHandCursor);
+    const QColor over = m_rig.window()->grabWindow().pixelColor(at);
+    QVERIFY2(over.lightness() < before.lightness(),
+             qPrintable(u"%1 -> %2"_s.arg(before.name(), over.name())));
+
+    QVERIFY(m_rig.parkMouse());
+    QTRY_VERIFY(washes().isEmpty());
 }
 
 QTEST_MAIN(TstDesktopInput)
