@@ -9,6 +9,7 @@
 #include "support/FakeVideoPlayer.h"
 
 #include "base/GlobalLoader.h"
+#include "bean/EpisodeTypeEnum.h"
 #include "nav/Navigator.h"
 #include "service/share/DesktopShareSheet.h"
 #include "vm/play/VideoPlayingPageState.h"
@@ -257,8 +258,11 @@ void TstDesktopInput::spaceInATextField()
 void TstDesktopInput::spaceOnTheVideoPage_data()
 {
     QTest::addColumn<bool>("fullScreen");
-    QTest::addRow("in the page") << false;
-    QTest::addRow("full screen") << true;
+    QTest::addColumn<bool>("byRow"); // opened by a click on its row, as a listener opens it
+    QTest::addRow("in the page") << false << false;
+    QTest::addRow("full screen") << true << false;
+    QTest::addRow("opened from its row") << false << true;
+    QTest::addRow("opened from its row, full screen") << true << true;
 }
 
 // On the video page Space plays and pauses the video, as its play/pause
@@ -266,19 +270,40 @@ void TstDesktopInput::spaceOnTheVideoPage_data()
 void TstDesktopInput::spaceOnTheVideoPage()
 {
     QFETCH(bool, fullScreen);
+    QFETCH(bool, byRow);
     AudioServiceRig &audio = *m_rig.audio;
     auto start = startTask(audio.service->playNewQueue({seeded(u"episode/1/45"_s)}, 0));
     QVERIFY(audio.runUntil(start, 5000));
     QVERIFY(audio.runClockUntil([&] { return audio.service->isPlaying(); }));
 
     FakeVideoPlayer::Install fakes;
-    const QString clipId = StandinServer::seedId(u"episode/2/5"_s);
-    AudioBean clip;
-    clip.id = clipId;
-    clip.podcastId = StandinServer::seedId(u"podcast/2"_s);
-    clip.name = u"视频节目"_s;
-    clip.fullUrl = m_rig.server.url(u"/media/video/"_s + clipId + u".mp4"_s).toString();
-    QQuickItem *page = m_rig.open(u"/play/video"_s, QVariant::fromValue(clip));
+    QQuickItem *page = nullptr;
+    if (byRow) {
+        // The programme's list; a click on a video episode's row opens the page.
+        QVERIFY(m_rig.open(u"/podcast/"_s + StandinServer::seedId(u"podcast/2"_s)));
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY(!PageRig::visibleItems(m_rig.currentPage(), u"rowTapArea"_s).isEmpty());
+        for (QQuickItem *area : PageRig::visibleItems(m_rig.currentPage(), u"rowTapArea"_s)) {
+            auto *values = area->parentItem()->property("values").value<QObject *>();
+            if (values && values->property("kind").toInt() == EpisodeTypeEnum::video) {
+                row = area;
+                break;
+            }
+        }
+        QVERIFY(row);
+        PageRig::scrollIntoView(row);
+        m_rig.click(row);
+        QTRY_VERIFY(m_rig.currentRoute()->location().startsWith(u"/play/video"_s) && m_rig.settled());
+        page = m_rig.currentPage();
+    } else {
+        const QString clipId = StandinServer::seedId(u"episode/2/5"_s);
+        AudioBean clip;
+        clip.id = clipId;
+        clip.podcastId = StandinServer::seedId(u"podcast/2"_s);
+        clip.name = u"视频节目"_s;
+        clip.fullUrl = m_rig.server.url(u"/media/video/"_s + clipId + u".mp4"_s).toString();
+        page = m_rig.open(u"/play/video"_s, QVariant::fromValue(clip));
+    }
     QVERIFY(page);
     auto *state = page->property("pageState").value<VideoPlayingPageState *>();
     QVERIFY(state);
@@ -293,6 +318,10 @@ void TstDesktopInput::spaceOnTheVideoPage()
     QTest::keyClick(m_rig.window(), Qt::Key_Space);
     QTRY_VERIFY(!state->isPlaying());
     QVERIFY(!fakes.last()->isPlaying());
+    // It stays paused: the full-screen switch's own resume (50 ms after it)
+    // played it again when Space came first.
+    QVERIFY2(!audio.runClockUntil([&] { return fakes.last()->isPlaying(); }, 300),
+             qPrintable(fakes.last()->calls().join(u", "_s)));
     QTest::keyClick(m_rig.window(), Qt::Key_Space);
     QTRY_VERIFY(state->isPlaying());
     QVERIFY(fakes.last()->isPlaying());
