@@ -1,8 +1,11 @@
 // The window's desktop habits in the running app, driven by real key and
 // mouse events: the back keys and the mouse's back button on a pushed page
 // and on the home (the feedback form's guard on Esc: tst_feedback_form's
-// backGuard); Space as play/pause after a click on ⏮ and as a typed space in
-// a text field.
+// backGuard), and the same keys with a menu, panel, file dialog, full screen
+// or dialog up (only that layer closes); Space as play/pause after a click on
+// ⏮, on the video page and as a typed space in a text field; the keyboard's
+// focus mark, Enter on a focused button and the typing pages' first field;
+// the pointer's hover wash on rows and cards.
 #include "playback/AudioServiceRig.h"
 #include "support/AppSignIn.h"
 #include "support/AudioAppRig.h"
