@@ -68,6 +68,7 @@ ApplicationWindow {
         window: window
         navigator: navigator
         pages: pageStack
+        focusMark: FocusRing {}
         onBackRequested: {
             const page = pageStack.currentItem
             if (page && typeof page.goBack === "function")

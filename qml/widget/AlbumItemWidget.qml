@@ -33,6 +33,10 @@ Item {
         onClicked: root.open()
     }
 
+    HoverWash {
+        radius: root.grid ? 5 : 0
+    }
+
     // ---- grid card ----
     Item {
         id: gridCard

@@ -18,6 +18,4 @@ AbstractButton {
         horizontalAlignment: Text.AlignRight
         verticalAlignment: Text.AlignVCenter
     }
-
-    FocusRing {}
 }

@@ -22,6 +22,4 @@ AbstractButton {
     background: Rectangle {
         color: control.pressed ? "#14000000" : control.hovered ? "#0A000000" : "transparent"
     }
-
-    FocusRing {}
 }

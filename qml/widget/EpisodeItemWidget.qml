@@ -71,6 +71,14 @@ Item {
         onClicked: root.tapped()
     }
 
+    HoverWash {
+        visible: root.style !== EpisodeItemStyle.Timeline
+        height: layout.height
+        anchors.fill: undefined
+        width: parent.width
+        radius: fill.radius
+    }
+
     Rectangle {
         id: bar
         objectName: "highlightBar"

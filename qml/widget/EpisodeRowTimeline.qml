@@ -83,6 +83,7 @@ Item {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: root.row.tapped()
                 }
+                HoverWash { radius: card.radius }
 
                 ColumnLayout {
                     anchors.fill: parent

@@ -1,19 +1,16 @@
 import QtQuick
 import Heyin
 
-// The keyboard's mark on one of the app's own buttons: a ring round the
-// button while it holds focus that came from the keyboard (Tab), so a
-// listener who moves by keys sees where Space or Enter would land. A click
-// never shows it (a click leaves no focus on a button anyway).
+// The keyboard's focus mark: a ring round the item that Tab (or Shift+Tab)
+// gave the focus, so a listener who moves by keys sees where Space or Enter
+// would land. The window has one (WindowKeys.focusMark) and puts it into the
+// focused item; a click never shows it.
 Rectangle {
-    // The button it marks; by default the item it sits in.
-    property Item control: parent
-
     objectName: "focusRing"
     anchors.fill: parent
     anchors.margins: 1
     z: 100
-    visible: !!control && control.visualFocus === true
+    visible: false
     radius: Math.min(8, height / 2)
     color: "transparent"
     border.width: 2

@@ -15,8 +15,6 @@ ToolButton {
     Accessible.name: "返回"
     onClicked: backAction()
 
-    FocusRing {}
-
     contentItem: Item {
         Shape {
             anchors.centerIn: parent

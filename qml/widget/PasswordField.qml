@@ -36,6 +36,5 @@ TextField {
             color: "#999999"
             name: field.hidden ? "visibility" : "visibility_off"
         }
-        FocusRing {}
     }
 }

@@ -14,6 +14,11 @@ Item {
 
     readonly property real margin: 12
 
+    // Esc and the other back keys close the panel before any page goes back.
+    WindowLayer {
+        onCloseRequested: DesktopShareSheet.close()
+    }
+
     // Clicks outside the panel close it, like a sheet.
     MouseArea {
         anchors.fill: parent

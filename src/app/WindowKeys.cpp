@@ -2,11 +2,13 @@
 
 #include "base/AppZone.h"
 #include "nav/Navigator.h"
+#include "ui/WindowLayer.h"
 #include "vm/play/PlayerControls.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQuickItem>
+#include <algorithm>
 
 // The walks of the item tree and of the focus chain meet the web view's own
 // drawing item, a QQuickItem from a Qt library built without type
@@ -14,6 +16,8 @@
 // it for a call on a wrong object. The calls are sound; that one check is
 // left out where an item may be that one.
 #define HEYIN_ITEM_WALK __attribute__((no_sanitize("vptr")))
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -83,6 +87,54 @@ HEYIN_ITEM_WALK void findLargestScroller(QQuickItem *item, QQuickItem *&best, do
     }
 }
 
+// Qt Quick's popups draw through an item of their own in the window's
+// overlay, owned by the popup; a tooltip comes and goes with the pointer and
+// is no layer.
+HEYIN_ITEM_WALK QObject *popupOf(QQuickItem *item)
+{
+    if (!item->inherits("QQuickPopupItem"))
+        return nullptr;
+    QObject *popup = item->parent();
+    if (!popup || !popup->inherits("QQuickPopup") || popup->inherits("QQuickToolTip"))
+        return nullptr;
+    return popup;
+}
+
+// The shown layers under item, in the order they are drawn (by z, then by
+// place among siblings, as the scene graph stacks them).
+HEYIN_ITEM_WALK void collectLayers(QQuickItem *item, QList<QObject *> &out)
+{
+    QList<QQuickItem *> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); });
+    for (QQuickItem *child : std::as_const(children)) {
+        if (!child->isVisible())
+            continue;
+        if (QObject *popup = popupOf(child))
+            out << popup;
+        else if (auto *layer = qobject_cast<WindowLayer *>(child); layer && layer->isActive())
+            out << layer;
+        collectLayers(child, out);
+    }
+}
+
+// Closes a layer the way its own Esc would: a popup that Esc may close
+// closes (a dialog rejects); a guarded one stays and swallows the key.
+void closeLayer(QObject *layer)
+{
+    if (auto *own = qobject_cast<WindowLayer *>(layer)) {
+        own->requestClose();
+        return;
+    }
+    constexpr int closeOnEscape = 0x10; // QQuickPopup::CloseOnEscape
+    if (!(layer->property("closePolicy").toInt() & closeOnEscape))
+        return;
+    if (layer->metaObject()->indexOfMethod("reject()") >= 0)
+        QMetaObject::invokeMethod(layer, "reject");
+    else
+        QMetaObject::invokeMethod(layer, "close");
+}
+
 // The largest vertical view under root, by its area on screen.
 QQuickItem *largestScroller(QQuickItem *root)
 {
@@ -113,6 +165,7 @@ void WindowKeys::setWindow(QQuickWindow *window)
     m_window = window;
     if (m_window)
         m_window->installEventFilter(this);
+    m_focusMark.setWindow(m_window);
     Q_EMIT windowChanged();
 }
 
@@ -120,8 +173,37 @@ void WindowKeys::setPages(QQuickItem *pages)
 {
     if (pages == m_pages)
         return;
+    for (const QMetaObject::Connection &connection : std::as_const(m_pageConnections))
+        disconnect(connection);
+    m_pageConnections.clear();
     m_pages = pages;
+    if (m_pages) {
+        // A pushed page comes on top when its transition ends; the first
+        // page and a replaced one without a transition at once.
+        m_pageConnections << connect(m_pages, SIGNAL(currentItemChanged()), this, SLOT(focusTypingField()))
+                          << connect(m_pages, SIGNAL(busyChanged()), this, SLOT(focusTypingField()));
+    }
     Q_EMIT pagesChanged();
+}
+
+void WindowKeys::setFocusMark(QQuickItem *mark)
+{
+    if (mark == m_focusMark.mark())
+        return;
+    m_focusMark.setMark(mark);
+    Q_EMIT focusMarkChanged();
+}
+
+void WindowKeys::focusTypingField()
+{
+    if (!m_pages || m_pages->property("busy").toBool())
+        return;
+    QQuickItem *page = currentPage();
+    if (page == m_typingPage)
+        return;
+    m_typingPage = page;
+    if (auto *field = page ? page->property("typingField").value<QQuickItem *>() : nullptr)
+        field->forceActiveFocus(Qt::OtherFocusReason);
 }
 
 void WindowKeys::setNavigator(Navigator *navigator)
@@ -134,8 +216,32 @@ void WindowKeys::setNavigator(Navigator *navigator)
 
 bool WindowKeys::canGoBack() const
 {
-    // A dialog or sheet answers Esc itself (or, guarded, ignores it).
-    return m_navigator && m_navigator->depth() > 1 && !m_navigator->topOverlay();
+    // The navigator's dialog or sheet counts from its push on, before its
+    // popup shows.
+    return m_navigator && m_navigator->depth() > 1 && !m_navigator->topOverlay() && !topLayer();
+}
+
+QObject *WindowKeys::topLayer() const
+{
+    if (!m_window)
+        return nullptr;
+    QList<QObject *> layers;
+    collectLayers(m_window->contentItem(), layers);
+    return layers.isEmpty() ? nullptr : layers.constLast();
+}
+
+bool WindowKeys::backOneStep(bool act)
+{
+    if (QObject *layer = topLayer()) {
+        if (act)
+            closeLayer(layer);
+        return true;
+    }
+    if (!canGoBack())
+        return false;
+    if (act)
+        Q_EMIT backRequested();
+    return true;
 }
 
 bool WindowKeys::eventFilter(QObject *watched, QEvent *event)
@@ -148,13 +254,8 @@ bool WindowKeys::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::BackButton) {
-            if (!canGoBack())
-                return false;
-            if (event->type() == QEvent::MouseButtonPress)
-                Q_EMIT backRequested();
-            return true;
-        }
+        if (mouse->button() == Qt::BackButton)
+            return backOneStep(event->type() == QEvent::MouseButtonPress);
         keepFocusFromClick(mouse->scenePosition());
         return false;
     }
@@ -165,14 +266,30 @@ bool WindowKeys::eventFilter(QObject *watched, QEvent *event)
 
 HEYIN_ITEM_WALK bool WindowKeys::onKeyPress(QKeyEvent *event)
 {
-    if (isBackKey(event)) {
-        if (!canGoBack())
+    if (isBackKey(event))
+        return backOneStep(!event->isAutoRepeat());
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        m_focusMark.tabPressed();
+        return false;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+        // Qt's buttons press on Space only; Enter on a button the keyboard
+        // focused presses it the same way. Text fields keep Enter.
+        QQuickItem *button = m_focusMark.markedItem();
+        if (!button || !button->inherits("QQuickAbstractButton"))
             return false;
-        if (!event->isAutoRepeat())
-            Q_EMIT backRequested();
+        if (!event->isAutoRepeat()) {
+            QPointer<QQuickItem> pressed(button);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, u" "_s);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, u" "_s);
+            QCoreApplication::sendEvent(pressed, &press);
+            if (pressed)
+                QCoreApplication::sendEvent(pressed, &release);
+        }
         return true;
     }
-    if (event->key() == Qt::Key_Space && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (event->key() == Qt::Key_Space && mods == Qt::NoModifier) {
         if (takesSpace(m_window->activeFocusItem()))
             return false;
         if (!event->isAutoRepeat()) {
@@ -191,7 +308,7 @@ HEYIN_ITEM_WALK bool WindowKeys::onKeyPress(QKeyEvent *event)
     case Qt::Key_PageDown:
     case Qt::Key_Home:
     case Qt::Key_End:
-        if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        if (mods != Qt::NoModifier)
             return false;
         // A text field moves its cursor with these.
         if (QQuickItem *focus = m_window->activeFocusItem();
@@ -214,8 +331,8 @@ HEYIN_ITEM_WALK QQuickItem *WindowKeys::scrollTarget() const
         if (scrollsVertically(item))
             return item;
     }
-    // A dialog or sheet that is up keeps the keys from the page under it.
-    if (m_navigator && m_navigator->topOverlay())
+    // A menu, dialog, sheet or panel that is up keeps the keys from the page under it.
+    if ((m_navigator && m_navigator->topOverlay()) || topLayer())
         return nullptr;
     QQuickItem *page = currentPage();
     return page ? largestScroller(page) : nullptr;

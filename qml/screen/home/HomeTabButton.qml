@@ -16,8 +16,6 @@ AbstractButton {
     signal tapped()
     onClicked: tapped()
 
-    FocusRing {}
-
     background: Rectangle {
         radius: 8
         color: root.pressed ? "#14000000" : "transparent"

@@ -19,7 +19,7 @@ AbstractButton {
     signal tapped()
     onClicked: tapped()
 
-    FocusRing {}
+    HoverWash { radius: root.card ? 12 : 0 }
 
     implicitHeight: rowHeight
     background: Rectangle {

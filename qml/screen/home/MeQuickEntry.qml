@@ -12,7 +12,7 @@ AbstractButton {
     signal tapped()
     onClicked: tapped()
 
-    FocusRing {}
+    HoverWash { radius: 8 }
 
     background: Rectangle {
         radius: 8

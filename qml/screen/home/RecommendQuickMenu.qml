@@ -53,6 +53,7 @@ Item {
                     font.pixelSize: 13
                     color: MyTheme.lightTheme.text
                 }
+                HoverWash { radius: 12 }
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor

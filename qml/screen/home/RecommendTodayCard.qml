@@ -156,5 +156,6 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: root.pageState.openRoute("/home/updateToday")
         }
+        HoverWash { radius: 12 }
     }
 }

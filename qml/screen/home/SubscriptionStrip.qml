@@ -78,6 +78,7 @@ Rectangle {
                     list.scrollTo(target)
             }
             background: Item {}
+            HoverWash { radius: 8 }
             contentItem: Item {
                 NormalImage {
                     id: cover

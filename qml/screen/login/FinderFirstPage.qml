@@ -6,6 +6,8 @@ import Heyin
 Page {
     id: root
     required property RouteEntry route
+    // Opens ready for the account name (WindowKeys gives it the focus).
+    readonly property Item typingField: userNameField
 
     FinderFirstViewModel { id: vm }
 
@@ -67,6 +69,7 @@ Page {
                 asset: "images/login/ic_user_account.webp"
                 divider: false
                 TextField {
+                    id: userNameField
                     objectName: "userNameField"
                     anchors.left: parent.left
                     anchors.right: parent.right

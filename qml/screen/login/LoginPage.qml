@@ -6,6 +6,8 @@ import Heyin
 Page {
     id: root
     required property RouteEntry route
+    // Opens ready for the account name (WindowKeys gives it the focus).
+    readonly property Item typingField: userNameField
     readonly property color primary: MyTheme.lightTheme.primary
 
     LoginViewModel { id: login }
@@ -74,6 +76,7 @@ Page {
                     color: "#666666"
                 }
                 TextField {
+                    id: userNameField
                     objectName: "userNameField"
                     anchors.left: userIcon.right
                     anchors.leftMargin: 10

@@ -6,6 +6,8 @@ import Heyin
 Page {
     id: root
     required property RouteEntry route
+    // Opens ready for the new address (WindowKeys gives it the focus).
+    readonly property Item typingField: emailField
 
     EditEmailViewModel { id: vm }
 
@@ -22,6 +24,7 @@ Page {
             label: S.emailStr
             labelWidth: 70
             TextField {
+                id: emailField
                 objectName: "emailField"
                 anchors.left: parent.left
                 anchors.right: parent.right

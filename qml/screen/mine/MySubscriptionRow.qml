@@ -26,6 +26,7 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: root.opened()
     }
+    HoverWash {}
 
     Item {
         id: logo

@@ -50,6 +50,5 @@ Item {
             horizontalAlignment: Text.AlignRight
             verticalAlignment: Text.AlignVCenter
         }
-        FocusRing {}
     }
 }

@@ -14,7 +14,8 @@ Page {
     readonly property bool fullScreen: controller.isFullScreen && controller.isInitialized
     readonly property bool commentsOn: vm.commentsEnabled
 
-    // The window's back keys take the black bar's path (full screen first).
+    // The window's back keys take the black bar's path; full screen is a
+    // layer of its own that they leave first.
     function goBack() { controller.back() }
     // Space plays or pauses the video here, not the audio service (WindowKeys).
     function playPauseByKey() { player.playPause() }
@@ -24,6 +25,12 @@ Page {
     VideoPlayingPageState {
         id: controller
         route: root.route
+    }
+
+    WindowLayer {
+        objectName: "fullScreenLayer"
+        active: root.fullScreen
+        onCloseRequested: controller.toggleFullScreen()
     }
 
     component BlackBar: Rectangle {

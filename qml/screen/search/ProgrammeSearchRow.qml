@@ -18,6 +18,7 @@ Item {
         anchors.fill: parent
         onClicked: root.tapped()
     }
+    HoverWash {}
     RowLayout {
         anchors.fill: parent
         anchors.margins: 15

@@ -16,8 +16,9 @@ Page {
         route: root.route
     }
 
-    // Typing right away searches: the keyword field takes the keys once the page is up.
-    StackView.onActivated: searchBar.field.forceActiveFocus()
+    // Typing right away searches: the keyword field takes the keys once the
+    // page is up (WindowKeys gives it the focus).
+    readonly property Item typingField: searchBar.field
 
     function search(keyword) {
         NavigatorProxy.pushNamed("/search/programCollection", {"Filter": keyword})

@@ -9,6 +9,8 @@ import Heyin
 Page {
     id: root
     required property RouteEntry route
+    // Opens ready for the keyword (WindowKeys gives it the focus).
+    readonly property Item typingField: bar.field
     objectName: "SearchProgramCollectionPage"
     background: Rectangle { color: "white" }
 

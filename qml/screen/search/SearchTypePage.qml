@@ -7,6 +7,8 @@ import Heyin
 Page {
     id: root
     required property RouteEntry route
+    // Opens ready for the keyword (WindowKeys gives it the focus).
+    readonly property Item typingField: typeSearchBar.field
     objectName: "SearchTypePage"
     background: Rectangle { color: "white" }
 
@@ -26,6 +28,7 @@ Page {
         Item { Layout.preferredHeight: ScreenMetrics.safeAreaTop }
 
         SearchBar {
+            id: typeSearchBar
             Layout.fillWidth: true
             Layout.preferredHeight: 100
             text: vm.keyword

@@ -576,6 +576,9 @@ QCoro::Task<> VideoPlayingPageState::togglePlayPauseTask()
 
 void VideoPlayingPageState::togglePlayPause()
 {
+    // The listener's own play or pause outranks the full-screen switch's
+    // resume still pending: it would play a video just paused again.
+    m_resumeTimer.cancel();
     AppZone::spawn(togglePlayPauseTask());
 }
 
@@ -583,6 +586,7 @@ void VideoPlayingPageState::playPauseQuietly()
 {
     if (!m_player)
         return;
+    m_resumeTimer.cancel();
     AppZone::spawn(m_player->isPlaying() ? m_player->pause() : m_player->play());
     rebuild();
 }
