@@ -33,6 +33,7 @@ private Q_SLOTS:
     void controlsInTheColumn();
     void scrollBars_data();
     void scrollBars();
+    void categoryGridThatFits_data();
     void categoryGridThatFits();
     void grabs();
     void windowGeometryAcrossRestarts_data();
@@ -251,12 +252,20 @@ void TstDesktopShell::scrollBars()
 
 // The category grid at a size where all its first page fits: it asks for the
 // next one by itself, and shows "到底了" once the list has ended.
+void TstDesktopShell::categoryGridThatFits_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addRow("1280x800") << QSize(1280, 800);
+    QTest::addRow("1920x1080") << QSize(1920, 1080);
+}
+
 void TstDesktopShell::categoryGridThatFits()
 {
+    QFETCH(QSize, size);
     // A fresh home frame, its category tab not yet shown.
     m_rig.stopApp();
     QVERIFY(m_rig.startApp() && m_rig.home());
-    QVERIFY(resize({1920, 1080}));
+    QVERIFY(resize(size));
     const qint64 since = m_rig.server.lastSequence();
     m_rig.click(visible(u"tabSort"_s));
     QQuickItem *grid = nullptr;
