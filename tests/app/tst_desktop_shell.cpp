@@ -245,9 +245,14 @@ void TstDesktopShell::scrollBars()
     // At the view's right edge, over its whole height.
     QCOMPARE(qRound(sceneRect(bar).right()), qRound(sceneRect(list).right()));
     QVERIFY(bar->height() >= list->height() - 1);
+    // The page's data in first: a header that grows keeps an unscrolled
+    // list at its top.
+    QVERIFY(QTest::qWaitFor([] { return PlainTransport::inFlightCount() == 0; }, 10000));
     const double start = bar->property("position").toDouble();
-    m_rig.wheel(list, -360);
-    QTRY_VERIFY(bar->property("position").toDouble() > start);
+    QVERIFY(QTest::qWaitFor([&] {
+        m_rig.wheel(list, -120);
+        return bar->property("position").toDouble() > start;
+    }));
 }
 
 // The category grid at a size where all its first page fits: it asks for the
