@@ -67,10 +67,13 @@ Rectangle {
         color: root.theme.primary
     }
 
+    // Cover, title and buttons keep together over the page's readable
+    // column: on a wide window the play button stays beside its title.
     Item {
+        objectName: "miniContent"
         anchors.fill: parent
-        anchors.leftMargin: 15
-        anchors.rightMargin: 15
+        anchors.leftMargin: PageLayout.contentX(root.width) + 15
+        anchors.rightMargin: root.width - PageLayout.contentX(root.width) - PageLayout.contentWidth(root.width) + 15
         anchors.topMargin: 12
         anchors.bottomMargin: 10 + ScreenMetrics.safeAreaBottom
 

@@ -26,7 +26,7 @@ GridView {
     flickableDirection: Flickable.VerticalFlick
     boundsBehavior: Flickable.DragOverBounds
     boundsMovement: Flickable.FollowBoundsBehavior
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: ScrollBar { objectName: "scrollBar" }
 
     footer: PagedListStatus {
         paged: root.paged
@@ -49,16 +49,22 @@ GridView {
         restoreMode: Binding.RestoreNone
     }
 
-    // The last row on screen: scanning up from the bottom edge skips the
-    // footer and the spacing between rows.
+    // The last cell on screen: scanning up from the bottom edge skips the
+    // footer and the spacing between rows, and along the lowest row from its
+    // last column: a grid whose cells all fit in one or two rows has its last
+    // record far right of the first column, and reporting the row's first
+    // cell alone would never come near the end of the list.
     function reportShown() {
         if (!paged || count === 0)
             return
+        const columns = Math.max(1, Math.floor(width / cellWidth))
         for (let y = contentY + height - 1; y >= contentY; y -= 8) {
-            const row = indexAt(cellWidth / 2, y)
-            if (row >= 0) {
-                paged.rowShown(row)
-                return
+            for (let column = columns - 1; column >= 0; --column) {
+                const row = indexAt((column + 0.5) * cellWidth, y)
+                if (row >= 0) {
+                    paged.rowShown(row)
+                    return
+                }
             }
         }
     }

@@ -28,6 +28,26 @@ Item {
 
     width: view ? view.width : implicitWidth
     implicitWidth: 300
+
+    // The end of the list on screen with more to come: a list that fits its
+    // view is never scrolled, so no row near its end would ever be reported
+    // and the spinner would stand for good. The rows are laid out first, so
+    // the footer's place is where the last page left it.
+    function reportEndShown() {
+        if (!paged || !view || !view.visible || status !== PagedListModel.Ongoing || view.count === 0)
+            return
+        if (typeof view.forceLayout === "function")
+            view.forceLayout()
+        if (root.y < view.contentY + view.height)
+            paged.rowShown(view.count - 1)
+    }
+    onStatusChanged: Qt.callLater(reportEndShown)
+    onYChanged: Qt.callLater(reportEndShown)
+    Connections {
+        target: root.view
+        function onHeightChanged() { Qt.callLater(root.reportEndShown) }
+        function onVisibleChanged() { Qt.callLater(root.reportEndShown) }
+    }
     height: wholeArea ? Math.max(freeHeight, whole.implicitHeight + 40)
                       : status === PagedListModel.Completed && !showEndView ? 0 : 60
 

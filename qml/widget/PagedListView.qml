@@ -30,7 +30,7 @@ ListView {
     flickableDirection: Flickable.VerticalFlick
     boundsBehavior: Flickable.DragOverBounds
     boundsMovement: Flickable.FollowBoundsBehavior
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: ScrollBar { objectName: "scrollBar" }
 
     footer: PagedListStatus {
         paged: root.paged

@@ -2,6 +2,7 @@
 
 #include "app/AppMemory.h"
 #include "app/QmlRegistration.h"
+#include "app/WindowGeometry.h"
 #include "base/AppError.h"
 #include "base/FirstFrameGate.h"
 #include "base/IntlUtils.h"
@@ -89,14 +90,20 @@ bool MivoApp::run(const QUrl &mainQml)
     // Network pictures keep a disk copy under the app's cache folder.
     m_engine->setNetworkAccessManagerFactory(&ImageCacheFactory::instance());
     registerQmlTypes(*m_engine);
-    // The window is shown below, once its first frame can come with it.
-    m_engine->setInitialProperties({{u"visible"_s, false}});
+    // The place and size it had when last closed, given before the window
+    // first shows, so it does not open at one size and jump to another; the
+    // window is shown below, once its first frame can come with it.
+    QVariantMap initial = WindowGeometry::initialProperties();
+    initial.insert(u"visible"_s, false);
+    m_engine->setInitialProperties(initial);
     m_engine->load(mainQml);
     QQuickWindow *root = window();
     if (!root) {
         logPrint(u"ERROR: cannot load "_s + mainQml.toString());
         return false;
     }
+    WindowGeometry::restoreState(root);
+    m_geometry = std::make_unique<WindowGeometry>(root);
     drawBeforeShowing(root);
     StartupTrace::watch(root);
     // Catalogue access without a context is set up once, after the first frame.
@@ -154,6 +161,10 @@ void MivoApp::shutdown()
 {
     if (!m_engine)
         return;
+    if (m_geometry) {
+        m_geometry->save();
+        m_geometry.reset();
+    }
     m_engine.reset();
     ImageUtils::releaseCachedPictures();
 }

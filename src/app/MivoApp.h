@@ -13,6 +13,7 @@ class QQmlApplicationEngine;
 class QQmlEngine;
 class QJSEngine;
 class QQuickWindow;
+class WindowGeometry;
 
 // The root application object: owns the QML engine with the window, the root
 // view model and the one-time catalogue set-up after the first frame.
@@ -57,6 +58,7 @@ private:
     QtTranslations m_qtTranslations;
     bool m_localizationInitialized = false;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<WindowGeometry> m_geometry;
 };
 
 // QML's singleton MivoApp is the running root. Qt 6.4 builds a singleton with

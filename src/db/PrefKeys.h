@@ -45,4 +45,8 @@ inline constexpr QStringView intlCode = u"intlCode";
 // Tunnel flags, boolean, true when missing; read straight from the store.
 inline constexpr QStringView quarnEnabled = u"quarn_enabled";
 inline constexpr QStringView quarnAutoStart = u"quarn_auto_start";
+// Ours: the main window's place and size when it was last closed ("x,y,w,h",
+// its normal geometry also when it was maximized) and whether it was maximized.
+inline constexpr QStringView windowGeometry = u"windowGeometry";
+inline constexpr QStringView windowMaximized = u"windowMaximized"; // boolean
 } // namespace PrefKeys

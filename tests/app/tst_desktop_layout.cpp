@@ -169,7 +169,9 @@ void TstDesktopLayout::readableWidth()
     QFETCH(QString, location);
     QFETCH(QString, item);
     QFETCH(qreal, phoneWidth);
-    QVERIFY(show(location));
+    // The area the page has: the window, or beside the home's rail.
+    QQuickItem *page = show(location);
+    QVERIFY(page);
     // Looked up at each reading: a list or repeater may make its rows anew
     // while the page's data arrives.
     const auto row = [&] { return visible(item); };
@@ -192,7 +194,7 @@ void TstDesktopLayout::readableWidth()
             QTRY_VERIFY2(row() && row()->width() <= kReadable - 20 && row()->width() >= kReadable - 60,
                          qPrintable(u"%1 is %2 wide"_s.arg(item).arg(row() ? row()->width() : -1)));
         const QRectF rect = sceneRect(row());
-        QVERIFY2(qAbs(rect.center().x() - size.width() / 2.0) <= 1,
+        QVERIFY2(qAbs(rect.center().x() - sceneRect(page).center().x()) <= 1,
                  qPrintable(u"%1 at %2: centred at %3"_s.arg(item).arg(size.width()).arg(rect.center().x())));
     }
 }
@@ -245,7 +247,8 @@ void TstDesktopLayout::gridColumns()
 // over the column of cards on a wide window (not at the window's edge).
 void TstDesktopLayout::recommendTabsOverTheCards()
 {
-    QVERIFY(show(u"home:0"_s));
+    QQuickItem *page = show(u"home:0"_s);
+    QVERIFY(page);
     for (const QSize size : kSizes) {
         QVERIFY(resize(size));
         const QString what = u"at %1"_s.arg(size.width());
@@ -267,7 +270,9 @@ void TstDesktopLayout::recommendTabsOverTheCards()
         };
         QTRY_VERIFY2(qAbs(firstTabX() - firstCardX()) <= 1,
                      qPrintable(u"%1: first tab at %2, first card at %3"_s.arg(what).arg(firstTabX()).arg(firstCardX())));
-        QVERIFY2(sceneRect(tabs).right() <= (size.width() + PageLayout::wideContentWidth(size.width())) / 2 + 1,
+        // The tab's area: the window, or beside the home's rail.
+        const QRectF area = sceneRect(page);
+        QVERIFY2(sceneRect(tabs).right() <= area.center().x() + PageLayout::wideContentWidth(area.width()) / 2 + 1,
                  qPrintable(what + u": the tabs reach past the cards"_s));
     }
 }

@@ -545,7 +545,8 @@ void TstSubscriptionTab::pageInTheWindow()
     QMetaObject::invokeMethod(list, "positionViewAtBeginning");
     QVERIFY(m_rig.grabAsIs(u"subscription_portrait"_s));
     window->resize(1280, 800);
-    QTRY_COMPARE(page->width(), 1280.0);
+    // Beside the home's 80-wide rail on a window this wide.
+    QTRY_COMPARE(page->width(), 1280.0 - 80);
     QVERIFY(m_rig.grabAsIs(u"subscription_landscape"_s));
     window->resize(390, 844);
     QTRY_COMPARE(page->width(), 390.0);

@@ -56,13 +56,20 @@ public:
         AppNet::instance().setBaseUrl(server.baseUrl().toString());
         return true;
     }
-    bool startApp()
+    // `phoneSize` false: the window keeps the size and place it opens at
+    // (what the stored profile gives it), for a test of just that.
+    bool startApp(bool phoneSize = true)
     {
         m_app = std::make_unique<MivoApp>();
         if (!m_app->run())
             return false;
-        window()->resize(390, 844);
-        window()->show();
+        if (phoneSize) {
+            window()->resize(390, 844);
+            window()->show();
+        } else {
+            // show() would make a restored maximized window a normal one.
+            window()->setVisible(true);
+        }
         if (!QTest::qWaitForWindowExposed(window()))
             return false;
         return QTest::qWaitFor([this] { return currentRoute() != nullptr; });

@@ -2,38 +2,48 @@ import QtQuick
 import QtQuick.Layouts
 import Heyin
 
-// The home frame's bottom bar: a hairline over a 65-high row of four tab
-// buttons around the centre play button, on the theme's surface colour.
+// The home frame's navigation: on a phone-sized window a bottom bar, a
+// hairline over a 65-high row of four tab buttons around the centre play
+// button; on a wide window (`rail`) the same five, in the same order, as a
+// rail down the window's left edge. One set of buttons for both, so the play
+// button keeps its cover's angle when the window crosses the width.
 BottomNavigationSafeArea {
     id: root
     required property var theme
     property int homeIndex: 0
     property bool loadingHistory: false
+    property bool rail: false
+    readonly property real railWidth: 80
 
     signal tabTapped(int slot)
     signal centreTapped()
 
-    objectName: "homeBottomBar"
+    objectName: rail ? "homeNavRail" : "homeBottomBar"
     color: theme.surface
 
     Column {
         width: root.width
+        topPadding: root.rail ? 16 : 0
 
         Rectangle {
+            visible: !root.rail
             width: parent.width
             height: 0.1
             color: "#9E9E9E"
         }
 
-        RowLayout {
+        GridLayout {
             width: parent.width
-            height: 65
-            spacing: 0
+            height: root.rail ? implicitHeight : 65
+            columns: root.rail ? 1 : 5
+            rowSpacing: 8
+            columnSpacing: 0
 
             HomeTabButton {
                 objectName: "tabRecommend"
                 Layout.fillWidth: true
-                Layout.fillHeight: true
+                Layout.fillHeight: !root.rail
+                Layout.preferredHeight: root.rail ? 64 : -1
                 selected: root.homeIndex === 0
                 label: S.homeRecommend
                 assetBase: "images/home/ic_home_rec"
@@ -43,7 +53,8 @@ BottomNavigationSafeArea {
             HomeTabButton {
                 objectName: "tabSubscription"
                 Layout.fillWidth: true
-                Layout.fillHeight: true
+                Layout.fillHeight: !root.rail
+                Layout.preferredHeight: root.rail ? 64 : -1
                 selected: root.homeIndex === 1
                 label: S.homeSubscription
                 assetBase: "images/home/ic_home_sub"
@@ -52,7 +63,8 @@ BottomNavigationSafeArea {
             }
             Item {
                 Layout.fillWidth: true
-                Layout.fillHeight: true
+                Layout.fillHeight: !root.rail
+                Layout.preferredHeight: root.rail ? 64 : -1
                 HomePlayButton {
                     anchors.centerIn: parent
                     primaryColor: root.theme.primary
@@ -63,7 +75,8 @@ BottomNavigationSafeArea {
             HomeTabButton {
                 objectName: "tabSort"
                 Layout.fillWidth: true
-                Layout.fillHeight: true
+                Layout.fillHeight: !root.rail
+                Layout.preferredHeight: root.rail ? 64 : -1
                 selected: root.homeIndex === 3
                 label: S.homeSort
                 assetBase: "images/home/ic_home_sort"
@@ -73,7 +86,8 @@ BottomNavigationSafeArea {
             HomeTabButton {
                 objectName: "tabMe"
                 Layout.fillWidth: true
-                Layout.fillHeight: true
+                Layout.fillHeight: !root.rail
+                Layout.preferredHeight: root.rail ? 64 : -1
                 selected: root.homeIndex === 4
                 label: S.homeMe
                 assetBase: "images/home/ic_home_me"
@@ -81,5 +95,16 @@ BottomNavigationSafeArea {
                 onTapped: root.tabTapped(4)
             }
         }
+    }
+
+    // The rail's edge towards the content (no height in the bar: the bar's
+    // height follows what it holds).
+    Rectangle {
+        visible: root.rail
+        x: root.width - width
+        y: -parent.y
+        width: 1
+        height: root.rail ? root.height : 0
+        color: "#E0E0E0"
     }
 }

@@ -40,13 +40,16 @@ Page {
         Qt.callLater(root.viewModel.startLoadPlayHistory)
     }
 
+    // A wide window has room beside its pages rather than below them: the
+    // tabs become a rail at its left edge and the pages take the rest.
+    readonly property bool railed: width >= 1000
+
     StackLayout {
         id: slots
         objectName: "homeSlots"
-        anchors.top: parent.top
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: bottomBar.top
+        x: root.railed ? bottomBar.width : 0
+        width: parent.width - x
+        height: root.railed ? parent.height : parent.height - bottomBar.height
         currentIndex: root.viewModel.homeIndex
 
         HomeRecommendPage {
@@ -76,8 +79,9 @@ Page {
 
     HomeBottomBar {
         id: bottomBar
-        anchors.left: parent.left
-        anchors.right: parent.right
+        rail: root.railed
+        width: rail ? railWidth : parent.width
+        height: rail ? parent.height : implicitHeight
         anchors.bottom: parent.bottom
         theme: root.theme
         homeIndex: root.viewModel.homeIndex

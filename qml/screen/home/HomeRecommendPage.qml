@@ -83,6 +83,7 @@ Page {
         contentHeight: body.height
         clip: true
         boundsBehavior: Flickable.DragAndOvershootBounds
+        ScrollBar.vertical: ScrollBar { objectName: "scrollBar" }
 
         PullToRefresh {
             target: scroller

@@ -15,8 +15,12 @@ Rectangle {
     height: ScreenMetrics.safeAreaTop + 56
     color: Qt.rgba(1, 1, 1, vm.barAlpha / 255)
 
+    // The controls keep to the page's readable column, over its banner.
+    readonly property real columnX: PageLayout.contentX(width)
+    readonly property real columnWidth: PageLayout.contentWidth(width)
+
     Rectangle {
-        x: 15
+        x: root.columnX + 15
         y: ScreenMetrics.safeAreaTop + 4
         width: 48
         height: 48
@@ -30,8 +34,9 @@ Rectangle {
     }
 
     Row {
+        objectName: "appBarActions"
         anchors.right: parent.right
-        anchors.rightMargin: 15
+        anchors.rightMargin: root.width - root.columnX - root.columnWidth + 15
         y: ScreenMetrics.safeAreaTop + 4
         spacing: 8
 

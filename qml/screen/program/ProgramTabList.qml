@@ -27,6 +27,7 @@ ListView {
 
     clip: true
     boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.vertical: ScrollBar { objectName: "scrollBar" }
 
     // The header grows when the programme arrives; a list that had not been
     // scrolled yet stays at its top instead of keeping its first row in place.

@@ -31,6 +31,7 @@ Page {
         anchors.top: parent.top
         anchors.bottom: botPlay.top
         model: viewModel.episodes
+        ScrollBar.vertical: ScrollBar { objectName: "scrollBar" }
         onContentYChanged: viewModel.changeBarBackground(contentY - originY)
         // The rows, header and footer share one readable column in the middle.
         readonly property real columnWidth: PageLayout.contentWidth(width)
