@@ -67,6 +67,8 @@ Rectangle {
         anchors.right: parent.right
         anchors.rightMargin: 15
         anchors.verticalCenter: parent.verticalCenter
+        // Unknown while its ask failed: the page's error view says so.
+        visible: !block.vm.subscribeStateFailed
         subscribed: block.vm.isSubscribed
         busy: block.subscribeBusy
         tapEnabled: !block.vm.isSubscribing
