@@ -288,7 +288,7 @@ void TstPageFailures::failuresShowTheErrorViewThenRecover()
         if (QTest::currentTestFailed())
             return;
     }
-    QVERIFY(m_rig.grab(u"failure-"_s + shown->objectName() + u"-390x844"_s));
+    QVERIFY(m_rig.grab(u"failure-"_s + QString::fromLatin1(QTest::currentDataTag()) + u"-390x844"_s));
 
     // Back, but answering 5xx; then answering something that is not JSON.
     QVERIFY(startServer());
