@@ -128,7 +128,7 @@ NetResponse notJsonFailure(const RepoCall &call)
 {
     const QString message = u"网络异常，稍后再试"_s;
     LogUtils::error(call.repository + u"  ->  "_s + call.method + u": the answer is not JSON"_s);
-    AppUtils::instance().showFailureToast(message);
+    AppUtils::instance().showToast(message);
     return NetResponse{false, message};
 }
 

@@ -57,17 +57,7 @@ QString AppUtils::netErrMsgText(const NetError &error)
 
 void AppUtils::showNetErrMsg(const NetError &error)
 {
-    showFailureToast(netErrMsgText(error));
-}
-
-void AppUtils::showFailureToast(const QString &text)
-{
-    // A page asks for several things at once; with the server away they all
-    // fail together, and one failure is told once, not once per request.
-    const ToastHost &host = ToastHost::instance();
-    if (host.showing() && host.text() == text)
-        return;
-    showToast(text);
+    showToast(netErrMsgText(error));
 }
 
 void AppUtils::printErrByRepository(const QString &repository, const QString &method, const NetError &error)

@@ -34,9 +34,6 @@ public:
 
     // The one toast style (see ToastHost).
     Q_INVOKABLE void showToast(const QString &text);
-    // The toast of a failed request; the same text already on screen is not
-    // raised again.
-    void showFailureToast(const QString &text);
 
     // What a failure of the connection says to the listener: the device has
     // no network, or it has one and the server cannot be reached.

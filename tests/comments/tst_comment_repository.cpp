@@ -336,11 +336,7 @@ private Q_SLOTS:
         const CommentRepository repo;
         const QString theirs = StandinServer::seedId(u"comment/podcast-witness"_s);
         QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
-        // Each failure is its own once the toast before has gone (an
-        // identical failure while it shows is not raised again).
-        ToastHost::instance().dismiss();
         QCOMPARE(run(repo.queryCommentFeedbackDetails(theirs)), CommentBean());
-        ToastHost::instance().dismiss();
         QCOMPARE(run(repo.queryReplyByReplyCommentList(CommentRepository::supportThreadParams(theirs))).size(), 0);
         QCOMPARE(toasts.size(), 2);
         // Replies to an episode comment are public.

@@ -286,11 +286,7 @@ void TstPersonalRepositories::notificationsOfAnotherUser()
     const QString demosNotification = StandinServer::seedId(u"notification/hot/5"_s);
     signInAs(*m_server, u"user/listener"_s);
     QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
-    // Each failure is its own once the toast before has gone (an identical
-    // failure while it shows is not raised again).
-    ToastHost::instance().dismiss();
     QVERIFY(!waitTask(NotificationRepository().deleteSingleNotification(demosNotification)));
-    ToastHost::instance().dismiss();
     QVERIFY(!waitTask(NotificationRepository().readCommentNotification(demosNotification)));
     QCOMPARE(toasts.size(), 2);
     QCOMPARE(toasts.at(0).at(0).toString(), u"消息不存在"_s);
@@ -581,8 +577,6 @@ void TstPersonalRepositories::badUploads()
     QFETCH(int, status);
     QFETCH(QString, message);
     const QString path = writeFile(name, bytes);
-    // The row before may still show the same failure, which is not raised twice.
-    ToastHost::instance().dismiss();
     QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
     const NetResult answer = waitTask(AppNet::instance().postFile(path));
     QVERIFY(!answer.ok());

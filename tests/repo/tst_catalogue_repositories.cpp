@@ -307,21 +307,12 @@ void TstCatalogueRepositories::unknownIdsGiveEmptyResults()
 {
     QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
     const QString unknown = u"00000000-0000-4000-8000-000000000000"_s;
-    // Each failure is its own once the toast before has gone (an identical
-    // failure while it shows is not raised again).
-    ToastHost::instance().dismiss();
     QCOMPARE(wait(EpisodeRepository().queryEpisodeByEpisodeId(unknown)), AudioBean{});
-    ToastHost::instance().dismiss();
     QVERIFY(!wait(EpisodeRepository().getEpisodeById(unknown)).has_value());
-    ToastHost::instance().dismiss();
     QCOMPARE(wait(EpisodeRepository().queryEpisodeIsFavorite(unknown)), false);
-    ToastHost::instance().dismiss();
     QCOMPARE(wait(AlbumRepository().queryAlbumDetails(unknown)), AlbumBean{});
-    ToastHost::instance().dismiss();
     QCOMPARE(wait(AlbumRepository().queryAlbumIsFavorite(unknown)), false);
-    ToastHost::instance().dismiss();
     QVERIFY(!wait(PodcastRepository().podcastDetailsData(unknown, false)).has_value());
-    ToastHost::instance().dismiss();
     QCOMPARE(wait(PodcastRepository().queryPodcastSubscribeState(unknown)), false);
     QCOMPARE(toasts.size(), 7);
     QCOMPARE(toasts.at(0).at(0).toString(), u"单集不存在"_s);

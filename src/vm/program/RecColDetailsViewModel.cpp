@@ -89,7 +89,7 @@ QCoro::Task<> RecColDetailsViewModel::queryAlbumInfo()
         // An answer of another shape: failed like no answer, never a spinner
         // that turns for ever.
         logPrint(u"ERROR: RecColDetailsViewModel.queryAlbumInfo: "_s + describeException(std::current_exception()));
-        AppUtils::instance().showFailureToast(u"网络异常，稍后再试"_s);
+        AppUtils::instance().showToast(u"网络异常，稍后再试"_s);
     }
     if (!self || generation != self->m_generation)
         co_return;
