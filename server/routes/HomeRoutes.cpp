@@ -57,6 +57,13 @@ Paging wholeUnlessPaged(const httplib::Request &req, int cap)
     return page;
 }
 
+// The featured block is no stored category: its albums are the most played.
+QString featuredCategoryId()
+{
+    return seedId(QStringLiteral("category/featured"));
+}
+const QString kFeaturedOrder = QStringLiteral(" ORDER BY played_count DESC, id");
+
 QJsonObject homeCategory(const QJsonObject &category, const QStringList &albumIds)
 {
     QJsonArray albums;
@@ -93,7 +100,7 @@ void homeCategoryAlbums(const httplib::Request &req, httplib::Response &res)
 {
     QJsonArray blocks;
     const QJsonObject featured{
-        {QStringLiteral("id"), seedId(QStringLiteral("category/featured"))},
+        {QStringLiteral("id"), featuredCategoryId()},
         {QStringLiteral("name"), QStringLiteral("精选推荐")},
         {QStringLiteral("rank"), 0},
         {QStringLiteral("categoryType"), 1},
@@ -102,7 +109,8 @@ void homeCategoryAlbums(const httplib::Request &req, httplib::Response &res)
         {QStringLiteral("top"), false},
         {QStringLiteral("parentId"), QJsonValue::Null},
     };
-    blocks.append(homeCategory(featured, ids(QStringLiteral("SELECT id FROM albums ORDER BY played_count DESC, id LIMIT ?"),
+    blocks.append(homeCategory(featured, ids(QStringLiteral("SELECT id FROM albums") + kFeaturedOrder
+                                                 + QStringLiteral(" LIMIT ?"),
                                              {kAlbumsPerCategory})));
     for (const QString &top : ids(QStringLiteral("SELECT id FROM categories WHERE is_top = 1 ORDER BY rank, id"))) {
         blocks.append(homeCategory(
@@ -130,11 +138,22 @@ void topCategoryAlbums(const httplib::Request &req, httplib::Response &res)
     });
 }
 
-// H06: the albums of a sub-category, or of all sub-categories of a top one.
+// H06: the albums of a sub-category, or of all sub-categories of a top one;
+// the featured block's id lists all albums, most played first ("查看更多" of
+// the home's featured section).
 void albumsByCategory(const httplib::Request &req, httplib::Response &res)
 {
     const QString category = categoryParam(req, QStringLiteral("CategoryId"));
     const Paging page = paging(req);
+    if (category == featuredCategoryId()) {
+        QJsonArray items;
+        for (const QString &id : ids(QStringLiteral("SELECT id FROM albums") + kFeaturedOrder
+                                         + QStringLiteral(" LIMIT ? OFFSET ?"),
+                                     {page.max, page.skip}))
+            items.append(shapes::album(id));
+        sendPage(res, items, count(QStringLiteral("SELECT COUNT(*) FROM albums")));
+        return;
+    }
     const QString where = QStringLiteral("(a.category_id = ? OR a.category_id IN (SELECT id FROM categories WHERE parent_id = ?))");
     const QStringList page_ids = ids(QStringLiteral("SELECT a.id FROM albums a WHERE ") + where
                                          + QStringLiteral(" ORDER BY a.rank, a.id LIMIT ? OFFSET ?"),

@@ -90,11 +90,24 @@ QCoro::Task<QList<AlbumEpisodesBean>> AlbumRepository::queryAllAudioListByAlbum(
                                                  &Repo::list<AlbumEpisodesBean>);
 }
 
+QCoro::Task<RepoResult<QList<AlbumEpisodesBean>>>
+AlbumRepository::queryAllAudioListByAlbumResult(QVariantMap params) const
+{
+    return Repo::fetchResult<QList<AlbumEpisodesBean>>(albumCall("queryAllAudioListByAlbum"),
+                                                       RepoRequest::get(m_albumEpisodePath, QueryParams::fromMap(params)),
+                                                       &Repo::list<AlbumEpisodesBean>);
+}
+
 QCoro::Task<AlbumBean> AlbumRepository::queryAlbumDetails(QString albumId) const
 {
-    return Repo::fetch<AlbumBean>(albumCall("queryAlbumDetails"),
-                                  RepoRequest::get(RepoPath::join(m_albumFlutterPath, albumId)),
-                                  &Repo::object<AlbumBean>);
+    return Repo::valueOf(queryAlbumDetailsResult(std::move(albumId)));
+}
+
+QCoro::Task<RepoResult<AlbumBean>> AlbumRepository::queryAlbumDetailsResult(QString albumId) const
+{
+    return Repo::fetchResult<AlbumBean>(albumCall("queryAlbumDetails"),
+                                        RepoRequest::get(RepoPath::join(m_albumFlutterPath, albumId)),
+                                        &Repo::jsonObject<AlbumBean>);
 }
 
 QCoro::Task<bool> AlbumRepository::queryAlbumIsFavorite(QString albumId) const
@@ -120,9 +133,14 @@ QCoro::Task<RepoResult<bool>> AlbumRepository::addOrCancelFavoriteAlbumResult(QS
 
 QCoro::Task<QList<AlbumBean>> AlbumRepository::queryMyCollectAlbumList(QVariantMap params) const
 {
-    return Repo::fetch<QList<AlbumBean>>(albumCall("queryMyCollectAlbumList"),
-                                         RepoRequest::get(m_favoritePath, QueryParams::fromMap(params)),
-                                         &Repo::list<AlbumBean>);
+    return Repo::valueOf(queryMyCollectAlbumListResult(std::move(params)));
+}
+
+QCoro::Task<RepoResult<QList<AlbumBean>>> AlbumRepository::queryMyCollectAlbumListResult(QVariantMap params) const
+{
+    return Repo::fetchResult<QList<AlbumBean>>(albumCall("queryMyCollectAlbumList"),
+                                               RepoRequest::get(m_favoritePath, QueryParams::fromMap(params)),
+                                               &Repo::list<AlbumBean>);
 }
 
 QCoro::Task<QList<AlbumBean>> AlbumRepository::searchAlbumInPlatform(QVariantMap params) const

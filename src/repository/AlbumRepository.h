@@ -23,14 +23,17 @@ public:
     // list, for a paged list that shows its error view.
     QCoro::Task<QList<AlbumEpisodesBean>> queryAllAudioListByAlbum(QVariantMap params, bool showLoader = true,
                                                                    bool raiseOnFailure = false) const;
+    QCoro::Task<RepoResult<QList<AlbumEpisodesBean>>> queryAllAudioListByAlbumResult(QVariantMap params) const;
     // AlbumBean{} after a failed request; an answer that is no object throws.
     QCoro::Task<AlbumBean> queryAlbumDetails(QString albumId) const;
+    QCoro::Task<RepoResult<AlbumBean>> queryAlbumDetailsResult(QString albumId) const;
     QCoro::Task<bool> queryAlbumIsFavorite(QString albumId) const;
     // Toggles the favourite; the new state (only a JSON boolean counts).
     QCoro::Task<bool> addOrCancelFavoriteAlbum(QString albumId) const;
     // The same toggle, telling a failed request (not ok) from a false answer.
     QCoro::Task<RepoResult<bool>> addOrCancelFavoriteAlbumResult(QString albumId) const;
     QCoro::Task<QList<AlbumBean>> queryMyCollectAlbumList(QVariantMap params) const;
+    QCoro::Task<RepoResult<QList<AlbumBean>>> queryMyCollectAlbumListResult(QVariantMap params) const;
     QCoro::Task<QList<AlbumBean>> searchAlbumInPlatform(QVariantMap params) const;
     // Reads the albums from whichever member holds them ("items", "Items",
     // "data", "result", or a bare array), skipping elements that fail to

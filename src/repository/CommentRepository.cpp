@@ -134,9 +134,14 @@ QCoro::Task<CommentBean> CommentRepository::queryCommentFeedbackDetails(QString 
 
 QCoro::Task<QList<CommentBean>> CommentRepository::queryFeedbackList(QueryParams params) const
 {
-    co_return co_await Repo::fetch<QList<CommentBean>>(quiet(u"queryFeedbackList"_s),
-                                                       RepoRequest::get(mineFeedbackPath, std::move(params)),
-                                                       &Repo::list<CommentBean>);
+    return Repo::valueOf(queryFeedbackListResult(std::move(params)));
+}
+
+QCoro::Task<RepoResult<QList<CommentBean>>> CommentRepository::queryFeedbackListResult(QueryParams params) const
+{
+    co_return co_await Repo::fetchResult<QList<CommentBean>>(quiet(u"queryFeedbackList"_s),
+                                                             RepoRequest::get(mineFeedbackPath, std::move(params)),
+                                                             &Repo::list<CommentBean>);
 }
 
 QueryParams CommentRepository::episodeCommentParams(const QString &episodeId, int page)

@@ -3,6 +3,7 @@
 #include "bean/CommentBean.h"
 #include "bean/NotificationBean.h"
 #include "net/NetBody.h"
+#include "repository/RepositorySupport.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -39,6 +40,7 @@ public:
     // Without the loader.
     QCoro::Task<CommentBean> queryCommentFeedbackDetails(QString feedbackId) const;
     QCoro::Task<QList<CommentBean>> queryFeedbackList(QueryParams params) const;
+    QCoro::Task<RepoResult<QList<CommentBean>>> queryFeedbackListResult(QueryParams params) const;
 
     // What the callers send.
     static constexpr int kCommentPageSize = 10;

@@ -45,9 +45,14 @@ QCoro::Task<QList<AudioBean>> EpisodeRepository::searchAllEpisodeByPlatform(QVar
 
 QCoro::Task<QList<AudioBean>> EpisodeRepository::queryMyCollectEpisodeList(QVariantMap params) const
 {
-    return Repo::fetch<QList<AudioBean>>(episodeCall("queryMyCollectEpisodeList"),
-                                         RepoRequest::get(m_favoritePath, QueryParams::fromMap(params)),
-                                         &Repo::list<AudioBean>);
+    return Repo::valueOf(queryMyCollectEpisodeListResult(std::move(params)));
+}
+
+QCoro::Task<RepoResult<QList<AudioBean>>> EpisodeRepository::queryMyCollectEpisodeListResult(QVariantMap params) const
+{
+    return Repo::fetchResult<QList<AudioBean>>(episodeCall("queryMyCollectEpisodeList"),
+                                               RepoRequest::get(m_favoritePath, QueryParams::fromMap(params)),
+                                               &Repo::list<AudioBean>);
 }
 
 QCoro::Task<AudioBean> EpisodeRepository::queryEpisodeByEpisodeId(QString episodeId) const

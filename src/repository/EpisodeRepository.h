@@ -23,6 +23,7 @@ public:
     // "Filter", "MaxResultCount", "SkipCount".
     QCoro::Task<QList<AudioBean>> searchAllEpisodeByPlatform(QVariantMap params) const;
     QCoro::Task<QList<AudioBean>> queryMyCollectEpisodeList(QVariantMap params) const;
+    QCoro::Task<RepoResult<QList<AudioBean>>> queryMyCollectEpisodeListResult(QVariantMap params) const;
     // AudioBean{} after a failed request; an answer that is no object throws.
     QCoro::Task<AudioBean> queryEpisodeByEpisodeId(QString episodeId) const;
     // Absent for a null answer and after a failed request.

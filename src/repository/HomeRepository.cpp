@@ -72,9 +72,7 @@ QCoro::Task<QList<AudioBean>> HomeRepository::queryAudioListWithTag(QVariantMap 
 
 QCoro::Task<QList<AudioBean>> HomeRepository::queryEveryDayEpisodeData(QVariantMap query) const
 {
-    return Repo::fetch<QList<AudioBean>>(
-        homeCall(u"queryEveryDayEpisodeData"_s), RepoRequest::get(todayEpisodesPath, QueryParams::fromMap(query)),
-        &Repo::list<AudioBean>);
+    return Repo::valueOf(todayEpisodesResult(std::move(query)));
 }
 
 QCoro::Task<RepoResult<QList<BannerBean>>> HomeRepository::homeBannersResult() const

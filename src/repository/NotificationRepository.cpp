@@ -30,15 +30,27 @@ bool deletionResult(const NetResult &answer)
 
 QCoro::Task<QList<FeedbackBean>> NotificationRepository::queryMeEpisodeCommentNotificationList(QueryParams params)
 {
-    co_return co_await Repo::fetch<QList<FeedbackBean>>(notificationCall(u"queryMeEpisodeCommentNotificationList"_s),
-                                                        RepoRequest::get(kReplyListPath, std::move(params)),
-                                                        &Repo::list<FeedbackBean>);
+    return Repo::valueOf(queryMeEpisodeCommentNotificationListResult(std::move(params)));
 }
 
 QCoro::Task<QList<FeedbackBean>>
 NotificationRepository::queryMeFeedbackAndPodcastPlatformNotificationList(QueryParams params)
 {
-    co_return co_await Repo::fetch<QList<FeedbackBean>>(
+    return Repo::valueOf(queryMeFeedbackAndPodcastPlatformNotificationListResult(std::move(params)));
+}
+
+QCoro::Task<RepoResult<QList<FeedbackBean>>>
+NotificationRepository::queryMeEpisodeCommentNotificationListResult(QueryParams params)
+{
+    co_return co_await Repo::fetchResult<QList<FeedbackBean>>(
+        notificationCall(u"queryMeEpisodeCommentNotificationList"_s), RepoRequest::get(kReplyListPath, std::move(params)),
+        &Repo::list<FeedbackBean>);
+}
+
+QCoro::Task<RepoResult<QList<FeedbackBean>>>
+NotificationRepository::queryMeFeedbackAndPodcastPlatformNotificationListResult(QueryParams params)
+{
+    co_return co_await Repo::fetchResult<QList<FeedbackBean>>(
         notificationCall(u"queryMeFeedbackAndPodcastPlatformNotificationList"_s),
         RepoRequest::get(kSupportListPath, std::move(params)), &Repo::list<FeedbackBean>);
 }

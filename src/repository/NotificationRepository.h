@@ -2,6 +2,7 @@
 
 #include "bean/FeedbackBean.h"
 #include "net/NetBody.h"
+#include "repository/RepositorySupport.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -21,6 +22,10 @@ public:
     // "SkipCount", "MaxResultCount" from the caller.
     QCoro::Task<QList<FeedbackBean>> queryMeEpisodeCommentNotificationList(QueryParams params);
     QCoro::Task<QList<FeedbackBean>> queryMeFeedbackAndPodcastPlatformNotificationList(QueryParams params);
+    // The same two requests for a page that tells a failure from an empty list.
+    QCoro::Task<RepoResult<QList<FeedbackBean>>> queryMeEpisodeCommentNotificationListResult(QueryParams params);
+    QCoro::Task<RepoResult<QList<FeedbackBean>>>
+    queryMeFeedbackAndPodcastPlatformNotificationListResult(QueryParams params);
     // True for any answer; false when the request failed.
     QCoro::Task<bool> readCommentNotification(QString notificationId);
     // A boolean answer as it stands, any other answer true; false on failure.

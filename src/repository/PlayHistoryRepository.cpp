@@ -53,22 +53,31 @@ QJsonObject payload(const QJsonObject &answer, QLatin1StringView ownMember)
     return answer;
 }
 
-QCoro::Task<QList<PlayHistoryBean>> historyList(QString path, QVariantMap params)
+// An answer that cannot be read is a failure like one that never came; an
+// empty one is an empty history.
+QCoro::Task<RepoResult<QList<PlayHistoryBean>>> historyList(QString path, QVariantMap params)
 {
+    using Result = RepoResult<QList<PlayHistoryBean>>;
     const QString method = u"queryUsePlayEpisodeHistoryList"_s;
     try {
         const NetResult answer = co_await Repo::send({kPlayHistoryRepository, method}, RepoRequest::get(path, QueryParams::fromMap(params)));
-        if (!answer.ok() || answer.isAbsent()) {
+        if (!answer.ok()) {
             logUnexpected(method);
-            co_return {};
+            co_return Result::failed(answer.failure(), answer.error().hasResponse ? answer.error().statusCode : 0);
         }
+        if (answer.isAbsent()) {
+            logUnexpected(method);
+            co_return Result::success({});
+        }
+        if (answer.isText())
+            co_return Result::failed(Repo::notJsonFailure({kPlayHistoryRepository, method}));
         if (!answer.json().isObject())
             unexpectedShape(u"a JSON object"_s, answer.json());
-        co_return listOf<PlayHistoryBean>(payload(answer.json().toObject(), "items"_L1));
+        co_return Result::success(listOf<PlayHistoryBean>(payload(answer.json().toObject(), "items"_L1)));
     } catch (...) {
         logError(method, std::current_exception());
     }
-    co_return {};
+    co_return Result::failed(NetResponse{false, method});
 }
 
 QCoro::Task<PlayHistoryBean> savePosition(QString path, QVariantMap params)
@@ -191,6 +200,12 @@ QVariantMap PlayHistoryRepository::pageParams(int maxResultCount, int skipCount)
 }
 
 QCoro::Task<QList<PlayHistoryBean>> PlayHistoryRepository::queryUsePlayEpisodeHistoryList(QVariantMap params) const
+{
+    return Repo::valueOf(historyList(m_listPath, std::move(params)));
+}
+
+QCoro::Task<RepoResult<QList<PlayHistoryBean>>>
+PlayHistoryRepository::queryUsePlayEpisodeHistoryListResult(QVariantMap params) const
 {
     return historyList(m_listPath, std::move(params));
 }

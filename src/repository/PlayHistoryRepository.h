@@ -18,6 +18,8 @@ class PlayHistoryRepository
 public:
     // "SkipCount", "MaxResultCount", optional "deviceId", optional "EpisodeType".
     QCoro::Task<QList<PlayHistoryBean>> queryUsePlayEpisodeHistoryList(QVariantMap params) const;
+    // The same request for a page that tells a failure from an empty history.
+    QCoro::Task<RepoResult<QList<PlayHistoryBean>>> queryUsePlayEpisodeHistoryListResult(QVariantMap params) const;
     // Saves a position; the stored entry, or PlayHistoryBean{} on any failure.
     QCoro::Task<PlayHistoryBean> addOneAudioPlayHistory(QVariantMap params) const;
     // The latest entry of the album for the identity; absent when none.

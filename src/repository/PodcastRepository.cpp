@@ -31,17 +31,34 @@ QCoro::Task<std::optional<PodcastBean>> PodcastRepository::podcastDetailsData(QS
     RepoCall c = podcastCall("podcastDetailsData");
     if (showLoader)
         c.loader = RepoLoader::standard();
-    return Repo::fetch<std::optional<PodcastBean>>(
-        std::move(c), RepoRequest::get(RepoPath::join(m_flutterStem, podcastId)),
-        [](const NetResult &answer) -> std::optional<PodcastBean> { return objectOf<PodcastBean>(answer.json()); },
-        std::nullopt);
+    return Repo::valueOf(podcastDetails(std::move(c), std::move(podcastId)), std::optional<PodcastBean>());
+}
+
+QCoro::Task<RepoResult<std::optional<PodcastBean>>> PodcastRepository::podcastDetailsResult(QString podcastId) const
+{
+    RepoCall c = podcastCall("podcastDetailsData");
+    c.loader = RepoLoader::standard();
+    return podcastDetails(std::move(c), std::move(podcastId));
+}
+
+QCoro::Task<RepoResult<std::optional<PodcastBean>>> PodcastRepository::podcastDetails(RepoCall call,
+                                                                                     QString podcastId) const
+{
+    return Repo::fetchResult<std::optional<PodcastBean>>(
+        std::move(call), RepoRequest::get(RepoPath::join(m_flutterStem, podcastId)),
+        [](const NetResult &answer) -> std::optional<PodcastBean> { return Repo::jsonObject<PodcastBean>(answer); });
 }
 
 QCoro::Task<bool> PodcastRepository::queryPodcastSubscribeState(QString podcastId) const
 {
-    return Repo::fetch<bool>(podcastCall("queryPodcastSubscribeState"),
-                             RepoRequest::get(RepoPath::join(m_podcastStem, podcastId, m_isSubscribedSuffix)),
-                             &Repo::boolean);
+    return Repo::valueOf(queryPodcastSubscribeStateResult(std::move(podcastId)));
+}
+
+QCoro::Task<RepoResult<bool>> PodcastRepository::queryPodcastSubscribeStateResult(QString podcastId) const
+{
+    return Repo::fetchResult<bool>(podcastCall("queryPodcastSubscribeState"),
+                                   RepoRequest::get(RepoPath::join(m_podcastStem, podcastId, m_isSubscribedSuffix)),
+                                   &Repo::boolean);
 }
 
 QCoro::Task<bool> PodcastRepository::addSubscribePodcast(QString podcastId) const

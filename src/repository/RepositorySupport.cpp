@@ -118,6 +118,20 @@ QCoro::Task<NetResult> send(RepoCall call, RepoRequest request)
     co_return NetResult();
 }
 
+void requireJson(const NetResult &answer)
+{
+    if (answer.isText())
+        throw NotJsonAnswer();
+}
+
+NetResponse notJsonFailure(const RepoCall &call)
+{
+    const QString message = u"网络异常，稍后再试"_s;
+    LogUtils::error(call.repository + u"  ->  "_s + call.method + u": the answer is not JSON"_s);
+    AppUtils::instance().showToast(message);
+    return NetResponse{false, message};
+}
+
 bool boolean(const NetResult &answer)
 {
     const QJsonValue value = answer.json();

@@ -12,9 +12,9 @@
 #include <utility>
 
 // What every repository shares: paths with identifiers, the request of one
-// method, the global loader around it, and the failure path (a failed request
-// becomes the method's empty result; the REST client has already shown its
-// toast).
+// method, the global loader around it, and the failure path (the REST client
+// has already shown its toast; pages that tell a failed load from an empty one
+// take RepoResult, callers that only want a value its empty result).
 
 // A path below the REST base URL. Identifiers are percent-encoded as one path
 // segment, so an id holding "/" or "?" stays inside its segment. An id that
@@ -118,6 +118,14 @@ private:
     int m_statusCode = 0;
 };
 
+// A 2xx answer whose body was not JSON where records were expected (a proxy's
+// or a broken server's page): a failed request, not an empty one.
+class NotJsonAnswer : public AppError
+{
+public:
+    NotJsonAnswer() : AppError(QStringLiteral("the answer is not JSON")) {}
+};
+
 // The outcome of a call for pages that tell "failed" from "empty".
 template<typename T>
 class RepoResult
@@ -140,6 +148,14 @@ public:
     bool ok() const { return m_value.has_value(); }
     const T &value() const { return *m_value; }
     T valueOr(T fallback) const { return m_value ? *m_value : std::move(fallback); }
+    // For a page that shows its error view: the value, or the failure raised
+    // as RepoFailure (a failed load must never be drawn as an empty list).
+    const T &valueOrRaise() const
+    {
+        if (!m_value)
+            throw RepoFailure(m_failure.message.value_or(QString()), m_statusCode);
+        return *m_value;
+    }
     // Only meaningful when !ok().
     const NetResponse &failure() const { return m_failure; }
     // The HTTP status of a failure whose answer arrived; 0 otherwise.
@@ -161,10 +177,16 @@ void hideLoader(const std::optional<LoaderSpec> &loader);
 // and becomes a failure too.
 QCoro::Task<NetResult> send(RepoCall call, RepoRequest request);
 
-// Converters of an answer into a result.
+// Raises NotJsonAnswer for an answer that was not JSON.
+void requireJson(const NetResult &answer);
+
+// Converters of an answer into a result. A list from an answer that was not
+// JSON raises NotJsonAnswer (never an empty list); jsonObject does the same
+// for the details of a page.
 template<typename T>
 QList<T> list(const NetResult &answer)
 {
+    requireJson(answer);
     return listOf<T>(answer.json());
 }
 template<typename T>
@@ -172,6 +194,15 @@ T object(const NetResult &answer)
 {
     return objectOf<T>(answer.json());
 }
+template<typename T>
+T jsonObject(const NetResult &answer)
+{
+    requireJson(answer);
+    return objectOf<T>(answer.json());
+}
+// The failure of an answer that was not JSON: logged, with the toast a
+// request that failed shows.
+NetResponse notJsonFailure(const RepoCall &call);
 // A JSON boolean as it stands; anything else is false.
 bool boolean(const NetResult &answer);
 
@@ -183,9 +214,9 @@ QString jsonText(const QJsonValue &value);
 
 // The steps of every repository method: show the loader, send, on failure
 // hide the loader and give RepoResult::failed (or raise), else convert and
-// hide the loader. An exception from the conversion (an answer of another
-// shape, a member of the wrong type) propagates and leaves the loader to its
-// own timer.
+// hide the loader. An answer that is not JSON fails like a failed request.
+// Another exception from the conversion (an answer of another shape, a member
+// of the wrong type) propagates and leaves the loader to its own timer.
 template<typename T>
 QCoro::Task<RepoResult<T>> fetchResult(RepoCall call, RepoRequest request,
                                        std::function<T(const NetResult &)> convert)
@@ -200,9 +231,28 @@ QCoro::Task<RepoResult<T>> fetchResult(RepoCall call, RepoRequest request,
             throw RepoFailure(answer.failure().message.value_or(QString()), status);
         co_return RepoResult<T>::failed(answer.failure(), status);
     }
-    T value = convert(answer);
+    std::optional<T> value;
+    try {
+        value = convert(answer);
+    } catch (const NotJsonAnswer &) {
+        value.reset();
+    }
     hideLoader(call.loader);
-    co_return RepoResult<T>::success(std::move(value));
+    if (!value) {
+        NetResponse failure = notJsonFailure(call);
+        if (call.raiseOnFailure || call.raiseUnlessRefused)
+            throw RepoFailure(failure.message.value_or(QString()), 0);
+        co_return RepoResult<T>::failed(std::move(failure));
+    }
+    co_return RepoResult<T>::success(std::move(*value));
+}
+
+// The value of a result, for callers that only want the value: a failure gives empty.
+template<typename T>
+QCoro::Task<T> valueOf(QCoro::Task<RepoResult<T>> task, T empty = T{})
+{
+    const RepoResult<T> result = co_await task;
+    co_return result.valueOr(std::move(empty));
 }
 
 // As fetchResult, for callers that only want the value: a failure gives empty.

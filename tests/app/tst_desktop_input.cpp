@@ -501,11 +501,11 @@ std::function<bool()> TstDesktopInput::openLayer(const QString &layer)
         if (!page || !QTest::qWaitFor([&] { return (album = visible(u"albumTap"_s)) != nullptr; }))
             return {};
         m_rig.click(album);
-        // Qt's own file dialog (on this platform Qt Quick's, a popup of the window).
+        // The app's own file dialog, a popup of the window.
         const auto up = [this] {
-            const QList<QObject *> objects = m_rig.window()->findChildren<QObject *>();
+            const QList<QObject *> objects = m_rig.window()->findChildren<QObject *>(u"pictureFileDialog"_s);
             return std::any_of(objects.cbegin(), objects.cend(), [](const QObject *object) {
-                return object->inherits("QQuickFileDialog") && object->property("visible").toBool();
+                return object->property("visible").toBool();
             });
         };
         return QTest::qWaitFor(up) ? up : std::function<bool()>();
@@ -544,7 +544,7 @@ std::function<bool()> TstDesktopInput::openLayer(const QString &layer)
 }
 
 // Esc, Alt+Left and the mouse's back button close what is on top (a row's
-// menu, the share panel, Qt's file dialog, the video's full screen, a
+// menu, the share panel, the file dialog, the video's full screen, a
 // dialog) and that alone; the page under it stays, and the next press goes
 // back from it.
 void TstDesktopInput::backClosesTheTopLayerOnly()

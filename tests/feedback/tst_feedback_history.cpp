@@ -195,8 +195,8 @@ void TstFeedbackHistory::pagesOfTen()
 void TstFeedbackHistory::failures_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::addRow("first page fails: no items") << u"first"_s;
-    QTest::addRow("later page fails: the list ends") << u"later"_s;
+    QTest::addRow("first page fails: the error text, not no items") << u"first"_s;
+    QTest::addRow("later page fails: its error row, the rows stay") << u"later"_s;
     QTest::addRow("odd times") << u"times"_s;
 }
 
@@ -225,11 +225,11 @@ void TstFeedbackHistory::failures()
     FeedbackHistoryViewModel *vm = openHistory();
     QVERIFY(vm);
     if (fault == u"first"_s) {
-        QTRY_COMPARE(vm->feedbacks()->status(), PagedListModel::NoItems);
-        QTRY_COMPARE(PageRig::statusText(list()), u"暂无反馈记录"_s);
+        QTRY_COMPARE(vm->feedbacks()->status(), PagedListModel::FirstPageError);
+        QTRY_COMPARE(PageRig::statusText(list()), u"加载失败，请重试"_s);
         QVERIFY(!toasts.texts().isEmpty());
     } else if (fault == u"later"_s) {
-        QVERIFY(PageRig::scrollUntil(list(), [&] { return vm->feedbacks()->status() == PagedListModel::Completed; }));
+        QVERIFY(PageRig::scrollUntil(list(), [&] { return vm->feedbacks()->status() == PagedListModel::NextPageError; }));
         QCOMPARE(vm->feedbacks()->rowCount(), 10);
     } else {
         QTRY_COMPARE(vm->feedbacks()->rowCount(), 3);

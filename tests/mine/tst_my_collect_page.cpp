@@ -167,8 +167,8 @@ void TstMyCollectPage::tabsLoadEachListOnce()
     QCOMPARE(vm->episodes()->rowCount(), 4);
 }
 
-// A first page that raised is asked again on the next visit to its tab; one
-// whose request failed (an empty answer) is not.
+// A first page that raised is asked again on the next visit to its tab; so is
+// one whose request failed (a failure, never "暂无收藏的合集").
 void TstMyCollectPage::albumsFirstPageThatRaisedIsAskedAgain()
 {
     MyCollectViewModel *vm = openPage();
@@ -180,15 +180,13 @@ void TstMyCollectPage::albumsFirstPageThatRaisedIsAskedAgain()
     vm->changeCheckedTabIndexValue(0);
     QVERIFY(m_rig.server.failNext(u"GET"_s, kAlbumFavourites, 500));
     vm->changeCheckedTabIndexValue(1);
-    QTRY_COMPARE(vm->albums()->status(), PagedListModel::NoItems);
+    QTRY_COMPARE(vm->albums()->status(), PagedListModel::FirstPageError);
     QQuickItem *list = PageRig::child<QQuickItem>(m_page, u"albumList"_s);
-    QTRY_COMPARE(PageRig::statusText(list), u"暂无收藏的合集"_s);
+    QTRY_COMPARE(PageRig::statusText(list), u"加载失败，请重试"_s);
     vm->changeCheckedTabIndexValue(0);
     vm->changeCheckedTabIndexValue(1);
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
-    QCOMPARE(m_rig.queriesTo(kAlbumFavourites, since).size(), 2);
-    QCOMPARE(vm->albums()->status(), PagedListModel::NoItems);
+    QTRY_COMPARE(m_rig.queriesTo(kAlbumFavourites, since).size(), 3);
+    QTRY_VERIFY(vm->albums()->status() == PagedListModel::Completed || vm->albums()->status() == PagedListModel::NoItems);
 }
 
 void TstMyCollectPage::playAll_data()

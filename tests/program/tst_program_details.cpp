@@ -342,7 +342,7 @@ void TstProgramDetails::subscribeFailureKeepsTheState()
     QVERIFY(vm->subscribed());
     QVERIFY(m_server.failNext(u"GET"_s, subscribedPath(m_p9), 500));
     waitTask(vm->queryPodcastSubscribedState());
-    QVERIFY(!vm->subscribed()); // the repository gives false for a failed question
+    QVERIFY(vm->subscribed()); // no answer is no "not subscribed"
     waitTask(vm->queryPodcastSubscribedState());
     QVERIFY(vm->subscribed());
     waitTask(vm->addOrCancelSubscribedThisPodcast());

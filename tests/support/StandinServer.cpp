@@ -39,7 +39,10 @@ bool StandinServer::start()
         QFile::copy(templatePath, databasePath());
         QFile::setPermissions(databasePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
-    QStringList args{u"--bind"_s, u"127.0.0.1"_s, u"--port"_s, u"0"_s, u"--data-dir"_s, m_dataDir.path(),
+    // Started again after stop(): the same port and store, so the app finds
+    // its server back as after an outage.
+    const QString port = m_baseUrl.isValid() ? QString::number(m_baseUrl.port()) : u"0"_s;
+    QStringList args{u"--bind"_s, u"127.0.0.1"_s, u"--port"_s, port, u"--data-dir"_s, m_dataDir.path(),
                      u"--test-control"_s};
     args << m_extraArgs;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -55,11 +58,12 @@ bool StandinServer::start()
         return false;
     static const QRegularExpression ready(u"LISTENING (http://\\S+)"_s);
     QDeadlineTimer deadline(30000);
+    const qsizetype fromHere = m_output.size(); // not the ready line of an earlier start
     while (!deadline.hasExpired()) {
         if (!m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
             break;
         m_output += QString::fromUtf8(m_process.readAllStandardOutput());
-        const auto match = ready.match(m_output);
+        const auto match = ready.match(m_output.mid(fromHere));
         if (match.hasMatch()) {
             m_baseUrl = QUrl(match.captured(1));
             return true;

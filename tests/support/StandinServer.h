@@ -21,7 +21,8 @@ public:
     explicit StandinServer(QStringList extraArgs = {});
     ~StandinServer();
 
-    // Starts the server and waits for its ready line. False on failure.
+    // Starts the server and waits for its ready line. False on failure. After
+    // stop() it starts again on the same port with the same store.
     bool start();
     void stop();
 

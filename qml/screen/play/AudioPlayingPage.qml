@@ -73,6 +73,17 @@ Page {
                     vm: root.vm
                 }
                 Rectangle { width: parent.width; height: 15; color: "#F5F5F5" }
+                // In place of the comments while the programme could not be asked.
+                Item {
+                    objectName: "loadFailedArea"
+                    width: parent.width
+                    height: 160
+                    visible: root.vm.loadFailed
+                    LoadErrorView {
+                        anchors.centerIn: parent
+                        onRetry: root.vm.retryLoad()
+                    }
+                }
                 CommentLabelWidget {
                     visible: root.commentsOn
                     width: parent.width

@@ -70,6 +70,8 @@ Rectangle {
         anchors.rightMargin: 15
         anchors.verticalCenter: parent.verticalCenter
         opacity: block.enabled ? 1 : 0.4
+        // Unknown while its ask failed: the page's error view says so.
+        visible: !block.vm.subscribeStateFailed
         subscribed: block.vm.isSubscribed
         busy: block.subscribeBusy
         tapEnabled: !block.vm.isSubscribing

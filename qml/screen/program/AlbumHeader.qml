@@ -134,6 +134,7 @@ Item {
                 Label {
                     objectName: "episodeCount"
                     textFormat: Text.PlainText
+                    visible: root.vm.hasAlbum
                     text: "共" + root.album.episodeCount + "节"
                     font.pixelSize: 12
                     color: "#999999"

@@ -76,48 +76,10 @@ ListView {
                 color: "#9E9E9E"
                 font.pixelSize: 14
             }
-            Column {
-                objectName: "errorView"
+            LoadErrorView {
                 anchors.centerIn: parent
-                spacing: 12
                 visible: root.listFailed
-                Label {
-                    objectName: "errorText"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: "加载失败，请重试"
-                    color: "#9E9E9E"
-                    font.pixelSize: 14
-                }
-                // Drawn by hand like the paged lists' retry: Material's raised
-                // button draws its background through a layer effect that the
-                // software renderer leaves out.
-                Button {
-                    id: retryButton
-                    objectName: "retryButton"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: "重试"
-                    leftPadding: 24
-                    rightPadding: 24
-                    topPadding: 8
-                    bottomPadding: 8
-                    contentItem: Label {
-                        text: retryButton.text
-                        textFormat: Text.PlainText
-                        color: "white"
-                        font.pixelSize: 15
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
-                    background: Rectangle {
-                        implicitWidth: 88
-                        implicitHeight: 36
-                        radius: 4
-                        color: retryButton.down ? Qt.darker(root.primary, 1.15) : root.primary
-                        border.color: Qt.darker(root.primary, 1.3)
-                        border.width: 1
-                    }
-                    onClicked: root.vm.retryLoad()
-                }
+                onRetry: root.vm.retryLoad()
             }
         }
     }

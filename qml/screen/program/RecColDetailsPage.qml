@@ -32,6 +32,8 @@ Page {
         anchors.bottom: botPlay.top
         model: viewModel.episodes
         ScrollBar.vertical: ScrollBar { objectName: "scrollBar" }
+        boundsBehavior: Flickable.DragOverBounds
+        boundsMovement: Flickable.FollowBoundsBehavior
         onContentYChanged: viewModel.changeBarBackground(contentY - originY)
         // The rows, header and footer share one readable column in the middle.
         readonly property real columnWidth: PageLayout.contentWidth(width)
@@ -69,17 +71,22 @@ Page {
                     anchors.centerIn: parent
                     width: 28
                     height: 28
-                    visible: viewModel.firstPageLoading || !viewModel.hasAlbum
+                    visible: !viewModel.loadFailed && (viewModel.firstPageLoading || !viewModel.hasAlbum)
                     running: visible
                     color: root.primary
                 }
                 Label {
                     objectName: "noContentText"
                     anchors.centerIn: parent
-                    visible: !viewModel.firstPageLoading && viewModel.hasAlbum
+                    visible: !viewModel.firstPageLoading && viewModel.hasAlbum && !viewModel.loadFailed
                     text: "暂无内容"
                     color: "#9E9E9E"
                     font.pixelSize: 14
+                }
+                LoadErrorView {
+                    anchors.centerIn: parent
+                    visible: viewModel.loadFailed
+                    onRetry: viewModel.reload()
                 }
             }
         }
@@ -123,10 +130,16 @@ Page {
                 canLoadMore: viewModel.canLoadMore
                 hasMore: viewModel.canLoadMore
                 noMoreText: "到底了"
-                emptyText: "暂无数据"
+                // A failed load shows the error view above instead.
+                emptyText: viewModel.loadFailed ? undefined : "暂无数据"
                 showIndicator: true
             }
             Item { width: 1; height: 20 }
+        }
+
+        PullToRefresh {
+            target: episodeView
+            onRefresh: viewModel.reload()
         }
     }
 

@@ -101,6 +101,21 @@ void PagedListModel::setError(const QString &message)
     changed(before, wasLoading);
 }
 
+void PagedListModel::showFirstPageError(const QString &message)
+{
+    const Status before = status();
+    const bool wasLoading = m_inFlight;
+    ++m_generation;
+    m_inFlight = false;
+    m_askedKey.reset();
+    m_maxRowShown = -1;
+    m_itemsLoaded = false;
+    m_nextKey = 0;
+    m_error = message;
+    reset();
+    changed(before, wasLoading);
+}
+
 int PagedListModel::removeLoadedById(const QString &id)
 {
     const Status before = status();

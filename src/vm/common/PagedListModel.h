@@ -94,6 +94,9 @@ public:
     void appendLastPage(const QVariantList &records);
     // Keeps the records and the next key.
     void setError(const QString &message);
+    // What the list is drawn from failed before its pages could be asked:
+    // no rows and the first-page error (a retry refreshes the list).
+    void showFirstPageError(const QString &message);
     // Takes the loaded records with this "id" out; the next key and the error
     // stay (the next page is asked with the same key as before).
     int removeLoadedById(const QString &id);

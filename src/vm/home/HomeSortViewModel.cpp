@@ -53,17 +53,25 @@ QCoro::Task<> HomeSortViewModel::queryAllCategoryList()
 {
     QPointer<HomeSortViewModel> self(this);
     QList<CategoryBean> list;
+    bool loaded = false;
     try {
         auto request = AppNet::instance().get(kCategoriesPath);
         const NetResult answer = co_await request;
-        if (answer.ok())
+        if (answer.ok()) {
             list = listOf<CategoryBean>(answer.json());
+            loaded = true;
+        }
     } catch (...) {
         logPrint(u"HomeSortViewModel queryAllCategoryList error: "_s + describeException(std::current_exception()));
         list.clear();
     }
     if (!self)
         co_return;
+    // A failed ask keeps the categories already shown; the next page 0 of
+    // the grid (重试, pull-to-refresh) asks again.
+    if (!loaded && self->m_categoryListLoaded)
+        co_return;
+    self->m_categoryListLoaded = loaded;
     list.prepend(recommendEntry());
     m_allCategoryList = std::move(list);
     // A reloaded list shorter than the selection selects the recommend entry.

@@ -29,6 +29,8 @@ public:
 
     int selectedIndex() const { return m_selectedIndex; }
     const QList<CategoryBean> &allCategoryList() const { return m_allCategoryList; }
+    // No answer with the categories has arrived yet (the last ask failed, or none was made).
+    bool categoryListMissing() const { return !m_categoryListLoaded; }
     QVariantList allCategoryListValue() const;
     // The recommend entry: name "推荐节目", id "0".
     static CategoryBean recommendEntry();
@@ -51,4 +53,5 @@ Q_SIGNALS:
 private:
     int m_selectedIndex = 0;
     QList<CategoryBean> m_allCategoryList;
+    bool m_categoryListLoaded = false;
 };

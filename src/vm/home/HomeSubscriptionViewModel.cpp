@@ -39,11 +39,13 @@ QCoro::Task<> HomeSubscriptionViewModel::queryMySubPodcastList(bool background)
 {
     if (UserData::instance().getStringValue(PrefKeys::token).isEmpty()) {
         m_isLoading = false;
+        m_subListFailed = false;
         m_subList.clear();
         Q_EMIT changed();
         co_return;
     }
     m_isLoading = true;
+    m_subListFailed = false;
     Q_EMIT changed();
     const QString previous = m_checkedPodcastId;
     // Each load empties the strip when it starts and replaces it with its own
@@ -89,10 +91,13 @@ QCoro::Task<> HomeSubscriptionViewModel::queryMySubPodcastList(bool background)
         // opened for a load the listener did not ask for.
         if (background && failure.statusCode() == 401)
             m_userId.clear();
+        else
+            m_subListFailed = true;
     } catch (...) {
         if (!self)
             co_return;
         m_isLoading = false;
+        m_subListFailed = true;
     }
     Q_EMIT changed();
 }

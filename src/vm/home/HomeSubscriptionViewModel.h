@@ -21,6 +21,8 @@ class HomeSubscriptionViewModel : public QObject
     Q_PROPERTY(int lastBuiltIndex READ lastBuiltIndex WRITE setLastBuiltIndex NOTIFY changed)
     Q_PROPERTY(QString userId READ userId WRITE setUserId NOTIFY changed)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    // The last load of the programmes failed (not the same as having none).
+    Q_PROPERTY(bool subListFailed READ subListFailed NOTIFY changed)
     Q_PROPERTY(QVariantList subList READ subListValue NOTIFY changed)
     Q_PROPERTY(int subCount READ subCount NOTIFY changed)
 public:
@@ -34,6 +36,7 @@ public:
     int lastBuiltIndex() const { return m_lastBuiltIndex; }
     QString userId() const { return m_userId; }
     bool isLoading() const { return m_isLoading; }
+    bool subListFailed() const { return m_subListFailed; }
     const QList<SubPodcastBean> &subList() const { return m_subList; }
     QVariantList subListValue() const;
     int subCount() const { return int(m_subList.size()); }
@@ -71,5 +74,6 @@ private:
     int m_lastBuiltIndex = -1;
     QString m_userId;
     bool m_isLoading = false;
+    bool m_subListFailed = false;
     QList<SubPodcastBean> m_subList;
 };

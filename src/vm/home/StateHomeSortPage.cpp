@@ -42,7 +42,7 @@ void StateHomeSortPage::start()
     m_viewModelConnection =
         connect(m_viewModel, &HomeSortViewModel::changed, this, &StateHomeSortPage::onViewModelChanged);
     // The recommend entry's page 0 needs no category list: both load at once.
-    AppZone::spawn(m_viewModel->queryAllCategoryList());
+    AppZone::spawn(askCategories());
     // A page made again over a view model with another selection shows it.
     onViewModelChanged();
 }
@@ -66,6 +66,16 @@ void StateHomeSortPage::onViewModelChanged()
     QMetaObject::invokeMethod(m_paging, &PagedListModel::refresh, Qt::QueuedConnection);
 }
 
+QCoro::Task<> StateHomeSortPage::askCategories()
+{
+    QPointer<StateHomeSortPage> self(this);
+    m_categoriesAsked = true;
+    auto request = m_viewModel->queryAllCategoryList();
+    co_await request;
+    if (self)
+        self->m_categoriesAsked = false;
+}
+
 void StateHomeSortPage::fetchPage(int key)
 {
     AppZone::spawn(fetchPageTask(key));
@@ -77,6 +87,10 @@ QCoro::Task<> StateHomeSortPage::fetchPageTask(int key)
     QPointer<HomeSortViewModel> vm(m_viewModel);
     if (!vm)
         co_return;
+    // The categories failed to arrive (an offline start): the grid's first page
+    // asks for them again, so the listener is not left with "推荐节目" alone.
+    if (key == 0 && vm->categoryListMissing() && !m_categoriesAsked)
+        AppZone::spawn(askCategories());
     const int serial = ++m_requestSerial;
     const int index = vm->selectedIndex();
     const QString requestKey = categoryKey(index);

@@ -57,6 +57,7 @@ private:
     void onViewModelChanged();
     void fetchPage(int key);
     QCoro::Task<> fetchPageTask(int key);
+    QCoro::Task<> askCategories();
 
     QPointer<HomeSortViewModel> m_viewModel;
     PagedListModel *m_paging = nullptr;
@@ -64,6 +65,7 @@ private:
     int m_shownIndex = 0;
     int m_requestSerial = 0;
     bool m_started = false;
+    bool m_categoriesAsked = false;
     QMetaObject::Connection m_viewModelConnection;
     StateEx m_stateEx{QStringLiteral("HomeSortPage")};
 };

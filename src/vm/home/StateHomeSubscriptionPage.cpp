@@ -106,6 +106,7 @@ void StateHomeSubscriptionPage::start()
                                     &StateHomeSubscriptionPage::onViewModelChanged);
 
     m_currentPodcastId = vm->checkedPodcastId();
+    m_subscriptionsLoading = vm->isLoading();
     setScrolled(false);
 
     if (m_parentViewModel) {
@@ -141,6 +142,16 @@ QCoro::Task<> StateHomeSubscriptionPage::fetchPageTask(int key, quint64 generati
     if (!vm)
         co_return;
     const QString podcastId = vm->checkedPodcastId();
+    // Without a chosen programme the timeline depends on the programmes' load:
+    // while it is out page 0 waits for it, and after a failed one page 0 (the
+    // error view's retry) asks for the programmes again. A failed load is
+    // never drawn as "暂无数据".
+    if (key == 0 && podcastId.isEmpty() && (vm->isLoading() || vm->subListFailed())) {
+        m_firstPageWaiting = true;
+        if (!vm->isLoading())
+            vm->startQueryMySubPodcastList();
+        co_return;
+    }
     QList<AudioBean> rows;
     QString error;
     bool failed = false;
@@ -188,9 +199,24 @@ void StateHomeSubscriptionPage::requestRefresh()
 
 void StateHomeSubscriptionPage::onViewModelChanged()
 {
+    if (m_viewModel && m_viewModel->isLoading() != m_subscriptionsLoading) {
+        m_subscriptionsLoading = m_viewModel->isLoading();
+        if (!m_subscriptionsLoading)
+            onSubscriptionLoadEnded();
+    }
     onPodcastChanged();
     onSubscriptionListChanged();
     applyBuilderRule();
+}
+
+void StateHomeSubscriptionPage::onSubscriptionLoadEnded()
+{
+    const bool waiting = m_firstPageWaiting;
+    m_firstPageWaiting = false;
+    if (m_viewModel->subListFailed())
+        m_paging->showFirstPageError(u"加载失败，请重试"_s);
+    else if (waiting || m_paging->status() == PagedListModel::FirstPageError)
+        requestRefresh();
 }
 
 void StateHomeSubscriptionPage::onPodcastChanged()

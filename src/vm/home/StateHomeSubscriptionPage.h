@@ -84,6 +84,7 @@ private:
     void fetchPage(int key);
     QCoro::Task<> fetchPageTask(int key, quint64 generation);
     void onViewModelChanged();
+    void onSubscriptionLoadEnded();
     void onPodcastChanged();
     void applyBuilderRule();
     void onSubscriptionListChanged();
@@ -108,6 +109,9 @@ private:
     bool m_hasScrolledToSelection = false;
     bool m_stripOnScreen = false;
     bool m_refreshQueued = false;
+    // The programmes' load is out; page 0 waits for it when none is chosen yet.
+    bool m_subscriptionsLoading = false;
+    bool m_firstPageWaiting = false;
     bool m_started = false;
     int m_endToastWindowMs = 5000;
     StateEx m_stateEx{QStringLiteral("HomeSubscriptionPage")};

@@ -44,9 +44,11 @@ UpdateTodayPageState::~UpdateTodayPageState() = default;
 QCoro::Task<PagedPage> UpdateTodayPageState::fetchPage(int pageKey)
 {
     HomeRepository repository;
-    auto request = repository.queryEveryDayEpisodeData(
+    auto request = repository.todayEpisodesResult(
         {{u"MaxResultCount"_s, kPageSize}, {u"SkipCount"_s, pageKey * kPageSize}});
-    const QList<AudioBean> episodes = co_await request;
+    const RepoResult<QList<AudioBean>> answer = co_await request;
+    // A failed request raises: the list shows its error view, not "暂无数据".
+    const QList<AudioBean> &episodes = answer.valueOrRaise();
     QVariantList records;
     for (const AudioBean &episode : episodes)
         records.append(QVariant::fromValue(episode));

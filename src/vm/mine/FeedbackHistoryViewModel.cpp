@@ -92,10 +92,12 @@ QCoro::Task<QList<CommentBean>> FeedbackHistoryViewModel::queryFeedbackList(Quer
     }
 }
 
+// A failed request raises: the list shows its error view, not "暂无反馈记录".
 QCoro::Task<PagedPage> FeedbackHistoryViewModel::fetchPage(int index)
 {
-    auto request = queryFeedbackList(CommentRepository::feedbackListParams(index));
-    const QList<CommentBean> records = co_await request;
+    auto request = CommentRepository().queryFeedbackListResult(CommentRepository::feedbackListParams(index));
+    const RepoResult<QList<CommentBean>> answer = co_await request;
+    const QList<CommentBean> &records = answer.valueOrRaise();
     QVariantList rows;
     rows.reserve(records.size());
     for (const CommentBean &record : records)

@@ -58,15 +58,17 @@ QString MyCollectViewModel::currentEpisodeId() const
 
 QCoro::Task<PagedPage> MyCollectViewModel::fetchEpisodePage(int index)
 {
-    auto task = EpisodeRepository().queryMyCollectEpisodeList(pageRequest(index));
-    const QList<AudioBean> rows = co_await task;
+    auto task = EpisodeRepository().queryMyCollectEpisodeListResult(pageRequest(index));
+    const RepoResult<QList<AudioBean>> answer = co_await task;
+    const QList<AudioBean> &rows = answer.valueOrRaise();
     co_return PagedPage::bySize(toVariantList(rows), kPageSize);
 }
 
 QCoro::Task<PagedPage> MyCollectViewModel::fetchAlbumPage(int index)
 {
-    auto task = AlbumRepository().queryMyCollectAlbumList(pageRequest(index));
-    const QList<AlbumBean> rows = co_await task;
+    auto task = AlbumRepository().queryMyCollectAlbumListResult(pageRequest(index));
+    const RepoResult<QList<AlbumBean>> answer = co_await task;
+    const QList<AlbumBean> &rows = answer.valueOrRaise();
     co_return PagedPage::bySize(toVariantList(rows), kPageSize);
 }
 

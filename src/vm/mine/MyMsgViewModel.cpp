@@ -28,14 +28,14 @@ QueryParams window(int max, int skip)
     return {{u"MaxResultCount"_s, max}, {u"SkipCount"_s, skip}};
 }
 
-QCoro::Task<QList<FeedbackBean>> notifications(bool replies, QueryParams params)
+QCoro::Task<RepoResult<QList<FeedbackBean>>> notifications(bool replies, QueryParams params)
 {
     NotificationRepository repository;
     if (replies) {
-        auto task = repository.queryMeEpisodeCommentNotificationList(std::move(params));
+        auto task = repository.queryMeEpisodeCommentNotificationListResult(std::move(params));
         co_return co_await task;
     }
-    auto task = repository.queryMeFeedbackAndPodcastPlatformNotificationList(std::move(params));
+    auto task = repository.queryMeFeedbackAndPodcastPlatformNotificationListResult(std::move(params));
     co_return co_await task;
 }
 
@@ -93,7 +93,9 @@ void MyMsgViewModel::changeCheckedTabIndexValue(int index)
 QCoro::Task<PagedPage> MyMsgViewModel::fetchUnreadPage(bool replies, int index)
 {
     auto task = notifications(replies, window(kPageSize, index * kPageSize));
-    const QList<FeedbackBean> answer = co_await task;
+    const RepoResult<QList<FeedbackBean>> result = co_await task;
+    // A failed request raises: the list shows its error view, not its empty text.
+    const QList<FeedbackBean> &answer = result.valueOrRaise();
     QList<FeedbackBean> kept;
     for (const FeedbackBean &notification : answer)
         if (!notification.isRead)
@@ -111,12 +113,12 @@ QCoro::Task<> MyMsgViewModel::fetchCounts()
 {
     QPointer<MyMsgViewModel> self(this);
     try {
+        // Both asked at once: with the server away they fail together, and
+        // the listener is told once rather than again a retry pause later.
         auto repliesTask = notifications(true, window(kCountWindow, 0));
-        const QList<FeedbackBean> replyList = co_await repliesTask;
-        if (!self)
-            co_return;
         auto feedbackTask = notifications(false, window(kCountWindow, 0));
-        const QList<FeedbackBean> feedbackList = co_await feedbackTask;
+        const QList<FeedbackBean> replyList = (co_await repliesTask).valueOr({});
+        const QList<FeedbackBean> feedbackList = (co_await feedbackTask).valueOr({});
         if (!self)
             co_return;
         self->m_replyCount = unread(replyList);

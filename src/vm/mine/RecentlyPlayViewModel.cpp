@@ -46,11 +46,12 @@ QVariantMap RecentlyPlayViewModel::fetchParams(int pageIndex)
     return PlayHistoryRepository::pageParams(kPageSize, pageIndex * kPageSize);
 }
 
-// A failed request answers an empty list: the list ends there.
+// A failed request raises: the list shows its error view, not "暂无播放历史".
 QCoro::Task<PagedPage> RecentlyPlayViewModel::fetchPage(int index)
 {
-    auto task = PlayHistoryRepository().queryUsePlayEpisodeHistoryList(fetchParams(index));
-    const QList<PlayHistoryBean> rows = co_await task;
+    auto task = PlayHistoryRepository().queryUsePlayEpisodeHistoryListResult(fetchParams(index));
+    const RepoResult<QList<PlayHistoryBean>> answer = co_await task;
+    const QList<PlayHistoryBean> &rows = answer.valueOrRaise();
     co_return PagedPage::bySize(toVariantList(rows), kPageSize);
 }
 

@@ -210,3 +210,8 @@ void AudioPlayingViewModel::loadMore()
 {
     AppZone::spawn(loadMoreDoSomething());
 }
+
+void AudioPlayingViewModel::retryLoad()
+{
+    AppZone::spawn(updateAllStates());
+}

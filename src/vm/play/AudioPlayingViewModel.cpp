@@ -154,11 +154,15 @@ QCoro::Task<> AudioPlayingViewModel::queryPodcastDetails()
     const Ticket t = ticket();
     const QString podcastId = m_podcastId;
     PodcastRepository repository;
-    auto request = repository.podcastDetailsData(podcastId);
-    std::optional<PodcastBean> answer = co_await request;
+    auto request = repository.podcastDetailsResult(podcastId);
+    const RepoResult<std::optional<PodcastBean>> answer = co_await request;
     if (!self || !current(t) || podcastId != m_podcastId)
         co_return;
-    m_podcastBean = std::move(answer);
+    // A failed ask keeps the programme already known (the comment section
+    // stays) and tells the page.
+    m_detailsFailed = !answer.ok();
+    if (answer.ok())
+        m_podcastBean = answer.value();
     Q_EMIT changed();
 }
 

@@ -102,6 +102,8 @@ public:
     Q_INVOKABLE bool canDelete(const QString &commenterId, bool isReply);
     QCoro::Task<> loadMoreDoSomething();
     Q_INVOKABLE void loadMore();
+    // 重试 of the page's error view: the states, the programme and the comments again.
+    Q_INVOKABLE void retryLoad();
 
 protected:
     // Re-reads the signed-in user first: a 401 on the way has signed the listener out.

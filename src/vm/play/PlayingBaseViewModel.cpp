@@ -62,10 +62,10 @@ QCoro::Task<> PlayingBaseViewModel::queryPodcastSubscribe()
     const Ticket t = ticket();
     m_isSubscribeLoading = true;
     Q_EMIT changed();
-    bool answer = false;
+    RepoResult<bool> answer;
     try {
         PodcastRepository repository;
-        auto request = repository.queryPodcastSubscribeState(m_podcastId);
+        auto request = repository.queryPodcastSubscribeStateResult(m_podcastId);
         answer = co_await request;
     } catch (...) {
         if (self) {
@@ -76,8 +76,12 @@ QCoro::Task<> PlayingBaseViewModel::queryPodcastSubscribe()
     }
     if (!self)
         co_return;
-    if (current(t))
-        m_isSubscribed = answer;
+    // A failed ask is no answer: "+ 订阅" would be a guess.
+    if (current(t)) {
+        m_subscribeStateFailed = !answer.ok();
+        if (answer.ok())
+            m_isSubscribed = answer.value();
+    }
     m_isSubscribeLoading = false;
     Q_EMIT changed();
 }

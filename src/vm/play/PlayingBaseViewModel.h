@@ -34,6 +34,12 @@ class PlayingBaseViewModel : public QObject
     Q_PROPERTY(bool isCollectLoading READ isCollectLoading NOTIFY changed)
     Q_PROPERTY(bool isSubscribed READ isSubscribed NOTIFY changed)
     Q_PROPERTY(bool isSubscribeLoading READ isSubscribeLoading NOTIFY changed)
+    // The last ask of the subscription state failed: the state is not known.
+    Q_PROPERTY(bool subscribeStateFailed READ subscribeStateFailed NOTIFY changed)
+    // The programme or its subscription state could not be asked: the page
+    // says so (with 重试) instead of a guessed state and a silently missing
+    // comment section.
+    Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY changed)
     Q_PROPERTY(CommentListModel *commentList READ commentList CONSTANT)
     Q_PROPERTY(int barAlpha READ barAlpha NOTIFY changed)
     Q_PROPERTY(QString commentController READ commentController WRITE setCommentController NOTIFY changed)
@@ -55,6 +61,8 @@ public:
     bool isCollectLoading() const { return m_isCollectLoading; }
     bool isSubscribed() const { return m_isSubscribed; }
     bool isSubscribeLoading() const { return m_isSubscribeLoading; }
+    bool subscribeStateFailed() const { return m_subscribeStateFailed; }
+    bool loadFailed() const { return m_subscribeStateFailed || m_detailsFailed; }
     CommentListModel *commentList() const { return m_commentList; }
     int barAlpha() const { return m_barAlpha; }
     QString commentController() const { return m_commentController; }
@@ -127,6 +135,8 @@ protected:
     bool m_collectBusy = false;
     bool m_isSubscribed = false;
     bool m_isSubscribeLoading = false;
+    bool m_subscribeStateFailed = false;
+    bool m_detailsFailed = false;
     bool m_subscribeBusy = false;
     CommentListModel *m_commentList;
     int m_barAlpha = 0;

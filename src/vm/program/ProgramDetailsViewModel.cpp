@@ -153,11 +153,13 @@ QCoro::Task<> ProgramDetailsViewModel::queryPodcastSubscribedState()
     m_subscribeStateLoading = true;
     notify();
     try {
-        auto task = PodcastRepository().queryPodcastSubscribeState(m_programmeId);
-        const bool subscribed = co_await task;
+        auto task = PodcastRepository().queryPodcastSubscribeStateResult(m_programmeId);
+        const RepoResult<bool> subscribed = co_await task;
         if (!self)
             co_return;
-        m_subscribed = subscribed;
+        // A failed ask is no answer: the state shown stays, and 重试 asks again.
+        if (subscribed.ok())
+            m_subscribed = subscribed.value();
     } catch (...) {
         if (!self)
             co_return;
@@ -330,6 +332,8 @@ void ProgramDetailsViewModel::tapShare(QQuickItem *button)
 
 void ProgramDetailsViewModel::retryLoad()
 {
+    // The state asked while the server was away is not known either.
+    AppZone::spawn(queryPodcastSubscribedState());
     if (m_programmeFailed) {
         m_programmeFailed = false;
         AppZone::spawn(queryPodcastDetailsData());

@@ -75,13 +75,28 @@ void RecColDetailsViewModel::begin(const QVariantMap &arguments)
 QCoro::Task<> RecColDetailsViewModel::queryAlbumInfo()
 {
     QPointer<RecColDetailsViewModel> self(this);
+    const quint64 generation = m_generation;
     m_albumLoading = true;
+    m_albumFailed = false;
     notify();
-    auto task = AlbumRepository().queryAlbumDetails(m_albumId);
-    AlbumBean album = co_await task;
-    if (!self)
+    std::optional<AlbumBean> album;
+    try {
+        auto task = AlbumRepository().queryAlbumDetailsResult(m_albumId);
+        const RepoResult<AlbumBean> answer = co_await task;
+        if (answer.ok())
+            album = answer.value();
+    } catch (...) {
+        // An answer of another shape: failed like no answer, never a spinner
+        // that turns for ever.
+        logPrint(u"ERROR: RecColDetailsViewModel.queryAlbumInfo: "_s + describeException(std::current_exception()));
+        AppUtils::instance().showToast(u"网络异常，稍后再试"_s);
+    }
+    if (!self || generation != self->m_generation)
         co_return;
-    m_album = std::move(album);
+    // A failed load keeps the album already shown (a pull-to-refresh).
+    m_albumFailed = !album;
+    if (album)
+        m_album = std::move(album);
     m_albumLoading = false;
     notify();
 }
@@ -89,19 +104,36 @@ QCoro::Task<> RecColDetailsViewModel::queryAlbumInfo()
 QCoro::Task<> RecColDetailsViewModel::queryAllAudioListByAlbum()
 {
     QPointer<RecColDetailsViewModel> self(this);
+    const quint64 generation = m_generation;
     const int page = m_page;
     if (page == 0) {
         m_firstPageLoading = true;
+        m_firstPageFailed = false;
         notify();
     }
     try {
         const QVariantMap params{{u"albumId"_s, m_albumId},
                                  {u"SkipCount"_s, page * kPageSize},
                                  {u"MaxResultCount"_s, kPageSize}};
-        auto task = AlbumRepository().queryAllAudioListByAlbum(params, false);
-        const QList<AlbumEpisodesBean> rows = co_await task;
-        if (!self)
+        auto task = AlbumRepository().queryAllAudioListByAlbumResult(params);
+        const RepoResult<QList<AlbumEpisodesBean>> answer = co_await task;
+        if (!self || generation != self->m_generation)
             co_return;
+        if (!answer.ok()) {
+            // The REST client has shown why. The first page shows the error
+            // view; a later page is asked again on the next reach of the end.
+            if (page == 0) {
+                m_firstPageLoading = false;
+                m_firstPageFailed = true;
+            } else {
+                m_page = page - 1;
+            }
+            notify();
+            co_return;
+        }
+        if (page == 0)
+            m_episodes->reset();
+        const QList<AlbumEpisodesBean> &rows = answer.value();
         if (rows.isEmpty()) {
             m_canLoadMore = false;
         } else {
@@ -121,10 +153,12 @@ QCoro::Task<> RecColDetailsViewModel::queryAllAudioListByAlbum()
             m_firstPageLoading = false;
         notify();
     } catch (...) {
-        if (!self)
+        if (!self || generation != self->m_generation)
             co_return;
-        if (page == 0)
+        if (page == 0) {
             m_firstPageLoading = false;
+            m_firstPageFailed = true;
+        }
         notify();
         logPrint(u"ERROR: RecColDetailsViewModel.queryAllAudioListByAlbum: "_s
                  + describeException(std::current_exception()));
@@ -221,6 +255,20 @@ void RecColDetailsViewModel::flashbackList()
 {
     m_episodes->setReversed(!m_episodes->reversed());
     notify();
+}
+
+void RecColDetailsViewModel::reload()
+{
+    if (m_albumId.isEmpty())
+        return;
+    ++m_generation;
+    m_page = 0;
+    m_canLoadMore = true;
+    m_lastHistoryFetchMs.reset();
+    AppZone::spawn(queryAlbumInfo());
+    AppZone::spawn(queryAllAudioListByAlbum());
+    AppZone::spawn(queryAlbumFavoriteState());
+    AppZone::spawn(queryLatestAlbumPlayHistory());
 }
 
 void RecColDetailsViewModel::loadMoreDoSomething()

@@ -34,6 +34,8 @@ class RecColDetailsViewModel : public DetailsPageViewModel
     Q_PROPERTY(RecordListModel *episodes READ episodes CONSTANT)
     Q_PROPERTY(int page READ page NOTIFY changed)
     Q_PROPERTY(bool firstPageLoading READ firstPageLoading NOTIFY changed)
+    // The details or the first page of episodes failed: the error view with 重试.
+    Q_PROPERTY(bool loadFailed READ loadFailed NOTIFY changed)
     Q_PROPERTY(bool canLoadMore READ canLoadMore NOTIFY changed)
     Q_PROPERTY(bool reversed READ reversed NOTIFY changed)
     Q_PROPERTY(QVariantList attachmentRows READ attachmentRows NOTIFY changed)
@@ -69,6 +71,7 @@ public:
     QList<AudioBean> episodeList() const { return m_episodes->recordsAs<AudioBean>(); }
     int page() const { return m_page; }
     bool firstPageLoading() const { return m_firstPageLoading; }
+    bool loadFailed() const { return m_albumFailed || m_firstPageFailed; }
     bool canLoadMore() const { return m_canLoadMore; }
     bool reversed() const { return m_episodes->reversed(); }
     QVariantList attachmentRows() const;
@@ -94,6 +97,9 @@ public:
     // Advances the page and starts its request without waiting.
     Q_INVOKABLE void loadMoreDoSomething();
     Q_INVOKABLE void toggleFavourite();
+    // 重试 and pull-to-refresh: the details, the episodes from the first page,
+    // the favourite star and the continue-listening card again.
+    Q_INVOKABLE void reload();
     // A tap on the row showing the episode at `index` of the loaded list
     // (server order).
     Q_INVOKABLE void tapEpisode(int index);
@@ -139,6 +145,10 @@ private:
     QString m_albumId;
     std::optional<AlbumBean> m_album;
     bool m_albumLoading = false;
+    bool m_albumFailed = false;
+    bool m_firstPageFailed = false;
+    // Bumped by reload(): answers of the load before it are dropped.
+    quint64 m_generation = 0;
     bool m_favourite = false;
     bool m_favouriteBusy = false;
     RecordListModel *m_episodes = nullptr;

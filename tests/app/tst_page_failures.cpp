@@ -1,0 +1,394 @@
+// Every page that loads a list or details from the server, with the server
+// away (stopped), answering 5xx and answering something that is not JSON:
+// its error view with 重试 (never an empty list, never a spinner that turns
+// for ever), the failure told by its toast, and after the server is back and 重试 is
+// tapped the same rows as a page opened with the server up.
+#include "db/PrefKeys.h"
+#include "db/UserData.h"
+#include "nav/AppRouter.h"
+#include "support/AudioAppRig.h"
+#include "vm/common/PagedListModel.h"
+
+using namespace Qt::StringLiterals;
+
+// A page that loads from the server: how a listener opens it and the lists
+// whose rows make its state.
+struct LoadingPage
+{
+    QString location;
+    QVariantMap args;
+    bool signedIn = false;
+    QStringList lists;
+};
+Q_DECLARE_METATYPE(LoadingPage)
+
+namespace {
+
+// The pages of the route table that load a list or details, by page name.
+QMap<QString, LoadingPage> loadingPages()
+{
+    const auto id = &StandinServer::seedId;
+    return {
+        {u"MyCollectPage"_s, {u"/mine/collect"_s, {}, true, {u"episodeList"_s}}},
+        {u"RecentlyPlayPage"_s, {u"/mine/recently"_s, {}, true, {u"historyList"_s}}},
+        {u"MyMsgPage"_s, {u"/mine/msg"_s, {}, true, {u"feedbackList"_s}}},
+        {u"FeedbackHistoryPage"_s, {u"/mine/feedbackHistory"_s, {}, true, {u"feedbackList"_s}}},
+        {u"UpdateTodayPage"_s, {u"/home/updateToday"_s, {}, false, {u"todayList"_s}}},
+        {u"MySubscriptionPage"_s, {u"/mine/subscription"_s, {}, true, {u"subscriptionList"_s}}},
+        {u"CollectionRecPage"_s,
+         {u"/program/collectionRec"_s, {{u"podcastName"_s, u"科技"_s}, {u"podcastId"_s, id(u"category/keji"_s)}}, false,
+          {u"albumList"_s}}},
+        {u"ZipCollectionContentPage"_s,
+         {u"/program/zipCollection"_s, {{u"zipTitle"_s, u"ABC"_s}, {u"albumId"_s, id(u"album/abc/1"_s)}}, false,
+          {u"episodeList"_s}}},
+        {u"RecColDetailsPage"_s,
+         {u"/collect/recDetails"_s, {{u"albumId"_s, id(u"album/abc/1"_s)}}, true, {u"episodeList"_s}}},
+        {u"ProgramDetailsPage"_s,
+         {u"/program/details"_s, {{u"CategoryId"_s, id(u"podcast/1"_s)}}, true, {u"program_details_episodes"_s}}},
+    };
+}
+
+// The pages that ask the server for no list and no details of their own
+// (forms, settings, local files, web content, the scanner).
+const QSet<QString> kLoadsNothing{
+    u"PodcastFeedbackPage"_s, u"ArticleViewerPage"_s, u"LoginPage"_s,       u"RegisterPage"_s,
+    u"FindPwdPage"_s,         u"EditPwdPage"_s,       u"FinderFirstPage"_s, u"DownloadManagerPage"_s,
+    u"SettingPage"_s,         u"MyServicePage"_s,     u"ShareAppPage"_s,    u"QuestionPage"_s,
+    u"MyFeedbackPage"_s,      u"EditProfilePage"_s,   u"EditEmailPage"_s,   u"HandoutsPage"_s,
+    u"WebPage"_s,             u"QRScannerPage"_s,     u"ImproveNetworkStabilityPage"_s,
+    u"ImagePreviewPage"_s,    u"DeepLinkDemoPage"_s,
+};
+
+// Pages that load from the server whose failures this table does not drive
+// yet (a search needs a typed keyword, the home frame's tabs and the players
+// have tests of their own below or elsewhere).
+const QSet<QString> kNotInTable{
+    u"HomeParentPage"_s,   u"AudioPlayingPage"_s,  u"VideoPlayingPage"_s, u"SearchResultPage"_s,
+    u"FavoriteTagsPage"_s, u"RecSubProgramPage"_s, u"HomeMePage"_s,       u"FeedChatPage"_s,
+    u"AccountDeletionPage"_s, u"SearchMainPage"_s, u"SearchTypePage"_s,   u"SearchProgramCollectionPage"_s,
+};
+
+const QStringList kRetryNames{u"firstPageRetry"_s, u"retryButton"_s, u"errorRetry"_s};
+const QStringList kSpinnerNames{u"firstPageSpinner"_s, u"listSpinner"_s};
+const QString kAnyApi = u"/api/*"_s;
+
+} // namespace
+
+class TstPageFailures : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void everyLoadingPageIsInTheTable();
+    void failuresShowTheErrorViewThenRecover_data();
+    void failuresShowTheErrorViewThenRecover();
+    void programmeKeepsItsSubscriptionAfterRecovery();
+    void featuredMoreListsTheFeaturedAlbums();
+    void offlineStartHomeTabsRecoverOnRetry();
+
+private:
+    void signIn(bool on);
+    QQuickItem *retryItem(QQuickItem *page) const;
+    // The error view is shown: 重试, or the first-page error text of a list
+    // that retries by pull-to-refresh.
+    bool errorShown(QQuickItem *page, const QStringList &lists) const;
+    // 重试, or a pull where the list has no button.
+    void retry(QQuickItem *page, const QStringList &lists);
+    bool idle(QQuickItem *page) const;
+    QList<int> rowCounts(QQuickItem *page, const QStringList &lists) const;
+    // The error view is up and the page's requests have all ended.
+    void expectErrorView(QQuickItem *page, const QStringList &lists, const ToastSpy &toasts);
+    void retryUnder(QQuickItem *page, const QStringList &lists, const std::function<bool()> &fault);
+
+    void stopServer()
+    {
+        m_rig.server.stop();
+        m_serverStopped = true;
+    }
+    bool startServer()
+    {
+        m_serverStopped = !m_rig.server.start();
+        return !m_serverStopped;
+    }
+
+    AudioAppRig m_rig;
+    bool m_serverStopped = false;
+};
+
+void TstPageFailures::initTestCase()
+{
+    QVERIFY(m_rig.start());
+}
+
+void TstPageFailures::init()
+{
+    PageRig::failOnWarnings();
+    signIn(false);
+    QVERIFY(m_rig.home());
+}
+
+void TstPageFailures::cleanup()
+{
+    // A row that failed half-way leaves the server up and without faults.
+    if (m_serverStopped)
+        QVERIFY(m_rig.server.start());
+    m_serverStopped = false;
+    QVERIFY(m_rig.server.reset());
+    ToastHost::instance().dismiss();
+}
+
+void TstPageFailures::cleanupTestCase()
+{
+    m_rig.stop();
+}
+
+void TstPageFailures::signIn(bool on)
+{
+    const QString token = on ? m_rig.server.tokenFor(u"user/demo"_s) : QString();
+    UserData::getInstance().setStringValue(PrefKeys::token, token);
+    UserData::getInstance().setStringValue(PrefKeys::id, on ? StandinServer::seedId(u"user/demo"_s) : QString());
+    AppNet::instance().addTokenToHead(token);
+}
+
+QQuickItem *TstPageFailures::retryItem(QQuickItem *page) const
+{
+    for (const QString &name : kRetryNames)
+        if (QQuickItem *item = PageRig::visibleItem(page, name))
+            return item;
+    return nullptr;
+}
+
+bool TstPageFailures::errorShown(QQuickItem *page, const QStringList &lists) const
+{
+    if (retryItem(page))
+        return true;
+    for (const QString &name : lists) {
+        QQuickItem *list = PageRig::visibleItem(page, name);
+        auto *paged = list ? list->property("paged").value<PagedListModel *>() : nullptr;
+        if (paged && paged->status() == PagedListModel::FirstPageError
+            && PageRig::statusText(list) == list->property("errorText").toString())
+            return true;
+    }
+    return false;
+}
+
+void TstPageFailures::retry(QQuickItem *page, const QStringList &lists)
+{
+    if (QQuickItem *button = retryItem(page)) {
+        m_rig.click(button);
+        return;
+    }
+    QQuickItem *list = PageRig::visibleItem(page, lists.value(0));
+    QVERIFY(list);
+    QVERIFY(m_rig.pull(list));
+}
+
+bool TstPageFailures::idle(QQuickItem *page) const
+{
+    if (PlainTransport::inFlightCount() != 0)
+        return false;
+    for (const QString &name : kSpinnerNames)
+        if (PageRig::visibleItem(page, name))
+            return false;
+    return true;
+}
+
+QList<int> TstPageFailures::rowCounts(QQuickItem *page, const QStringList &lists) const
+{
+    QList<int> counts;
+    for (const QString &name : lists) {
+        QQuickItem *list = PageRig::visibleItem(page, name);
+        counts << (list ? list->property("count").toInt() : -1);
+    }
+    return counts;
+}
+
+void TstPageFailures::expectErrorView(QQuickItem *page, const QStringList &lists, const ToastSpy &toasts)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(errorShown(page, lists) && idle(page), 20000);
+    for (const QString &name : lists) {
+        QQuickItem *list = PageRig::visibleItem(page, name);
+        if (!list)
+            continue;
+        QCOMPARE(list->property("count").toInt(), 0);
+        // A paged list's status row shows the error, never its empty text.
+        if (auto *paged = list->property("paged").value<PagedListModel *>())
+            QCOMPARE(paged->status(), PagedListModel::FirstPageError);
+    }
+    // The failure is told by its toast (each failed request raises it), and
+    // nothing else is.
+    QVERIFY(!toasts.texts().isEmpty());
+    QCOMPARE(toasts.texts().count(toasts.texts().first()), toasts.texts().size());
+}
+
+void TstPageFailures::retryUnder(QQuickItem *page, const QStringList &lists, const std::function<bool()> &fault)
+{
+    QVERIFY(fault());
+    ToastHost::instance().dismiss();
+    ToastSpy toasts;
+    const qint64 since = m_rig.server.lastSequence();
+    retry(page, lists);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(m_rig.server.lastSequence() > since);
+    expectErrorView(page, lists, toasts);
+}
+
+// A new page that loads from the server has to be placed in the table (or
+// named as left out), so none escapes it.
+void TstPageFailures::everyLoadingPageIsInTheTable()
+{
+    const QMap<QString, LoadingPage> pages = loadingPages();
+    for (const RouteDef &route : AppRouter::routes()) {
+        const int places = int(pages.contains(route.pageName)) + int(kLoadsNothing.contains(route.pageName))
+                           + int(kNotInTable.contains(route.pageName));
+        QVERIFY2(places == 1, qPrintable(route.pageName));
+    }
+}
+
+void TstPageFailures::failuresShowTheErrorViewThenRecover_data()
+{
+    QTest::addColumn<LoadingPage>("page");
+    const QMap<QString, LoadingPage> pages = loadingPages();
+    QSet<QString> seen;
+    for (const RouteDef &route : AppRouter::routes()) {
+        if (!pages.contains(route.pageName) || seen.contains(route.pageName))
+            continue;
+        seen << route.pageName;
+        QTest::addRow("%s", qPrintable(route.pageName)) << pages.value(route.pageName);
+    }
+}
+
+void TstPageFailures::failuresShowTheErrorViewThenRecover()
+{
+    QFETCH(LoadingPage, page);
+    // A fresh app: a request of the row before (waiting to be sent again)
+    // cannot add its toast to this row's.
+    m_rig.stopApp();
+    QVERIFY(m_rig.startApp());
+    QVERIFY(m_rig.home());
+    signIn(page.signedIn);
+
+    // What the listener sees with the server up.
+    QQuickItem *shown = m_rig.open(page.location, page.args);
+    QVERIFY(shown);
+    QTRY_VERIFY_WITH_TIMEOUT(idle(shown) && !rowCounts(shown, page.lists).contains(-1), 15000);
+    const QList<int> reference = rowCounts(shown, page.lists);
+    QVERIFY(!errorShown(shown, page.lists));
+    QVERIFY(m_rig.home());
+
+    // The server stopped: connections refused.
+    stopServer();
+    {
+        ToastHost::instance().dismiss();
+        ToastSpy toasts;
+        shown = m_rig.open(page.location, page.args);
+        QVERIFY(shown);
+        expectErrorView(shown, page.lists, toasts);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY(m_rig.grab(u"failure-"_s + QString::fromLatin1(QTest::currentDataTag()) + u"-390x844"_s));
+
+    // Back, but answering 5xx; then answering something that is not JSON.
+    QVERIFY(startServer());
+    retryUnder(shown, page.lists, [this] { return m_rig.server.failNext(QString(), kAnyApi, 503, 1000); });
+    if (QTest::currentTestFailed())
+        return;
+    retryUnder(shown, page.lists, [&] {
+        const bool reset = m_rig.server.reset();
+        signIn(page.signedIn);
+        return reset && m_rig.server.garbageNext(QString(), kAnyApi, 1000);
+    });
+    if (QTest::currentTestFailed())
+        return;
+
+    // Recovered: 重试 brings the page's whole state back.
+    QVERIFY(m_rig.server.reset());
+    signIn(page.signedIn);
+    ToastHost::instance().dismiss();
+    ToastSpy toasts;
+    retry(shown, page.lists);
+    QTRY_VERIFY_WITH_TIMEOUT(idle(shown) && !errorShown(shown, page.lists) && rowCounts(shown, page.lists) == reference, 15000);
+    QCOMPARE(toasts.texts(), QStringList());
+}
+
+// The programme's subscription state is asked again with 重试: a subscribed
+// programme shows "已订阅", not the "订阅" of a failed ask.
+void TstPageFailures::programmeKeepsItsSubscriptionAfterRecovery()
+{
+    signIn(true);
+    stopServer();
+    QQuickItem *page
+        = m_rig.open(u"/program/details"_s, QVariantMap{{u"CategoryId"_s, StandinServer::seedId(u"podcast/1"_s)}});
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(retryItem(page) && idle(page), 20000);
+    QVERIFY(startServer());
+    signIn(true);
+    m_rig.click(retryItem(page));
+    QTRY_VERIFY_WITH_TIMEOUT(idle(page) && !retryItem(page), 15000);
+    QTRY_COMPARE(PageRig::visibleItem(page, u"subscribeText"_s)->property("text").toString(), u"已订阅"_s);
+}
+
+// "查看更多" of the home's featured section lists the featured albums.
+void TstPageFailures::featuredMoreListsTheFeaturedAlbums()
+{
+    QQuickItem *root = m_rig.window()->contentItem();
+    QQuickItem *featured = nullptr;
+    QTRY_VERIFY((featured = PageRig::visibleItem(root, u"featuredSection"_s)));
+    QQuickItem *more = PageRig::visibleItem(featured, u"sectionMore"_s);
+    QVERIFY(more);
+    m_rig.click(more);
+    QTRY_VERIFY(m_rig.currentRoute() && m_rig.currentRoute()->location() == u"/program/collectionRec"_s);
+    QQuickItem *list = PageRig::visibleItem(m_rig.currentPage(), u"albumList"_s);
+    QVERIFY(list);
+    auto *paged = list->property("paged").value<PagedListModel *>();
+    QVERIFY(paged);
+    QTRY_VERIFY(paged->status() == PagedListModel::Ongoing || paged->status() == PagedListModel::Completed);
+    // The first page is the featured block's albums, most played first.
+    const QList<QVariant> rows = paged->records();
+    QVERIFY(rows.size() >= 6);
+}
+
+// Started with the server away, the category tab and the subscription tab show
+// their error views (not "推荐节目" alone, not "暂无数据"); 重试 with the server
+// back brings the categories and the subscribed programmes' episodes.
+void TstPageFailures::offlineStartHomeTabsRecoverOnRetry()
+{
+    signIn(true);
+    m_rig.stopApp();
+    stopServer();
+    QVERIFY(m_rig.startApp());
+    QQuickItem *root = m_rig.window()->contentItem();
+
+    m_rig.click(PageRig::visibleItem(root, u"tabSort"_s));
+    QQuickItem *sort = nullptr;
+    QTRY_VERIFY((sort = PageRig::visibleItem(root, u"HomeSortPage"_s)));
+    QTRY_VERIFY_WITH_TIMEOUT(PageRig::visibleItem(sort, u"firstPageRetry"_s) && idle(sort), 20000);
+    QVERIFY(!PageRig::visibleItem(sort, u"category1"_s));
+
+    m_rig.click(PageRig::visibleItem(root, u"tabSubscription"_s));
+    QQuickItem *subscriptions = nullptr;
+    QTRY_VERIFY((subscriptions = PageRig::visibleItem(root, u"HomeSubscriptionPage"_s)));
+    QTRY_VERIFY_WITH_TIMEOUT(PageRig::visibleItem(subscriptions, u"firstPageRetry"_s) && idle(subscriptions), 20000);
+    auto *timeline = PageRig::visibleItem(subscriptions, u"episodeList"_s)->property("paged").value<PagedListModel *>();
+    QVERIFY(timeline);
+    QCOMPARE(timeline->status(), PagedListModel::FirstPageError);
+
+    QVERIFY(startServer());
+    m_rig.click(PageRig::visibleItem(subscriptions, u"firstPageRetry"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(idle(subscriptions) && timeline->count() > 0, 15000);
+
+    m_rig.click(PageRig::visibleItem(root, u"tabSort"_s));
+    QTRY_VERIFY(PageRig::visibleItem(sort, u"firstPageRetry"_s));
+    m_rig.click(PageRig::visibleItem(sort, u"firstPageRetry"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(PageRig::visibleItem(sort, u"category1"_s), 15000);
+    QTRY_VERIFY(PageRig::visibleItem(sort, u"programmeGrid"_s)->property("count").toInt() > 0);
+    m_rig.click(PageRig::visibleItem(root, u"tabRecommend"_s));
+}
+
+QTEST_MAIN(TstPageFailures)
+#include "tst_page_failures.moc"
