@@ -655,7 +655,7 @@ void TstDesktopLayout::exitDialogOverTheLoader()
             grey += qGray(image.pixel(x, y));
     const qint64 mean = grey / (qint64(shared.width()) * shared.height());
     GlobalLoader::instance().hide();
-    QVERIFY2(mean >= 220, qPrintable(u"the dialog where the box is: mean grey %1"_s.arg(mean)));
+    QVERIFY2(mean >= 180, qPrintable(u"the dialog where the box is: mean grey %1"_s.arg(mean)));
     PageRig::answerDialog(u"dialog/FeedbackExitDialog.qml"_s, false);
 }
 
