@@ -90,7 +90,10 @@ ApplicationWindow {
 
     // App-wide layers above every page and dialog: the global loader and the toast.
     GlobalLoaderOverlay { parent: Overlay.overlay }
-    ToastOverlay { parent: Overlay.overlay }
+    ToastOverlay {
+        parent: Overlay.overlay
+        area: pageStack.currentItem && pageStack.currentItem.toastArea ? pageStack.currentItem.toastArea : null
+    }
     SnackBarOverlay { parent: Overlay.overlay }
     SharePanel { parent: Overlay.overlay }
 }

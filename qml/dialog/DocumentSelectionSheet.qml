@@ -157,13 +157,12 @@ Item {
                 }
             }
 
-            Rectangle {
+            Divider {
                 visible: row.index < root.rows.length - 1
                 anchors.left: parent.left
                 anchors.leftMargin: 72
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                height: 0.5
                 color: "#E0E0E0"
             }
         }

@@ -33,12 +33,11 @@ Item {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
     }
-    Rectangle {
+    Divider {
         visible: row.divider
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: 0.5
         color: "#E0E0E0"
     }
 }

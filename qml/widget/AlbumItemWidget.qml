@@ -250,14 +250,13 @@ Item {
         }
     }
 
-    Rectangle {
+    Divider {
         id: divider
         objectName: "albumDivider"
         visible: !root.grid && !root.isLast
         x: 98
         y: listRow.height
         width: Math.max(0, root.width - 98)
-        height: 0.5
         color: MyTheme.lightTheme.outline
         opacity: 0.2
     }

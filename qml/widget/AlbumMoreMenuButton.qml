@@ -29,7 +29,9 @@ ToolButton {
     ToolTip.text: "更多"
     ToolTip.delay: 600
 
-    onClicked: menu.popup(root, 0, root.height)
+    // Under the button; on a wide window its right edge on the button's, so
+    // it stays over the column the button sits in.
+    onClicked: menu.popup(root, PageLayout.isWide(Window.width) ? root.width - menu.width : 0, root.height)
 
     function choose(action) {
         if (action === AlbumMenuAction.Share)

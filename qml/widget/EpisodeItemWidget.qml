@@ -105,13 +105,12 @@ Item {
         }
     }
 
-    Rectangle {
+    Divider {
         objectName: "divider"
         visible: root.hasDivider
         x: 15
         y: layout.height
         width: root.width - 15
-        height: 0.5
         color: "#E8E8E8"
     }
 

@@ -53,7 +53,9 @@ ToolButton {
         size: root.iconSize
         color: "#616161"
     }
-    onClicked: popup.popup(root, 0, root.height)
+    // Under the button; on a wide window its right edge on the button's, so
+    // it stays over the column the button sits in.
+    onClicked: popup.popup(root, PageLayout.isWide(Window.width) ? root.width - popup.width : 0, root.height)
 
     Menu {
         id: popup

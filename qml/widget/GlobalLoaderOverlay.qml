@@ -6,7 +6,10 @@ import Heyin
 Item {
     id: root
     anchors.fill: parent
-    z: 10000
+    // Under the dialogs and sheets, above the pages: a dialog opened while the
+    // page works (the feedback form's exit question during its upload) is
+    // read and answered in full, not behind the box.
+    z: -1
     // The layer itself is no target for the pointer (only the box is): a
     // layer above a modal sheet that the pointer finds first makes the
     // sheet's overlay take the wheel as meant for what the sheet blocks.

@@ -25,7 +25,10 @@ Item {
     readonly property int indicator: guard.indicator
     property Flickable watched: null
 
-    width: watched ? watched.width : implicitWidth
+    // The column it ends (a list's footer keeps to the list's readable
+    // column, so the end text centres under the rows, not the window).
+    width: parent && !(watched && parent === watched.contentItem) ? parent.width
+         : watched ? watched.width : implicitWidth
     implicitHeight: guard.indicator === LoadMoreGuard.NoIndicator ? 0 : content.implicitHeight + 40
     height: implicitHeight
 

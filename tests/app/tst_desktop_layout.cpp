@@ -7,8 +7,12 @@
 
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "nav/AppRouter.h"
 #include "nav/Navigator.h"
+#include "support/FakeVideoPlayer.h"
+#include "base/GlobalLoader.h"
 #include "ui/ConfirmDialogs.h"
+#include "utils/AppUtils.h"
 #include "vm/common/PageLayout.h"
 
 using namespace Qt::StringLiterals;
@@ -28,6 +32,135 @@ QRectF sceneRect(const QQuickItem *item)
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
 
+// Where a page's content may lie on a wide window.
+enum class Band {
+    Readable, // the 720-px column in the middle
+    Wide,     // the 1080-px column of cards
+    Window,   // the whole window (a picture, a camera, a page beside a side column)
+};
+
+// The arguments a route's page is opened with: the seeded records, so the
+// page shows its rows rather than its empty view. A route missing here is
+// opened with none (and still checked).
+QVariant argumentFor(const QString &path)
+{
+    using M = QVariantMap;
+    const auto id = [](const char16_t *slug) { return StandinServer::seedId(QString::fromUtf16(slug)); };
+    static const QHash<QString, QVariant> arguments{
+        {u"/podcast/feedback"_s, M{{u"EpisodeId"_s, id(u"episode/1/1")}}},
+        {u"/login/findPwd"_s, M{{u"displayId"_s, u"demo"_s}}},
+        {u"/mine/feedChat"_s, M{{u"data"_s, id(u"comment/feedback-1")}}},
+        {u"/program/details"_s, M{{u"CategoryId"_s, id(u"podcast/1")}}},
+        {u"/program/collectionRec"_s, M{{u"podcastName"_s, u"少儿英语合集"_s}, {u"podcastId"_s, id(u"category/abc-collections")}}},
+        {u"/collect/recDetails"_s, M{{u"albumId"_s, id(u"album/1/1")}}},
+        {u"/program/zipCollection"_s, M{{u"zipTitle"_s, u"ABC英语精选 第1季"_s}, {u"albumId"_s, id(u"album/abc/1")}}},
+        {u"/search/programCollection"_s, M{{u"isAlbumTab"_s, false}, {u"PodcastId"_s, id(u"podcast/1")}, {u"Filter"_s, u""_s}}},
+        {u"/web"_s, M{{u"webTitle"_s, u"关于"_s}, {u"webUrl"_s, u"about:blank"_s}}},
+        {u"/images/preview"_s, M{{u"text"_s, u"about:blank"_s}, {u"id"_s, u"h"_s}}},
+    };
+    return arguments.value(path);
+}
+
+// The location of a route's pattern with the seeded records in its parameters.
+QString locationFor(const QString &path)
+{
+    QString location = path;
+    location.replace(u":podcastId"_s, StandinServer::seedId(u"podcast/1"_s));
+    location.replace(u":episodeId"_s, StandinServer::seedId(u"episode/1/1"_s));
+    location.replace(u":albumId"_s, StandinServer::seedId(u"album/1/1"_s));
+    if (path == u"/search/result"_s)
+        location += u"?q=英语"_s;
+    if (path == u"/play/video"_s)
+        location += u"?episodeId="_s + StandinServer::seedId(u"episode/2/5"_s);
+    return location;
+}
+
+// Pages whose content is not a readable column: the recommend tab's cards,
+// pictures and cameras that fill the window, the category tab's grid beside
+// its side column.
+Band bandFor(const QString &location)
+{
+    static const QHash<QString, Band> bands{
+        {u"/"_s, Band::Wide},
+        {u"home:3"_s, Band::Window},
+        {u"/scan/qr"_s, Band::Window},
+        {u"/login/recSubProgram"_s, Band::Wide},
+        {u"/images/preview"_s, Band::Window},
+    };
+    return bands.value(location, Band::Readable);
+}
+
+QRectF bandRect(Band band, QSizeF window)
+{
+    const qreal w = band == Band::Readable ? PageLayout::contentWidth(window.width())
+                  : band == Band::Wide     ? PageLayout::wideContentWidth(window.width())
+                                           : window.width();
+    return QRectF(std::floor((window.width() - w) / 2), 0, w, window.height());
+}
+
+// The bars of the window's frame: the pages' app bars (back at the window's
+// edge, as a desktop window's title row), the home's bottom bar and the mini
+// player bar, which the frame lays out.
+bool isFrameBar(const QQuickItem *item)
+{
+    static const QStringList names{u"homeBottomBar"_s, u"botPlayWidget"_s, u"topBarBack"_s, u"backButton"_s,
+                                   u"closeButton"_s};
+    return item->inherits("QQuickToolBar") || item->inherits("QQuickScrollBar")
+           || names.contains(item->objectName()) || item->objectName().endsWith(u"appbar"_s, Qt::CaseInsensitive)
+           || QString::fromLatin1(item->metaObject()->className()).contains(u"AppBar"_s);
+}
+
+// What a listener reads or uses: texts (their drawn lines, so a row's end
+// text or a stretched row's trailing time shows where it is drawn), fields
+// and buttons.
+bool isContent(const QQuickItem *item)
+{
+    if (item->inherits("QQuickText"))
+        return !item->property("text").toString().trimmed().isEmpty();
+    return item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit") || item->inherits("QQuickAbstractButton");
+}
+
+struct Offender
+{
+    const QQuickItem *item;
+    QRectF rect;
+};
+
+// The content under `root` that shows outside `band`: each item's rect as
+// drawn (a text's lines, not its box), cut by the views that clip it and by
+// the window.
+void collectOutside(const QQuickItem *root, const QRectF &band, QRectF shown, QList<Offender> &out)
+{
+    if (!root->isVisible() || root->opacity() <= 0 || isFrameBar(root))
+        return;
+    const QRectF box = root->mapRectToScene(QRectF(0, 0, root->width(), root->height()));
+    if (root->clip())
+        shown = shown.intersected(box);
+    if (shown.isEmpty())
+        return;
+    if (isContent(root) && root->width() > 0 && root->height() > 0) {
+        const QRectF drawn = root->inherits("QQuickText") ? root->mapRectToScene(root->boundingRect()) : box;
+        const QRectF seen = drawn.intersected(shown);
+        if (!seen.isEmpty() && !band.adjusted(-1, 0, 1, 0).contains(seen))
+            out << Offender{root, seen};
+    }
+    for (const QQuickItem *child : root->childItems())
+        collectOutside(child, band, shown, out);
+}
+
+QString describe(const QList<Offender> &offenders)
+{
+    QStringList lines;
+    for (const Offender &o : offenders.mid(0, 6)) {
+        const QString text = o.item->property("text").toString().left(12);
+        lines << u"%1 \"%2\" %3 x %4..%5"_s.arg(QString::fromLatin1(o.item->metaObject()->className()),
+                                                 o.item->objectName().isEmpty() ? text : o.item->objectName())
+                      .arg(o.item->parentItem() ? o.item->parentItem()->objectName() : QString())
+                      .arg(o.rect.left()).arg(o.rect.right());
+    }
+    return lines.join(u"; "_s) + (offenders.size() > 6 ? u" and %1 more"_s.arg(offenders.size() - 6) : QString());
+}
+
 } // namespace
 
 class TstDesktopLayout : public QObject
@@ -39,11 +172,22 @@ private Q_SLOTS:
     void cleanup();
     void cleanupTestCase();
 
+    void everyPageInItsColumn_data();
+    void everyPageInItsColumn();
     void readableWidth_data();
     void readableWidth();
     void gridColumns_data();
     void gridColumns();
     void recommendTabsOverTheCards();
+    void formActionFollowsTheForm_data();
+    void formActionFollowsTheForm();
+    void menuInTheColumn_data();
+    void menuInTheColumn();
+    void dividersDrawn_data();
+    void dividersDrawn();
+    void toastClearOfThePlayerControls_data();
+    void toastClearOfThePlayerControls();
+    void exitDialogOverTheLoader();
     void dialogWidth_data();
     void dialogWidth();
     void sheetWidth();
@@ -136,6 +280,52 @@ QObject *TstDesktopLayout::openDialog(const QString &dialog)
     return shown ? popup : nullptr;
 }
 
+// Every page of the route table (and the home's tabs) at the two desktop
+// sizes: what it draws (texts, fields, buttons, rows, end texts) lies inside
+// its readable column, or for a page of cards or a picture, inside its own
+// wider band. The table is the route table itself: a new page is checked too.
+void TstDesktopLayout::everyPageInItsColumn_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QVariant>("argument");
+    QTest::addColumn<QSize>("size");
+    QStringList locations;
+    for (const RouteDef &route : AppRouter::routes())
+        locations << route.path;
+    locations << u"home:1"_s << u"home:3"_s << u"home:4"_s;
+    for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+        for (const QString &path : std::as_const(locations))
+            QTest::addRow("%s %dx%d", qPrintable(path), size.width(), size.height())
+                << path << argumentFor(path) << size;
+    }
+}
+
+void TstDesktopLayout::everyPageInItsColumn()
+{
+    QFETCH(QString, location);
+    QFETCH(QVariant, argument);
+    QFETCH(QSize, size);
+    FakeVideoPlayer::Install fakeVideo;
+    QVERIFY(resize(size));
+    QQuickItem *page = location == u"/"_s ? show(u"home:0"_s)
+                       : location.startsWith(u"home:"_s) ? show(location)
+                                                          : m_rig.open(locationFor(location), argument);
+    if (!page && location == u"/web"_s)
+        QSKIP("the page hands its address to the browser and closes itself");
+    QVERIFY2(page, qPrintable(location));
+    // The page's data in, as a listener reads it.
+    QVERIFY(QTest::qWaitFor([] { return PlainTransport::inFlightCount() == 0; }, 10000));
+    const QRectF band = bandRect(bandFor(location), size);
+    const QRectF window(QPointF(0, 0), QSizeF(size));
+    QList<Offender> offenders;
+    const auto outside = [&] {
+        offenders.clear();
+        collectOutside(page, band, window, offenders);
+        return offenders.isEmpty();
+    };
+    QTRY_VERIFY2(outside(), qPrintable(u"outside %1..%2: %3"_s.arg(band.left()).arg(band.right()).arg(describe(offenders))));
+}
+
 // A row of a list or form page: as wide as on a phone at 390, and on a wide
 // window as wide as the readable column allows (with the same margins),
 // centred in the window.
@@ -211,6 +401,8 @@ void TstDesktopLayout::gridColumns_data()
                                         << QList<int>{3, 6, 6} << 180.0;
     QTest::addRow("category programmes") << u"home:3"_s << u"programmeGrid"_s << u"programmeCell"_s
                                          << QList<int>{2, 7, 11} << 160.0;
+    QTest::addRow("onboarding programmes") << u"/login/recSubProgram"_s << u"programmeGrid"_s << u"programmeCard"_s
+                                           << QList<int>{2, 6, 6} << 200.0;
 }
 
 void TstDesktopLayout::gridColumns()
@@ -236,13 +428,11 @@ void TstDesktopLayout::gridColumns()
             cellWidth = c->width();
             QVERIFY2(sceneRect(c).right() <= kSizes[i].width(), qPrintable(what + u": a cell is cut"_s));
         }
-        QVERIFY2(firstRow == columns[i] || view->property("columns").toInt() == columns[i],
-                 qPrintable(what + u": %1 columns"_s.arg(firstRow)));
+        QVERIFY2(firstRow == columns[i], qPrintable(what + u": %1 cells in the first row"_s.arg(firstRow)));
         QVERIFY2(cellWidth <= maxCell, qPrintable(what + u": cells %1 wide"_s.arg(cellWidth)));
     }
 }
 
-// The confirmations: their phone width, and a fixed one on a wide window.
 // The recommend tab's top tabs start where its cards start, on a phone and
 // over the column of cards on a wide window (not at the window's edge).
 void TstDesktopLayout::recommendTabsOverTheCards()
@@ -275,6 +465,203 @@ void TstDesktopLayout::recommendTabsOverTheCards()
         QVERIFY2(sceneRect(tabs).right() <= area.center().x() + PageLayout::wideContentWidth(area.width()) / 2 + 1,
                  qPrintable(what + u": the tabs reach past the cards"_s));
     }
+}
+
+// A form's action: at the window's bottom edge on a phone, under the form's
+// last field on a wide window (not the window's height away from it).
+void TstDesktopLayout::formActionFollowsTheForm_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("form");
+    QTest::addRow("forgotten password") << u"/login/finderFirst"_s << u"userNameField"_s;
+    QTest::addRow("favourite tags") << u"/login/favoriteTags"_s << u"tagCloud"_s;
+}
+
+void TstDesktopLayout::formActionFollowsTheForm()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, form);
+    QVERIFY(show(location));
+    QVERIFY(QTest::qWaitFor([] { return PlainTransport::inFlightCount() == 0; }, 10000));
+    for (const QSize size : kSizes) {
+        QVERIFY(resize(size));
+        const QString what = u"at %1"_s.arg(size.width());
+        QQuickItem *field = nullptr;
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY2((field = visible(form)) && (button = visible(u"nextButton"_s)), qPrintable(what));
+        if (size.width() == 390) {
+            QTRY_COMPARE(sceneRect(button).bottom(), size.height() - 40.0);
+            continue;
+        }
+        const auto gap = [&] { return sceneRect(button).top() - sceneRect(field).bottom(); };
+        QTRY_VERIFY2(gap() >= 0 && gap() <= 120, qPrintable(what + u": %1 px under the form"_s.arg(gap())));
+    }
+}
+
+// A row's ⋮ menu opens over the column its row keeps to.
+void TstDesktopLayout::menuInTheColumn_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QVariant>("argument");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QSize>("size");
+    for (const QSize size : kSizes) {
+        QTest::addRow("episode row %d", size.width()) << albumLocation() << QVariant() << u"episodeMoreButton"_s << size;
+        QTest::addRow("album row %d", size.width())
+            << u"/program/collectionRec"_s << argumentFor(u"/program/collectionRec"_s) << u"ownMenuButton"_s << size;
+    }
+}
+
+void TstDesktopLayout::menuInTheColumn()
+{
+    QFETCH(QString, location);
+    QFETCH(QVariant, argument);
+    QFETCH(QString, button);
+    QFETCH(QSize, size);
+    QVERIFY(resize(size));
+    QVERIFY(m_rig.open(location, argument));
+    QQuickItem *more = nullptr;
+    QTRY_VERIFY((more = visible(button)));
+    QTRY_VERIFY(m_rig.settled());
+    QObject *menu = m_rig.openMenu(more);
+    QVERIFY(menu);
+    auto *background = menu->property("background").value<QQuickItem *>();
+    QVERIFY(background);
+    const QRectF column = bandRect(Band::Readable, size);
+    QTRY_VERIFY2(column.adjusted(-1, 0, 1, 0).contains(sceneRect(background)),
+                 qPrintable(u"menu x %1..%2, column %3..%4"_s.arg(sceneRect(background).left())
+                                .arg(sceneRect(background).right()).arg(column.left()).arg(column.right())));
+    QVERIFY(sceneRect(background).top() >= sceneRect(more).bottom() - 1);
+    QMetaObject::invokeMethod(menu, "close");
+    QTRY_VERIFY(!menu->property("visible").toBool());
+}
+
+// The hairlines between rows: drawn on every row, wherever the list stands
+// (a row on a half pixel included), read from the window's pixels.
+void TstDesktopLayout::dividersDrawn_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QVariant>("argument");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("divider");
+    QTest::addRow("album's episode rows") << albumLocation() << QVariant() << u"episodeList"_s << u"rowDivider"_s;
+    QTest::addRow("episode rows") << u"/home/updateToday"_s << QVariant() << u"todayList"_s << u"divider"_s;
+    QTest::addRow("album rows") << u"/program/collectionRec"_s << argumentFor(u"/program/collectionRec"_s)
+                                << u"albumList"_s << u"albumDivider"_s;
+}
+
+void TstDesktopLayout::dividersDrawn()
+{
+    QFETCH(QString, location);
+    QFETCH(QVariant, argument);
+    QFETCH(QString, list);
+    QFETCH(QString, divider);
+    QVERIFY(m_rig.open(location, argument));
+    QQuickItem *view = nullptr;
+    QTRY_VERIFY((view = visible(list)));
+    QTRY_VERIFY(PageRig::visibleItems(view, divider).size() >= 3);
+    const qreal top = view->property("contentY").toDouble();
+    for (const qreal shift : {0.0, 0.25, 0.5, 0.75}) {
+        view->setProperty("contentY", top + shift);
+        QTRY_VERIFY(m_rig.settled());
+        QCoreApplication::processEvents();
+        const QImage image = m_rig.window()->grabWindow();
+        QVERIFY(!image.isNull());
+        const QRectF shown = sceneRect(view);
+        // The first two dividers wholly on screen: two neighbouring rows.
+        QList<QRectF> lines;
+        for (QQuickItem *line : PageRig::visibleItems(view, divider)) {
+            const QRectF rect = sceneRect(line);
+            if (shown.contains(rect))
+                lines << rect;
+        }
+        std::sort(lines.begin(), lines.end(), [](const QRectF &a, const QRectF &b) { return a.top() < b.top(); });
+        QVERIFY(lines.size() >= 2);
+        // Its colour at full strength on the rows' white: a line smeared
+        // over two pixel rows at a quarter strength each is all but gone.
+        QQuickItem *first = PageRig::visibleItems(view, divider).first();
+        const QColor colour = first->property("color").value<QColor>();
+        const qreal alpha = first->opacity() * colour.alphaF();
+        const int full = qRound(qGray(colour.rgb()) * alpha + 255 * (1 - alpha));
+        for (const QRectF &line : lines.mid(0, 2)) {
+            const int x = int(line.center().x());
+            int darkest = 255;
+            for (int y = int(std::floor(line.top())) - 1; y <= int(std::ceil(line.bottom())) + 1; ++y) {
+                if (y >= 0 && y < image.height())
+                    darkest = std::min(darkest, qGray(image.pixel(x, y)));
+            }
+            QVERIFY2(darkest <= full + 3, qPrintable(u"the line at y %1 drawn at grey %2, not %3 (list moved %4 px)"_s
+                                                        .arg(line.top()).arg(darkest).arg(full).arg(shift)));
+        }
+    }
+}
+
+// A toast (the play mode's after a tap on its button) leaves the player's
+// timer and speed buttons in sight.
+void TstDesktopLayout::toastClearOfThePlayerControls_data()
+{
+    QTest::addColumn<QSize>("size");
+    for (const QSize size : kSizes)
+        QTest::addRow("%dx%d", size.width(), size.height()) << size;
+}
+
+void TstDesktopLayout::toastClearOfThePlayerControls()
+{
+    QFETCH(QSize, size);
+    QVERIFY(resize(size));
+    QVERIFY(m_rig.open(episodeLocation()));
+    QVERIFY(QTest::qWaitFor([] { return PlainTransport::inFlightCount() == 0; }, 10000));
+    QQuickItem *mode = nullptr;
+    QTRY_VERIFY((mode = visible(u"modeButton"_s)));
+    QTRY_VERIFY(m_rig.settled());
+    ToastSpy toasts;
+    m_rig.click(mode);
+    QTRY_VERIFY(!toasts.texts().isEmpty());
+    QQuickItem *toast = m_rig.window()->findChild<QQuickItem *>(u"toastBox"_s);
+    QVERIFY(toast);
+    QTRY_VERIFY(toast->isVisible());
+    const QRectF window(QPointF(0, 0), QSizeF(size));
+    for (const QString &control : {u"timerButton"_s, u"speedButton"_s, u"modeButton"_s}) {
+        QQuickItem *button = visible(control);
+        QVERIFY2(button, qPrintable(control));
+        QVERIFY2(!sceneRect(toast).intersects(sceneRect(button)),
+                 qPrintable(u"the toast at y %1..%2 covers %3 at y %4..%5"_s.arg(sceneRect(toast).top())
+                                .arg(sceneRect(toast).bottom()).arg(control).arg(sceneRect(button).top())
+                                .arg(sceneRect(button).bottom())));
+    }
+    QVERIFY(window.contains(sceneRect(toast)));
+}
+
+// The feedback form's exit question asked while the form's loader shows:
+// the dialog is drawn over the loader's box, its text readable.
+void TstDesktopLayout::exitDialogOverTheLoader()
+{
+    QVERIFY(resize({1280, 800}));
+    QVERIFY(show(u"/mine/feedback"_s));
+    QQuickItem *description = nullptr;
+    QTRY_VERIFY((description = visible(u"feedbackDescription"_s)));
+    m_rig.typeInto(description, u"crash"_s);
+    GlobalLoader::instance().show(30, u"正在提交反馈..."_s);
+    QQuickItem *box = nullptr;
+    QTRY_VERIFY((box = visible(u"globalLoaderBox"_s)));
+    m_rig.click(visible(u"topBarBack"_s));
+    QTRY_VERIFY(m_rig.topOverlayOpen());
+    auto *dialog = m_rig.topOverlayFrame()->property("background").value<QQuickItem *>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(m_rig.settled());
+    QTest::qWait(300); // the dialog's opening transition, so its pixels are its own
+    const QRect shared = sceneRect(dialog).intersected(sceneRect(box)).toAlignedRect();
+    QVERIFY2(!shared.isEmpty(), "the test needs the box where the dialog is");
+    const QImage image = m_rig.window()->grabWindow();
+    // The dialog's light face and dark text, not the box's half-black.
+    qint64 grey = 0;
+    for (int y = shared.top(); y <= shared.bottom(); ++y)
+        for (int x = shared.left(); x <= shared.right(); ++x)
+            grey += qGray(image.pixel(x, y));
+    const qint64 mean = grey / (qint64(shared.width()) * shared.height());
+    GlobalLoader::instance().hide();
+    QVERIFY2(mean >= 180, qPrintable(u"the dialog where the box is: mean grey %1"_s.arg(mean)));
+    PageRig::answerDialog(u"dialog/FeedbackExitDialog.qml"_s, false);
 }
 
 void TstDesktopLayout::dialogWidth_data()
@@ -350,6 +737,12 @@ void TstDesktopLayout::scannerSquare()
     QTRY_VERIFY2(pageRect.contains(sceneRect(square)),
                  qPrintable(u"square %1 tall in a page %2 tall"_s.arg(square->height()).arg(pageRect.height())));
     QCOMPARE(square->width(), square->height());
+    // No camera here: its text shows beside the square, in the page.
+    QQuickItem *placeholder = visible(u"cameraPlaceholder"_s);
+    QVERIFY(placeholder);
+    QVERIFY2(!sceneRect(placeholder).intersects(sceneRect(square)),
+             qPrintable(u"the camera text at y %1 in the square from %2"_s.arg(sceneRect(placeholder).top()).arg(sceneRect(square).top())));
+    QVERIFY(pageRect.contains(sceneRect(placeholder)));
     if (phoneRule)
         QCOMPARE(square->width(), 0.7 * size.width());
     else
@@ -360,18 +753,43 @@ void TstDesktopLayout::scannerSquare()
 // For the eye: every page family at the three sizes.
 void TstDesktopLayout::grabs()
 {
-    const QList<std::pair<QString, QString>> pages{
-        {u"home_recommend"_s, u"home:0"_s},     {u"home_subscription"_s, u"home:1"_s},
-        {u"home_category"_s, u"home:3"_s},      {u"home_me"_s, u"home:4"_s},
-        {u"programme"_s, programmeLocation()}, {u"album"_s, albumLocation()},
-        {u"player"_s, episodeLocation()},      {u"downloads"_s, u"/mine/downloadManager"_s},
-        {u"settings"_s, u"/mine/setting"_s},   {u"feedback"_s, u"/mine/feedback"_s},
-        {u"messages"_s, u"/mine/msg"_s},       {u"search"_s, u"/search/main"_s},
-        {u"scanner"_s, u"/scan/qr"_s},
+    FakeVideoPlayer::Install fakeVideo;
+    const QList<std::tuple<QString, QString, QVariant>> pages{
+        {u"home_recommend"_s, u"home:0"_s, {}},
+        {u"home_subscription"_s, u"home:1"_s, {}},
+        {u"home_category"_s, u"home:3"_s, {}},
+        {u"home_me"_s, u"home:4"_s, {}},
+        {u"programme"_s, programmeLocation(), {}},
+        {u"album"_s, albumLocation(), {}},
+        {u"player"_s, episodeLocation(), {}},
+        {u"downloads"_s, u"/mine/downloadManager"_s, {}},
+        {u"settings"_s, u"/mine/setting"_s, {}},
+        {u"feedback"_s, u"/mine/feedback"_s, {}},
+        {u"messages"_s, u"/mine/msg"_s, {}},
+        {u"search"_s, u"/search/main"_s, {}},
+        {u"scanner"_s, u"/scan/qr"_s, {}},
+        {u"video"_s, locationFor(u"/play/video"_s), {}},
+        {u"today"_s, u"/home/updateToday"_s, {}},
+        {u"collections"_s, u"/program/collectionRec"_s, argumentFor(u"/program/collectionRec"_s)},
+        {u"section_more"_s, u"/program/collectionRec"_s,
+         QVariantMap{{u"podcastName"_s, u"科技"_s}, {u"podcastId"_s, StandinServer::seedId(u"category/keji"_s)}}},
+        {u"collection_contents"_s, u"/program/zipCollection"_s, argumentFor(u"/program/zipCollection"_s)},
+        {u"handouts"_s, u"/program/handouts"_s, {}},
+        {u"favourites"_s, u"/mine/collect"_s, {}},
+        {u"subscriptions"_s, u"/mine/subscription"_s, {}},
+        {u"recently"_s, u"/mine/recently"_s, {}},
+        {u"service"_s, u"/mine/service"_s, {}},
+        {u"questions"_s, u"/mine/question"_s, {}},
+        {u"deeplink"_s, u"/demo/deeplink"_s, {}},
+        {u"chat"_s, u"/mine/feedChat"_s, argumentFor(u"/mine/feedChat"_s)},
+        {u"forgot_password"_s, u"/login/finderFirst"_s, {}},
+        {u"favourite_tags"_s, u"/login/favoriteTags"_s, {}},
+        {u"onboarding_programmes"_s, u"/login/recSubProgram"_s, {}},
+        {u"login"_s, u"/login/main"_s, {}},
     };
-    for (const auto &[name, location] : pages) {
+    for (const auto &[name, location, argument] : pages) {
         QVERIFY(m_rig.home());
-        QVERIFY2(show(location), qPrintable(location));
+        QVERIFY2(location.startsWith(u"home:"_s) ? show(location) : m_rig.open(location, argument), qPrintable(location));
         // The page's data in before the first grab, not its loading view.
         QVERIFY(QTest::qWaitFor([] { return PlainTransport::inFlightCount() == 0; }, 10000));
         for (const QSize size : kSizes)

@@ -25,14 +25,13 @@ AbstractButton {
     background: Rectangle {
         radius: root.card ? 12 : 0
         color: root.pressed ? "#F0F0F0" : (root.card ? "#FFFFFF" : "transparent")
-        Rectangle {
+        Divider {
             visible: root.showDivider
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.leftMargin: 16
             anchors.rightMargin: 16
             anchors.bottom: parent.bottom
-            height: 0.5
             color: "#E5E5E5"
         }
     }

@@ -20,7 +20,8 @@ Rectangle {
         anchors.fill: parent
         anchors.topMargin: ScreenMetrics.safeAreaTop + 48
         anchors.bottomMargin: 16
-        anchors.leftMargin: 20
+        // The band spans the window; its texts start where the rows start.
+        anchors.leftMargin: PageLayout.contentX(root.width) + 20
 
         Row {
             Layout.alignment: Qt.AlignLeft

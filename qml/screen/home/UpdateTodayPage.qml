@@ -40,7 +40,8 @@ Page {
 
         delegate: EpisodeItemWidget {
             objectName: "todayRow"
-            width: list.width
+            x: list.columnX
+            width: list.columnWidth
             episode: model.record
             style: EpisodeItemStyle.Compact
             showMoreMenu: true

@@ -33,10 +33,13 @@ Page {
     }
 
     Flickable {
-        anchors.top: heading.bottom
-        anchors.topMargin: 30
-        anchors.bottom: nextButton.top
-        anchors.bottomMargin: 20
+        id: tagsView
+        // The room between the heading and the button at the bottom edge.
+        readonly property real room: parent.height - y - 20 - nextButton.height - 40
+        y: heading.y + heading.height + 30
+        // On a wide window the button follows the tags; on a phone it keeps
+        // to the bottom edge and the tags take the room above it.
+        height: PageLayout.isWide(parent.width) ? Math.min(contentHeight, room) : room
         x: heading.x
         width: heading.width
         contentHeight: cloud.implicitHeight
@@ -96,8 +99,7 @@ Page {
     AccountPillButton {
         id: nextButton
         objectName: "nextButton"
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 40
+        y: PageLayout.isWide(parent.width) ? tagsView.y + tagsView.height + 20 : parent.height - height - 40
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width - 100, 480)
         label: S.nextStr

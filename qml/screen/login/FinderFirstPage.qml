@@ -107,7 +107,7 @@ Page {
             objectName: "nextButton"
             width: column.width
             x: column.x
-            y: flick.contentHeight - height - 40
+            y: PageLayout.isWide(flick.width) ? column.y + column.height + 40 : flick.contentHeight - height - 40
             label: S.nextStr
             onClicked: vm.next()
         }

@@ -91,7 +91,7 @@ Page {
                     onTextEdited: login.userName = text
                 }
             }
-            Rectangle { width: parent.width; height: 0.5; color: "#E0E0E0" }
+            Divider { width: parent.width; color: "#E0E0E0" }
 
             Item {
                 width: parent.width
@@ -114,7 +114,7 @@ Page {
                     onTextEdited: login.password = text
                 }
             }
-            Rectangle { width: parent.width; height: 0.5; color: "#E0E0E0" }
+            Divider { width: parent.width; color: "#E0E0E0" }
 
             Item {
                 width: parent.width

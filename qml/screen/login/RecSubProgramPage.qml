@@ -16,13 +16,14 @@ Page {
     GridView {
         id: grid
         objectName: "programmeGrid"
-        readonly property int columns: 2
         readonly property real gap: 15
+        // A phone's two columns of square cards; a wide window adds columns
+        // rather than growing the cards.
+        readonly property int columns: PageLayout.gridColumns(width - gap, 200, gap, 2)
         anchors.top: parent.top
         anchors.bottom: homeButton.top
         anchors.bottomMargin: 20
-        // Two columns of square cards; on a wide window the grid keeps a phone's width.
-        width: Math.min(parent.width, 560)
+        width: PageLayout.wideContentWidth(parent.width)
         anchors.horizontalCenter: parent.horizontalCenter
         // Cells carry the gap on their right, so the left margin matches it.
         leftMargin: gap

@@ -145,7 +145,7 @@ Page {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                Rectangle { width: parent.width; height: 0.5; color: "#E8E8E8" }
+                Divider { width: parent.width }
                 Row {
                     width: parent.width
                     height: 45

@@ -136,11 +136,10 @@ Item {
         }
     }
 
-    Rectangle {
+    Divider {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: 0.5
         color: "#E8E8E8"
     }
 }

@@ -87,11 +87,13 @@ Page {
         height: inputBox.height + 30
         color: "#FFFFFF"
 
+        // The bar spans the window; the field and its button keep to the
+        // thread's readable column.
         Rectangle {
             id: inputBox
-            x: 15
+            x: PageLayout.contentX(parent.width) + 15
             y: 15
-            width: parent.width - 30 - 8 - 55
+            width: PageLayout.contentWidth(parent.width) - 30 - 8 - 55
             height: chat.inputHeight
             radius: 20
             color: "#EEEEEE"
@@ -141,8 +143,8 @@ Page {
         Rectangle {
             id: sendButton
             objectName: "chatSend"
-            anchors.right: parent.right
-            anchors.rightMargin: 15
+            anchors.left: inputBox.right
+            anchors.leftMargin: 8
             anchors.verticalCenter: inputBox.verticalCenter
             width: 55
             height: 32

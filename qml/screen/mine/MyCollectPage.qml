@@ -24,8 +24,11 @@ Page {
         title: S.collectListStr
     }
 
+    // One readable column in the middle, the page's background beyond it.
     ColumnLayout {
-        anchors.fill: parent
+        x: PageLayout.contentX(parent.width)
+        width: PageLayout.contentWidth(parent.width)
+        height: parent.height
         spacing: 0
 
         Row {

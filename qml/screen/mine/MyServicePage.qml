@@ -12,10 +12,10 @@ Page {
     background: Rectangle { color: "#FFFFFF" }
     header: AppTopBar { title: S.mineServiceStr }
 
+    // The rows keep to the readable column in the middle.
     Column {
-        anchors.fill: parent
-        anchors.leftMargin: 15
-        anchors.rightMargin: 15
+        x: PageLayout.contentX(parent.width) + 15
+        width: PageLayout.contentWidth(parent.width) - 30
         Repeater {
             model: [
                 { "objectName": "agreementRow", "title": S.userAgreement },
@@ -52,7 +52,7 @@ Page {
                         }
                     }
                 }
-                Rectangle { width: parent.width; height: 0.5; color: "#E8E8E8" }
+                Divider { width: parent.width }
             }
         }
     }

@@ -28,7 +28,8 @@ Page {
         emptyIcon: "podcasts"
         emptyText: "暂无订阅"
         delegate: MySubscriptionRow {
-            width: ListView.view.width
+            x: ListView.view.columnX
+            width: ListView.view.columnWidth
             busy: vm.inProgress.indexOf(record.podcastId) >= 0
             onOpened: vm.openProgramme(recordIndex)
             onToggled: vm.toggleSubscription(recordIndex)

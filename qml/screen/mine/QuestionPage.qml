@@ -22,7 +22,8 @@ Page {
             id: entry
             required property int index
             readonly property bool open: questions.expanded.indexOf(index) >= 0
-            width: ListView.view.width
+            x: PageLayout.contentX(ListView.view.width)
+            width: PageLayout.contentWidth(ListView.view.width)
             padding: 15
             spacing: 10
 
@@ -63,7 +64,7 @@ Page {
                 lineHeight: 1.3
                 color: "#666666"
             }
-            Rectangle { width: entry.width - 30; height: 0.5; color: "#E8E8E8" }
+            Divider { width: entry.width - 30 }
         }
     }
 }

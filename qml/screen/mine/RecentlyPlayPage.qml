@@ -40,7 +40,8 @@ Page {
             required property int recordIndex
             required property bool isLast
             objectName: "historyRow"
-            width: ListView.view.width
+            x: ListView.view.columnX
+            width: ListView.view.columnWidth
             height: implicitHeight
             playHistory: record
             style: EpisodeItemStyle.History

@@ -17,6 +17,8 @@ Item {
     readonly property var extras: item && item.extras ? item.extras : ({})
     readonly property bool wide: screenWidth > 360
     readonly property real disc: PlayerControls.coverDiscSize(screenWidth, screenHeight)
+    // The cover disc, where the page's toasts go (no control lies on it).
+    readonly property Item coverArea: discArea
     readonly property int state: AudioPlayerService.processingState
     readonly property bool busy: state === ProcessingState.Loading || state === ProcessingState.Buffering
     readonly property bool playing: AudioPlayerService.playing
@@ -96,6 +98,7 @@ Item {
 
         // The disc: white ring, light-blue shadow, the cover turning inside.
         Item {
+            id: discArea
             anchors.horizontalCenter: parent.horizontalCenter
             width: head.disc
             height: head.disc

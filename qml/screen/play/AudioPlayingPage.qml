@@ -14,6 +14,9 @@ Page {
     readonly property bool commentsOn: vm.commentsEnabled
     property alias pageState: controller
     readonly property AudioPlayingViewModel vm: controller.viewModel
+    // Toasts (收藏成功, the mode and the timer) show on the cover, clear of
+    // the timer and speed buttons in the window's middle.
+    readonly property Item toastArea: contentList.headerItem ? contentList.headerItem.coverArea : null
 
     background: Rectangle { color: "#F5F5F5" }
 
@@ -56,10 +59,12 @@ Page {
             readonly property real columnX: PageLayout.contentX(width)
 
             header: Column {
+                readonly property Item coverArea: playerHead.coverArea
                 x: contentList.columnX
                 width: contentList.columnWidth
                 onHeightChanged: contentList.headerResized()
                 AudioPlayerHead {
+                    id: playerHead
                     width: parent.width
                     height: implicitHeight
                     vm: root.vm

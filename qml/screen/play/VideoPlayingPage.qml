@@ -93,12 +93,14 @@ Page {
     VideoPlayerArea {
         id: player
         controller: controller
-        x: 0
+        // In the normal view the picture, its controls, the texts and the
+        // comments share one readable column; full screen takes the window.
+        x: root.fullScreen ? 0 : PageLayout.contentX(root.width)
         y: root.fullScreen ? 0 : appBar.height
         z: root.fullScreen ? 5 : 0
-        width: root.width
+        width: root.fullScreen ? root.width : PageLayout.contentWidth(root.width)
         // 16:9, but never more than half the window in the normal view.
-        height: root.fullScreen ? root.height : Math.min(root.width * 9 / 16, root.height / 2)
+        height: root.fullScreen ? root.height : Math.min(width * 9 / 16, root.height / 2)
     }
 
     ListView {
@@ -113,9 +115,12 @@ Page {
         model: root.commentsOn ? root.vm.commentList : null
         ScrollBar.vertical: ScrollBar { objectName: "contentScrollBar" }
         onContentYChanged: root.vm.changeBarBackground(contentY - originY)
+        readonly property real columnWidth: PageLayout.contentWidth(width)
+        readonly property real columnX: PageLayout.contentX(width)
 
         header: Column {
-            width: contentList.width
+            x: contentList.columnX
+            width: contentList.columnWidth
             Rectangle {
                 objectName: "videoLabel"
                 width: parent.width
@@ -169,14 +174,15 @@ Page {
                 width: parent.width
                 Repeater {
                     model: 3
-                    VideoCommentSkeleton { width: contentList.width }
+                    VideoCommentSkeleton { width: contentList.columnWidth }
                 }
             }
         }
 
         delegate: CommentItemWidget {
             required property var model
-            width: contentList.width
+            x: contentList.columnX
+            width: contentList.columnWidth
             commentId: model.commentId
             text: model.text
             commenterId: model.commenterId
@@ -203,7 +209,8 @@ Page {
         id: bottomBar
         visible: !root.fullScreen
         anchors.bottom: parent.bottom
-        width: parent.width
+        x: PageLayout.contentX(parent.width)
+        width: PageLayout.contentWidth(parent.width)
         height: root.fullScreen ? 0 : implicitHeight
         vm: root.vm
         shareAnchor: root

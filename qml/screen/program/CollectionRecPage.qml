@@ -32,7 +32,8 @@ Page {
             required property var record
             required isLast
             objectName: "albumRow"
-            width: ListView.view.width
+            x: ListView.view.columnX
+            width: ListView.view.columnWidth
             album: record
             style: AlbumItemStyle.List
             showMenu: true

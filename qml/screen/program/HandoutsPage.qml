@@ -16,8 +16,11 @@ Page {
         title: S.handoutsStr
     }
 
+    // One readable column in the middle, the page's background beyond it.
     ColumnLayout {
-        anchors.fill: parent
+        x: PageLayout.contentX(parent.width)
+        width: PageLayout.contentWidth(parent.width)
+        height: parent.height
         spacing: 0
         Label {
             objectName: "handoutsHeading"

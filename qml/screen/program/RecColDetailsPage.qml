@@ -110,10 +110,10 @@ Page {
                 contentInsets: ({ left: 15, top: 8, right: 8, bottom: 8 })
                 onTapped: viewModel.tapEpisode(rowItem.recordIndex)
             }
-            Rectangle {
+            Divider {
+                objectName: "rowDivider"
                 x: 45
                 width: parent.width - 45
-                height: 0.5
                 anchors.bottom: parent.bottom
                 color: "#E8E8E8"
                 visible: !rowItem.isLast

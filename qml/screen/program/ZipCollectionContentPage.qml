@@ -82,7 +82,8 @@ Page {
             required property var record
             required property int recordIndex
             objectName: "episodeRow"
-            width: ListView.view.width
+            x: ListView.view.columnX
+            width: ListView.view.columnWidth
             episode: record
             style: EpisodeItemStyle.List
             showDivider: true

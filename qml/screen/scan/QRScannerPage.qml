@@ -66,8 +66,14 @@ Page {
 
         Label {
             objectName: "cameraPlaceholder"
-            anchors.centerIn: parent
-            anchors.verticalCenterOffset: -parent.height * 0.35 - 20
+            // Above the scan square where a phone shows it; on a window too
+            // low for that (the square then takes most of the height) just
+            // above the square, or under it when no room is left above.
+            readonly property real phoneY: (parent.height - height) / 2 - parent.height * 0.35 - 20
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: phoneY + height <= scanOverlay.windowY - 8 ? phoneY
+               : scanOverlay.windowY >= height + 16 ? scanOverlay.windowY - height - 8
+               : scanOverlay.windowY + scanOverlay.side + 8
             visible: !cameraLoader.active
             text: viewModel.permissionDismissed ? "未获得相机权限" : "未检测到摄像头"
             textFormat: Text.PlainText
@@ -76,6 +82,7 @@ Page {
         }
 
         ScannerOverlayPainter {
+            id: scanOverlay
             anchors.fill: parent
         }
 

@@ -39,7 +39,9 @@ Page {
             id: tabs
             objectName: "demoTabs"
             y: 56
-            width: parent.width
+            // Over the cards' column; the bar's colour spans the window.
+            x: PageLayout.contentX(parent.width)
+            width: PageLayout.contentWidth(parent.width)
             background: Rectangle { color: root.barColor }
             Repeater {
                 model: ["生成链接", "测试链接", "示例链接", "使用说明"]
@@ -65,8 +67,9 @@ Page {
         id: card
         default property alias content: column.data
         property string heading
-        width: parent ? parent.width - 32 : 300
-        x: 16
+        // The cards keep to the readable column in the middle.
+        width: parent ? PageLayout.contentWidth(parent.width) - 32 : 300
+        x: parent ? PageLayout.contentX(parent.width) + 16 : 16
         height: column.implicitHeight + 32
         radius: 8
         color: "#FFFFFF"

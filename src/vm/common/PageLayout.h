@@ -33,12 +33,18 @@ public:
     static constexpr qreal kDialogMaxWidth = 480;
     static constexpr qreal kSheetMaxWidth = 600;
     static constexpr qreal kPictureCellMax = 140;
+    // The widest window laid out as a phone.
+    static constexpr qreal kPhoneMaxWidth = 480;
 
     static qreal readableWidth() { return kReadableWidth; }
     static qreal wideWidth() { return kWideWidth; }
     static qreal dialogMaxWidth() { return kDialogMaxWidth; }
     static qreal sheetMaxWidth() { return kSheetMaxWidth; }
     static qreal pictureCellMax() { return kPictureCellMax; }
+
+    // A window wider than a phone: a form's action follows its last field
+    // instead of sitting at the window's bottom edge, as a phone's thumb wants.
+    Q_INVOKABLE static bool isWide(qreal available) { return available > kPhoneMaxWidth; }
 
     // The width of a readable column in `available` and its left edge when centred.
     Q_INVOKABLE static qreal contentWidth(qreal available);
