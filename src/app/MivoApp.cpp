@@ -102,13 +102,14 @@ bool MivoApp::run(const QUrl &mainQml)
         logPrint(u"ERROR: cannot load "_s + mainQml.toString());
         return false;
     }
-    WindowGeometry::restoreState(root);
-    m_geometry = std::make_unique<WindowGeometry>(root);
     drawBeforeShowing(root);
     StartupTrace::watch(root);
     // Catalogue access without a context is set up once, after the first frame.
     connect(root, &QQuickWindow::frameSwapped, this, &MivoApp::onFirstFrame, Qt::SingleShotConnection);
     root->setVisible(true);
+    // Fitted again and maximized once shown: only then is its frame known.
+    WindowGeometry::restoreState(root);
+    m_geometry = std::make_unique<WindowGeometry>(root);
     // A window that is never exposed (started on a hidden workspace, say)
     // draws no frame; what waits for one goes on after a while all the same.
     QTimer::singleShot(kFirstFrameFallbackMs, this, [] { FirstFrameGate::open(); });

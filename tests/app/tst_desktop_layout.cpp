@@ -98,6 +98,14 @@ QRectF bandRect(Band band, QSizeF window)
     return QRectF(std::floor((window.width() - w) / 2), 0, w, window.height());
 }
 
+// The band of a page that takes only part of the window (a home tab beside
+// the navigation rail): centred in the page's own area.
+QRectF bandRect(Band band, const QQuickItem *page)
+{
+    const QRectF area = page->mapRectToScene(QRectF(0, 0, page->width(), page->height()));
+    return bandRect(band, area.size()).translated(area.left(), area.top());
+}
+
 // The bars of the window's frame: the pages' app bars (back at the window's
 // edge, as a desktop window's title row), the home's bottom bar and the mini
 // player bar, which the frame lays out.
@@ -315,7 +323,7 @@ void TstDesktopLayout::everyPageInItsColumn()
     QVERIFY2(page, qPrintable(location));
     // The page's data in, as a listener reads it.
     QVERIFY(QTest::qWaitFor([] { return PlainTransport::inFlightCount() == 0; }, 10000));
-    const QRectF band = bandRect(bandFor(location), size);
+    const QRectF band = bandRect(bandFor(location), page);
     const QRectF window(QPointF(0, 0), QSizeF(size));
     QList<Offender> offenders;
     const auto outside = [&] {
