@@ -23,15 +23,24 @@ private Q_SLOTS:
     void storedSignInWithTheRunAddress();
 };
 
+namespace {
+// The app's own folders under `home`, the rest of the environment as it is.
+QProcessEnvironment environmentIn(const QTemporaryDir &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        env.insert(QString::fromLatin1(folder), home.filePath(QString::fromLatin1(folder)));
+    return env;
+}
+} // namespace
+
 void TstAppBinary::startsWithoutTheWebEngineNorAGlDriver()
 {
     StandinServer server;
     QVERIFY2(server.start(), qPrintable(server.output()));
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        env.insert(QString::fromLatin1(folder), home.filePath(QString::fromLatin1(folder)));
+    QProcessEnvironment env = environmentIn(home);
     env.insert(QStringLiteral("HEYIN_STARTUP_TRACE"), QStringLiteral("1"));
     QProcess app;
     app.setProcessEnvironment(env);
@@ -83,9 +92,7 @@ void TstAppBinary::storedSignInWithTheRunAddress()
     QVERIFY2(server.start(), qPrintable(server.output()));
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        env.insert(QString::fromLatin1(folder), home.filePath(QString::fromLatin1(folder)));
+    QProcessEnvironment env = environmentIn(home);
     env.insert(QStringLiteral("HEYIN_AUDIO_SINK"), QStringLiteral("fakesink sync=true"));
     {
         // The store as the app leaves it after a sign-in (every value as text).

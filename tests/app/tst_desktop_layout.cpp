@@ -3,6 +3,7 @@
 // grids add columns instead of growing their cells, dialogs and sheets keep a
 // fixed width and the QR scanner's square stays inside the page. Grabs of the
 // main page families at three window sizes go to the working folder.
+#include "support/AppSignIn.h"
 #include "support/PageRig.h"
 
 #include "db/PrefKeys.h"
@@ -222,11 +223,7 @@ void TstDesktopLayout::initTestCase()
     QVERIFY(m_rig.startServer());
     UserData::instance().unloadForTesting();
     QFile::remove(UserData::storeFilePath());
-    UserData::getInstance();
-    const QString token = m_rig.server.tokenFor(u"user/demo"_s);
-    UserData::instance().setStringValue(PrefKeys::token, token);
-    UserData::instance().setStringValue(PrefKeys::id, StandinServer::seedId(u"user/demo"_s));
-    AppNet::instance().addTokenToHead(token);
+    storeSignIn(m_rig.server);
     QVERIFY(m_rig.startApp());
 }
 

@@ -4,6 +4,7 @@
 // keep their controls over the page's column, long pages show a scroll bar,
 // a paged grid that fits its window still reaches its end, and the window
 // opens where and as large as it was when last closed.
+#include "support/AppSignIn.h"
 #include "support/PageRig.h"
 
 #include "app/WindowGeometry.h"
@@ -69,11 +70,7 @@ void TstDesktopShell::initTestCase()
     QVERIFY(m_rig.startServer());
     UserData::instance().unloadForTesting();
     QFile::remove(UserData::storeFilePath());
-    UserData::getInstance();
-    const QString token = m_rig.server.tokenFor(u"user/demo"_s);
-    UserData::instance().setStringValue(PrefKeys::token, token);
-    UserData::instance().setStringValue(PrefKeys::id, StandinServer::seedId(u"user/demo"_s));
-    AppNet::instance().addTokenToHead(token);
+    storeSignIn(m_rig.server);
     QVERIFY(m_rig.startApp());
 }
 

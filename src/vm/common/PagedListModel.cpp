@@ -103,6 +103,11 @@ void PagedListModel::setError(const QString &message)
 
 void PagedListModel::showFirstPageError(const QString &message)
 {
+    startOver(message);
+}
+
+void PagedListModel::startOver(std::optional<QString> error)
+{
     const Status before = status();
     const bool wasLoading = m_inFlight;
     ++m_generation;
@@ -111,7 +116,7 @@ void PagedListModel::showFirstPageError(const QString &message)
     m_maxRowShown = -1;
     m_itemsLoaded = false;
     m_nextKey = 0;
-    m_error = message;
+    m_error = std::move(error);
     reset();
     changed(before, wasLoading);
 }
@@ -132,17 +137,7 @@ void PagedListModel::refresh()
         askFirstPageIfDue();
         return;
     }
-    const Status before = status();
-    const bool wasLoading = m_inFlight;
-    ++m_generation;
-    m_inFlight = false;
-    m_askedKey.reset();
-    m_maxRowShown = -1;
-    m_itemsLoaded = false;
-    m_error.reset();
-    m_nextKey = 0;
-    reset();
-    changed(before, wasLoading);
+    startOver(std::nullopt);
     askFirstPageIfDue();
 }
 

@@ -123,6 +123,9 @@ Q_SIGNALS:
     void pageRequested(int pageKey);
 
 private:
+    // Back to before the first page: rows gone, answers on their way dropped,
+    // with `error` shown in their place (none: the first page is asked anew).
+    void startOver(std::optional<QString> error);
     bool nextPageWanted() const;
     void askFirstPageIfDue();
     void ask(int key);
