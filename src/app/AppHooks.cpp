@@ -43,7 +43,8 @@ QQuickWindow *mainWindow()
     NetHooks::install({
         .isLoginPageOpen = [] { return StateHelper::has(u"LoginPage"_s); },
         .openLoginPage = [] { AppZone::spawn(pushLoginPage()); },
-        .showFailure = [](const NetError &error) { AppUtils::instance().showNetErrMsg(error); },
+        .failureText = [](const NetError &error) { return AppUtils::netErrMsgText(error); },
+        .showToast = [](const QString &text) { AppUtils::instance().showToast(text); },
     });
     AppWindow::install(&mainWindow);
     return true;

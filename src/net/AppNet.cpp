@@ -295,6 +295,7 @@ void AppNet::endAll()
 QCoro::Task<NetResult> AppNet::request(QByteArray method, QString path, QueryParams params, RequestBody body,
                                        RequestOptions options)
 {
+    const quint64 number = m_nextRequest++;
     if (m_ended)
         co_return endedResult();
     NetError last;
@@ -327,7 +328,9 @@ QCoro::Task<NetResult> AppNet::request(QByteArray method, QString path, QueryPar
                 LogUtils::network(QString::fromLatin1(method) + u' ' + path + u" -> "_s
                                   + QString::number(reply.statusCode));
                 Q_EMIT serverAnswered();
-                co_return decodeSuccessBody(reply.body, reply.contentType);
+                NetResult answer = decodeSuccessBody(reply.body, reply.contentType);
+                answer.setRequestNumber(number);
+                co_return answer;
             }
             last = *reply.error;
             LogUtils::network(QString::fromLatin1(method) + u' ' + path + u" failed: "_s + last.message);
@@ -342,17 +345,34 @@ QCoro::Task<NetResult> AppNet::request(QByteArray method, QString path, QueryPar
     }
     if (m_ended)
         co_return endedResult();
-    handleRequestError(last, options.openLoginOn401);
+    handleRequestError(last, options.openLoginOn401, number);
     NetResponse failure;
     failure.message = last.message.isEmpty() ? kRequestFailedMessage : last.message;
-    co_return NetResult::failed(std::move(failure), std::move(last));
+    NetResult result = NetResult::failed(std::move(failure), std::move(last));
+    result.setRequestNumber(number);
+    co_return result;
 }
 
-void AppNet::handleRequestError(const NetError &error, bool openLoginOn401)
+void AppNet::handleRequestError(const NetError &error, bool openLoginOn401, quint64 request)
 {
     if (openLoginOn401 && error.hasResponse && error.statusCode == 401 && !m_options.isLoginPageOpen()) {
         m_options.openLoginPage();
         Q_EMIT loginPageRequested();
     }
-    NetHooks::showFailure(error);
+    raiseFailureToast(request, NetHooks::failureText(error));
+}
+
+void AppNet::raiseFailureToast(std::optional<quint64> request, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    // Numbers, not time: whether two failures are one burst must not depend
+    // on how fast the answers came.
+    if (request) {
+        const auto shown = m_toastedBefore.constFind(text);
+        if (shown != m_toastedBefore.cend() && *request < *shown)
+            return;
+        m_toastedBefore.insert(text, m_nextRequest);
+    }
+    NetHooks::showToast(text);
 }

@@ -7,6 +7,7 @@
 #include "net/NetTransport.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QUrl>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <vector>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Construction-time settings of the client. The defaults are the app's; tests
 // shorten the times and put doubles in for the connectivity and preferences.
@@ -104,6 +106,14 @@ public:
     // afresh, the loopback rule included), without sending anything.
     bool isConnectedNow() const;
 
+    // The failure toast of the request with the given number. One failure
+    // of the server is seen by every request of the burst that was under way
+    // (a page asks for several things at once): a request already started
+    // when a toast with the same text went up raises none; a request started
+    // after it (the listener's next tap, 重试) raises its own. A number-less
+    // failure always shows its text.
+    void raiseFailureToast(std::optional<quint64> request, const QString &text);
+
     // The default headers, in sending order.
     HeaderList headers() const { return m_headers; }
 
@@ -134,7 +144,7 @@ private:
         void await_resume() const noexcept {}
     };
     bool interceptorAllows(const QUrl &url);
-    void handleRequestError(const NetError &error, bool openLoginOn401);
+    void handleRequestError(const NetError &error, bool openLoginOn401, quint64 request);
     QUrl urlFor(const QString &path, const QueryParams &params) const;
     void createHeaders();
 
@@ -144,6 +154,9 @@ private:
     bool m_hasNetwork = false;
     bool m_runBaseUrl = false;
     bool m_ended = false;
+    quint64 m_nextRequest = 0;
+    // Per toast text: the number of the first request started after it was shown.
+    QHash<QString, quint64> m_toastedBefore;
     std::vector<std::weak_ptr<std::coroutine_handle<>>> m_pauses;
     std::shared_ptr<PlainTransport> m_plain;
     std::shared_ptr<Transport> m_transport;

@@ -37,10 +37,20 @@ void openLoginPage()
         g_reactions.openLoginPage();
 }
 
+QString failureText(const NetError &error)
+{
+    return g_reactions.failureText ? g_reactions.failureText(error) : QString();
+}
+
+void showToast(const QString &text)
+{
+    if (g_reactions.showToast && !text.isEmpty())
+        g_reactions.showToast(text);
+}
+
 void showFailure(const NetError &error)
 {
-    if (g_reactions.showFailure)
-        g_reactions.showFailure(error);
+    showToast(failureText(error));
 }
 
 } // namespace NetHooks

@@ -17,7 +17,8 @@ struct Reactions
 {
     bool (*isLoginPageOpen)() = nullptr;
     void (*openLoginPage)() = nullptr;
-    void (*showFailure)(const NetError &error) = nullptr;
+    QString (*failureText)(const NetError &error) = nullptr;
+    void (*showToast)(const QString &text) = nullptr;
 };
 void install(const Reactions &reactions);
 
@@ -25,5 +26,8 @@ QString storedPreference(const QString &key);
 AppLocale recordedAppLocale();
 bool isLoginPageOpen();
 void openLoginPage();
+// The toast text of a failure (empty: none), and showing a toast.
+QString failureText(const NetError &error);
+void showToast(const QString &text);
 void showFailure(const NetError &error);
 } // namespace NetHooks

@@ -65,8 +65,14 @@ public:
     const NetResponse &failure() const { return m_failure; }
     const NetError &error() const { return m_error; }
 
+    // The client's number of the request that gave this result (see
+    // AppNet::raiseFailureToast); none for a result made without a request.
+    std::optional<quint64> requestNumber() const { return m_requestNumber; }
+    void setRequestNumber(quint64 number) { m_requestNumber = number; }
+
 private:
     bool m_ok = false;
+    std::optional<quint64> m_requestNumber;
     bool m_isText = false;
     std::optional<QJsonValue> m_value;
     NetResponse m_failure;

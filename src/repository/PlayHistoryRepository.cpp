@@ -70,7 +70,7 @@ QCoro::Task<RepoResult<QList<PlayHistoryBean>>> historyList(QString path, QVaria
             co_return Result::success({});
         }
         if (answer.isText())
-            co_return Result::failed(Repo::notJsonFailure({kPlayHistoryRepository, method}));
+            co_return Result::failed(Repo::notJsonFailure({kPlayHistoryRepository, method}, answer));
         if (!answer.json().isObject())
             unexpectedShape(u"a JSON object"_s, answer.json());
         co_return Result::success(listOf<PlayHistoryBean>(payload(answer.json().toObject(), "items"_L1)));

@@ -124,11 +124,11 @@ void requireJson(const NetResult &answer)
         throw NotJsonAnswer();
 }
 
-NetResponse notJsonFailure(const RepoCall &call)
+NetResponse notJsonFailure(const RepoCall &call, const NetResult &answer)
 {
     const QString message = u"网络异常，稍后再试"_s;
     LogUtils::error(call.repository + u"  ->  "_s + call.method + u": the answer is not JSON"_s);
-    AppUtils::instance().showToast(message);
+    AppNet::instance().raiseFailureToast(answer.requestNumber(), message);
     return NetResponse{false, message};
 }
 

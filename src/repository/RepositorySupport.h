@@ -201,8 +201,8 @@ T jsonObject(const NetResult &answer)
     return objectOf<T>(answer.json());
 }
 // The failure of an answer that was not JSON: logged, with the toast a
-// request that failed shows.
-NetResponse notJsonFailure(const RepoCall &call);
+// request that failed shows (once for the requests of one burst).
+NetResponse notJsonFailure(const RepoCall &call, const NetResult &answer);
 // A JSON boolean as it stands; anything else is false.
 bool boolean(const NetResult &answer);
 
@@ -239,7 +239,7 @@ QCoro::Task<RepoResult<T>> fetchResult(RepoCall call, RepoRequest request,
     }
     hideLoader(call.loader);
     if (!value) {
-        NetResponse failure = notJsonFailure(call);
+        NetResponse failure = notJsonFailure(call, answer);
         if (call.raiseOnFailure || call.raiseUnlessRefused)
             throw RepoFailure(failure.message.value_or(QString()), 0);
         co_return RepoResult<T>::failed(std::move(failure));

@@ -218,10 +218,9 @@ void TstPageFailures::expectErrorView(QQuickItem *page, const QStringList &lists
         if (auto *paged = list->property("paged").value<PagedListModel *>())
             QCOMPARE(paged->status(), PagedListModel::FirstPageError);
     }
-    // The failure is told by its toast (each failed request raises it), and
-    // nothing else is.
-    QVERIFY(!toasts.texts().isEmpty());
-    QCOMPARE(toasts.texts().count(toasts.texts().first()), toasts.texts().size());
+    // The failure is told by one toast, however many requests the page had
+    // under way when it happened.
+    QCOMPARE(toasts.texts().size(), 1);
 }
 
 void TstPageFailures::retryUnder(QQuickItem *page, const QStringList &lists, const std::function<bool()> &fault)

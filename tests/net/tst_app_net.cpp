@@ -59,6 +59,8 @@ private Q_SLOTS:
     void netResponseJson();
 
     void notFoundIsOneToastNoRetry();
+    void oneBurstIsOneToast_data();
+    void oneBurstIsOneToast();
     void replacedWireStaysUntilItsAnswer();
     void refusedTwiceGivesFailureAfterTwoPauses();
     void refusedThenAcceptedGivesAnswer();
@@ -295,6 +297,55 @@ void TstAppNet::notFoundIsOneToastNoRetry()
 
 // A request keeps the wire it went out on until its answer comes back, even
 // when another wire takes over for the requests after it.
+void TstAppNet::oneBurstIsOneToast_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addRow("refused") << u"refused"_s;
+    QTest::addRow("5xx") << u"5xx"_s;
+    QTest::addRow("not JSON") << u"not JSON"_s;
+}
+
+// A page asks for several things at once; the server being away is one
+// failure to the listener, whatever the number of requests that saw it. The
+// listener's next tap is a new failure with its own toast.
+void TstAppNet::oneBurstIsOneToast()
+{
+    QFETCH(QString, fault);
+    const QString path = u"/api/podcast-management/flutter-home/get-hot-tags"_s;
+    const bool refused = fault == u"refused"_s;
+    QVERIFY(m_server->reset());
+    if (fault == u"5xx"_s)
+        QVERIFY(m_server->failNext(QString(), path, 503, 4));
+    if (fault == u"not JSON"_s)
+        QVERIFY(m_server->garbageNext(QString(), path, 4));
+    AppNet net(optionsFor(refused ? QUrl(u"http://127.0.0.1:%1"_s.arg(closedLoopbackPort())) : m_server->baseUrl(),
+                          std::make_shared<FakeConnectivity>()));
+    QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
+    // What a repository does with an answer that is not JSON.
+    const auto settle = [&net](const NetResult &answer) {
+        if (answer.isText())
+            net.raiseFailureToast(answer.requestNumber(), u"网络异常，稍后再试"_s);
+        return answer.ok() && !answer.isText();
+    };
+
+    std::vector<std::shared_ptr<Collected<NetResult>>> burst;
+    for (int i = 0; i < 3; ++i)
+        burst.push_back(collect(net.get(path)));
+    for (const auto &result : burst)
+        QTRY_VERIFY_WITH_TIMEOUT(result->done(), 10000);
+    for (const auto &result : burst)
+        QVERIFY(!settle(*result->value));
+    QCOMPARE(toasts.size(), 1);
+
+    auto later = collect(net.get(path));
+    QTRY_VERIFY_WITH_TIMEOUT(later->done(), 10000);
+    QVERIFY(!settle(*later->value));
+    QCOMPARE(toasts.size(), 2);
+    QVERIFY(!toasts.at(0).at(0).toString().isEmpty());
+    QCOMPARE(toasts.at(1).at(0).toString(), toasts.at(0).at(0).toString());
+    QVERIFY(m_server->reset());
+}
+
 void TstAppNet::replacedWireStaysUntilItsAnswer()
 {
     auto connectivity = std::make_shared<FakeConnectivity>();
