@@ -56,6 +56,13 @@ Popup {
         }
     }
 
+    // A wheel over the list reaches it even when this dialog is opened over
+    // another modal popup (the picture chooser's sheet).
+    WheelRelay {
+        target: list
+        active: root.opened
+    }
+
     PictureFolderModel {
         id: folderModel
         folder: root.currentFolder

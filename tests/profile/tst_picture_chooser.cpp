@@ -65,6 +65,8 @@ private Q_SLOTS:
     void startsInThePicturesFolder();
     void fileDialogWhollyChinese_data();
     void fileDialogWhollyChinese();
+    void fileDialogScrollsWithTheWheel_data();
+    void fileDialogScrollsWithTheWheel();
     void grabs();
 
 private:
@@ -426,6 +428,113 @@ void TstPictureChooser::fileDialogWhollyChinese()
     QTRY_VERIFY(out->done());
     QVERIFY(!out->value->isValid());
     QTRY_VERIFY(!dialog->property("visible").toBool());
+}
+
+void TstPictureChooser::fileDialogScrollsWithTheWheel_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addRow("picture chooser 390") << u"chooser"_s << 390 << 844;
+    QTest::addRow("picture chooser 1280") << u"chooser"_s << 1280 << 800;
+    QTest::addRow("scanner 390") << u"scanner"_s << 390 << 844;
+    QTest::addRow("scanner 1280") << u"scanner"_s << 1280 << 800;
+}
+
+// Wheel notches over the file dialog's list move the list, a later row comes
+// into view, and nothing under the dialog moves; from the picture chooser's
+// sheet (a modal popup under the dialog) and from the scanner's "相册".
+void TstPictureChooser::fileDialogScrollsWithTheWheel()
+{
+    QFETCH(QString, from);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    ImagePicker::setFactory({});
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        m_rig.window()->resize(390, 844);
+    });
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QVERIFY(QDir().mkpath(pictures));
+    QImage small(8, 8, QImage::Format_RGB32);
+    small.fill(Qt::darkCyan);
+    for (int i = 1; i <= 30; ++i)
+        QVERIFY(small.save(pictures + u"/photo-%1.png"_s.arg(i, 2, 10, QChar(u'0'))));
+    m_rig.window()->resize(width, height);
+    QTRY_COMPARE(m_rig.window()->contentItem()->width(), qreal(width));
+
+    std::shared_ptr<Collected<QVariant>> out;
+    QObject *dialog = nullptr;
+    if (from == u"chooser"_s) {
+        QQuickItem *chooser = openChooser(&out);
+        QVERIFY(chooser);
+        dialog = openFileDialog(chooser);
+    } else {
+        QVERIFY(m_rig.open(u"/scan/qr"_s));
+        QQuickItem *album = nullptr;
+        QTRY_VERIFY((album = PageRig::visibleItem(m_rig.window()->contentItem(), u"albumTap"_s)) != nullptr);
+        m_rig.click(album);
+        QVERIFY(QTest::qWaitFor([&] {
+            for (QObject *object : m_rig.window()->findChildren<QObject *>(u"pictureFileDialog"_s)) {
+                if (object->property("opened").toBool())
+                    dialog = object;
+            }
+            return dialog != nullptr;
+        }));
+    }
+    QVERIFY(dialog);
+    QVERIFY(fileRow(u"photo-01.png"_s));
+    auto *list = qobject_cast<QQuickItem *>(PageRig::visibleItem(m_rig.window()->contentItem(), u"pictureFileList"_s));
+    QVERIFY(list);
+    QTRY_VERIFY(list->property("contentHeight").toReal() > list->height() + 300);
+    QCOMPARE(list->property("contentY").toReal(), list->property("originY").toReal());
+    const auto rowShown = [&](const QString &name) {
+        for (QQuickItem *row : PageRig::visibleItems(list, u"pictureFileRow"_s)) {
+            if (row->property("name").toString() != name)
+                continue;
+            const QRectF box = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+            return box.top() >= 0 && box.bottom() <= list->height();
+        }
+        return false;
+    };
+    int last = 1;
+    while (last < 30 && rowShown(u"photo-%1.png"_s.arg(last + 1, 2, 10, QChar(u'0'))))
+        ++last;
+    QVERIFY(last < 30);
+    const QString later = u"photo-%1.png"_s.arg(last + 1, 2, 10, QChar(u'0'));
+    QVERIFY(!rowShown(later));
+
+    // Everything that scrolls under the dialog, and where it stands.
+    auto *content = dialog->property("contentItem").value<QQuickItem *>();
+    QQuickItem *dialogItem = content ? content->parentItem() : nullptr; // the popup's own item
+    QVERIFY(dialogItem);
+    QList<QPair<QPointer<QQuickItem>, QPointF>> under;
+    for (QQuickItem *item : m_rig.window()->findChildren<QQuickItem *>()) {
+        if (item->inherits("QQuickFlickable") && !dialogItem->isAncestorOf(item))
+            under.append({item, QPointF(item->property("contentX").toReal(), item->property("contentY").toReal())});
+    }
+    QVERIFY(!under.isEmpty());
+
+    const qreal start = list->property("contentY").toReal();
+    for (int notch = 0; notch < 6; ++notch)
+        m_rig.wheelDown(list);
+    QTRY_VERIFY2(list->property("contentY").toReal() >= start + 60,
+                 qPrintable(u"contentY %1 from %2"_s.arg(list->property("contentY").toReal()).arg(start)));
+    QTRY_VERIFY(rowShown(later));
+    QTRY_VERIFY(!list->property("moving").toBool());
+    for (const auto &[item, at] : std::as_const(under)) {
+        QVERIFY(item);
+        QCOMPARE(QPointF(item->property("contentX").toReal(), item->property("contentY").toReal()), at);
+    }
+
+    m_rig.click(PageRig::visibleItem(m_rig.window()->contentItem(), u"pictureFileCancel"_s));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    if (out)
+        QTRY_VERIFY(out->done());
 }
 
 void TstPictureChooser::grabs()
