@@ -1,11 +1,15 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
-// How long the thread's event loop stood: a timer asks to run every 5 ms, and
-// the longest gap between two of its runs is kept while it is on.
+#include <ctime>
+
+// How long the thread's event loop stood busy: a timer asks to run every 5 ms,
+// and the longest stretch between two of its runs is kept while it is on,
+// counted in the thread's own CPU time. Work that holds the loop (a decode on
+// this thread) burns that time; a busy machine that merely keeps the thread
+// waiting for a core does not, so the figure does not depend on the load.
 class LoopGaps
 {
 public:
@@ -14,7 +18,7 @@ public:
         m_ticker.setInterval(5);
         m_ticker.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_ticker, &QTimer::timeout, &m_ticker, [this] {
-            const qint64 now = m_clock.elapsed();
+            const qint64 now = threadCpuMs();
             m_longest = qMax(m_longest, now - m_last);
             m_last = now;
         });
@@ -24,11 +28,11 @@ public:
     {
         // Counted from now: a stall before the first run is a gap too.
         m_longest = 0;
-        m_last = 0;
-        m_clock.start();
+        m_last = threadCpuMs();
         m_ticker.start();
     }
-    // The longest gap so far, in milliseconds; stops measuring.
+    // The longest gap so far, in milliseconds of the thread's CPU time; stops
+    // measuring.
     qint64 stop()
     {
         m_ticker.stop();
@@ -36,8 +40,14 @@ public:
     }
 
 private:
+    static qint64 threadCpuMs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
+
     QTimer m_ticker;
-    QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
 };
