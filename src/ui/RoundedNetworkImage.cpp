@@ -56,7 +56,7 @@ void paintPicture(QPainter *painter, const QImage &image, const QRectF &box, qre
 } // namespace
 
 // What a drawing is made for: the view's box as it was when the work began.
-struct PictureDrawSpec
+struct PictureDrawPlan
 {
     QString key;  // empty: no box yet, nothing to draw
     QSizeF box;   // whole pixels of the item
@@ -69,22 +69,22 @@ struct PictureDrawSpec
 
 namespace {
 
-// The drawing of `image` for `spec`: any thread.
-QImage drawPicture(const QImage &image, const PictureDrawSpec &spec)
+// The drawing of `image` for `plan`: any thread.
+QImage drawPicture(const QImage &image, const PictureDrawPlan &plan)
 {
-    QImage drawing(spec.pixels + QSize(2 * spec.margin, 2 * spec.margin), QImage::Format_ARGB32_Premultiplied);
-    drawing.setDevicePixelRatio(spec.dpr);
+    QImage drawing(plan.pixels + QSize(2 * plan.margin, 2 * plan.margin), QImage::Format_ARGB32_Premultiplied);
+    drawing.setDevicePixelRatio(plan.dpr);
     drawing.fill(Qt::transparent);
     {
         QPainter painter(&drawing);
-        painter.translate(spec.margin / spec.dpr, spec.margin / spec.dpr);
-        paintPicture(&painter, image, QRectF(QPointF(0, 0), spec.box), spec.radius, spec.fit);
+        painter.translate(plan.margin / plan.dpr, plan.margin / plan.dpr);
+        paintPicture(&painter, image, QRectF(QPointF(0, 0), plan.box), plan.radius, plan.fit);
     }
     // An opaque drawing says so: the software renderer's pixmap then
     // takes the same pixels instead of converting them into a copy.
-    const QRectF box(QPointF(0, 0), spec.box);
-    const bool opaque = spec.radius <= 0 && !image.hasAlphaChannel() && box.size() * spec.dpr == QSizeF(spec.pixels)
-        && RoundedNetworkImage::fittedRect(image.size(), box.size(), spec.fit).contains(box);
+    const QRectF box(QPointF(0, 0), plan.box);
+    const bool opaque = plan.radius <= 0 && !image.hasAlphaChannel() && box.size() * plan.dpr == QSizeF(plan.pixels)
+        && RoundedNetworkImage::fittedRect(image.size(), box.size(), plan.fit).contains(box);
     if (opaque)
         drawing.reinterpretAsFormat(QImage::Format_RGB32);
     return drawing;
@@ -100,15 +100,15 @@ struct Prepared
     QString detail;
 };
 
-Prepared prepared(PictureDecoder::Decoded decoded, const PictureDrawSpec &spec)
+Prepared prepared(PictureDecoder::Decoded decoded, const PictureDrawPlan &plan)
 {
     Prepared out;
     out.failure = decoded.failure;
     out.detail = decoded.detail;
     out.picture = std::move(decoded.image);
-    if (!out.picture.isNull() && !spec.key.isEmpty()) {
-        out.drawing = drawPicture(out.picture, spec);
-        out.drawnFor = spec.key;
+    if (!out.picture.isNull() && !plan.key.isEmpty()) {
+        out.drawing = drawPicture(out.picture, plan);
+        out.drawnFor = plan.key;
     }
     return out;
 }
@@ -333,10 +333,10 @@ void RoundedNetworkImage::readFromDisk(bool readingBack)
     // alone is 900 × 600.
     const quint64 generation = ++m_generation;
     QCoro::connect(PictureDecoder::onWorker<Prepared>(
-                       [url = m_source, decodeSize = m_decodeSize, shown = m_shownSize, spec = drawSpec()] {
+                       [url = m_source, decodeSize = m_decodeSize, shown = m_shownSize, plan = drawSpec()] {
                            PictureDecoder::Decoded decoded;
                            decoded.image = DecodedImageCache::instance().find(url, decodeSize, shown);
-                           return prepared(std::move(decoded), spec);
+                           return prepared(std::move(decoded), plan);
                        }),
                    this, [this, generation, readingBack](const Prepared &ready) {
                        if (generation != m_generation)
@@ -387,11 +387,11 @@ void RoundedNetworkImage::finish(QNetworkReply *reply)
     request.cover = m_shownSize;
     QCoro::connect(PictureDecoder::onWorker<Prepared>([bytes = reply->readAll(), request, url = m_source,
                                                        decodeSize = m_decodeSize, shown = m_shownSize,
-                                                       spec = drawSpec()] {
+                                                       plan = drawSpec()] {
                        PictureDecoder::Decoded decoded = PictureDecoder::decodeBytes(bytes, request);
                        if (decoded.ok())
                            DecodedImageCache::instance().insert(url, decodeSize, decoded.image, shown);
-                       return prepared(std::move(decoded), spec);
+                       return prepared(std::move(decoded), plan);
                    }),
                    this, [this, generation, url = m_source](const Prepared &ready) {
                        if (generation != m_generation)
@@ -524,17 +524,17 @@ void RoundedNetworkImage::keepDrawing(QImage drawing, const QString &key)
     update();
 }
 
-PictureDrawSpec RoundedNetworkImage::drawSpec() const
+PictureDrawPlan RoundedNetworkImage::drawSpec() const
 {
-    PictureDrawSpec spec;
-    spec.key = drawingKey();
-    spec.box = QSizeF(std::floor(width()), std::floor(height()));
-    spec.pixels = boxPixels();
-    spec.dpr = pixelRatio();
-    spec.radius = m_radius;
-    spec.fit = m_fit;
-    spec.margin = marginPixels();
-    return spec;
+    PictureDrawPlan plan;
+    plan.key = drawingKey();
+    plan.box = QSizeF(std::floor(width()), std::floor(height()));
+    plan.pixels = boxPixels();
+    plan.dpr = pixelRatio();
+    plan.radius = m_radius;
+    plan.fit = m_fit;
+    plan.margin = marginPixels();
+    return plan;
 }
 
 qsizetype RoundedNetworkImage::heldPixelBytes() const

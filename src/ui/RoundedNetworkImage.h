@@ -9,7 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class QNetworkReply;
-struct PictureDrawSpec;
+struct PictureDrawPlan;
 
 // A picture from the web (http or https only; any other address is an error
 // and nothing is read; raster formats only, told by the bytes: anything else
@@ -118,7 +118,7 @@ private:
     void setPicture(QImage picture, QImage drawing = {}, const QString &drawnFor = {});
     // Keeps `drawing` as the view's and the memory cache's for `key`.
     void keepDrawing(QImage drawing, const QString &key);
-    PictureDrawSpec drawSpec() const;
+    PictureDrawPlan drawSpec() const;
     // The box, radius or fit changed: draw again, from the decoded picture
     // if it is still held, else once it has been read back.
     void redraw();
