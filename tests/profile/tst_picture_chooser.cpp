@@ -340,6 +340,22 @@ void TstPictureChooser::fileDialogWhollyChinese_data()
     QTest::addRow("1280") << 1280 << 800;
 }
 
+namespace {
+// A listener's home of the test's own, HOME pointing at it while it lives.
+class TempHome
+{
+public:
+    TempHome() : m_old(qgetenv("HOME")) { qputenv("HOME", m_dir.path().toLocal8Bit()); }
+    ~TempHome() { qputenv("HOME", m_old); }
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};
+} // namespace
+
 // The file dialog at a phone's width and a desktop's: every word, size and
 // date it draws is Chinese (file names aside), it opens in the Pictures
 // folder of the listener's home, its two lines per row do not overlap, and
@@ -349,14 +365,9 @@ void TstPictureChooser::fileDialogWhollyChinese()
     QFETCH(int, width);
     QFETCH(int, height);
     ImagePicker::setFactory({});
-    QTemporaryDir home;
+    const TempHome home;
     QVERIFY(home.isValid());
-    const QByteArray oldHome = qgetenv("HOME");
-    qputenv("HOME", home.path().toLocal8Bit());
-    const auto restore = qScopeGuard([&] {
-        qputenv("HOME", oldHome);
-        m_rig.window()->resize(390, 844);
-    });
+    const auto restore = qScopeGuard([&] { m_rig.window()->resize(390, 844); });
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     QVERIFY(pictures.startsWith(home.path()));
     QVERIFY(QDir().mkpath(pictures + u"/旅行"_s));
@@ -450,14 +461,9 @@ void TstPictureChooser::fileDialogScrollsWithTheWheel()
     QFETCH(int, width);
     QFETCH(int, height);
     ImagePicker::setFactory({});
-    QTemporaryDir home;
+    const TempHome home;
     QVERIFY(home.isValid());
-    const QByteArray oldHome = qgetenv("HOME");
-    qputenv("HOME", home.path().toLocal8Bit());
-    const auto restore = qScopeGuard([&] {
-        qputenv("HOME", oldHome);
-        m_rig.window()->resize(390, 844);
-    });
+    const auto restore = qScopeGuard([&] { m_rig.window()->resize(390, 844); });
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     QVERIFY(QDir().mkpath(pictures));
     QImage small(8, 8, QImage::Format_RGB32);
