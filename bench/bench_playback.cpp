@@ -12,10 +12,15 @@
 // and the app/floor ratios. Measured side by side, a machine that gets
 // busier or calmer between windows moves both figures alike. Both use the
 // same audio sink ("fakesink sync=true" unless HEYIN_AUDIO_SINK says
-// otherwise): the machine may have no sound server. Then, paused, it idles on the home, a programme page listing 100
-// episodes (10 loaded, more to come) and the player page, and prints the
-// frames per second and the CPU per minute of each. CPU is the whole
-// process's (every thread, GStreamer's included), from /proc.
+// otherwise): the machine may have no sound server. The player and settings
+// pages are measured twice, with the window focused (as a listener's window
+// in front) and unfocused (behind another window): the app draws and ticks
+// differently in each. Then, paused, it idles on the home (focused: the
+// banner carousel runs; unfocused: it stands), a programme page listing 100
+// episodes (10 loaded, more to come), the player page and the settings page,
+// each window starting 5 s after arriving, and prints the frames per second
+// and the CPU per minute of each. CPU is the whole process's (every thread,
+// GStreamer's included), from /proc.
 #include "BenchStats.h"
 #include "../tests/program/ProgrammeShapes.h"
 #include "support/StandinServer.h"
@@ -45,6 +50,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <xcb/xcb.h>
 #include <functional>
 #include <map>
 #include <unistd.h>
@@ -173,10 +179,28 @@ public:
         return spinUntil([&] { return settled() && route() && route()->location() == location; });
     }
 
+    // Gives the window the keyboard focus, as a click on it or the window
+    // manager would, or takes it away (to the screen's root, as when another
+    // window comes to the front): the app is active only with it.
+    bool focus(bool on)
+    {
+        // Set with the server's own time: Qt's last event time may be older
+        // than the last change made here, and X ignores a change older than
+        // the one before.
+        if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+            xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_POINTER_ROOT,
+                                on ? xcb_window_t(window->winId()) : xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT),
+                                XCB_CURRENT_TIME);
+            xcb_flush(x11->connection());
+        }
+        const Qt::ApplicationState wanted = on ? Qt::ApplicationActive : Qt::ApplicationInactive;
+        return spinUntil([&] { return QGuiApplication::applicationState() == wanted; }, 5000);
+    }
+
     // The app's cost over one window, after a settling pause. With a file,
     // gst-launch-1.0 playbin plays it beside the app and its cost over the
     // same window is the floor.
-    Window measureApp(const QUrl &floorFile = {})
+    Window measureApp(const QUrl &floorFile = {}, int settleMs = 2000)
     {
         QProcess gst;
         if (!floorFile.isEmpty()) {
@@ -190,7 +214,7 @@ public:
             }
         }
         const QString floorPid = QString::number(gst.processId());
-        spin(2000);
+        spin(settleMs);
         const double floor0 = floorFile.isEmpty() ? 0 : cpuSeconds(floorPid);
         const QString self = QString::number(QCoreApplication::applicationPid());
         const double cpu0 = cpuSeconds(self);
@@ -310,15 +334,27 @@ int main(int argc, char *argv[])
         std::function<bool()> go;
     };
     const QVariantMap programmeArgs{{u"CategoryId"_s, programme}};
+    const auto focused = [&](bool on, const std::function<bool()> &go) {
+        return [&bench, on, go] { return go() && bench.focus(on); };
+    };
+    const auto player = [&] { return bench.home() && bench.open(u"/play/audio"_s); };
+    const auto settings = [&] { return bench.home() && bench.open(u"/mine/setting"_s); };
+    const auto home = [&] { return bench.home(); };
     const std::vector<Place> playing{
-        {"player page", [&] { return bench.home() && bench.open(u"/play/audio"_s); }},
-        {"home", [&] { return bench.home(); }},
-        {"settings page", [&] { return bench.home() && bench.open(u"/mine/setting"_s); }},
+        {"player page, focused", focused(true, player)},
+        {"player page, unfocused", focused(false, player)},
+        {"home", focused(false, home)},
+        {"settings page, focused", focused(true, settings)},
+        {"settings page, unfocused", focused(false, settings)},
     };
     const std::vector<Place> idle{
-        {"home", [&] { return bench.home(); }},
-        {"100-row list", [&] { return bench.home() && bench.open(u"/program/details"_s, programmeArgs); }},
-        {"paused player", [&] { return bench.home() && bench.open(u"/play/audio"_s); }},
+        {"home, focused", focused(true, home)},
+        {"home, unfocused", focused(false, home)},
+        {"100-row list", focused(false, [&] {
+             return bench.home() && bench.open(u"/program/details"_s, programmeArgs);
+         })},
+        {"paused player", focused(false, player)},
+        {"settings page", focused(false, settings)},
     };
 
     {
@@ -375,13 +411,13 @@ int main(int argc, char *argv[])
                     median(ratios[place.name]));
 
     QCoro::waitFor(done(service->pause()));
-    std::printf("\nidle (paused), %d s each:\n", bench.seconds);
+    std::printf("\nidle (paused), %d s each from 5 s after arriving:\n", bench.seconds);
     for (const Place &place : idle) {
         if (!place.go()) {
             std::fprintf(stderr, "could not open the %s\n", place.name);
             return 1;
         }
-        const Window w = bench.measureApp();
+        const Window w = bench.measureApp({}, 5000);
         std::printf("  %s: %.2f fps, %.0f ms CPU per minute (GUI thread %.0f ms)\n", place.name, w.framesPerSecond,
                     w.cpuPerMinute * 1000, w.mainThreadPerMinute * 1000);
         std::fflush(stdout);
