@@ -48,7 +48,7 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(m_rig.start()); }
     void init()
     {
-        PageRig::failOnWarnings();
+        failOnAnyWarning();
         signInAs(m_rig.server);
         QVERIFY(m_rig.home());
     }

@@ -125,7 +125,7 @@ void TstPageFailures::initTestCase()
 
 void TstPageFailures::init()
 {
-    PageRig::failOnWarnings();
+    failOnAnyWarning();
     signIn(false);
     QVERIFY(m_rig.home());
 }

@@ -111,7 +111,7 @@ void TstArticleViewer::init()
 void TstArticleViewer::cleanupTestCase()
 {
     // The app's quit (its pictures released with it) warns of nothing.
-    PageRig::failOnWarnings();
+    failOnAnyWarning();
     m_rig.stop();
     for (const char *scheme : {"mailto", "tel", "heyin-demo"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));

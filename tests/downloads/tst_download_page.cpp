@@ -493,7 +493,7 @@ void TstDownloadPage::downloadedEpisodePlaysFromItsFile()
     DownloadTestEnv env; // no manager or database of an earlier case
     AudioAppRig rig;
     QVERIFY(rig.start());
-    PageRig::failOnWarnings();
+    failOnAnyWarning();
     const QString id = StandinServer::seedId(u"episode/1/2"_s);
     const StandinServer::Reply answer = rig.server.get(u"/api/podcast-management/episode/flutter/"_s + id);
     QCOMPARE(answer.status, 200);
@@ -613,7 +613,7 @@ void TstDownloadPage::queuedDownloadsPlayFromTheirFiles()
     DownloadTestEnv env;
     AudioAppRig rig;
     QVERIFY(rig.start());
-    PageRig::failOnWarnings();
+    failOnAnyWarning();
     AudioPlayerService *service = rig.audio->service;
     FakeMediaPlayer *player = rig.audio->player;
     const QList<MediaItem> items = networkItems(rig.server, {u"episode/1/1"_s, u"episode/1/2"_s});
@@ -671,7 +671,7 @@ void TstDownloadPage::clearedDownloadPlaysFromTheNetwork()
     DownloadTestEnv env;
     AudioAppRig rig;
     QVERIFY(rig.start());
-    PageRig::failOnWarnings();
+    failOnAnyWarning();
     AudioPlayerService *service = rig.audio->service;
     FakeMediaPlayer *player = rig.audio->player;
     const QList<MediaItem> items = networkItems(rig.server, {u"episode/1/1"_s, u"episode/1/2"_s});

@@ -51,7 +51,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        PageRig::failOnWarnings();
+        failOnAnyWarning();
         QVERIFY(m_rig.home());
         QVERIFY(m_rig.server.reset());
         UserData::instance().setStringValue(PrefKeys::id, sid(u"user/demo"_s));

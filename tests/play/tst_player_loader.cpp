@@ -23,7 +23,7 @@ void TstPlayerLoader::openAndLeaveQuickly()
 {
     AudioAppRig rig;
     QVERIFY(rig.start());
-    PageRig::failOnWarnings();
+    failOnAnyWarning();
     AudioPage::setPlaying(*rig.audio, AudioPage::seededItem(u"episode/1/1"_s));
     GlobalLoader &loader = GlobalLoader::instance();
     QQuickItem *box = rig.window()->findChild<QQuickItem *>(u"globalLoaderBox"_s);

@@ -79,7 +79,7 @@ void TstSearchPages::initTestCase()
 
 void TstSearchPages::init()
 {
-    PageRig::failOnWarnings();
+    failOnAnyWarning();
     signOutApp();
     QVERIFY(m_rig.home());
 }

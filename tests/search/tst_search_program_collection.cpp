@@ -67,7 +67,7 @@ void TstSearchProgramCollection::initTestCase()
 
 void TstSearchProgramCollection::init()
 {
-    PageRig::failOnWarnings();
+    failOnAnyWarning();
     QVERIFY(m_rig.home());
     m_page = nullptr;
     m_vm = nullptr;

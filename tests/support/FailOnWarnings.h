@@ -10,18 +10,25 @@
 // on screen; every other warning still fails the test.
 inline const QString kQtAnimationClockNote = QStringLiteral("QUnifiedTimer::stopAnimationDriver: driver is not running");
 
+// Qt 6.4's views build the rows just past their edge ahead, over several
+// turns; a model reset in the meantime (a category or tab switched while the
+// list fills) has the view cancel a row the model no longer has, and Qt says
+// so. The row is built again from the new model; nothing a listener sees.
+inline const QString kQtDroppedRowNote = QStringLiteral("DelegateModel::cancel: index out range");
+
 // Every warning fails the test but those that begin with one of
-// `beginnings` and Qt's animation clock note above.
+// `beginnings` and Qt's two notes above.
 inline void failOnWarningsBut(const QStringList &beginnings = {})
 {
     QStringList allowed;
     for (const QString &beginning : beginnings)
         allowed << QRegularExpression::escape(beginning);
-    allowed << QRegularExpression::escape(kQtAnimationClockNote) + QStringLiteral("$");
+    allowed << QRegularExpression::escape(kQtAnimationClockNote) + QStringLiteral("$")
+            << QRegularExpression::escape(kQtDroppedRowNote);
     QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!") + allowed.join(u'|') + QStringLiteral(").*")));
 }
 
-// Every warning fails the test, but Qt's animation clock note above.
+// Every warning fails the test, but Qt's notes above.
 inline void failOnAnyWarning()
 {
     failOnWarningsBut();

@@ -198,15 +198,6 @@ public:
         return QTest::qWaitFor([&] { return window()->contentItem()->width() == 390; }) && saved;
     }
 
-    // Every warning fails the test, except Qt 6.4's note that a list dropped
-    // a row it was still building when its model was reset under it (the row
-    // is built again from the new model; nothing a listener sees) and its
-    // animation clock's note (FailOnWarnings.h).
-    static void failOnWarnings()
-    {
-        failOnWarningsBut({QStringLiteral("DelegateModel::cancel: index out range")});
-    }
-
     // Takes the pointer off the window and waits until no tooltip is up, so a
     // grab shows the page and not the hover the last click left behind.
     bool parkMouse()
