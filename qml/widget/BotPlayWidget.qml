@@ -14,12 +14,12 @@ Rectangle {
     readonly property string title: item && item.title ? item.title : ""
     readonly property string author: item ? (item.artist ? item.artist : (item.album ? item.album : "")) : ""
     // The position follows the player only while the bar is shown: under
-    // another page each report would redraw the window for nothing.
-    property real shownPosition: 0
-    Binding on shownPosition {
-        when: root.visible
-        value: AudioPlayerService.position
-        restoreMode: Binding.RestoreNone
+    // another page each report would redraw the window for nothing, and the
+    // player reports at the drawn rate only while something shows it.
+    readonly property real shownPosition: playingPosition.position
+    PlayingPosition {
+        id: playingPosition
+        active: root.visible
     }
     readonly property real progress: PlayerControls.progressFraction(root.shownPosition, AudioPlayerService.duration)
     readonly property bool playing: AudioPlayerService.playing

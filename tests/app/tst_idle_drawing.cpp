@@ -128,6 +128,8 @@ private Q_SLOTS:
     void softwareProgrammeHeaderBuildsNoBlur();
     void hiddenProgressStandsStill_data();
     void hiddenProgressStandsStill();
+    void shownPositionIsTheMomentsOnReturn_data();
+    void shownPositionIsTheMomentsOnReturn();
     void picturesDecodedAtTheirShownSize_data();
     void picturesDecodedAtTheirShownSize();
     void picturesHeldOnce_data();
@@ -478,6 +480,56 @@ void TstIdleDrawing::hiddenProgressStandsStill()
     NavigateUtils::instance().pop();
     QTRY_VERIFY(page->isVisible() && m_rig.settled());
     QTRY_VERIFY(shown->property(property) != before);
+    QVERIFY(waitTask(finished(service->pause())));
+}
+
+// The player reports the position at the drawn rate only while something on
+// screen shows it; under another page it reports only as often as the item's
+// end needs, so the position moves on without reports. Back on top, what
+// shows it shows the position of that moment at once, not the last report.
+void TstIdleDrawing::shownPositionIsTheMomentsOnReturn_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QVariant>("atHalf"); // what it shows at 300 s of 600
+    QTest::addRow("home ring") << u"/"_s << u"progressRing"_s << QByteArray("fraction") << QVariant(0.5);
+    QTest::addRow("mini bar line") << u"/program/details"_s << u"progressLine"_s << QByteArray("width") << QVariant();
+    QTest::addRow("player time") << u"/play/audio"_s << u"positionLabel"_s << QByteArray("text")
+                                 << QVariant(u"05:00"_s);
+}
+
+void TstIdleDrawing::shownPositionIsTheMomentsOnReturn()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, item);
+    QFETCH(QByteArray, property);
+    QFETCH(QVariant, atHalf);
+    const QString programme = makeProgramme(m_rig.server, u"test-programme/3"_s, 3);
+    AudioPlayerService *service = playSomething();
+    QVERIFY(service);
+    m_player->setPosition(60'000);
+    QVERIFY(m_rig.startApp());
+    QVERIFY(m_rig.home());
+    QQuickItem *page = location == u"/"_s ? homeFrame()
+                                          : m_rig.open(location, QVariantMap{{u"CategoryId"_s, programme}});
+    QVERIFY(page);
+    auto *shown = page->findChild<QQuickItem *>(item);
+    QVERIFY(shown);
+    QTRY_VERIFY(shown->isVisible());
+    if (!atHalf.isValid()) // the line spans the bar at the whole length
+        atHalf = QVariant(qRound(shown->parentItem()->width() * 0.5) * 1.0);
+    QVERIFY(m_player->positionShown());
+
+    QVERIFY(m_rig.open(u"/mine/setting"_s));
+    QTRY_VERIFY(!page->isVisible());
+    QTRY_VERIFY(!m_player->positionShown());
+    m_player->movePositionSilently(300'000);
+
+    NavigateUtils::instance().pop();
+    QTRY_VERIFY(page->isVisible());
+    QVERIFY(m_player->positionShown());
+    QCOMPARE(shown->property(property), atHalf);
     QVERIFY(waitTask(finished(service->pause())));
 }
 

@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <QScopeGuard>
 #include <gst/gst.h>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -111,6 +112,7 @@ private Q_SLOTS:
     void missingFileGivesOneError();
     void doubleSpeedKeepsPitch();
     void stopAfterCurrentStaysOnItem();
+    void unshownPositionStillEndsTheItem();
 
 private:
     QList<QUrl> tones() const;
@@ -129,6 +131,9 @@ void TestGstPlayer::initTestCase()
         QVERIFY(MediaFixtures::writeTone(m_dir.filePath(u"tone%1.mp3"_s.arg(i)), freqs[i], 4.0));
     for (int i = 0; i < 2; ++i)
         QVERIFY(MediaFixtures::writeTone(m_dir.filePath(u"short%1.mp3"_s.arg(i)), freqs[i], 3.0));
+    // Their last second lasts 0.6 s: long enough to be met by a report.
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(MediaFixtures::writeTone(m_dir.filePath(u"end%1.mp3"_s.arg(i)), freqs[i], 3.6));
 }
 
 QList<QUrl> TestGstPlayer::tones() const
@@ -346,6 +351,46 @@ void TestGstPlayer::stopAfterCurrentStaysOnItem()
     QTRY_VERIFY_WITH_TIMEOUT(resumed->done, 5000);
     QVERIFY(!AudioPlayerService::isUpdate); // ...until the next play
     QTRY_VERIFY_WITH_TIMEOUT(player->playing(), 5000);
+}
+
+// With nothing on screen showing the position, the player reports it seldom,
+// yet the audio service still meets the item's end: the finished item is
+// reported at its full length and the next one plays.
+void TestGstPlayer::unshownPositionStillEndsTheItem()
+{
+    auto *player = new GstMediaPlayer;
+    AudioPlayerService *service = AudioPlayerService::createForTest(player, &QtClock::instance(), new NullMediaSession);
+    auto cleanup = qScopeGuard([] { AudioPlayerService::resetForTest(); });
+    QVERIFY(!service->positionShown());
+    QList<std::pair<QString, qint64>> reports;
+    service->setReportRoutineForTest([&reports](MediaItem item, qint64 positionMs) -> QCoro::Task<> {
+        reports.append({episodeIdOf(item), positionMs});
+        co_return;
+    });
+    QList<MediaItem> items;
+    for (int i = 0; i < 2; ++i) {
+        MediaItem item;
+        item.id = QUrl::fromLocalFile(m_dir.filePath(u"end%1.mp3"_s.arg(i))).toString();
+        item.title = u"end%1"_s.arg(i);
+        item.duration = 3;
+        item.extras.insert(MediaItemKeys::playingEpisodeId, u"e%1"_s.arg(i));
+        items << item;
+    }
+    QList<qint64> firstItemReports;
+    connect(player, &IMediaPlayer::positionChanged, player, [&firstItemReports, player](qint64 positionMs) {
+        if (player->currentIndex() == 0)
+            firstItemReports << positionMs;
+    });
+    auto started = start(service->playNewQueue(items, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(started->done, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(player->currentIndex() == 1 && player->playing(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(reports.contains(std::pair<QString, qint64>(u"e0"_s, 3000)), 5000);
+    QCOMPARE(reports.value(0), (std::pair<QString, qint64>(u"e0"_s, 0)));
+    // Seldom: none in the item's first seconds (a busy machine only delays a
+    // report), one in its last second.
+    for (qint64 at : firstItemReports)
+        QVERIFY2(at < 200 || at >= 2000, qPrintable(QString::number(at)));
+    QVERIFY(std::any_of(firstItemReports.cbegin(), firstItemReports.cend(), [](qint64 at) { return at >= 3000; }));
 }
 
 QTEST_GUILESS_MAIN(TestGstPlayer)

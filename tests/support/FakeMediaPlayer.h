@@ -29,6 +29,8 @@ public:
     QCoro::Task<> reshuffle() override;
     QCoro::Task<> setSpeed(double speed) override;
     void setStopAtItemEnd(bool stop) override;
+    void setPositionShown(bool shown) override { m_positionShown = shown; }
+    bool positionShown() const { return m_positionShown; }
     // Tests: the next seek request fails with this text.
     void failNextSeek(const QString &text) { m_seekFailure = text; }
     // Tests: the next play request fails with this text.
@@ -51,6 +53,9 @@ public:
     void setBuffering();
     void setReady();
     void setPosition(qint64 ms);
+    // The position moves without a report, as a real player's does between
+    // its reports.
+    void movePositionSilently(qint64 ms) { m_position = ms; }
     // The position moves on by `everyMs` every `everyMs` while playing and
     // ready, as a real player reports it; 0 stops the clock.
     void runPositionClock(int everyMs);
@@ -91,6 +96,7 @@ private:
     std::optional<qint64> m_autoDuration;
     qint64 m_seekOffset = 0;
     bool m_stopAtItemEnd = false;
+    bool m_positionShown = true;
     QString m_seekFailure;
     QString m_playFailure;
     QTimer m_positionClock;

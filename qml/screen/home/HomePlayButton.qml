@@ -19,7 +19,10 @@ Item {
     implicitWidth: 50
     implicitHeight: 50
 
-    HomePlayButtonState { id: buttonState }
+    HomePlayButtonState {
+        id: buttonState
+        onScreen: root.visible
+    }
 
     // Ring: radius 22, line 3, white track.
     Shape {

@@ -32,12 +32,12 @@ Item {
     readonly property alias rotationRunning: turner.started
     readonly property alias rotationPaused: turner.paused
     // The position follows the player only while the head is shown: under
-    // another page each report would redraw the window for nothing.
-    property real shownPosition: 0
-    Binding on shownPosition {
-        when: head.visible
-        value: AudioPlayerService.position
-        restoreMode: Binding.RestoreNone
+    // another page each report would redraw the window for nothing, and the
+    // player reports at the drawn rate only while something shows it.
+    readonly property real shownPosition: playingPosition.position
+    PlayingPosition {
+        id: playingPosition
+        active: head.visible
     }
 
     implicitHeight: column.implicitHeight + 24

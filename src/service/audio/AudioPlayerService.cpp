@@ -168,6 +168,9 @@ void AudioPlayerService::setupListeners()
         detectPlaybackStart(state);
     });
 
+    // Nothing shows the position before a watcher says so.
+    player->setPositionShown(positionShown());
+
     // The player's own values, for the QML face and the stream views.
     connect(player, &IMediaPlayer::positionChanged, this, [this](qint64 positionMs) {
         m_positionSubject.add(positionMs);
@@ -349,6 +352,17 @@ bool AudioPlayerService::hasNetwork() const
 bool AudioPlayerService::networkConnectedNow() const
 {
     return m_networkProbe ? m_networkProbe() : AppNet::instance().isConnectedNow();
+}
+
+void AudioPlayerService::setPositionShownBy(const QObject *watcher, bool shown)
+{
+    const bool before = positionShown();
+    if (shown)
+        m_positionWatchers.insert(watcher);
+    else
+        m_positionWatchers.remove(watcher);
+    if (positionShown() != before && m_audioPlayer)
+        m_audioPlayer->setPositionShown(positionShown());
 }
 
 quint64 AudioPlayerService::beginListenerSwitch()

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -110,6 +111,14 @@ public:
     QCoro::Task<> togglePlaybackMode();
     void setStopAfterCurrent(bool value);
     void setPlaybackSpeed(double speed);
+
+    // ---- Who shows the position ----
+    // A watcher shows the playing position on screen (or no longer does):
+    // while any does, the player reports it at the rate it is drawn; while
+    // none does, only as often as the end of an item needs. A watcher stops
+    // showing it before it is destroyed.
+    void setPositionShownBy(const QObject *watcher, bool shown);
+    bool positionShown() const { return !m_positionWatchers.isEmpty(); }
 
     // ---- Reports ----
     // One report through the report routine when the position is above 0 s.
@@ -325,6 +334,8 @@ private:
     quint64 m_switchGeneration = 0;
     // isUpdate was set as the hold after a stop-after-current stop.
     bool m_reportHold = false;
+    // What shows the position on screen now; see setPositionShownBy().
+    QSet<const QObject *> m_positionWatchers;
     // Episode id -> network address of the entries queued since the start.
     QHash<QString, QString> m_networkAddresses;
     EventSubscription m_downloadsSubscription;

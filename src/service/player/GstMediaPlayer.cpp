@@ -11,6 +11,7 @@
 #include <QNetworkRequest>
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <gst/gst.h>
 #include <memory>
 #include <mutex>
@@ -45,10 +46,19 @@ GstElement *makeAudioSink(const std::function<GstElement *()> &factory)
 }
 
 constexpr qint64 kNsPerMs = 1000000;
-// While playing, the position is reported four times a second: the slider
-// moves and the player's cover steps in the frames these reports redraw, so
-// this rate is the player page's frame rate.
+// While playing where the position is shown, it is reported four times a
+// second: the slider moves and the player's cover steps in the frames these
+// reports redraw, so this rate is the player page's frame rate.
 constexpr int kPositionReportMs = 250;
+// Where nothing shows it, the position is read only to learn a stream's
+// length (a stream without a length header learns it while playing) and to
+// meet the item's end: the audio service takes a report in the item's last
+// second as its end, so from shortly before that second reports come as
+// often as where shown. Between, a read at least every ten seconds bounds
+// how far the timer's estimate can drift from the stream (a stall no message
+// told of).
+constexpr int kUnshownReportMs = 10000;
+constexpr int kLengthSearchMs = 1000;
 
 bool acceptedScheme(const QUrl &url)
 {
@@ -455,7 +465,7 @@ void GstMediaPlayer::applyPlayingState()
     const bool run = m_playing && m_state != ProcessingState::Buffering && m_state != ProcessingState::Completed;
     gst_element_set_state(m_playbin, run ? GST_STATE_PLAYING : GST_STATE_PAUSED);
     if (run)
-        m_positionTimer.start();
+        m_positionTimer.start(pollIntervalAt(position()));
     else
         m_positionTimer.stop();
 }
@@ -635,10 +645,35 @@ void GstMediaPlayer::pollPosition()
     if (!m_duration && m_loaded)
         queryDuration();
     const qint64 now = position();
+    // Set only when it changes: setting it restarts the timer.
+    if (const int interval = pollIntervalAt(now); m_positionTimer.isActive() && interval != m_positionTimer.interval())
+        m_positionTimer.setInterval(interval);
     if (now == m_lastPositionMs)
         return;
     m_lastPositionMs = now;
     Q_EMIT positionChanged(now);
+}
+
+int GstMediaPlayer::pollIntervalAt(qint64 positionMs) const
+{
+    if (m_positionShown)
+        return kPositionReportMs;
+    if (!m_duration)
+        return kLengthSearchMs;
+    const qint64 lastSecond = *m_duration / 1000 * 1000;
+    // In wall-clock time at the speed; a coarse timer may fire 5 % late.
+    const double untilLastSecond = double(lastSecond - positionMs) / m_speed * 0.9;
+    return int(std::clamp(untilLastSecond - kPositionReportMs, double(kPositionReportMs), double(kUnshownReportMs)));
+}
+
+void GstMediaPlayer::setPositionShown(bool shown)
+{
+    if (m_positionShown == shown)
+        return;
+    m_positionShown = shown;
+    // Shown again: the position of the moment at once, then at the shown rate.
+    if (m_positionTimer.isActive())
+        pollPosition();
 }
 
 void GstMediaPlayer::setProcessing(ProcessingState state)

@@ -63,6 +63,7 @@ public:
     QCoro::Task<> reshuffle() override;
     QCoro::Task<> setSpeed(double speed) override;
     void setStopAtItemEnd(bool stop) override { m_stopAtItemEnd = stop; }
+    void setPositionShown(bool shown) override;
 
     bool playing() const override { return m_playing; }
     ProcessingState processingState() const override { return m_state; }
@@ -106,6 +107,8 @@ private:
     void setIndex(std::optional<int> index);
     void publishEvent();
     void pollPosition();
+    // How long after a read at this position the next one is due.
+    int pollIntervalAt(qint64 positionMs) const;
     void resetPipeline();
 
     GstElement *m_playbin = nullptr;
@@ -119,6 +122,7 @@ private:
     double m_speed = 1.0;
     LoopMode m_loopMode = LoopMode::Off;
     bool m_stopAtItemEnd = false;
+    bool m_positionShown = true;
     bool m_startAsked = false;
     bool m_loaded = false;       // the current source has prerolled
     bool m_stopped = false;      // stop() keeps the place; play() reloads there

@@ -43,6 +43,11 @@ public:
     virtual QCoro::Task<> setSpeed(double speed) = 0;
     // While set, the end of an item ends in Completed instead of moving on.
     virtual void setStopAtItemEnd(bool stop) = 0;
+    // Whether something on screen shows the position (set at first): while
+    // it does, a playing position is reported at the rate it is drawn; while
+    // nothing does, only as often as the end of an item needs it reported.
+    // position() always answers the position of the moment.
+    virtual void setPositionShown(bool shown) = 0;
 
     virtual bool playing() const = 0;
     virtual ProcessingState processingState() const = 0;

@@ -10,9 +10,18 @@ HomePlayButtonState::HomePlayButtonState(QObject *parent)
 {
 }
 
-HomePlayButtonState::HomePlayButtonState(AudioPlayerService *service, QObject *parent) : QObject(parent)
+HomePlayButtonState::HomePlayButtonState(AudioPlayerService *service, QObject *parent)
+    : QObject(parent), m_position(service)
 {
     attach(service);
+}
+
+void HomePlayButtonState::setOnScreen(bool onScreen)
+{
+    if (onScreen == m_position.active())
+        return;
+    m_position.setActive(onScreen);
+    Q_EMIT onScreenChanged();
 }
 
 double HomePlayButtonState::ringFraction(std::optional<qint64> durationMs, qint64 positionMs)
@@ -30,7 +39,7 @@ void HomePlayButtonState::attach(AudioPlayerService *service)
     if (!service)
         return;
     connect(service, &AudioPlayerService::durationChanged, this, &HomePlayButtonState::updateProgress);
-    connect(service, &AudioPlayerService::positionChanged, this, &HomePlayButtonState::updateProgress);
+    connect(&m_position, &PlayingPosition::positionChanged, this, &HomePlayButtonState::updateProgress);
     connect(service, &AudioPlayerService::playerStateChanged, this, &HomePlayButtonState::updatePlaying);
     // The cover is read again with each player state, as well as with each item.
     connect(service, &AudioPlayerService::playerStateChanged, this, &HomePlayButtonState::updateCover);
@@ -45,7 +54,7 @@ void HomePlayButtonState::updateProgress()
     double fraction = 0;
     if (m_service) {
         const IMediaPlayer *player = m_service->player();
-        fraction = ringFraction(player ? player->duration() : std::nullopt, m_service->currentPosition());
+        fraction = ringFraction(player ? player->duration() : std::nullopt, m_position.position());
     }
     if (fraction == m_progress)
         return;
