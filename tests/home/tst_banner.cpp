@@ -102,6 +102,7 @@ private Q_SLOTS:
     void layout_data();
     void layout();
     void carouselAdvancesAndWraps();
+    void slideShowsBothPagesOnItsWay();
     void dragPausesAndRestartsLater();
     void automaticChangeIgnoresNotifications();
     void lifecyclePausesAndResumes();
@@ -258,6 +259,36 @@ void TstBanner::carouselAdvancesAndWraps()
     QCOMPARE(animations.at(2).at(0).toInt(), 0);
     QCOMPARE(animations.at(2).at(1).toInt(), 150);
     QTRY_VERIFY(!state->isAutoScrolling());
+    checkWarnings(before);
+}
+
+void TstBanner::slideShowsBothPagesOnItsWay()
+{
+    const qsizetype before = m_harness->warnings().size();
+    auto root = carouselScene(60);
+    QVERIFY(root);
+    auto *window = qobject_cast<QQuickWindow *>(root.get());
+    BannerWidgetState *state = stateOf(root.get());
+    // A slow slide, started by hand: halfway (where the pager reports the
+    // page it goes to) the page it leaves shows at the left and the next
+    // one at the right, both drawn while they move.
+    root->property("carousel").value<QObject *>()->setProperty("scrollDuration", 4000);
+    QTRY_VERIFY(state->timerActive());
+    state->tick();
+    QVERIFY(state->isAutoScrolling());
+    QTRY_COMPARE_WITH_TIMEOUT(state->currentPage(), 1, 8000);
+    QVERIFY(state->isAutoScrolling());
+    QImage halfway = window->grabWindow();
+    const qreal ratio = halfway.devicePixelRatio();
+    const auto colourAt = [ratio](const QImage &image, int x) { return image.pixelColor(QPoint(x, 30) * ratio); };
+    QCOMPARE(colourAt(halfway, 36), QColor(u"#E57373"_s));
+    QCOMPARE(colourAt(halfway, 324), QColor(u"#64B5F6"_s));
+    // Where the slide ends the pager stands: page 1 fills the view.
+    QTRY_VERIFY_WITH_TIMEOUT(!state->isAutoScrolling(), 8000);
+    QCOMPARE(state->currentPage(), 1);
+    const QImage after = window->grabWindow();
+    QCOMPARE(colourAt(after, 36), QColor(u"#64B5F6"_s));
+    QCOMPARE(colourAt(after, 324), QColor(u"#64B5F6"_s));
     checkWarnings(before);
 }
 
