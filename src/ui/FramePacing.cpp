@@ -1,18 +1,15 @@
 #include "ui/FramePacing.h"
 
+#include "ui/SceneGraphBackend.h"
+
 #include <QGuiApplication>
-#include <QQuickWindow>
 #include <QScreen>
-#include <QSGRendererInterface>
+#include <algorithm>
 #include <cmath>
 
 void FramePacing::install()
 {
-    if (qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
-        return;
-    const bool software = QQuickWindow::sceneGraphBackend() == QLatin1String("software")
-        || QQuickWindow::graphicsApi() == QSGRendererInterface::Software;
-    if (!software)
+    if (qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME") || !SceneGraphBackend::isSoftware())
         return; // a GPU's buffer swap waits for the display
     const QScreen *screen = QGuiApplication::primaryScreen();
     const qreal rate = screen && screen->refreshRate() >= 1 ? screen->refreshRate() : 60.0;
