@@ -1,6 +1,6 @@
 // What playing and idling cost, run by hand on an X server (./dev bench
 // playback gives it an Xvfb of its own): build/bench/bench_playback
-// [seconds per window] [rounds].
+// [--idle] [seconds per window] [rounds] (--idle: the idle rows alone).
 //
 // The app runs in this process as it starts for a listener (the same start-up
 // steps, the stand-in server started here), with Qt Quick's software
@@ -255,7 +255,9 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(u"heyin"_s);
 
     Bench bench;
-    const QStringList args = application.arguments();
+    QStringList args = application.arguments();
+    // --idle: only the idle rows (the playing rounds take minutes).
+    const bool idleOnly = args.removeAll(u"--idle"_s) > 0;
     bench.seconds = args.size() > 1 ? args.at(1).toInt() : 30;
     const int rounds = args.size() > 2 ? args.at(2).toInt() : 3;
     bench.sink = qEnvironmentVariable("HEYIN_AUDIO_SINK");
@@ -366,7 +368,7 @@ int main(int argc, char *argv[])
                 qEnvironmentVariableIsSet("HEYIN_BENCH_GL") ? "OpenGL" : "software");
 
     std::map<std::string, std::vector<double>> ratios, appCpu, appFps, floorCpu, mainCpu;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < (idleOnly ? 0 : rounds); ++round) {
         // The places in turn, the first one moving along each round.
         std::map<std::string, Window> got;
         for (std::size_t k = 0; k < playing.size(); ++k) {
@@ -402,8 +404,9 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
     }
 
-    std::printf("\nplaying, medians of %d rounds:\n", rounds);
-    for (const Place &place : playing)
+    if (!idleOnly)
+        std::printf("\nplaying, medians of %d rounds:\n", rounds);
+    for (const Place &place : idleOnly ? std::vector<Place>{} : playing)
         std::printf("  app on the %s: %.2f s CPU per minute (GUI thread %.2f), %.1f fps; playbin beside it %.2f; "
                     "%.2fx playbin (paired)\n",
                     place.name, median(appCpu[place.name]), median(mainCpu[place.name]), median(appFps[place.name]),

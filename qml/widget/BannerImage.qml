@@ -46,6 +46,9 @@ Item {
         decodeToShownSize: true
         radius: root.imageRadius
         fit: root.fit
+        // Banners are drawn at their shown size and only ever slide: whole
+        // pixels, copied rather than filtered, in every step of a slide.
+        smooth: false
     }
 
     PictureFallback {

@@ -38,8 +38,8 @@ Item {
         onAnimateToPage: (page, durationMs) => {
             slide.stop()
             slide.page = page
-            slide.from = pager.contentX
-            slide.to = page * pager.width + pager.originX
+            slide.from = pager.contentItem.x
+            slide.to = -(page * pager.width + pager.originX)
             slide.duration = durationMs
             slide.start()
         }
@@ -57,7 +57,11 @@ Item {
         clip: true
         model: root.pages
         delegate: root.pageDelegate
-        cacheBuffer: Math.max(0, width * 2)
+        // Every page is drawn, not only those the pager counts as in view:
+        // a slide moves the pages in the scene graph alone (below), and the
+        // pager learns where they went only once it ends.
+        displayMarginBeginning: Math.max(0, width * count)
+        displayMarginEnd: Math.max(0, width * count)
         // The page whose middle is in view, as a pager reports it.
         readonly property int pageAtView: width > 0 ? Math.max(0, Math.min(count - 1,
                                                       Math.round((contentX - originX) / width))) : 0
@@ -70,11 +74,15 @@ Item {
         }
     }
 
-    NumberAnimation {
+    // An animator: each step of a slide moves the pages' node and nothing
+    // else. Animating contentX made every step a step of the QML items (the
+    // pager's layout, its bindings, a hover check across the whole window)
+    // besides the drawing; the pager's contentX follows its content item's
+    // x when the slide ends.
+    XAnimator {
         id: slide
         property int page: 0
-        target: pager
-        property: "contentX"
+        target: pager.contentItem
         easing.type: Easing.Bezier
         easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
         onFinished: carousel.onAnimationFinished()
@@ -102,9 +110,17 @@ Item {
                     radius: 4
                     border.width: 0.5
                     border.color: "#FFFFFF"
-                    color: filled ? "#FFFFFFFF" : "#00FFFFFF"
-                    Behavior on color {
-                        ColorAnimation { duration: root.scrollDuration }
+                    color: "transparent"
+                    // The fill fades by its opacity in the scene graph, as the
+                    // slide moves: no step of it touches an item.
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 4
+                        color: "#FFFFFF"
+                        opacity: parent.filled ? 1 : 0
+                        Behavior on opacity {
+                            OpacityAnimator { duration: root.scrollDuration }
+                        }
                     }
                 }
             }

@@ -11,6 +11,7 @@
 #include "nav/AppRouter.h"
 #include "service/audio/AudioPlayerService.h"
 #include "ui/AppFonts.h"
+#include "ui/FramePacing.h"
 #include "ui/ImageUtils.h"
 #include "utils/AppUtils.h"
 #include "vm/app/MivoViewModel.h"
@@ -86,6 +87,7 @@ bool MivoApp::run(const QUrl &mainQml)
     if (QQuickStyle::name() != u"Material"_s)
         QQuickStyle::setStyle(u"Material"_s);
     AppFonts::install();
+    FramePacing::install();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     // Network pictures keep a disk copy under the app's cache folder.
     m_engine->setNetworkAccessManagerFactory(&ImageCacheFactory::instance());

@@ -119,6 +119,7 @@ RoundedNetworkImage::RoundedNetworkImage(QQuickItem *parent) : QQuickItem(parent
 {
     setFlag(ItemHasContents);
     setAntialiasing(true);
+    connect(this, &QQuickItem::smoothChanged, this, &QQuickItem::update);
 }
 
 RoundedNetworkImage::~RoundedNetworkImage()
@@ -589,7 +590,6 @@ QSGNode *RoundedNetworkImage::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeD
     if (!node) {
         node = window()->createImageNode();
         node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Linear);
         m_textureOf = 0;
     }
     // The drawing is the texture's image: the software renderer's pixmap
@@ -601,7 +601,8 @@ QSGNode *RoundedNetworkImage::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeD
     }
     const qreal dpr = m_drawing.devicePixelRatio();
     const qreal margin = m_drawingMargin / dpr;
-    if (m_drawingKey == drawingKey()) {
+    const bool exact = m_drawingKey == drawingKey();
+    if (exact) {
         // Pixel for pixel: the drawing's last column and row, past a
         // fractional size, stay clear instead of being stretched into a seam.
         node->setRect(QRectF(-margin, -margin, m_drawing.width() / dpr, m_drawing.height() / dpr));
@@ -609,6 +610,10 @@ QSGNode *RoundedNetworkImage::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeD
         // Stretched until drawn again.
         node->setRect(QRectF(-margin, -margin, width() + 2 * margin, height() + 2 * margin));
     }
+    // Without `smooth` a drawing shown pixel for pixel lands on whole pixels:
+    // the software renderer then copies it instead of filtering every pixel
+    // at a fractional place (a view that moves, never turns nor scales).
+    node->setFiltering(smooth() || !exact ? QSGTexture::Linear : QSGTexture::Nearest);
     return node;
 }
 

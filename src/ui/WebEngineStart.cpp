@@ -1,6 +1,7 @@
 #include "ui/WebEngineStart.h"
 
 #include "base/LogUtils.h"
+#include "ui/SceneGraphBackend.h"
 
 #include <QCoreApplication>
 #include <QOpenGLContext>
@@ -15,23 +16,11 @@ using namespace Qt::StringLiterals;
 // it has no public header.
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
-namespace {
-
-// The scene graph draws in software when the environment asks for it (Qt
-// reads the same variables; there is no query before the application object).
-bool softwareSceneGraph()
-{
-    const QString backend = qEnvironmentVariable("QT_QUICK_BACKEND", qEnvironmentVariable("QMLSCENE_DEVICE"));
-    return backend == u"software" || backend == u"softwarecontext";
-}
-
-} // namespace
-
 namespace WebEngineStart {
 
 void prepare()
 {
-    if (!softwareSceneGraph())
+    if (!SceneGraphBackend::isSoftware())
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 

@@ -102,6 +102,7 @@ private Q_SLOTS:
     void layout_data();
     void layout();
     void carouselAdvancesAndWraps();
+    void slideShowsBothPagesOnItsWay();
     void dragPausesAndRestartsLater();
     void automaticChangeIgnoresNotifications();
     void lifecyclePausesAndResumes();
@@ -258,6 +259,48 @@ void TstBanner::carouselAdvancesAndWraps()
     QCOMPARE(animations.at(2).at(0).toInt(), 0);
     QCOMPARE(animations.at(2).at(1).toInt(), 150);
     QTRY_VERIFY(!state->isAutoScrolling());
+    checkWarnings(before);
+}
+
+void TstBanner::slideShowsBothPagesOnItsWay()
+{
+    const qsizetype before = m_harness->warnings().size();
+    // Four pages, no timer of its own: the slides are started by hand.
+    QByteArray source = kCarouselScene;
+    source.replace(QByteArrayLiteral("pages: 3"), QByteArrayLiteral("pages: 4"));
+    source.replace(QByteArrayLiteral("\"#81C784\"]"), QByteArrayLiteral("\"#81C784\", \"#FFD54F\"]"));
+    source.replace(QByteArrayLiteral("property int interval: 1"), QByteArrayLiteral("property int interval: 60"));
+    auto root = m_harness->createFromSource(source);
+    QVERIFY(root);
+    auto *window = qobject_cast<QQuickWindow *>(root.get());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    BannerWidgetState *state = stateOf(root.get());
+    QTRY_VERIFY(state->timerActive());
+    for (int page = 1; page <= 3; ++page) {
+        state->tick();
+        QTRY_VERIFY(!state->isAutoScrolling());
+        QCOMPARE(state->currentPage(), page);
+    }
+    // A slow wrap from the last page back across all of them: where the
+    // pager reports the first page, half a page short of it, the first page
+    // shows at the left and the second at the right, though the pager had
+    // neither near its view when the slide began.
+    root->property("carousel").value<QObject *>()->setProperty("scrollDuration", 8000);
+    state->tick();
+    QVERIFY(state->isAutoScrolling());
+    QTRY_COMPARE_WITH_TIMEOUT(state->currentPage(), 0, 15000);
+    QVERIFY(state->isAutoScrolling());
+    const QImage halfway = window->grabWindow();
+    const qreal ratio = halfway.devicePixelRatio();
+    const auto colourAt = [ratio](const QImage &image, int x) { return image.pixelColor(QPoint(x, 30) * ratio); };
+    QCOMPARE(colourAt(halfway, 36), QColor(u"#E57373"_s));
+    QCOMPARE(colourAt(halfway, 324), QColor(u"#64B5F6"_s));
+    // Where the slide ends the pager stands: the first page fills the view.
+    QTRY_VERIFY_WITH_TIMEOUT(!state->isAutoScrolling(), 15000);
+    QCOMPARE(state->currentPage(), 0);
+    const QImage after = window->grabWindow();
+    QCOMPARE(colourAt(after, 36), QColor(u"#E57373"_s));
+    QCOMPARE(colourAt(after, 324), QColor(u"#E57373"_s));
     checkWarnings(before);
 }
 

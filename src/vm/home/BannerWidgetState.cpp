@@ -1,5 +1,8 @@
 #include "vm/home/BannerWidgetState.h"
 
+#include <QEasingCurve>
+#include <cstdlib>
+
 BannerWidgetState::BannerWidgetState(QObject *parent)
     : QObject(parent)
 {
@@ -100,11 +103,40 @@ void BannerWidgetState::tick()
         return;
     setAutoScrolling(true);
     const int next = (m_currentPage + 1) % m_pageCount;
+    reportPagesOnTheWay(m_currentPage, next, m_scrollDuration);
     Q_EMIT animateToPage(next, m_scrollDuration);
+}
+
+void BannerWidgetState::reportPagesOnTheWay(int from, int to, int durationMs)
+{
+    const quint64 slide = ++m_slide;
+    const int steps = std::abs(to - from);
+    if (steps == 0 || durationMs <= 0)
+        return;
+    // The view's curve: ease in and out.
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+    const int direction = to > from ? 1 : -1;
+    for (int step = 1; step <= steps; ++step) {
+        // Page from + step is the one in view once the slide is half a page
+        // short of it; the curve only rises, so halving finds that moment.
+        const qreal share = (step - 0.5) / steps;
+        qreal low = 0, high = 1;
+        for (int i = 0; i < 20; ++i) {
+            const qreal mid = (low + high) / 2;
+            (curve.valueForProgress(mid) < share ? low : high) = mid;
+        }
+        const int page = from + direction * step;
+        QTimer::singleShot(qRound(high * durationMs), this, [this, slide, page] {
+            if (slide == m_slide && m_isAutoScrolling && m_shown)
+                onPageChanged(page);
+        });
+    }
 }
 
 void BannerWidgetState::onAnimationFinished()
 {
+    ++m_slide; // the view reports where the slide ended itself
     if (m_shown)
         setAutoScrolling(false);
 }

@@ -74,6 +74,10 @@ Q_SIGNALS:
 private:
     void setUserScrolling(bool on);
     void setAutoScrolling(bool on);
+    // The view's slide moves the pages without telling the pager on the
+    // way: the pages it passes are reported here, at the moments their
+    // middle comes into view.
+    void reportPagesOnTheWay(int from, int to, int durationMs);
 
     QTimer m_timer;
     int m_currentPage = 0;
@@ -89,4 +93,5 @@ private:
     // the app started in: an app started without focus runs its carousel,
     // and a page visit must not end that).
     bool m_heldByLifecycle = false;
+    quint64 m_slide = 0; // the slide whose page reports count
 };

@@ -1,0 +1,18 @@
+#include "ui/FramePacing.h"
+
+#include "ui/SceneGraphBackend.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+
+void FramePacing::install()
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME") || !SceneGraphBackend::isSoftware())
+        return; // a GPU's buffer swap waits for the display
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal rate = screen && screen->refreshRate() >= 1 ? screen->refreshRate() : 60.0;
+    // Qt reads it once, at the first window's first request for a frame.
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", QByteArray::number(std::max(1, int(std::floor(1000.0 / rate)))));
+}
