@@ -19,8 +19,9 @@
 // banner carousel runs; unfocused: it stands), a programme page listing 100
 // episodes (10 loaded, more to come), the player page and the settings page,
 // each window starting 5 s after arriving, and prints the frames per second
-// and the CPU per minute of each. CPU is the whole process's (every thread,
-// GStreamer's included), from /proc.
+// and the CPU per minute of each (medians of the rounds). CPU is the whole
+// process's (every thread, GStreamer's included), from /proc. With
+// HEYIN_BENCH_ONLY=idle in the environment only the idle rows run.
 #include "BenchStats.h"
 #include "../tests/program/ProgrammeShapes.h"
 #include "support/StandinServer.h"
@@ -365,6 +366,44 @@ int main(int argc, char *argv[])
     std::printf("%d s windows, %d rounds, sink \"%s\", %s renderer\n", bench.seconds, rounds, qPrintable(bench.sink),
                 qEnvironmentVariableIsSet("HEYIN_BENCH_GL") ? "OpenGL" : "software");
 
+    // Paused, each place in turn (the first one moving along each round),
+    // measured from 5 s after arriving.
+    const auto idleRows = [&] {
+        QCoro::waitFor(done(service->pause()));
+        std::printf("\nidle (paused), %d s each from 5 s after arriving:\n", bench.seconds);
+        std::map<std::string, std::vector<double>> idleCpu, idleMain, idleFps;
+        for (int round = 0; round < rounds; ++round) {
+            std::printf("round %d", round + 1);
+            for (std::size_t k = 0; k < idle.size(); ++k) {
+                const Place &place = idle.at((k + std::size_t(round)) % idle.size());
+                if (!place.go()) {
+                    std::fprintf(stderr, "could not open the %s\n", place.name);
+                    return false;
+                }
+                const Window w = bench.measureApp({}, 5000);
+                idleCpu[place.name].push_back(w.cpuPerMinute * 1000);
+                idleMain[place.name].push_back(w.mainThreadPerMinute * 1000);
+                idleFps[place.name].push_back(w.framesPerSecond);
+                std::printf("; %s %.0f ms (GUI %.0f, %.2f fps)", place.name, w.cpuPerMinute * 1000,
+                            w.mainThreadPerMinute * 1000, w.framesPerSecond);
+                std::fflush(stdout);
+            }
+            std::printf("\n");
+        }
+        std::printf("idle, medians of %d rounds:\n", rounds);
+        for (const Place &place : idle)
+            std::printf("  %s: %.2f fps, %.0f ms CPU per minute (GUI thread %.0f ms)\n", place.name,
+                        median(idleFps[place.name]), median(idleCpu[place.name]), median(idleMain[place.name]));
+        std::fflush(stdout);
+        return true;
+    };
+    // HEYIN_BENCH_ONLY=idle: the idle rows alone.
+    if (qgetenv("HEYIN_BENCH_ONLY") == "idle") {
+        const bool ok = idleRows();
+        delete bench.app;
+        return ok ? 0 : 1;
+    }
+
     std::map<std::string, std::vector<double>> ratios, appCpu, appFps, floorCpu, mainCpu;
     for (int round = 0; round < rounds; ++round) {
         // The places in turn, the first one moving along each round.
@@ -410,18 +449,8 @@ int main(int argc, char *argv[])
                     median(floorCpu[place.name]),
                     median(ratios[place.name]));
 
-    QCoro::waitFor(done(service->pause()));
-    std::printf("\nidle (paused), %d s each from 5 s after arriving:\n", bench.seconds);
-    for (const Place &place : idle) {
-        if (!place.go()) {
-            std::fprintf(stderr, "could not open the %s\n", place.name);
-            return 1;
-        }
-        const Window w = bench.measureApp({}, 5000);
-        std::printf("  %s: %.2f fps, %.0f ms CPU per minute (GUI thread %.0f ms)\n", place.name, w.framesPerSecond,
-                    w.cpuPerMinute * 1000, w.mainThreadPerMinute * 1000);
-        std::fflush(stdout);
-    }
+    if (!idleRows())
+        return 1;
     delete bench.app;
     return 0;
 }
