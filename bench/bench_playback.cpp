@@ -51,6 +51,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 #include <xcb/xcb.h>
 #include <functional>
 #include <map>
@@ -74,11 +75,22 @@ double cpuSeconds(const QString &pid)
 }
 
 // CPU seconds of this process's main (GUI) thread: what drawing and the
-// bindings cost, apart from GStreamer's threads.
+// bindings cost, apart from GStreamer's threads. Read from the thread's own
+// clock (to the nanosecond: /proc counts in 10-ms ticks, as much as an idle
+// window costs); called on the main thread.
 double mainThreadSeconds()
 {
-    const QString self = QString::number(QCoreApplication::applicationPid());
-    return cpuSeconds(self + u"/task/"_s + self);
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// CPU seconds of this whole process so far, every thread, to the nanosecond.
+double processSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 // CPU seconds of each of this process's threads so far, summed by thread
@@ -217,8 +229,7 @@ public:
         const QString floorPid = QString::number(gst.processId());
         spin(settleMs);
         const double floor0 = floorFile.isEmpty() ? 0 : cpuSeconds(floorPid);
-        const QString self = QString::number(QCoreApplication::applicationPid());
-        const double cpu0 = cpuSeconds(self);
+        const double cpu0 = processSeconds();
         const double main0 = mainThreadSeconds();
         const std::map<std::string, double> threads0 = threadSeconds();
         const int frames0 = frames;
@@ -227,7 +238,7 @@ public:
         clock.start();
         spin(seconds * 1000);
         const double elapsed = clock.nsecsElapsed() / 1e9;
-        Window out{(cpuSeconds(self) - cpu0) * 60 / elapsed, (frames - frames0) / elapsed,
+        Window out{(processSeconds() - cpu0) * 60 / elapsed, (frames - frames0) / elapsed,
                    (service->currentPosition() - position0) / 1000.0, (mainThreadSeconds() - main0) * 60 / elapsed, {}};
         if (!floorFile.isEmpty()) {
             out.floorPerMinute = (cpuSeconds(floorPid) - floor0) * 60 / elapsed;
@@ -397,8 +408,10 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
         return true;
     };
-    // HEYIN_BENCH_ONLY=idle: the idle rows alone.
+    // HEYIN_BENCH_ONLY=idle: the idle rows alone, paused after playing a
+    // while as they are after the playing rows.
     if (qgetenv("HEYIN_BENCH_ONLY") == "idle") {
+        spin(15000);
         const bool ok = idleRows();
         delete bench.app;
         return ok ? 0 : 1;
