@@ -229,9 +229,11 @@ public:
         const QString floorPid = QString::number(gst.processId());
         spin(settleMs);
         const double floor0 = floorFile.isEmpty() ? 0 : cpuSeconds(floorPid);
+        // Read first: reading every thread's /proc files costs the GUI thread
+        // milliseconds, as much as a window at rest.
+        const std::map<std::string, double> threads0 = threadSeconds();
         const double cpu0 = processSeconds();
         const double main0 = mainThreadSeconds();
-        const std::map<std::string, double> threads0 = threadSeconds();
         const int frames0 = frames;
         const qint64 position0 = service->currentPosition();
         QElapsedTimer clock;
