@@ -19,8 +19,9 @@
 // banner carousel runs; unfocused: it stands), a programme page listing 100
 // episodes (10 loaded, more to come), the player page and the settings page,
 // each window starting 5 s after arriving, and prints the frames per second
-// and the CPU per minute of each. CPU is the whole process's (every thread,
-// GStreamer's included), from /proc.
+// and the CPU per minute of each (medians of the rounds). CPU is the whole
+// process's (every thread, GStreamer's included), from /proc. With
+// HEYIN_BENCH_ONLY=idle in the environment only the idle rows run.
 #include "BenchStats.h"
 #include "../tests/program/ProgrammeShapes.h"
 #include "support/StandinServer.h"
@@ -50,6 +51,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 #include <xcb/xcb.h>
 #include <functional>
 #include <map>
@@ -73,11 +75,22 @@ double cpuSeconds(const QString &pid)
 }
 
 // CPU seconds of this process's main (GUI) thread: what drawing and the
-// bindings cost, apart from GStreamer's threads.
+// bindings cost, apart from GStreamer's threads. Read from the thread's own
+// clock (to the nanosecond: /proc counts in 10-ms ticks, as much as an idle
+// window costs); called on the main thread.
 double mainThreadSeconds()
 {
-    const QString self = QString::number(QCoreApplication::applicationPid());
-    return cpuSeconds(self + u"/task/"_s + self);
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// CPU seconds of this whole process so far, every thread, to the nanosecond.
+double processSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 // CPU seconds of each of this process's threads so far, summed by thread
@@ -216,17 +229,18 @@ public:
         const QString floorPid = QString::number(gst.processId());
         spin(settleMs);
         const double floor0 = floorFile.isEmpty() ? 0 : cpuSeconds(floorPid);
-        const QString self = QString::number(QCoreApplication::applicationPid());
-        const double cpu0 = cpuSeconds(self);
-        const double main0 = mainThreadSeconds();
+        // Read first: reading every thread's /proc files costs the GUI thread
+        // milliseconds, as much as a window at rest.
         const std::map<std::string, double> threads0 = threadSeconds();
+        const double cpu0 = processSeconds();
+        const double main0 = mainThreadSeconds();
         const int frames0 = frames;
         const qint64 position0 = service->currentPosition();
         QElapsedTimer clock;
         clock.start();
         spin(seconds * 1000);
         const double elapsed = clock.nsecsElapsed() / 1e9;
-        Window out{(cpuSeconds(self) - cpu0) * 60 / elapsed, (frames - frames0) / elapsed,
+        Window out{(processSeconds() - cpu0) * 60 / elapsed, (frames - frames0) / elapsed,
                    (service->currentPosition() - position0) / 1000.0, (mainThreadSeconds() - main0) * 60 / elapsed, {}};
         if (!floorFile.isEmpty()) {
             out.floorPerMinute = (cpuSeconds(floorPid) - floor0) * 60 / elapsed;
@@ -367,6 +381,46 @@ int main(int argc, char *argv[])
     std::printf("%d s windows, %d rounds, sink \"%s\", %s renderer\n", bench.seconds, rounds, qPrintable(bench.sink),
                 qEnvironmentVariableIsSet("HEYIN_BENCH_GL") ? "OpenGL" : "software");
 
+    // Paused, each place in turn (the first one moving along each round),
+    // measured from 5 s after arriving.
+    const auto idleRows = [&] {
+        QCoro::waitFor(done(service->pause()));
+        std::printf("\nidle (paused), %d s each from 5 s after arriving:\n", bench.seconds);
+        std::map<std::string, std::vector<double>> idleCpu, idleMain, idleFps;
+        for (int round = 0; round < rounds; ++round) {
+            std::printf("round %d", round + 1);
+            for (std::size_t k = 0; k < idle.size(); ++k) {
+                const Place &place = idle.at((k + std::size_t(round)) % idle.size());
+                if (!place.go()) {
+                    std::fprintf(stderr, "could not open the %s\n", place.name);
+                    return false;
+                }
+                const Window w = bench.measureApp({}, 5000);
+                idleCpu[place.name].push_back(w.cpuPerMinute * 1000);
+                idleMain[place.name].push_back(w.mainThreadPerMinute * 1000);
+                idleFps[place.name].push_back(w.framesPerSecond);
+                std::printf("; %s %.0f ms (GUI %.0f, %.2f fps)", place.name, w.cpuPerMinute * 1000,
+                            w.mainThreadPerMinute * 1000, w.framesPerSecond);
+                std::fflush(stdout);
+            }
+            std::printf("\n");
+        }
+        std::printf("idle, medians of %d rounds:\n", rounds);
+        for (const Place &place : idle)
+            std::printf("  %s: %.2f fps, %.0f ms CPU per minute (GUI thread %.0f ms)\n", place.name,
+                        median(idleFps[place.name]), median(idleCpu[place.name]), median(idleMain[place.name]));
+        std::fflush(stdout);
+        return true;
+    };
+    // HEYIN_BENCH_ONLY=idle: the idle rows alone, paused after playing a
+    // while as they are after the playing rows.
+    if (qgetenv("HEYIN_BENCH_ONLY") == "idle") {
+        spin(15000);
+        const bool ok = idleRows();
+        delete bench.app;
+        return ok ? 0 : 1;
+    }
+
     std::map<std::string, std::vector<double>> ratios, appCpu, appFps, floorCpu, mainCpu;
     for (int round = 0; round < (idleOnly ? 0 : rounds); ++round) {
         // The places in turn, the first one moving along each round.
@@ -413,18 +467,8 @@ int main(int argc, char *argv[])
                     median(floorCpu[place.name]),
                     median(ratios[place.name]));
 
-    QCoro::waitFor(done(service->pause()));
-    std::printf("\nidle (paused), %d s each from 5 s after arriving:\n", bench.seconds);
-    for (const Place &place : idle) {
-        if (!place.go()) {
-            std::fprintf(stderr, "could not open the %s\n", place.name);
-            return 1;
-        }
-        const Window w = bench.measureApp({}, 5000);
-        std::printf("  %s: %.2f fps, %.0f ms CPU per minute (GUI thread %.0f ms)\n", place.name, w.framesPerSecond,
-                    w.cpuPerMinute * 1000, w.mainThreadPerMinute * 1000);
-        std::fflush(stdout);
-    }
+    if (!idleRows())
+        return 1;
     delete bench.app;
     return 0;
 }

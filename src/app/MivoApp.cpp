@@ -23,6 +23,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QThreadPool>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -88,6 +89,13 @@ bool MivoApp::run(const QUrl &mainQml)
         QQuickStyle::setStyle(u"Material"_s);
     AppFonts::install();
     FramePacing::install();
+    // Qt's raster painting shares large fills and picture conversions out to
+    // the global thread pool, whose idle threads end after 30 s; ending one
+    // hands its stack back to the kernel, some milliseconds each. Every page
+    // drawn started up to one thread per core and ended them half a minute
+    // later, the only work a window at rest did (10-35 ms a page). Kept, they
+    // sleep until the next frame needs them; the application ends them.
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
     m_engine = std::make_unique<QQmlApplicationEngine>();
     // Network pictures keep a disk copy under the app's cache folder.
     m_engine->setNetworkAccessManagerFactory(&ImageCacheFactory::instance());
