@@ -20,8 +20,8 @@
 // episodes (10 loaded, more to come), the player page and the settings page,
 // each window starting 5 s after arriving, and prints the frames per second
 // and the CPU per minute of each (medians of the rounds). CPU is the whole
-// process's (every thread, GStreamer's included), from /proc. With
-// HEYIN_BENCH_ONLY=idle in the environment only the idle rows run.
+// process's (every thread, GStreamer's included). With --idle only the idle
+// rows run.
 #include "BenchStats.h"
 #include "../tests/program/ProgrammeShapes.h"
 #include "support/StandinServer.h"
@@ -412,9 +412,9 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
         return true;
     };
-    // HEYIN_BENCH_ONLY=idle: the idle rows alone, paused after playing a
-    // while as they are after the playing rows.
-    if (qgetenv("HEYIN_BENCH_ONLY") == "idle") {
+    // The idle rows alone, paused after playing a while as they are after
+    // the playing rows.
+    if (idleOnly) {
         spin(15000);
         const bool ok = idleRows();
         delete bench.app;
@@ -422,7 +422,7 @@ int main(int argc, char *argv[])
     }
 
     std::map<std::string, std::vector<double>> ratios, appCpu, appFps, floorCpu, mainCpu;
-    for (int round = 0; round < (idleOnly ? 0 : rounds); ++round) {
+    for (int round = 0; round < rounds; ++round) {
         // The places in turn, the first one moving along each round.
         std::map<std::string, Window> got;
         for (std::size_t k = 0; k < playing.size(); ++k) {
@@ -458,9 +458,8 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
     }
 
-    if (!idleOnly)
-        std::printf("\nplaying, medians of %d rounds:\n", rounds);
-    for (const Place &place : idleOnly ? std::vector<Place>{} : playing)
+    std::printf("\nplaying, medians of %d rounds:\n", rounds);
+    for (const Place &place : playing)
         std::printf("  app on the %s: %.2f s CPU per minute (GUI thread %.2f), %.1f fps; playbin beside it %.2f; "
                     "%.2fx playbin (paired)\n",
                     place.name, median(appCpu[place.name]), median(mainCpu[place.name]), median(appFps[place.name]),
