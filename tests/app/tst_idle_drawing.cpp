@@ -138,6 +138,10 @@ private Q_SLOTS:
 private:
     AudioPlayerService *playSomething(const QString &coverPath = {});
     QQuickItem *homeFrame() const;
+    // Plays at 60 s and opens the page at location, where item shows the
+    // position; fails the test where it cannot.
+    void showPosition(const QString &location, const QString &item, AudioPlayerService *&service, QQuickItem *&page,
+                      QQuickItem *&shown);
     // A fresh app in a window of `size`, playing, with `location` ("/" for
     // the home) open and no picture in the memory cache; null on trouble.
     QQuickItem *openWithPictures(const QString &location, QSize size);
@@ -186,6 +190,22 @@ AudioPlayerService *TstIdleDrawing::playSomething(const QString &coverPath)
     if (!waitTask(finished(service->playNewQueue({item}, 0))))
         return nullptr;
     return service;
+}
+
+void TstIdleDrawing::showPosition(const QString &location, const QString &item, AudioPlayerService *&service,
+                                  QQuickItem *&page, QQuickItem *&shown)
+{
+    const QString programme = makeProgramme(m_rig.server, u"test-programme/3"_s, 3);
+    service = playSomething();
+    QVERIFY(service);
+    m_player->setPosition(60'000);
+    QVERIFY(m_rig.startApp());
+    QVERIFY(m_rig.home());
+    page = location == u"/"_s ? homeFrame() : m_rig.open(location, QVariantMap{{u"CategoryId"_s, programme}});
+    QVERIFY(page);
+    shown = page->findChild<QQuickItem *>(item);
+    QVERIFY(shown);
+    QTRY_VERIFY(shown->isVisible());
 }
 
 QQuickItem *TstIdleDrawing::homeFrame() const
@@ -451,18 +471,12 @@ void TstIdleDrawing::hiddenProgressStandsStill()
     QFETCH(QString, location);
     QFETCH(QString, item);
     QFETCH(QByteArray, property);
-    const QString programme = makeProgramme(m_rig.server, u"test-programme/3"_s, 3);
-    AudioPlayerService *service = playSomething();
-    QVERIFY(service);
-    m_player->setPosition(60'000);
-    QVERIFY(m_rig.startApp());
-    QVERIFY(m_rig.home());
-    QQuickItem *page = location == u"/"_s ? homeFrame()
-                                          : m_rig.open(location, QVariantMap{{u"CategoryId"_s, programme}});
-    QVERIFY(page);
-    auto *shown = page->findChild<QQuickItem *>(item);
-    QVERIFY(shown);
-    QTRY_VERIFY(shown->isVisible());
+    AudioPlayerService *service = nullptr;
+    QQuickItem *page = nullptr;
+    QQuickItem *shown = nullptr;
+    showPosition(location, item, service, page, shown);
+    if (QTest::currentTestFailed())
+        return;
     // On top it follows the position.
     QVariant before = shown->property(property);
     m_player->setPosition(120'000);
@@ -505,18 +519,12 @@ void TstIdleDrawing::shownPositionIsTheMomentsOnReturn()
     QFETCH(QString, item);
     QFETCH(QByteArray, property);
     QFETCH(QVariant, atHalf);
-    const QString programme = makeProgramme(m_rig.server, u"test-programme/3"_s, 3);
-    AudioPlayerService *service = playSomething();
-    QVERIFY(service);
-    m_player->setPosition(60'000);
-    QVERIFY(m_rig.startApp());
-    QVERIFY(m_rig.home());
-    QQuickItem *page = location == u"/"_s ? homeFrame()
-                                          : m_rig.open(location, QVariantMap{{u"CategoryId"_s, programme}});
-    QVERIFY(page);
-    auto *shown = page->findChild<QQuickItem *>(item);
-    QVERIFY(shown);
-    QTRY_VERIFY(shown->isVisible());
+    AudioPlayerService *service = nullptr;
+    QQuickItem *page = nullptr;
+    QQuickItem *shown = nullptr;
+    showPosition(location, item, service, page, shown);
+    if (QTest::currentTestFailed())
+        return;
     if (!atHalf.isValid()) // the line spans the bar at the whole length
         atHalf = QVariant(qRound(shown->parentItem()->width() * 0.5) * 1.0);
     QVERIFY(m_player->positionShown());

@@ -118,6 +118,21 @@ private:
     QList<QUrl> tones() const;
     bool load(GstMediaPlayer &player, QList<QUrl> sources, int index);
     QTemporaryDir m_dir;
+    // The two files name0.mp3 and name1.mp3 written at the start, as queue
+    // items of 3 s with the episode ids episode0 and episode1.
+    QList<MediaItem> fileItems(const QString &name, const QString &episode) const
+    {
+        QList<MediaItem> items;
+        for (int i = 0; i < 2; ++i) {
+            MediaItem item;
+            item.id = QUrl::fromLocalFile(m_dir.filePath(name + QString::number(i) + u".mp3"_s)).toString();
+            item.title = name + QString::number(i);
+            item.duration = 3;
+            item.extras.insert(MediaItemKeys::playingEpisodeId, QString(episode + QString::number(i)));
+            items << item;
+        }
+        return items;
+    }
 };
 
 void TestGstPlayer::initTestCase()
@@ -326,15 +341,7 @@ void TestGstPlayer::stopAfterCurrentStaysOnItem()
     // No report reaches the network: no server listens here, and a report
     // still waiting for one when the test ends would never finish.
     service->setReportSenderForTest([](QVariantMap) -> QCoro::Task<> { co_return; });
-    QList<MediaItem> items;
-    for (int i = 0; i < 2; ++i) {
-        MediaItem item;
-        item.id = QUrl::fromLocalFile(m_dir.filePath(u"short%1.mp3"_s.arg(i))).toString();
-        item.title = u"short%1"_s.arg(i);
-        item.duration = 3;
-        item.extras.insert(MediaItemKeys::playingEpisodeId, u"s%1"_s.arg(i));
-        items << item;
-    }
+    const QList<MediaItem> items = fileItems(u"short"_s, u"s"_s);
     auto started = start(service->playNewQueue(items, 0));
     QTRY_VERIFY_WITH_TIMEOUT(started->done, 10000);
     QVERIFY(player->playing());
@@ -367,15 +374,7 @@ void TestGstPlayer::unshownPositionStillEndsTheItem()
         reports.append({episodeIdOf(item), positionMs});
         co_return;
     });
-    QList<MediaItem> items;
-    for (int i = 0; i < 2; ++i) {
-        MediaItem item;
-        item.id = QUrl::fromLocalFile(m_dir.filePath(u"end%1.mp3"_s.arg(i))).toString();
-        item.title = u"end%1"_s.arg(i);
-        item.duration = 3;
-        item.extras.insert(MediaItemKeys::playingEpisodeId, u"e%1"_s.arg(i));
-        items << item;
-    }
+    const QList<MediaItem> items = fileItems(u"end"_s, u"e"_s);
     QList<qint64> firstItemReports;
     connect(player, &IMediaPlayer::positionChanged, player, [&firstItemReports, player](qint64 positionMs) {
         if (player->currentIndex() == 0)
