@@ -6,8 +6,10 @@ config, data and cache folders for every run, so GStreamer's plugin registry,
 Qt's shader cache and the QML cache are built again) and with a kept profile,
 with OpenGL and with Qt Quick's software renderer. One warm-up and five
 measured runs each; prints the medians of launch -> window mapped, map ->
-first frame swapped (how long the shown window waits for content), launch ->
-first frame swapped and the resident memory 5 s after the first frame, and
+first frame swapped, map -> content on the screen (how long the shown window
+shows nothing of its own, as seen by bench_startup_screen, which reads the
+window's area back from the X server), launch -> first frame swapped, launch
+-> content on the screen and the resident memory 5 s after the first frame, and
 the app/floor ratios; for the app also launch -> first recommend row drawn
 (the home's first server data on screen, from the stand-in server started
 here), which the floor has no counterpart of.
@@ -16,7 +18,9 @@ Usage: ./dev bench startup [--runs N] [--idle SECONDS] [--software-only]
                            [--variant LABEL "COMMAND"]...
 A variant is another way to start the app, measured in the same rounds and
 printed beside it (e.g. --variant arena2 "env MALLOC_ARENA_MAX=2
-build/heyin"); the app's own arguments are added to its command.
+build/heyin"; --variant empty "env HEYIN_BENCH_MAP_EMPTY=1 build/heyin" maps
+the app's window without its first frame as background, as before); the app's
+own arguments are added to its command.
 (the script runs on the X server in DISPLAY; ./dev gives it an Xvfb of its
 own at 1280x800 through tests/support/own-display.sh)
 """
@@ -33,6 +37,7 @@ import tempfile
 import time
 
 MARK = "HEYIN_STARTUP "
+SCREEN_MARK = "HEYIN_SCREEN "
 ROW_LINE = "Home: first recommend row drawn at "
 
 
@@ -58,7 +63,32 @@ def start_server(build_dir, root):
     return proc, line.split()[1]
 
 
-def run_once(command, env, idle, want_row, timeout=30.0):
+def start_screen_watch(binary):
+    """The screen watcher, ready to see the next window map."""
+    watch = subprocess.Popen([binary], stdout=subprocess.PIPE, text=True)
+    if watch.stdout.readline().strip() != "ready":
+        watch.kill()
+        raise SystemExit("the screen watcher did not start")
+    return watch
+
+
+def screen_marks(watch, start, timeout):
+    """launch -> the window seen mapped and -> its content seen, in ms."""
+    marks = {}
+    try:
+        out, _ = watch.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        watch.kill()
+        out, _ = watch.communicate()
+    for line in out.splitlines():
+        if line.startswith(SCREEN_MARK):
+            what, ns = line[len(SCREEN_MARK):].split()
+            marks[what] = (int(ns) - start) / 1e6
+    return marks.get("mapped", float("nan")), marks.get("content", float("nan"))
+
+
+def run_once(command, env, idle, want_row, watcher, timeout=30.0):
+    watch = start_screen_watch(watcher)
     start = time.monotonic_ns()
     proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     marks = {}
@@ -80,6 +110,7 @@ def run_once(command, env, idle, want_row, timeout=30.0):
                 marks.setdefault("row", ms - start / 1e6)
         if "frame" not in marks:
             raise RuntimeError(f"{command[0]}: no first frame")
+        seen_mapped, content = screen_marks(watch, start, timeout)
         # Keep the pipe drained while the process idles.
         drain_until = time.monotonic() + idle
         os.set_blocking(proc.stderr.fileno(), False)
@@ -97,8 +128,19 @@ def run_once(command, env, idle, want_row, timeout=30.0):
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
+        if watch.poll() is None:
+            watch.kill()
+            watch.wait()
     mapped = marks.get("mapped", float("nan"))
-    return mapped, marks["frame"], memory, marks.get("row", float("nan")), marks["frame"] - mapped
+    return (mapped, marks["frame"], memory, marks.get("row", float("nan")), marks["frame"] - mapped,
+            content - seen_mapped, content)
+
+
+# The printed rows: index into a run's sample, label, unit. "map->content"
+# and "content" are what the screen showed (the watcher's look at the window's
+# area), "map->frame" and "first frame" the program's own first swap.
+ROWS = ((0, ("mapped", "ms")), (4, ("map->frame", "ms")), (5, ("map->content", "ms")),
+        (1, ("first frame", "ms")), (6, ("content", "ms")), (2, ("memory", "MiB")))
 
 
 def make_profile(root):
@@ -136,7 +178,8 @@ def main():
         "floor": os.path.join(args.build_dir, "bench", "bench_startup_floor"),
         "app": os.path.join(args.build_dir, "heyin"),
     }
-    for path in (programs["floor"], programs["app"]):
+    watcher = os.path.join(args.build_dir, "bench", "bench_startup_screen")
+    for path in (programs["floor"], programs["app"], watcher):
         if not os.access(path, os.X_OK):
             raise SystemExit(f"missing {path}: build it first")
 
@@ -164,21 +207,19 @@ def main():
                     for name in order:
                         profile = make_profile(root) if fresh else kept[name]
                         sample = run_once(commands[name], env_for(base, profile, software), args.idle,
-                                          want_row=name != "floor")
+                                          want_row=name != "floor", watcher=watcher)
                         if fresh:
                             shutil.rmtree(profile, ignore_errors=True)
                         if i > 0:
                             results[name].append(sample)
                 case = f"{'software' if software else 'OpenGL'}, {'first start' if fresh else 'later start'}"
-                for index, (label, unit) in ((0, ("mapped", "ms")), (4, ("map->frame", "ms")),
-                                             (1, ("first frame", "ms")), (2, ("memory", "MiB"))):
+                for index, (label, unit) in ROWS:
                     floor = statistics.median(s[index] for s in results["floor"])
                     app = statistics.median(s[index] for s in results["app"])
                     print(f"{case if index == 0 else '':<28}{label:>12}{floor:>9.1f}{unit[0]}{app:>9.1f}{unit[0]}"
                           f"{app / floor:>8.2f}")
                 for label, _ in args.variant:
-                    for index, (what, unit) in ((0, ("mapped", "ms")), (4, ("map->frame", "ms")),
-                                                (1, ("first frame", "ms")), (2, ("memory", "MiB"))):
+                    for index, (what, unit) in ROWS:
                         floor = statistics.median(s[index] for s in results["floor"])
                         got = statistics.median(s[index] for s in results[label])
                         app = statistics.median(s[index] for s in results["app"])

@@ -1,6 +1,7 @@
 #include "app/MivoApp.h"
 
 #include "app/AppMemory.h"
+#include "app/MapBackground.h"
 #include "app/QmlRegistration.h"
 #include "app/WindowGeometry.h"
 #include "base/AppError.h"
@@ -139,13 +140,36 @@ void MivoApp::drawBeforeShowing(QQuickWindow *root)
     // and its glyphs drawn, every node made. Drawn on exposure, that showed
     // an empty window for a few hundred milliseconds. The software renderer
     // can draw a window that is not shown yet: what the exposure then draws
-    // is ready, and the window comes up with its content. (Other renderers
-    // would make a whole offscreen device for it, costing more than it saves.)
+    // is ready. Other renderers draw into the window only once it is shown,
+    // and their first frame is their context's first use: hundreds of
+    // milliseconds on a CPU rasterizer; for them the frame is drawn offscreen.
     // (QQuickWindow::graphicsApi() names the hardware API even then.)
     const QString backend = QQuickWindow::sceneGraphBackend();
-    if (backend != u"software"_s && backend != u"softwarecontext"_s)
+    const bool software = backend == u"software"_s || backend == u"softwarecontext"_s;
+    // Even a ready frame reaches the screen only once the window's thread
+    // takes the exposure, after the rest of start-up. On X11 the frame
+    // becomes the window's background, which the X server paints the instant
+    // it maps the window, until the first real frame replaces it. A window
+    // maximized right after showing would get the frame tiled over its new
+    // size: it maps empty instead, as do windows elsewhere.
+    const bool asBackground = MapBackground::available() && !WindowGeometry::opensMaximized()
+                              && !qEnvironmentVariableIsSet("HEYIN_BENCH_MAP_EMPTY");
+    if (!software && !asBackground)
         return;
-    root->grabWindow();
+    const QImage frame = root->grabWindow();
+    if (!asBackground || !MapBackground::place(root, frame))
+        return;
+    // Until its first frame. The stored geometry's fitting after showing
+    // only moves or shrinks it (nothing tiled); anything else that resizes
+    // it first would repeat the old frame in the new area.
+    auto *until = new QObject(root);
+    const auto drop = [root, until] {
+        MapBackground::remove(root);
+        until->deleteLater();
+    };
+    connect(root, &QWindow::widthChanged, until, drop);
+    connect(root, &QWindow::heightChanged, until, drop);
+    connect(root, &QQuickWindow::frameSwapped, until, drop);
 }
 
 void MivoApp::onFirstFrame()

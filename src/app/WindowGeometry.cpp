@@ -94,8 +94,14 @@ void WindowGeometry::restoreState(QQuickWindow *window)
                              kMinimum.grownBy(margins));
     if (fit != frame)
         window->setGeometry(fit.marginsRemoved(margins));
-    if (UserData::instance().getBoolValue(PrefKeys::windowMaximized) == true)
+    if (opensMaximized())
         window->setWindowStates(Qt::WindowMaximized);
+}
+
+bool WindowGeometry::opensMaximized()
+{
+    return parse(UserData::instance().getStringValue(PrefKeys::windowGeometry)).isValid()
+           && UserData::instance().getBoolValue(PrefKeys::windowMaximized) == true;
 }
 
 WindowGeometry::WindowGeometry(QQuickWindow *window, QObject *parent) : QObject(parent), m_window(window)

@@ -20,6 +20,8 @@ public:
     static QVariantMap initialProperties();
     // Maximizes the window when it was maximized when last closed.
     static void restoreState(QQuickWindow *window);
+    // Whether restoreState() will maximize it.
+    static bool opensMaximized();
 
     // Follows `window` from now on, keeping its last normal geometry.
     explicit WindowGeometry(QQuickWindow *window, QObject *parent = nullptr);

@@ -4,7 +4,9 @@
 // shown) and, when the scene graph draws in software, without a GL driver
 // (the context the web engine shares is made when an article is first shown).
 // Nor is GStreamer started while the listener only browses: its registry and
-// plugins come with the player's first request.
+// plugins come with the player's first request. The window shows its first
+// frame from the moment it maps.
+#include "support/ScreenWatch.h"
 #include "support/StandinServer.h"
 
 #include <QFile>
@@ -21,6 +23,8 @@ class TstAppBinary : public QObject
 private Q_SLOTS:
     void startsWithoutTheWebEngineNorAGlDriver();
     void storedSignInWithTheRunAddress();
+    void windowMapsWithItsContent_data();
+    void windowMapsWithItsContent();
 };
 
 namespace {
@@ -136,6 +140,60 @@ void TstAppBinary::storedSignInWithTheRunAddress()
         QCOMPARE(firstTo(path).value(QStringLiteral("authorization")).toString(), QStringLiteral("bearer(valid)"));
         QCOMPARE(firstTo(path).value(QStringLiteral("status")).toInt(), 200);
     }
+}
+
+void TstAppBinary::windowMapsWithItsContent_data()
+{
+    QTest::addColumn<QString>("backend");
+    // With a graphics driver: the scene graph draws with OpenGL, whose first
+    // frame into the window takes hundreds of milliseconds after the map.
+    QTest::addRow("OpenGL") << QString();
+    QTest::addRow("software") << QStringLiteral("software");
+}
+
+// What the screen shows the moment the app's window maps is the app already,
+// not what was there before it.
+void TstAppBinary::windowMapsWithItsContent()
+{
+    QFETCH(QString, backend);
+    ScreenWatch screen;
+    QVERIFY2(screen.connected(), "no X display to watch");
+    StandinServer server;
+    QVERIFY2(server.start(), qPrintable(server.output()));
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env = environmentIn(home);
+    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    if (!backend.isEmpty())
+        env.insert(QStringLiteral("QT_QUICK_BACKEND"), backend);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QSG_INFO"), QStringLiteral("1"));
+    env.insert(QStringLiteral("HEYIN_STARTUP_TRACE"), QStringLiteral("1"));
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(HEYIN_APP_BIN), {QStringLiteral("--api-base-url"), server.baseUrl().toString()});
+    QVERIFY(app.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        app.kill();
+        app.waitForFinished(20000);
+    });
+
+    const xcb_window_t window = screen.waitForMap(60000);
+    const double under = window ? screen.underShare(window) : -1;
+    QByteArray log;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            log += app.readAllStandardError();
+            return log.contains("HEYIN_STARTUP frame ") || app.state() == QProcess::NotRunning;
+        },
+        60000));
+    if (backend.isEmpty() && !log.contains("Created OpenGL context"))
+        QSKIP(qPrintable(QStringLiteral("no OpenGL here (the scene graph did not start on it):\n")
+                         + QString::fromLocal8Bit(log.right(2000))));
+    QVERIFY2(window, "no window mapped");
+    QVERIFY2(under >= 0, "the window's area could not be read");
+    QVERIFY2(under < 0.01, qPrintable(QStringLiteral("the window mapped showing what was under it (%1 % of it)")
+                                          .arg(qRound(under * 100))));
 }
 
 QTEST_GUILESS_MAIN(TstAppBinary)

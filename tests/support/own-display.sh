@@ -4,12 +4,14 @@
 # picks a free display number itself and reports it (-displayfd), so runs
 # started together never share one; xvfb-run -a (and a search for a free
 # lock file) picks the number before starting its server, and two runs
-# started at the same moment can both pick it.
+# started at the same moment can both pick it. The server does not reset when
+# its last client leaves: a program connecting while it resets (one test
+# program started after another) was refused.
 set -eu
 geometry=${OWN_DISPLAY_SCREEN:-1280x1024x24}
 dir=$(mktemp -d)
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$dir"' EXIT INT TERM
-Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$dir/display" >"$dir/log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset 3>"$dir/display" >"$dir/log" 2>&1 &
 server=$!
 tries=0
 while [ ! -s "$dir/display" ]; do
