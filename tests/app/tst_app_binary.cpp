@@ -181,16 +181,18 @@ void TstAppBinary::windowMapsWithItsContent()
     const xcb_window_t window = screen.waitForMap(60000);
     const double under = window ? screen.underShare(window) : -1;
     QByteArray log;
-    QVERIFY(QTest::qWaitFor(
+    const bool drew = QTest::qWaitFor(
         [&] {
             log += app.readAllStandardError();
             return log.contains("HEYIN_STARTUP frame ") || app.state() == QProcess::NotRunning;
         },
-        60000));
+        60000);
+    // Without a working driver the scene graph never gets its context (and
+    // the app may end or never draw): nothing to check here then.
     if (backend.isEmpty() && !log.contains("Created OpenGL context"))
         QSKIP(qPrintable(QStringLiteral("no OpenGL here (the scene graph did not start on it):\n")
                          + QString::fromLocal8Bit(log.right(2000))));
-    QVERIFY2(window, "no window mapped");
+    QVERIFY2(drew && window, log.right(3000).constData());
     QVERIFY2(under >= 0, "the window's area could not be read");
     QVERIFY2(under < 0.01, qPrintable(QStringLiteral("the window mapped showing what was under it (%1 % of it)")
                                           .arg(qRound(under * 100))));
