@@ -73,8 +73,12 @@ bool MapBackground::place(QWindow *window, const QImage &frame)
     if ((depth != 24 && depth != 32) || setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST
         || Q_BYTE_ORDER != Q_LITTLE_ENDIAN || !wordPixels(setup, depth) || !rgbVisual(setup, attributes->visual, depth))
         return false;
-    const QImage pixels = frame.convertToFormat(depth == 32 ? QImage::Format_ARGB32_Premultiplied
-                                                            : QImage::Format_RGB32);
+    // The software renderer's frame goes as it is (a depth-24 window ignores
+    // the pixel's top byte); OpenGL's is read back as RGBA bytes.
+    const QImage::Format format = frame.format();
+    const bool asIs = format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB32
+                      || (depth == 24 && format == QImage::Format_ARGB32);
+    const QImage pixels = asIs ? frame : frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const auto pixmap = xcb_pixmap_t(xcb_generate_id(c));
     xcb_create_pixmap(c, depth, pixmap, id, geometry->width, geometry->height);
     const auto gc = xcb_gcontext_t(xcb_generate_id(c));
@@ -89,16 +93,15 @@ bool MapBackground::place(QWindow *window, const QImage &frame)
         xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(pixels.width()), uint16_t(strip), 0,
                       int16_t(y), 0, depth, uint32_t(strip * line), pixels.constScanLine(y));
     }
+    // Not waited for: the server takes the picture while start-up goes on,
+    // and before the map, which comes later on the same connection.
     const uint32_t background = pixmap;
-    xcb_generic_error_t *error =
-        xcb_request_check(c, xcb_change_window_attributes_checked(c, id, XCB_CW_BACK_PIXMAP, &background));
+    xcb_change_window_attributes(c, id, XCB_CW_BACK_PIXMAP, &background);
     // The window holds the pixmap as long as it needs it.
     xcb_free_gc(c, gc);
     xcb_free_pixmap(c, pixmap);
     xcb_flush(c);
-    const bool placed = !error;
-    std::free(error);
-    return placed;
+    return true;
 }
 
 void MapBackground::remove(QWindow *window)
