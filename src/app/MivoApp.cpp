@@ -151,7 +151,8 @@ void MivoApp::drawBeforeShowing(QQuickWindow *root)
     // becomes the window's background, which the X server paints the instant
     // it maps the window, until the first real frame replaces it. A window
     // maximized right after showing would get the frame tiled over its new
-    // size: it maps empty instead, as do windows elsewhere.
+    // size: it maps empty instead, as do windows elsewhere (and, for the
+    // start-up benchmark's before-and-after pair, with HEYIN_BENCH_MAP_EMPTY).
     const bool asBackground = MapBackground::available() && !WindowGeometry::opensMaximized()
                               && !qEnvironmentVariableIsSet("HEYIN_BENCH_MAP_EMPTY");
     if (!software && !asBackground)
