@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <functional>
 #include <QtTest>
 
 class TstAppBinary : public QObject
@@ -36,6 +37,42 @@ QProcessEnvironment environmentIn(const QTemporaryDir &home)
         env.insert(QString::fromLatin1(folder), home.filePath(QString::fromLatin1(folder)));
     return env;
 }
+
+// The app binary started against `server` as ./dev run starts it; killed
+// when the test leaves, whatever its outcome.
+class AppRun
+{
+public:
+    AppRun(const QProcessEnvironment &env, const StandinServer &server)
+    {
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(HEYIN_APP_BIN), {QStringLiteral("--api-base-url"), server.baseUrl().toString()});
+    }
+    ~AppRun()
+    {
+        process.kill();
+        process.waitForFinished(20000);
+    }
+    Q_DISABLE_COPY_MOVE(AppRun)
+
+    // Reads the app's log until `done` says so or the app ends.
+    bool readLogUntil(const std::function<bool()> &done, int timeoutMs)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                log += process.readAllStandardError();
+                return done() || process.state() == QProcess::NotRunning;
+            },
+            timeoutMs);
+    }
+    bool readLogUntil(const char *mark, int timeoutMs)
+    {
+        return readLogUntil([&] { return log.contains(mark); }, timeoutMs);
+    }
+
+    QProcess process;
+    QByteArray log;
+};
 } // namespace
 
 void TstAppBinary::startsWithoutTheWebEngineNorAGlDriver()
@@ -46,21 +83,13 @@ void TstAppBinary::startsWithoutTheWebEngineNorAGlDriver()
     QVERIFY(home.isValid());
     QProcessEnvironment env = environmentIn(home);
     env.insert(QStringLiteral("HEYIN_STARTUP_TRACE"), QStringLiteral("1"));
-    QProcess app;
-    app.setProcessEnvironment(env);
-    app.start(QStringLiteral(HEYIN_APP_BIN), {QStringLiteral("--api-base-url"), server.baseUrl().toString()});
-    QVERIFY(app.waitForStarted());
+    AppRun app(env, server);
+    QVERIFY(app.process.waitForStarted());
 
-    QByteArray log;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            log += app.readAllStandardError();
-            return log.contains("HEYIN_STARTUP frame ") || app.state() == QProcess::NotRunning;
-        },
-        60000));
-    QVERIFY2(log.contains("HEYIN_STARTUP frame "), log.right(3000).constData());
+    QVERIFY(app.readLogUntil("HEYIN_STARTUP frame ", 60000));
+    QVERIFY2(app.log.contains("HEYIN_STARTUP frame "), app.log.right(3000).constData());
 
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(app.processId()));
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(app.process.processId()));
     QVERIFY(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();
     QVERIFY(mapped.contains("libQt6Quick.so"));
@@ -70,21 +99,16 @@ void TstAppBinary::startsWithoutTheWebEngineNorAGlDriver()
         QVERIFY2(!mapped.contains(driver), driver);
 
     // The home's rows drawn, the app at rest: still no GStreamer plugin.
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            log += app.readAllStandardError();
-            return log.contains("first recommend row drawn") || app.state() == QProcess::NotRunning;
-        },
-        30000));
+    QVERIFY(app.readLogUntil("first recommend row drawn", 30000));
     QTest::qWait(1000);
-    QFile later(QStringLiteral("/proc/%1/maps").arg(app.processId()));
+    QFile later(QStringLiteral("/proc/%1/maps").arg(app.process.processId()));
     QVERIFY(later.open(QIODevice::ReadOnly));
     const QByteArray mappedLater = later.readAll();
     QVERIFY(mappedLater.contains("libQt6Quick.so"));
     QVERIFY2(!mappedLater.contains("gstreamer-1.0/libgst"), "GStreamer's plugins were loaded before anything played");
 
-    app.kill();
-    QVERIFY(app.waitForFinished(20000));
+    app.process.kill();
+    QVERIFY(app.process.waitForFinished(20000));
 }
 
 // As ./dev run starts it: a listener signed in on an earlier run, the address
@@ -109,14 +133,8 @@ void TstAppBinary::storedSignInWithTheRunAddress()
         QCOMPARE(prefs.status(), QSettings::NoError);
     }
     const qint64 since = server.lastSequence();
-    QProcess app;
-    app.setProcessEnvironment(env);
-    app.start(QStringLiteral(HEYIN_APP_BIN), {QStringLiteral("--api-base-url"), server.baseUrl().toString()});
-    QVERIFY(app.waitForStarted());
-    const auto stop = qScopeGuard([&] {
-        app.kill();
-        app.waitForFinished(20000);
-    });
+    AppRun app(env, server);
+    QVERIFY(app.process.waitForStarted());
 
     const QString profile = QStringLiteral("/api/podcast-management/account/get-mine-info");
     const QString history = QStringLiteral("/api/podcast-management/play-history/flutter");
@@ -127,15 +145,9 @@ void TstAppBinary::storedSignInWithTheRunAddress()
         }
         return QJsonObject();
     };
-    QByteArray log;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            log += app.readAllStandardError();
-            return (log.contains("Restored current item") && !firstTo(profile).isEmpty())
-                   || app.state() == QProcess::NotRunning;
-        },
-        60000));
-    QVERIFY2(log.contains("Restored current item"), log.right(3000).constData());
+    QVERIFY(app.readLogUntil([&] { return app.log.contains("Restored current item") && !firstTo(profile).isEmpty(); },
+                             60000));
+    QVERIFY2(app.log.contains("Restored current item"), app.log.right(3000).constData());
     for (const QString &path : {profile, history}) {
         QCOMPARE(firstTo(path).value(QStringLiteral("authorization")).toString(), QStringLiteral("bearer(valid)"));
         QCOMPARE(firstTo(path).value(QStringLiteral("status")).toInt(), 200);
@@ -169,24 +181,13 @@ void TstAppBinary::windowMapsWithItsContent()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("QSG_INFO"), QStringLiteral("1"));
     env.insert(QStringLiteral("HEYIN_STARTUP_TRACE"), QStringLiteral("1"));
-    QProcess app;
-    app.setProcessEnvironment(env);
-    app.start(QStringLiteral(HEYIN_APP_BIN), {QStringLiteral("--api-base-url"), server.baseUrl().toString()});
-    QVERIFY(app.waitForStarted());
-    const auto stop = qScopeGuard([&] {
-        app.kill();
-        app.waitForFinished(20000);
-    });
+    AppRun app(env, server);
+    QVERIFY(app.process.waitForStarted());
 
     const xcb_window_t window = screen.waitForMap(60000);
     const double under = window ? screen.underShare(window) : -1;
-    QByteArray log;
-    const bool drew = QTest::qWaitFor(
-        [&] {
-            log += app.readAllStandardError();
-            return log.contains("HEYIN_STARTUP frame ") || app.state() == QProcess::NotRunning;
-        },
-        60000);
+    const bool drew = app.readLogUntil("HEYIN_STARTUP frame ", 60000);
+    const QByteArray &log = app.log;
     // Without a working driver the scene graph never gets its context (and
     // the app may end or never draw): nothing to check here then.
     if (backend.isEmpty() && !log.contains("Created OpenGL context"))
