@@ -1,6 +1,7 @@
 // What playing and idling cost, run by hand on an X server (./dev bench
 // playback gives it an Xvfb of its own): build/bench/bench_playback
-// [--idle] [seconds per window] [rounds] (--idle: the idle rows alone).
+// [--idle|--player] [seconds per window] [rounds] (--idle: the idle rows
+// alone; --player: the player page's playing rows alone).
 //
 // The app runs in this process as it starts for a listener (the same start-up
 // steps, the stand-in server started here), with Qt Quick's software
@@ -272,6 +273,8 @@ int main(int argc, char *argv[])
     QStringList args = application.arguments();
     // --idle: only the idle rows (the playing rounds take minutes).
     const bool idleOnly = args.removeAll(u"--idle"_s) > 0;
+    // --player: the player page's rows alone (old and new builds in turn).
+    const bool playerOnly = args.removeAll(u"--player"_s) > 0;
     bench.seconds = args.size() > 1 ? args.at(1).toInt() : 30;
     const int rounds = args.size() > 2 ? args.at(2).toInt() : 3;
     bench.sink = qEnvironmentVariable("HEYIN_AUDIO_SINK");
@@ -356,13 +359,15 @@ int main(int argc, char *argv[])
     const auto player = [&] { return bench.home() && bench.open(u"/play/audio"_s); };
     const auto settings = [&] { return bench.home() && bench.open(u"/mine/setting"_s); };
     const auto home = [&] { return bench.home(); };
-    const std::vector<Place> playing{
+    std::vector<Place> playing{
         {"player page, focused", focused(true, player)},
         {"player page, unfocused", focused(false, player)},
         {"home", focused(false, home)},
         {"settings page, focused", focused(true, settings)},
         {"settings page, unfocused", focused(false, settings)},
     };
+    if (playerOnly)
+        playing.resize(2);
     const std::vector<Place> idle{
         {"home, focused", focused(true, home)},
         {"home, unfocused", focused(false, home)},
@@ -466,6 +471,10 @@ int main(int argc, char *argv[])
                     median(floorCpu[place.name]),
                     median(ratios[place.name]));
 
+    if (playerOnly) {
+        delete bench.app;
+        return 0;
+    }
     if (!idleRows())
         return 1;
     delete bench.app;

@@ -30,25 +30,28 @@ Timer {
     // When the last beat step was taken (ms since the epoch); 0 after a stand.
     property real m_steppedAt: 0
 
+    // Names are reached through the id: an unqualified assignment took the
+    // engine's slow by-name path on every step.
     function advance(ms) {
-        turns = (turns + cycleTurns * ms / cycleMs) % cycleTurns
+        root.turns = (root.turns + root.cycleTurns * ms / root.cycleMs) % root.cycleTurns
     }
 
     interval: Math.round(1000 / stepsPerSecond)
     repeat: true
     running: turning && !followsBeat
-    onPlayingChanged: if (playing) m_started = true
-    onTurningChanged: m_steppedAt = 0
-    Component.onCompleted: if (playing) m_started = true
-    onTriggered: advance(interval)
+    onPlayingChanged: if (root.playing) root.m_started = true
+    onTurningChanged: root.m_steppedAt = 0
+    Component.onCompleted: if (root.playing) root.m_started = true
+    onTriggered: root.advance(root.interval)
     onBeatChanged: {
-        if (!followsBeat || !turning)
+        if (!root.followsBeat || !root.turning)
             return
         const now = Date.now()
         // The first beat after a stand steps as one timer step would; a
         // late beat steps at most two, so a stall never jumps the cover.
-        const gone = m_steppedAt > 0 ? Math.min(Math.max(now - m_steppedAt, 0), 2 * interval) : interval
-        m_steppedAt = now
-        advance(gone)
+        const step = root.interval
+        const gone = root.m_steppedAt > 0 ? Math.min(Math.max(now - root.m_steppedAt, 0), 2 * step) : step
+        root.m_steppedAt = now
+        root.advance(gone)
     }
 }

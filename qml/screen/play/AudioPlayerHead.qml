@@ -246,9 +246,11 @@ Item {
                 to: 1
                 Material.accent: head.theme.primary
                 // In steps of one pixel of the track: the handle moves (and
-                // redraws) only when it moves by one.
+                // redraws) only when it moves by one. The fraction counts
+                // whole seconds, so it follows the shown second rather than
+                // every report.
                 readonly property real track: Math.max(1, Math.round(availableWidth))
-                value: Math.round(PlayerControls.progressFraction(head.shownPosition, AudioPlayerService.duration)
+                value: Math.round(PlayerControls.progressFraction(sliderRow.positionS * 1000, AudioPlayerService.duration)
                                   * track) / track
                 onMoved: PlayerControls.seekToSeconds(Math.trunc(value * sliderRow.durationS))
                 onPressedChanged: {
