@@ -138,10 +138,18 @@ private Q_SLOTS:
 private:
     AudioPlayerService *playSomething(const QString &coverPath = {});
     QQuickItem *homeFrame() const;
-    // Plays at 60 s and opens the page at location, where item shows the
-    // position; fails the test where it cannot.
-    void showPosition(const QString &location, const QString &item, AudioPlayerService *&service, QQuickItem *&page,
-                      QQuickItem *&shown);
+    // What a row of the position tables opened: the page at its "location",
+    // its "item" that shows the position, and that item's "property".
+    struct ShownPosition
+    {
+        AudioPlayerService *service = nullptr;
+        QQuickItem *page = nullptr;
+        QQuickItem *shown = nullptr;
+        QByteArray property;
+    };
+    // Plays at 60 s and opens the current row's page; fails the test where
+    // it cannot.
+    void showPosition(ShownPosition &at);
     // A fresh app in a window of `size`, playing, with `location` ("/" for
     // the home) open and no picture in the memory cache; null on trouble.
     QQuickItem *openWithPictures(const QString &location, QSize size);
@@ -192,20 +200,23 @@ AudioPlayerService *TstIdleDrawing::playSomething(const QString &coverPath)
     return service;
 }
 
-void TstIdleDrawing::showPosition(const QString &location, const QString &item, AudioPlayerService *&service,
-                                  QQuickItem *&page, QQuickItem *&shown)
+void TstIdleDrawing::showPosition(ShownPosition &at)
 {
+    QFETCH(QString, location);
+    QFETCH(QString, item);
+    QFETCH(QByteArray, property);
+    at.property = property;
     const QString programme = makeProgramme(m_rig.server, u"test-programme/3"_s, 3);
-    service = playSomething();
-    QVERIFY(service);
+    at.service = playSomething();
+    QVERIFY(at.service);
     m_player->setPosition(60'000);
     QVERIFY(m_rig.startApp());
     QVERIFY(m_rig.home());
-    page = location == u"/"_s ? homeFrame() : m_rig.open(location, QVariantMap{{u"CategoryId"_s, programme}});
-    QVERIFY(page);
-    shown = page->findChild<QQuickItem *>(item);
-    QVERIFY(shown);
-    QTRY_VERIFY(shown->isVisible());
+    at.page = location == u"/"_s ? homeFrame() : m_rig.open(location, QVariantMap{{u"CategoryId"_s, programme}});
+    QVERIFY(at.page);
+    at.shown = at.page->findChild<QQuickItem *>(item);
+    QVERIFY(at.shown);
+    QTRY_VERIFY(at.shown->isVisible());
 }
 
 QQuickItem *TstIdleDrawing::homeFrame() const
@@ -468,15 +479,11 @@ void TstIdleDrawing::hiddenProgressStandsStill_data()
 
 void TstIdleDrawing::hiddenProgressStandsStill()
 {
-    QFETCH(QString, location);
-    QFETCH(QString, item);
-    QFETCH(QByteArray, property);
-    AudioPlayerService *service = nullptr;
-    QQuickItem *page = nullptr;
-    QQuickItem *shown = nullptr;
-    showPosition(location, item, service, page, shown);
+    ShownPosition at;
+    showPosition(at);
     if (QTest::currentTestFailed())
         return;
+    const auto &[service, page, shown, property] = at;
     // On top it follows the position.
     QVariant before = shown->property(property);
     m_player->setPosition(120'000);
@@ -515,16 +522,12 @@ void TstIdleDrawing::shownPositionIsTheMomentsOnReturn_data()
 
 void TstIdleDrawing::shownPositionIsTheMomentsOnReturn()
 {
-    QFETCH(QString, location);
-    QFETCH(QString, item);
-    QFETCH(QByteArray, property);
     QFETCH(QVariant, atHalf);
-    AudioPlayerService *service = nullptr;
-    QQuickItem *page = nullptr;
-    QQuickItem *shown = nullptr;
-    showPosition(location, item, service, page, shown);
+    ShownPosition at;
+    showPosition(at);
     if (QTest::currentTestFailed())
         return;
+    const auto &[service, page, shown, property] = at;
     if (!atHalf.isValid()) // the line spans the bar at the whole length
         atHalf = QVariant(qRound(shown->parentItem()->width() * 0.5) * 1.0);
     QVERIFY(m_player->positionShown());
