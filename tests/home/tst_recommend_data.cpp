@@ -84,7 +84,9 @@ private Q_SLOTS:
 
 private:
     QList<Request> requestsSince(qint64 since);
-    void loadInitially(HomeRecommendViewModel &vm);
+    // Starts vm's first load and waits for its end and, after a start that
+    // went well, for its version check at the server.
+    void loadInitially(HomeRecommendViewModel &vm, bool startWentWell = true);
     QStringList tabIds(const HomeRecommendViewModel &vm) const;
 
     std::unique_ptr<TempAppDirs> m_dirs;
@@ -141,11 +143,23 @@ QStringList TstRecommendData::tabIds(const HomeRecommendViewModel &vm) const
     return ids;
 }
 
-void TstRecommendData::loadInitially(HomeRecommendViewModel &vm)
+void TstRecommendData::loadInitially(HomeRecommendViewModel &vm, bool startWentWell)
 {
+    const qint64 since = m_server->lastSequence();
     vm.requestPermission();
     QVERIFY(vm.isInitialLoading());
     QTRY_VERIFY(!vm.isInitialLoading() && !vm.isTagLoading());
+    if (!startWentWell)
+        return;
+    // The start's own version check leaves in the turn that ends the initial
+    // load and may reach the server after that: it is in the log before the
+    // caller takes its next mark, or it would be counted after that mark.
+    QTRY_VERIFY([&] {
+        for (const Request &r : requestsSince(since))
+            if (r.name == u"get-latest-version"_s)
+                return true;
+        return false;
+    }());
 }
 
 void TstRecommendData::initialLoadRequests()
@@ -325,7 +339,7 @@ void TstRecommendData::raiseInInitialLoadEndsItQuietly()
     QVERIFY(m_server->canned(u"GET"_s, path(u"get-home-category-albums"_s), 200, kMalformedCategories));
     const qint64 since = m_server->lastSequence();
     HomeRecommendViewModel vm;
-    loadInitially(vm);
+    loadInitially(vm, false);
     QTRY_VERIFY(log.containsPart(u"mainErr:"_s));
     QVERIFY(!vm.isError());
     QCOMPARE(vm.errorMsg(), QString());
@@ -586,18 +600,8 @@ void TstRecommendData::ignoredVersionSurvives()
     QVERIFY(later.pendingUpdateDialog());
 
     // Neither a refresh nor a tab switch checks again.
-    const qint64 since = m_server->lastSequence();
     HomeRecommendViewModel vm;
     loadInitially(vm);
-    // The start's own version check leaves in the turn that ends the initial
-    // load and may reach the server after that: it is in the log before the
-    // mark below, or it would be taken for a second check.
-    QTRY_VERIFY([&] {
-        for (const Request &r : requestsSince(since))
-            if (r.name == u"get-latest-version"_s)
-                return true;
-        return false;
-    }());
     const qint64 afterStart = m_server->lastSequence();
     vm.refreshDoSomething();
     vm.changeCheckedTabIndexValue(tabIds(vm).at(1));
