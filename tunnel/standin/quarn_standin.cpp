@@ -133,10 +133,12 @@ void freeResult(quarn_result *result)
 
 void post(quarn_reply_port reply, quarn_result *result)
 {
-    ++g_postedResults;
     // A closed port did not take the reply: it is still ours.
     if (!reply.post(reply.port_id, static_cast<int64_t>(reinterpret_cast<intptr_t>(result))))
         freeResult(result);
+    // Counted once handled, so a count that moved means a refused reply is
+    // already freed.
+    ++g_postedResults;
 }
 
 // A free loopback port: bind to port 0, read it back, let it go.
