@@ -22,7 +22,8 @@
 // each window starting 5 s after arriving, and prints the frames per second
 // and the CPU per minute of each (medians of the rounds). CPU is the whole
 // process's (every thread, GStreamer's included). With --idle only the idle
-// rows run.
+// rows run. HEYIN_BENCH_UNPACED=1 draws the carousel's timed slides at the
+// window's full pace (as before they were paced), for a before-and-after pair.
 #include "BenchStats.h"
 #include "../tests/program/ProgrammeShapes.h"
 #include "support/StandinServer.h"

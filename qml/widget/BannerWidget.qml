@@ -87,6 +87,10 @@ Item {
         easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1]
         onFinished: carousel.onAnimationFinished()
     }
+    PacedMotion {
+        item: root
+        running: slide.running
+    }
 
     Row {
         objectName: "bannerDots"

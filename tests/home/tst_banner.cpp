@@ -21,9 +21,11 @@
 #include "vm/home/BannerWidgetState.h"
 #include "vm/home/HomeRecommendViewModel.h"
 
+#include <QElapsedTimer>
 #include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -103,6 +105,7 @@ private Q_SLOTS:
     void layout();
     void carouselAdvancesAndWraps();
     void slideShowsBothPagesOnItsWay();
+    void slideDrawsEveryOtherRefresh();
     void dragPausesAndRestartsLater();
     void automaticChangeIgnoresNotifications();
     void lifecyclePausesAndResumes();
@@ -301,6 +304,41 @@ void TstBanner::slideShowsBothPagesOnItsWay()
     const QImage after = window->grabWindow();
     QCOMPARE(colourAt(after, 36), QColor(u"#E57373"_s));
     QCOMPARE(colourAt(after, 324), QColor(u"#E57373"_s));
+    checkWarnings(before);
+}
+
+// The timed slide is drawn at most every other screen refresh (each frame
+// costs the same whatever moves): over a slide of 1.5 s no more frames than
+// one per two refreshes, where the window could draw one per refresh, and
+// the slide still ends on the next page. Frames can only come later under
+// load, never sooner, so the count is a bound, not a timing.
+void TstBanner::slideDrawsEveryOtherRefresh()
+{
+    const qsizetype before = m_harness->warnings().size();
+    QByteArray source = kCarouselScene;
+    source.replace(QByteArrayLiteral("property int interval: 1"), QByteArrayLiteral("property int interval: 60"));
+    source.replace(QByteArrayLiteral("scrollDuration: 150"), QByteArrayLiteral("scrollDuration: 1500"));
+    auto root = m_harness->createFromSource(source);
+    QVERIFY(root);
+    auto *window = qobject_cast<QQuickWindow *>(root.get());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    BannerWidgetState *state = stateOf(root.get());
+    QTRY_VERIFY(state->timerActive());
+    const qreal rate = window->screen() && window->screen()->refreshRate() >= 1 ? window->screen()->refreshRate() : 60.0;
+    int frames = 0;
+    QElapsedTimer clock;
+    const auto counter = connect(window, &QQuickWindow::frameSwapped, this, [&] { ++frames; });
+    clock.start();
+    state->tick();
+    QVERIFY(state->isAutoScrolling());
+    QTRY_VERIFY_WITH_TIMEOUT(!state->isAutoScrolling(), 10000);
+    const double elapsedMs = double(clock.elapsed());
+    disconnect(counter);
+    QCOMPARE(state->currentPage(), 1);
+    const double spacingMs = 1500.0 / rate;
+    QVERIFY2(frames >= 3, qPrintable(u"%1 frames"_s.arg(frames)));
+    QVERIFY2(frames <= int(elapsedMs / spacingMs) + 2,
+             qPrintable(u"%1 frames in %2 ms: more than one every %3 ms"_s.arg(frames).arg(elapsedMs).arg(spacingMs)));
     checkWarnings(before);
 }
 
