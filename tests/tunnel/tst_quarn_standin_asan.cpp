@@ -145,9 +145,11 @@ private Q_SLOTS:
         qputenv("QUARN_STANDIN_REPLY", "late:200");
         const long posted = quarn_standin_posted_results();
         StartParameters params;
+        // Closed before the start, not after it: on a busy machine the
+        // 200 ms could pass before the test's next line.
+        g_open = false;
         quarn_start(params.first, params.second, nullptr, params.device, params.reply);
         params.release();
-        g_open = false;
         QTRY_COMPARE_WITH_TIMEOUT(quarn_standin_posted_results(), posted + 1, 5000);
         QCOMPARE(g_message.load(), int64_t(0));
         QCOMPARE(quarn_standin_unfreed_results(), 0L);
