@@ -118,7 +118,8 @@ private Q_SLOTS:
     void grabs();
 
 private:
-    std::unique_ptr<QObject> carouselScene(int interval);
+    // The carousel scene with its timer's interval and the given text changes.
+    std::unique_ptr<QObject> carouselScene(int interval, const QList<std::pair<QByteArray, QByteArray>> &changes = {});
     void checkWarnings(qsizetype before);
 
     std::unique_ptr<TempAppDirs> m_dirs;
@@ -227,9 +228,11 @@ void TstBanner::layout()
     }
 }
 
-std::unique_ptr<QObject> TstBanner::carouselScene(int interval)
+std::unique_ptr<QObject> TstBanner::carouselScene(int interval, const QList<std::pair<QByteArray, QByteArray>> &changes)
 {
     QByteArray source = kCarouselScene;
+    for (const auto &[from, to] : changes)
+        source.replace(from, to);
     source.replace(QByteArrayLiteral("property int interval: 1"),
                    QByteArray(QByteArrayLiteral("property int interval: ") + QByteArray::number(interval)));
     auto root = m_harness->createFromSource(source);
@@ -269,14 +272,9 @@ void TstBanner::slideShowsBothPagesOnItsWay()
 {
     const qsizetype before = m_harness->warnings().size();
     // Four pages, no timer of its own: the slides are started by hand.
-    QByteArray source = kCarouselScene;
-    source.replace(QByteArrayLiteral("pages: 3"), QByteArrayLiteral("pages: 4"));
-    source.replace(QByteArrayLiteral("\"#81C784\"]"), QByteArrayLiteral("\"#81C784\", \"#FFD54F\"]"));
-    source.replace(QByteArrayLiteral("property int interval: 1"), QByteArrayLiteral("property int interval: 60"));
-    auto root = m_harness->createFromSource(source);
+    auto root = carouselScene(60, {{"pages: 3", "pages: 4"}, {"\"#81C784\"]", "\"#81C784\", \"#FFD54F\"]"}});
     QVERIFY(root);
     auto *window = qobject_cast<QQuickWindow *>(root.get());
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     BannerWidgetState *state = stateOf(root.get());
     QTRY_VERIFY(state->timerActive());
     for (int page = 1; page <= 3; ++page) {
@@ -315,13 +313,9 @@ void TstBanner::slideShowsBothPagesOnItsWay()
 void TstBanner::slideDrawsEveryOtherRefresh()
 {
     const qsizetype before = m_harness->warnings().size();
-    QByteArray source = kCarouselScene;
-    source.replace(QByteArrayLiteral("property int interval: 1"), QByteArrayLiteral("property int interval: 60"));
-    source.replace(QByteArrayLiteral("scrollDuration: 150"), QByteArrayLiteral("scrollDuration: 1500"));
-    auto root = m_harness->createFromSource(source);
+    auto root = carouselScene(60, {{"scrollDuration: 150", "scrollDuration: 1500"}});
     QVERIFY(root);
     auto *window = qobject_cast<QQuickWindow *>(root.get());
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     BannerWidgetState *state = stateOf(root.get());
     QTRY_VERIFY(state->timerActive());
     const qreal rate = window->screen() && window->screen()->refreshRate() >= 1 ? window->screen()->refreshRate() : 60.0;
