@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QtGlobal>
+
+class QScreen;
+
 // Frames no faster than the screen shows them. The software renderer has no
 // display's beat to wait for: a window that asks for its next frame at once
 // (an animator asks in every frame) is redrawn every few milliseconds, and
@@ -9,4 +13,7 @@
 // holds.
 namespace FramePacing {
 void install();
+// The screen's refreshes a second; 60 where it does not say (or there is
+// no screen).
+qreal refreshRate(const QScreen *screen);
 }

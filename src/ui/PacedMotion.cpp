@@ -1,5 +1,6 @@
 #include "ui/PacedMotion.h"
 
+#include "ui/FramePacing.h"
 #include "ui/SceneGraphBackend.h"
 
 #include <QElapsedTimer>
@@ -7,7 +8,6 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QScreen>
 
 namespace {
 
@@ -24,8 +24,7 @@ public:
         , m_window(window)
     {
         setObjectName(name());
-        const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-        const qreal rate = screen && screen->refreshRate() >= 1 ? screen->refreshRate() : 60.0;
+        const qreal rate = FramePacing::refreshRate(window->screen() ? window->screen() : QGuiApplication::primaryScreen());
         // A request held back comes back a refresh later: one and a half
         // refreshes tell the next refresh (held back) from the one after it
         // (let through) however the timers jitter.

@@ -16,6 +16,7 @@
 #include "support/TaskWait.h"
 #include "support/TempAppDirs.h"
 #include "ui/AppLifecycle.h"
+#include "ui/FramePacing.h"
 #include "utils/AppUtils.h"
 #include "vm/home/BannerLayout.h"
 #include "vm/home/BannerWidgetState.h"
@@ -25,7 +26,6 @@
 #include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -318,7 +318,7 @@ void TstBanner::slideDrawsEveryOtherRefresh()
     auto *window = qobject_cast<QQuickWindow *>(root.get());
     BannerWidgetState *state = stateOf(root.get());
     QTRY_VERIFY(state->timerActive());
-    const qreal rate = window->screen() && window->screen()->refreshRate() >= 1 ? window->screen()->refreshRate() : 60.0;
+    const qreal rate = FramePacing::refreshRate(window->screen());
     int frames = 0;
     QElapsedTimer clock;
     const auto counter = connect(window, &QQuickWindow::frameSwapped, this, [&] { ++frames; });
