@@ -142,7 +142,7 @@ Item {
                         color: "#888888"
                     }
                 }
-                Shape {
+                ClippedShape {
                     Layout.preferredWidth: 8
                     Layout.preferredHeight: 14
                     ShapePath {

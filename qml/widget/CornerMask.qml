@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Heyin
 
 // Paints the four corners outside a rounded rectangle in `color`, so that
 // what lies below looks clipped to rounded corners (Qt 6.4 has no cheap
@@ -11,7 +12,7 @@ Item {
 
     Repeater {
         model: 4
-        delegate: Shape {
+        delegate: ClippedShape {
             required property int index
             width: root.radius
             height: root.radius

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Heyin
 
 // A circular stroke spinner: a three-quarter arc turning on a full track.
 Item {
@@ -13,7 +14,7 @@ Item {
 
     readonly property real radius: Math.min(width, height) / 2 - strokeWidth / 2
 
-    Shape {
+    ClippedShape {
         id: shape
         anchors.fill: parent
         ShapePath {

@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Shapes
+import Heyin
 
 // A filled triangle pointing up, base along the bottom, in a size × size square.
-Shape {
+ClippedShape {
     id: root
     property color color: "black"
     property real size: 10

@@ -72,6 +72,20 @@ Window {
 }
 )";
 
+// The area in a column narrower than the window, as on a wide home: the
+// paged group's next page lies beside the carousel, inside the window.
+const QByteArray kColumnAreaScene = R"(
+import QtQuick
+import Heyin
+Window {
+    id: win
+    width: 1400; height: 300; visible: true; color: "#FFFFFF"
+    property var banners: []
+    property alias area: area
+    RecommendBannerArea { id: area; x: 300; width: 800; windowWidth: 800; banners: win.banners }
+}
+)";
+
 QVariantList bannerVariants(const QList<BannerBean> &banners)
 {
     QVariantList out;
@@ -115,6 +129,7 @@ private Q_SLOTS:
     void taps();
     void episodeBanner();
     void failedEpisodeBanner();
+    void loadingNextPageStaysInside();
     void grabs();
 
 private:
@@ -589,6 +604,62 @@ void TstBanner::failedEpisodeBanner()
     QVERIFY(navigator.overlays().isEmpty());
     QVERIFY(pushes.pushes.isEmpty());
     QVERIFY(!rig.service->currentMediaItem());
+}
+
+// While the pictures load, every page shows its spinner; the next page's,
+// beside the carousel, must stay hidden with the rest of that page (it was
+// drawn next to the carousel).
+void TstBanner::loadingNextPageStaysInside()
+{
+    const qsizetype before = m_harness->warnings().size();
+    QVERIFY(m_server->delayNext(u"GET"_s, u"/media/image/*"_s, 4000, 20));
+    QList<BannerBean> five = m_homeBanners.mid(0, 5);
+    QCOMPARE(five.size(), 5);
+    // Addresses of their own, so no picture comes from a cache.
+    for (BannerBean &banner : five)
+        banner.imageFullUrl = *banner.imageFullUrl + u"?loading=1"_s;
+    auto root = m_harness->createFromSource(kColumnAreaScene);
+    QVERIFY(root);
+    auto *window = qobject_cast<QQuickWindow *>(root.get());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    root->setProperty("banners", bannerVariants(five));
+    QQuickItem *area = root->property("area").value<QQuickItem *>();
+    QTRY_VERIFY(area->property("layout").value<BannerLayoutResult>().paged);
+    const auto findPager = [area]() -> QQuickItem * {
+        QList<QQuickItem *> todo{area};
+        while (!todo.isEmpty()) {
+            QQuickItem *item = todo.takeFirst();
+            if (item->objectName() == u"bannerPager"_s && item->isVisible())
+                return item;
+            todo << item->childItems();
+        }
+        return nullptr;
+    };
+    QQuickItem *pager = nullptr;
+    QTRY_VERIFY((pager = findPager()) && pager->property("count").toInt() > 1);
+    const QRect carousel = pager->mapRectToScene(QRectF(0, 0, pager->width(), pager->height())).toAlignedRect();
+    QVERIFY(carousel.right() + 200 < window->width());
+
+    const QColor spinner(0xBD, 0xBD, 0xBD);
+    int inside = 0;
+    int beside = 0;
+    QTRY_VERIFY([&] {
+        const QImage grab = window->grabWindow();
+        inside = beside = 0;
+        for (int y = carousel.top(); y <= carousel.bottom(); ++y) {
+            for (int x = 0; x < grab.width(); ++x) {
+                if (grab.pixelColor(x, y) != spinner)
+                    continue;
+                if (carousel.contains(x, y))
+                    ++inside;
+                else
+                    ++beside;
+            }
+        }
+        return inside > 0;
+    }());
+    QVERIFY2(beside == 0, qPrintable(u"%1 spinner pixels beside the carousel"_s.arg(beside)));
+    checkWarnings(before);
 }
 
 void TstBanner::grabs()
