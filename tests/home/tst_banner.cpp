@@ -72,20 +72,6 @@ Window {
 }
 )";
 
-// The area in a column narrower than the window, as on a wide home: the
-// paged group's next page lies beside the carousel, inside the window.
-const QByteArray kColumnAreaScene = R"(
-import QtQuick
-import Heyin
-Window {
-    id: win
-    width: 1400; height: 300; visible: true; color: "#FFFFFF"
-    property var banners: []
-    property alias area: area
-    RecommendBannerArea { id: area; x: 300; width: 800; windowWidth: 800; banners: win.banners }
-}
-)";
-
 QVariantList bannerVariants(const QList<BannerBean> &banners)
 {
     QVariantList out;
@@ -618,7 +604,13 @@ void TstBanner::loadingNextPageStaysInside()
     // Addresses of their own, so no picture comes from a cache.
     for (BannerBean &banner : five)
         banner.imageFullUrl = *banner.imageFullUrl + u"?loading=1"_s;
-    auto root = m_harness->createFromSource(kColumnAreaScene);
+    // The area in a column narrower than the window, as on a wide home: the
+    // paged group's next page lies beside the carousel, inside the window.
+    const QByteArray scene = QByteArray(kAreaScene)
+                                 .replace("width: 375; height: 812", "width: 1400; height: 300")
+                                 .replace("id: area; width: win.width;", "id: area; x: 300; width: 800; windowWidth: 800;");
+    QVERIFY(scene.contains("windowWidth: 800"));
+    auto root = m_harness->createFromSource(scene);
     QVERIFY(root);
     auto *window = qobject_cast<QQuickWindow *>(root.get());
     QVERIFY(QTest::qWaitForWindowExposed(window));
