@@ -142,17 +142,21 @@ Item {
                         color: "#888888"
                     }
                 }
-                ClippedShape {
+                // A canvas, not a Shape: the list clips it when it scrolls.
+                Canvas {
                     Layout.preferredWidth: 8
                     Layout.preferredHeight: 14
-                    ShapePath {
-                        strokeColor: "#BDBDBD"
-                        strokeWidth: 2
-                        fillColor: "transparent"
-                        capStyle: ShapePath.RoundCap
-                        startX: 1; startY: 1
-                        PathLine { x: 7; y: 7 }
-                        PathLine { x: 1; y: 13 }
+                    onPaint: {
+                        const c = getContext("2d")
+                        c.reset()
+                        c.strokeStyle = "#BDBDBD"
+                        c.lineWidth = 2
+                        c.lineCap = "round"
+                        c.beginPath()
+                        c.moveTo(1, 1)
+                        c.lineTo(7, 7)
+                        c.lineTo(1, 13)
+                        c.stroke()
                     }
                 }
             }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Shapes
-import Heyin
 
 // Paints the four corners outside a rounded rectangle in `color`, so that
 // what lies below looks clipped to rounded corners (Qt 6.4 has no cheap
@@ -12,7 +11,7 @@ Item {
 
     Repeater {
         model: 4
-        delegate: ClippedShape {
+        delegate: Shape {
             required property int index
             width: root.radius
             height: root.radius

@@ -1,8 +1,11 @@
 import QtQuick
-import QtQuick.Shapes
-import Heyin
 
 // A circular stroke spinner: a three-quarter arc turning on a full track.
+//
+// Drawn on a canvas, a picture that lists and pagers clip like any other: Qt
+// Quick's software renderer draws a Shape past its ancestors' clip (a row's
+// or a next page's spinner showed outside its list or carousel). The arc is
+// painted once (again when its look changes); the turning moves the picture.
 Item {
     id: root
     property color color: "white"
@@ -14,29 +17,31 @@ Item {
 
     readonly property real radius: Math.min(width, height) / 2 - strokeWidth / 2
 
-    ClippedShape {
-        id: shape
+    onColorChanged: arc.requestPaint()
+    onTrackColorChanged: arc.requestPaint()
+    onStrokeWidthChanged: arc.requestPaint()
+
+    Canvas {
+        id: arc
         anchors.fill: parent
-        ShapePath {
-            strokeColor: root.trackColor
-            strokeWidth: root.strokeWidth
-            fillColor: "transparent"
-            PathAngleArc {
-                centerX: root.width / 2; centerY: root.height / 2
-                radiusX: root.radius; radiusY: root.radius
-                startAngle: 0; sweepAngle: 360
-            }
-        }
-        ShapePath {
-            strokeColor: root.color
-            strokeWidth: root.strokeWidth
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
-            PathAngleArc {
-                centerX: root.width / 2; centerY: root.height / 2
-                radiusX: root.radius; radiusY: root.radius
-                startAngle: -90; sweepAngle: 270
-            }
+        onPaint: {
+            const c = getContext("2d")
+            c.reset()
+            if (root.radius <= 0)
+                return
+            const x = width / 2
+            const y = height / 2
+            c.lineWidth = root.strokeWidth
+            c.strokeStyle = root.trackColor
+            c.beginPath()
+            c.arc(x, y, root.radius, 0, 2 * Math.PI, false)
+            c.stroke()
+            // From the top, three quarters clockwise.
+            c.strokeStyle = root.color
+            c.lineCap = "round"
+            c.beginPath()
+            c.arc(x, y, root.radius, -Math.PI / 2, Math.PI, false)
+            c.stroke()
         }
         RotationAnimator on rotation {
             from: 0

@@ -1,9 +1,9 @@
 import QtQuick
-import QtQuick.Shapes
-import Heyin
 
-// A filled triangle pointing up, base along the bottom, in a size × size square.
-ClippedShape {
+// A filled triangle pointing up, base along the bottom, in a size × size
+// square. Drawn on a canvas, so a strip or list that clips it hides it as it
+// hides its other pictures (the software renderer draws a Shape past clips).
+Canvas {
     id: root
     property color color: "black"
     property real size: 10
@@ -13,13 +13,16 @@ ClippedShape {
     implicitWidth: size
     implicitHeight: size
 
-    ShapePath {
-        fillColor: root.color
-        strokeColor: "transparent"
-        strokeWidth: 0
-        startX: 0; startY: root.height
-        PathLine { x: root.width / 2; y: 0 }
-        PathLine { x: root.width; y: root.height }
-        PathLine { x: 0; y: root.height }
+    onColorChanged: requestPaint()
+    onPaint: {
+        const c = getContext("2d")
+        c.reset()
+        c.fillStyle = root.color
+        c.beginPath()
+        c.moveTo(0, height)
+        c.lineTo(width / 2, 0)
+        c.lineTo(width, height)
+        c.closePath()
+        c.fill()
     }
 }

@@ -744,7 +744,20 @@ void TstRecommendPage::grabs()
     open(false);
     QVERIFY(m_vm->isInitialLoading());
     QTRY_VERIFY(!namedItems(page(), u"initialLoading"_s).isEmpty());
-    QVERIFY(window()->grabWindow().save(u"recommend_page_loading.png"_s));
+    // The spinner is a canvas: it paints from its first frame in the window.
+    QQuickItem *loading = namedItems(page(), u"initialLoading"_s).first();
+    const QRect loadingArea = loading->mapRectToScene(QRectF(0, 0, loading->width(), loading->height())).toAlignedRect();
+    QImage loadingGrab;
+    QTRY_VERIFY([&] {
+        loadingGrab = window()->grabWindow();
+        for (int y = loadingArea.top(); y <= loadingArea.bottom(); ++y)
+            for (int x = loadingArea.left(); x <= loadingArea.right(); ++x)
+                if (const QColor c = loadingGrab.pixelColor(x, y); c.blue() > 150 && c.red() < 150)
+                    return true;
+        return false;
+    }());
+    QVERIFY(m_vm->isInitialLoading());
+    QVERIFY(loadingGrab.save(u"recommend_page_loading.png"_s));
     QTRY_VERIFY(!m_vm->isInitialLoading() && !m_vm->isTagLoading());
 
     const auto settle = [this] {
