@@ -1,4 +1,4 @@
-// The app's drawn figures (spinners, triangles) in views that clip: one
+// The app's drawn figures (spinners, masked corners, triangles) in views that clip: one
 // scrolled out of a list or a pager must not be drawn outside it, as Qt
 // Quick's software renderer did with a Shape. Run again on a window of device
 // pixel ratio 2 (tst_shapes_hidpi).
@@ -28,6 +28,7 @@ void TstShapes::clippedByTheirView_data()
 {
     QTest::addColumn<QByteArray>("piece");
     QTest::addRow("spinner") << QByteArray(R"(StrokeSpinner { width: 40; height: 40; color: "red"; trackColor: "blue" })");
+    QTest::addRow("masked corners") << QByteArray(R"(CornerMask { width: 60; height: 60; radius: 20; color: "red" })");
     QTest::addRow("triangle") << QByteArray(R"(TriangleWidget { size: 24; color: "red" })");
 }
 
@@ -97,9 +98,6 @@ void TstShapes::everyShapeIsClipped()
         {u"widget/IosBackButton.qml"_s, 1},          // the bars' back chevron
         {u"dialog/UpdateVersionDialog.qml"_s, 1},    // the dialog's icon
         {u"dialog/DocumentSelectionSheet.qml"_s, 1}, // the sheet's header icon
-        // Corners in the colour of what lies behind the card: past a clip
-        // they fall on that same colour.
-        {u"widget/CornerMask.qml"_s, 1},
     };
     const QString qmlDir = QDir(QStringLiteral(HEYIN_TEST_SOURCE_DIR)).absoluteFilePath(u"../qml"_s);
     const QRegularExpression plainShape(uR"((^|[^\w.])Shape\s*\{)"_s);
