@@ -10,6 +10,7 @@
 #include "repository/HomeRepository.h"
 #include "support/FakeUrlLauncher.h"
 #include "support/LogCapture.h"
+#include "support/PageRig.h" // visibleItems()
 #include "support/QmlHarness.h"
 #include "support/Recorders.h"
 #include "support/StandinServer.h"
@@ -617,18 +618,8 @@ void TstBanner::loadingNextPageStaysInside()
     root->setProperty("banners", bannerVariants(five));
     QQuickItem *area = root->property("area").value<QQuickItem *>();
     QTRY_VERIFY(area->property("layout").value<BannerLayoutResult>().paged);
-    const auto findPager = [area]() -> QQuickItem * {
-        QList<QQuickItem *> todo{area};
-        while (!todo.isEmpty()) {
-            QQuickItem *item = todo.takeFirst();
-            if (item->objectName() == u"bannerPager"_s && item->isVisible())
-                return item;
-            todo << item->childItems();
-        }
-        return nullptr;
-    };
     QQuickItem *pager = nullptr;
-    QTRY_VERIFY((pager = findPager()) && pager->property("count").toInt() > 1);
+    QTRY_VERIFY((pager = PageRig::visibleItems(area, u"bannerPager"_s).value(0)) && pager->property("count").toInt() > 1);
     const QRect carousel = pager->mapRectToScene(QRectF(0, 0, pager->width(), pager->height())).toAlignedRect();
     QVERIFY(carousel.right() + 200 < window->width());
 
