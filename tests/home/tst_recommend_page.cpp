@@ -760,15 +760,8 @@ void TstRecommendPage::grabs()
     QVERIFY(loadingGrab.save(u"recommend_page_loading.png"_s));
     QTRY_VERIFY(!m_vm->isInitialLoading() && !m_vm->isTagLoading());
 
-    const auto settle = [this] {
-        QTRY_VERIFY([this] {
-            for (QQuickItem *item : allItems(window()->contentItem()))
-                if (item->isVisible() && item->property("loading").toBool() && item->inherits("QQuickItem")
-                    && item->property("url").isValid())
-                    return false;
-            return true;
-        }());
-    };
+    // Every shown picture loaded (or failed), the cards' covers with the banners.
+    const auto settle = [this] { QTRY_VERIFY(!hasPendingPicture(window()->contentItem())); };
     for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
         window()->resize(size);
         QTRY_COMPARE(page()->width(), qreal(size.width()));
