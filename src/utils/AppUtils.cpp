@@ -68,6 +68,10 @@ void AppUtils::printErrByRepository(const QString &repository, const QString &me
 
 QString AppUtils::convertBytesToMB(qint64 bytes)
 {
+    // Below a tenth of a megabyte "0.0M" says nothing: such sizes are given in
+    // kilobytes (with a decimal while they are a few).
+    if (bytes * 10 < 1048576)
+        return QString::number(double(bytes) / 1024.0, 'f', bytes < 10240 ? 1 : 0) + u'K';
     return QString::number(double(bytes) / 1048576.0, 'f', 1) + u'M';
 }
 

@@ -493,6 +493,7 @@ void TstEpisodeRow::detailTexts_data()
     QTest::addRow("one hour") << 3600 << qint64(0) << u""_s << u"01:00:00"_s << u"-"_s << u"-"_s;
     QTest::addRow("65 s") << 65 << qint64(0) << u""_s << u"01:05"_s << u"-"_s << u"-"_s;
     QTest::addRow("one megabyte") << 0 << qint64(1048576) << u""_s << u"00:00"_s << u"1.0M"_s << u"-"_s;
+    QTest::addRow("25 kilobytes") << 0 << qint64(25600) << u""_s << u"00:00"_s << u"25K"_s << u"-"_s;
     QTest::addRow("date with T") << 0 << qint64(0) << u"2024-05-01T08:00:00"_s << u"00:00"_s << u"-"_s
                                  << u"2024-05-01"_s;
     QTest::addRow("date without T") << 0 << qint64(0) << u"2024-05-01"_s << u"00:00"_s << u"-"_s << u""_s;
@@ -519,6 +520,8 @@ void TstEpisodeRow::detailTexts()
     QVERIFY(row);
     QCOMPARE(find(row, u"durationText"_s)->property("text").toString(), durationText);
     QCOMPARE(find(row, u"sizeItem"_s)->isVisible(), sizeText != u"-"_s);
+    if (sizeText != u"-"_s)
+        QCOMPARE(find(row, u"sizeText"_s)->property("text").toString(), sizeText);
     QCOMPARE(find(row, u"dateItem"_s)->isVisible(), dateText != u"-"_s);
     if (dateText != u"-"_s)
         QCOMPARE(find(row, u"dateText"_s)->property("text").toString(), dateText);

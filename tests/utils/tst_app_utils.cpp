@@ -224,7 +224,11 @@ void TstAppUtils::convertBytesToMB_data()
 {
     QTest::addColumn<qint64>("bytes");
     QTest::addColumn<QString>("expected");
-    QTest::addRow("zero") << qint64(0) << u"0.0M"_s;
+    QTest::addRow("zero") << qint64(0) << u"0.0K"_s;
+    QTest::addRow("25 kilobytes") << qint64(25600) << u"25K"_s;
+    QTest::addRow("a few bytes") << qint64(300) << u"0.3K"_s;
+    QTest::addRow("just under a tenth") << qint64(104857) << u"102K"_s;
+    QTest::addRow("a tenth") << qint64(104858) << u"0.1M"_s;
     QTest::addRow("one and a half") << qint64(1572864) << u"1.5M"_s;
     QTest::addRow("one") << qint64(1048576) << u"1.0M"_s;
     QTest::addRow("large") << qint64(5368709120) << u"5120.0M"_s;
