@@ -239,6 +239,18 @@ private Q_SLOTS:
         QCOMPARE(DesktopShareSheet::mailUrl(u"a b"_s, u"c&d"_s).toString(QUrl::FullyEncoded),
                  u"mailto:?subject=a%20b&body=c%26d"_s);
 
+        // 复制 puts the text on the clipboard again and says so.
+        QGuiApplication::clipboard()->clear();
+        QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
+        auto *copy = panel->findChild<QQuickItem *>(u"shareCopy"_s);
+        QVERIFY(copy);
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          copy->mapToScene(QPointF(copy->width() / 2, copy->height() / 2)).toPoint());
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), DesktopShareSheet::instance().text());
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.first().first().toString(), u"已复制到剪贴板，可直接粘贴分享"_s);
+        QVERIFY(DesktopShareSheet::instance().isOpen());
+
         // For review: build/tests/share/share-panel.png
         window->grabWindow().save(QDir(QCoreApplication::applicationDirPath()).filePath(u"share-panel.png"_s));
         auto *close = panel->findChild<QQuickItem *>(u"shareClose"_s);

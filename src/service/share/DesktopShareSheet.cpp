@@ -1,6 +1,7 @@
 #include "service/share/DesktopShareSheet.h"
 
 #include "base/UrlLauncherUtils.h"
+#include "utils/AppUtils.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -50,8 +51,11 @@ QUrl DesktopShareSheet::mailUrl(const QString &subject, const QString &body)
 
 void DesktopShareSheet::copyAgain()
 {
-    if (auto *clipboard = QGuiApplication::clipboard())
-        clipboard->setText(m_text);
+    auto *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return;
+    clipboard->setText(m_text);
+    AppUtils::instance().showToast(copiedToast());
 }
 
 bool DesktopShareSheet::openLink()

@@ -151,7 +151,7 @@ QCoro::Task<> ShareService::deliver(QString text, QString subject, Origin origin
         if (!clipboard)
             throw AppError(u"剪贴板不可用"_s);
         clipboard->setText(text);
-        AppUtils::instance().showToast(u"已复制到剪贴板，可直接粘贴分享"_s);
+        AppUtils::instance().showToast(SystemShareSheet::copiedToast());
         // Counted on the server, not awaited; nothing at all without an id.
         if (recordEpisodeId && !recordEpisodeId->isEmpty())
             AppZone::spawn(addShareRecordToServer(*recordEpisodeId, albumId));

@@ -13,4 +13,7 @@ class SystemShareSheet
 public:
     virtual ~SystemShareSheet() = default;
     virtual QCoro::Task<void> share(QString text, QString subject, std::optional<QRectF> origin) = 0;
+
+    // The toast once a share's text is on the clipboard, whoever put it there.
+    static QString copiedToast() { return QStringLiteral("已复制到剪贴板，可直接粘贴分享"); }
 };
