@@ -54,6 +54,8 @@ private Q_SLOTS:
     void deleteAllEmptiesBoth();
     void emptyFeedbackOffersHistory();
     void focusedTabOutlivesTheCounts();
+    void programmeLogoOnlyForAProgramme_data();
+    void programmeLogoOnlyForAProgramme();
     void grabs();
 
 private:
@@ -436,6 +438,40 @@ void TstMyMsgPage::emptyFeedbackOffersHistory()
     QTRY_COMPARE(m_rig.currentRoute()->location(), u"/mine/feedbackHistory"_s);
     QTRY_VERIFY(m_rig.settled());
     UserData::getInstance().setStringValue(PrefKeys::token, QString());
+}
+
+void TstMyMsgPage::programmeLogoOnlyForAProgramme_data()
+{
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<bool>("logo");
+    QTest::addRow("feedback about the app") << u"comment/feedback-2/reply-1"_s << false;
+    QTest::addRow("feedback about a programme") << u"comment/podcast-feedback"_s << true;
+}
+
+// A feedback row shows a programme's logo only when it is about one: the
+// fallback picture in its place looked like a picture the listener had sent.
+void TstMyMsgPage::programmeLogoOnlyForAProgramme()
+{
+    QFETCH(QString, comment);
+    QFETCH(bool, logo);
+    QVERIFY(m_rig.server.reset());
+    const QString demo = StandinServer::seedId(u"user/demo"_s);
+    QVERIFY(m_rig.server.execSql(u"DELETE FROM notifications WHERE receiver_id = ? AND kind = 2"_s, {demo}) >= 0);
+    QCOMPARE(m_rig.server.execSql(u"INSERT INTO notifications (id, receiver_id, kind, related_comment_id, is_read, "
+                                  "created_at) VALUES (?, ?, 2, ?, 0, '2026-01-01T00:00:00Z')"_s,
+                                  {QUuid::createUuid().toString(QUuid::WithoutBraces), demo,
+                                   StandinServer::seedId(comment)}),
+             1);
+    signInAs(m_rig.server);
+    MyMsgViewModel *vm = openPage();
+    QTRY_COMPARE(vm->feedbacks()->rowCount(), 1);
+    QList<QQuickItem *> rows;
+    QTRY_VERIFY(!(rows = PageRig::visibleItems(named(u"feedbackList"_s), u"feedbackRow"_s)).isEmpty());
+    QQuickItem *image = PageRig::child<QQuickItem>(rows.first(), u"feedbackProgrammeLogo"_s);
+    QVERIFY(image);
+    QCOMPARE(image->isVisible(), logo);
+    QCOMPARE(PageRig::visibleItems(rows.first(), u"feedbackProgramme"_s).value(0)->property("text").toString().isEmpty(),
+             !logo);
 }
 
 void TstMyMsgPage::grabs()

@@ -108,7 +108,12 @@ Item {
                     Layout.topMargin: 12
                     Layout.fillWidth: true
                     spacing: 5
+                    // Only a programme's own logo: feedback about the app has
+                    // none, and the fallback's picture glyph under it read as
+                    // a picture the listener had sent.
                     NormalImage {
+                        objectName: "feedbackProgrammeLogo"
+                        visible: !blank
                         Layout.preferredWidth: 16
                         Layout.preferredHeight: 16
                         url: root.record.relatedComment.podcast.logoFullUrl
