@@ -2,6 +2,7 @@
 
 #include "nav/Navigator.h"
 #include "support/FailOnWarnings.h"
+#include "support/TextSelection.h"
 #include "ui/SnackBarHost.h"
 #include "vm/common/CarmeGalleryViewModel.h"
 #include "vm/mine/FeedChatViewModel.h"
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void formatTime();
     void inputHeight();
     void sendText();
+    void messageTextCopies();
     void sentMessageStaysLastWhenReopened();
     void sendPicture();
     void sendFailures_data();
@@ -307,6 +309,27 @@ void TstFeedChat::sendText()
     };
     QTRY_COMPARE(newestText(), u"still slow"_s);
     QTRY_VERIFY(inView(m_rig.currentPage(), newestRow(m_rig.currentPage())));
+}
+
+// A message's text is selected with the mouse and copied with Ctrl+C, as on
+// any desktop; the selection goes once the listener clicks elsewhere.
+void TstFeedChat::messageTextCopies()
+{
+    FeedChatViewModel *vm = openChat();
+    QVERIFY(vm);
+    const QString first = vm->messages().constFirst().textValue();
+    QQuickItem *text = nullptr;
+    QTRY_VERIFY((text = [&]() -> QQuickItem * {
+        for (QQuickItem *item : PageRig::visibleItems(m_rig.currentPage(), u"messageText"_s)) {
+            if (item->property("text").toString() == first)
+                return item;
+        }
+        return nullptr;
+    }()));
+    QCOMPARE(dragSelectAndCopy(m_rig.window(), text), first);
+    QCOMPARE(text->property("selectedText").toString(), first);
+    m_rig.click(PageRig::visibleItems(m_rig.currentPage(), u"chatInput"_s).value(0));
+    QTRY_COMPARE(text->property("selectedText").toString(), QString());
 }
 
 // The stand-in's own thread and answer order: the thread reads in time order

@@ -3,6 +3,7 @@
 // slider's seeks and report, the rotation, and grabs.
 #include "AudioPageFixture.h"
 #include "PageHost.h"
+#include "support/TextSelection.h"
 
 #include "base/ToastHost.h"
 #include "bean/AudioBean.h"
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void speedPicker();
     void rotationFollowsPlaying();
     void headGrabs();
+    void descriptionCopies();
     void miniBarGrabs();
 
 private:
@@ -475,6 +477,39 @@ void TstPlayerHead::headGrabs()
     QVERIFY(host.grab(u"player_head_360.png"_s));
     host.resize(1280, 800);
     QVERIFY(host.grab(u"player_head_1280.png"_s));
+    QVERIFY2(host.qml.warnings().isEmpty(), qPrintable(host.qml.warningText()));
+}
+
+// The episode's description is selected with the mouse and copied with
+// Ctrl+C, as on any desktop; a long one still shows two lines at most.
+void TstPlayerHead::descriptionCopies()
+{
+    AudioServiceRig rig;
+    MediaItem m = seededItem(u"episode/1/45"_s);
+    const QString description = u"每天一首古诗，陪你慢慢读。"_s;
+    m.extras.insert(MediaItemKeys::playingDescription, description);
+    Hook::setQueue(rig.service, {m});
+    Hook::setCurrent(rig.service, m);
+    ManualClock::flush();
+    PageHost host;
+    QVERIFY2(host.open(u"/play/audio"_s, 1280, 800), qPrintable(host.qml.warningText()));
+    auto *text = host.find<QQuickItem>(u"headDescription"_s);
+    QVERIFY(text);
+    QTRY_COMPARE(text->property("text").toString(), description);
+    host.window.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&host.window));
+    QCOMPARE(dragSelectAndCopy(&host.window, text), description);
+
+    const qreal oneLine = text->height();
+    QString longer;
+    for (int i = 0; i < 30; ++i)
+        longer += description;
+    m.extras.insert(MediaItemKeys::playingDescription, longer);
+    Hook::setCurrent(rig.service, m);
+    ManualClock::flush();
+    QTRY_COMPARE(text->property("text").toString(), longer);
+    QVERIFY(text->property("lineCount").toInt() > 2);
+    QVERIFY2(qAbs(text->height() - 2 * oneLine) <= 1, qPrintable(QString::number(text->height())));
     QVERIFY2(host.qml.warnings().isEmpty(), qPrintable(host.qml.warningText()));
 }
 

@@ -79,7 +79,7 @@ Item {
                     textFormat: Text.PlainText
                     font: textLabel.font
                 }
-                Label {
+                SelectableText {
                     id: textLabel
                     objectName: "messageText"
                     visible: !root.message.isImage
@@ -87,8 +87,6 @@ Item {
                     width: Math.min(naturalText.implicitWidth, root.bubbleMaxWidth - 20)
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.message.isImage ? "" : root.message.text
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
                     font.pixelSize: 15
                     color: root.own ? "#FFFFFF" : "#000000"
                 }

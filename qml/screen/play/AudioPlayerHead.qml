@@ -81,16 +81,13 @@ Item {
             color: "#000000"
         }
         Item { width: 1; height: 6 }
-        Label {
+        SelectableText {
             objectName: "headDescription"
             anchors.horizontalCenter: parent.horizontalCenter
             width: head.width - 50
             horizontalAlignment: Text.AlignHCenter
             text: head.extras.playingDescription ? String(head.extras.playingDescription) : ""
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
             maximumLineCount: 2
-            elide: Text.ElideRight
             font.pixelSize: 13
             color: "#666666"
         }
