@@ -11,6 +11,7 @@
 #include "net/QuarnNetworkAdapter.h"
 #include "service/audio/AudioPlayerService.h"
 #include "service/download/DownloadManagerService.h"
+#include "tunnel/QuarnException.h"
 #include "tunnel/QuarnService.h"
 #include "ui/AppSdkInitialize.h"
 #include "utils/AppUtils.h"
@@ -84,7 +85,10 @@ QCoro::Task<> initializeTunnel()
     try {
         co_await QuarnService::instance().initialize();
     } catch (...) {
-        logPrint(u"Quarn service initialization failed: "_s + describeException(std::current_exception()));
+        // No tunnel library on the desktop is the normal case: the service
+        // said so in its debug category already.
+        if (!QuarnException::isUnsupported(std::current_exception()))
+            logPrint(u"Quarn service initialization failed: "_s + describeException(std::current_exception()));
     }
 }
 

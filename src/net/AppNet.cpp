@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "base/LogUtils.h"
 #include "net/NetHooks.h"
+#include "net/NetLog.h"
 
 #include <QCoro/QCoroTimer>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcNet, "heyin.net", QtInfoMsg)
 
 namespace {
 // The answer of every request once the client has ended (the app quits).
@@ -325,7 +328,7 @@ QCoro::Task<NetResult> AppNet::request(QByteArray method, QString path, QueryPar
             if (m_ended)
                 co_return endedResult();
             if (reply.ok()) {
-                LogUtils::network(QString::fromLatin1(method) + u' ' + path + u" -> "_s
+                LogUtils::network(lcNet(), QString::fromLatin1(method) + u' ' + path + u" -> "_s
                                   + QString::number(reply.statusCode));
                 Q_EMIT serverAnswered();
                 NetResult answer = decodeSuccessBody(reply.body, reply.contentType);
@@ -333,7 +336,7 @@ QCoro::Task<NetResult> AppNet::request(QByteArray method, QString path, QueryPar
                 co_return answer;
             }
             last = *reply.error;
-            LogUtils::network(QString::fromLatin1(method) + u' ' + path + u" failed: "_s + last.message);
+            LogUtils::network(lcNet(), QString::fromLatin1(method) + u' ' + path + u" failed: "_s + last.message);
         }
         // Only a request that surely never reached the server is sent again.
         if (last.kind != NetErrorKind::Connection)

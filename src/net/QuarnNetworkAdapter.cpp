@@ -1,6 +1,7 @@
 #include "net/QuarnNetworkAdapter.h"
 
 #include "base/LogUtils.h"
+#include "net/NetLog.h"
 #include "tunnel/QuarnService.h"
 
 #include <QNetworkAccessManager>
@@ -51,11 +52,11 @@ QCoro::Task<TransportReply> QuarnNetworkAdapter::fetch(TransportRequest request)
         co_return co_await m_inner->fetch(std::move(request));
     const std::optional<SocketAddress> proxy = m_service.proxyAddress();
     if (!proxy) {
-        LogUtils::network(u"代理地址为空, using default adapter"_s);
+        LogUtils::network(lcNet(), u"代理地址为空, using default adapter"_s);
         co_return co_await m_inner->fetch(std::move(request));
     }
     if (!m_service.isInitialized()) {
-        LogUtils::network(u"Quarn service not initialized, using default adapter"_s);
+        LogUtils::network(lcNet(), u"Quarn service not initialized, using default adapter"_s);
         co_return co_await m_inner->fetch(std::move(request));
     }
 
@@ -67,7 +68,7 @@ QCoro::Task<TransportReply> QuarnNetworkAdapter::fetch(TransportRequest request)
     TransportReply reply = co_await client->transport.fetch(request);
     // Any status line is an answer, whatever the status; everything before it is a proxy failure.
     if (reply.statusCode != 0 || (reply.error && reply.error->hasResponse) || !reply.error) {
-        LogUtils::network(u"代理请求完成: "_s + QString::fromLatin1(method) + u' ' + path);
+        LogUtils::network(lcNet(), u"代理请求完成: "_s + QString::fromLatin1(method) + u' ' + path);
         co_return reply;
     }
     LogUtils::error(u"代理请求失败: "_s + reply.error->message);

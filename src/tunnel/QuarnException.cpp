@@ -9,5 +9,19 @@ QuarnException::QuarnException(const QString &message)
 
 QuarnException QuarnException::unsupported()
 {
-    return QuarnException(u"unsupported platform: iOS/Android only"_s);
+    QuarnException absent(u"unsupported platform: iOS/Android only"_s);
+    absent.m_unsupported = true;
+    return absent;
+}
+
+bool QuarnException::isUnsupported(const std::exception_ptr &failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const QuarnException &e) {
+        return e.m_unsupported;
+    } catch (...) {
+    }
+    return false;
 }

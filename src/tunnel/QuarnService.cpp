@@ -4,8 +4,14 @@
 #include "base/LogUtils.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "tunnel/QuarnException.h"
+
+#include <QLoggingCategory>
 
 using namespace Qt::StringLiterals;
+
+// Off unless turned on (QT_LOGGING_RULES="heyin.tunnel.debug=true").
+Q_LOGGING_CATEGORY(lcTunnel, "heyin.tunnel", QtInfoMsg)
 
 QuarnService &QuarnService::instance()
 {
@@ -31,7 +37,12 @@ QCoro::Task<> QuarnService::initialize()
         }
         LogUtils::quarn(u"Quarn service initialized successfully"_s);
     } catch (...) {
-        LogUtils::error(u"Failed to initialize Quarn service: "_s + describeException(std::current_exception()));
+        const std::exception_ptr failure = std::current_exception();
+        // The desktop build has no tunnel library: expected, not a fault.
+        if (QuarnException::isUnsupported(failure))
+            LogUtils::quarn(lcTunnel(), u"no tunnel library on this platform; requests go direct"_s);
+        else
+            LogUtils::error(u"Failed to initialize Quarn service: "_s + describeException(failure));
         // A proxy that failed to start leaves the service initialised, so a
         // later start() may still try; requests go direct meanwhile.
         if (!starting)

@@ -62,8 +62,7 @@ private:
 };
 
 namespace {
-const QString kTunnelFailure =
-    u"Quarn service initialization failed: QuarnException: unsupported platform: iOS/Android only"_s;
+const QString kTunnelAbsent = u"QUARN: no tunnel library on this platform; requests go direct"_s;
 
 QStringList allSteps(bool agreed)
 {
@@ -170,8 +169,11 @@ void TstAppStartup::stepsInOrder()
     QCOMPARE(AppUtils::instance().audioService, AudioPlayerService::instance());
     // The version lookup runs only after the agreement.
     QTRY_COMPARE(AppSdkInitialize::appVersion, agreed ? u"1.0.0"_s : QString());
-    // Without a tunnel library start-up goes on after one line.
-    QVERIFY2(log.contains(kTunnelFailure), qPrintable(log.lines().join(u'\n')));
+    // Without a tunnel library start-up goes on after one debug line, and
+    // nothing it says reads as a fault.
+    QVERIFY2(log.contains(kTunnelAbsent), qPrintable(log.lines().join(u'\n')));
+    for (const QString &fault : {u"ERROR"_s, u"failed"_s, u"Failed"_s})
+        QVERIFY2(!log.containsPart(fault), qPrintable(log.lines().join(u'\n')));
     QVERIFY(!log.containsPart(u"mainErr:"_s));
     QCOMPARE(MivoApp::current(), app);
     QVERIFY(app->window());
@@ -298,7 +300,7 @@ void TstAppStartup::failingStepIsReportedByTheZone()
     AppZone::spawn(AppStartup::run());
     QTRY_VERIFY(log.contains(u"mainErr:no downloads today"_s));
     QCOMPARE(m_steps, (QStringList{u"preferences"_s, u"apiBaseUrl"_s, u"audioService"_s, u"downloadManager"_s}));
-    QVERIFY(!log.contains(kTunnelFailure));
+    QVERIFY(!log.contains(kTunnelAbsent));
     QVERIFY(!MivoApp::current());
 }
 

@@ -1,19 +1,27 @@
 #include "support/LogCapture.h"
 
+#include <QLoggingCategory>
+
 namespace {
 LogCapture *g_active = nullptr;
 }
 
+// A capture sees the lines a normal run keeps to debug categories (one per
+// request, the tunnel's absence) as well: tests read them.
 LogCapture::LogCapture() : m_outer(g_active)
 {
     g_active = this;
     m_previous = qInstallMessageHandler(&LogCapture::handler);
+    if (!m_outer)
+        QLoggingCategory::setFilterRules(QStringLiteral("heyin.net.debug=true\nheyin.tunnel.debug=true"));
 }
 
 LogCapture::~LogCapture()
 {
     qInstallMessageHandler(m_previous);
     g_active = m_outer;
+    if (!m_outer)
+        QLoggingCategory::setFilterRules(QString());
 }
 
 void LogCapture::handler(QtMsgType type, const QMessageLogContext &context, const QString &message)

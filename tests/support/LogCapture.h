@@ -4,7 +4,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
-// Collects every message that passes the global hook while it lives, and
+// Collects every message that passes the global hook while it lives (the
+// app's debug categories "heyin.net" and "heyin.tunnel" turned on), and
 // hands each one on to the handler that was there before. Captures nest: an
 // inner one (made and destroyed while an outer one lives) feeds the outer too.
 class LogCapture

@@ -63,8 +63,9 @@ private Q_SLOTS:
         LogCapture log;
         QuarnService service;
         QCOMPARE(failureOf(service.initialize()), u"QuarnException: unsupported platform: iOS/Android only"_s);
-        QVERIFY(log.contains(
-            u"ERROR: Failed to initialize Quarn service: QuarnException: unsupported platform: iOS/Android only"_s));
+        // Expected on the desktop: one debug line, nothing that reads as a fault.
+        QVERIFY(log.contains(u"QUARN: no tunnel library on this platform; requests go direct"_s));
+        QVERIFY2(!log.containsPart(u"ERROR"_s), qPrintable(log.lines().join(u'\n')));
         QVERIFY(!service.isInitialized());
         QVERIFY(!service.isStarted());
         QCOMPARE(failureOf(service.start()), u"Quarn service not initialized"_s);
