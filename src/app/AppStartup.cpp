@@ -130,6 +130,22 @@ std::optional<AppStartup::Options> AppStartup::readArguments(const QStringList &
     return options;
 }
 
+QString AppStartup::missingDisplay(int argc, const char *const argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "-platform" || argument == "--platform" || argument.startsWith("-platform=")
+            || argument.startsWith("--platform="))
+            return {};
+    }
+    for (const char *named : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (!qEnvironmentVariableIsEmpty(named))
+            return {};
+    }
+    return u"heyin: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set). "
+           "Start it from a graphical desktop session, or name a platform with QT_QPA_PLATFORM."_s;
+}
+
 void AppStartup::launch(Options options)
 {
     AppZone::spawn(launchApp(std::move(options.runBaseUrl)));

@@ -21,6 +21,11 @@ public:
     // process. A refused address is logged and gives nothing: the run ends
     // (code 2) before anything has started, the REST client included.
     static std::optional<Options> readArguments(const QStringList &arguments);
+    // Before the application object (step 2): when no platform is named (no
+    // QT_QPA_PLATFORM, no -platform) and no X or Wayland display is set, the
+    // one line that says so; Qt itself would abort with advice to reinstall.
+    // Empty when there is a display to try.
+    static QString missingDisplay(int argc, const char *const argv[]);
     // Starts run() with the options in the guarded zone; the application
     // exits with code 1 when nothing could be shown.
     static void launch(Options options);

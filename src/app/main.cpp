@@ -8,11 +8,16 @@
 #include "utils/AppUtils.h"
 
 #include <QGuiApplication>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
 {
+    if (const QString missing = AppStartup::missingDisplay(argc, argv); !missing.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(missing));
+        return 1;
+    }
     AppMemory::limitArenas();
     // Before the application object: GL contexts share with the web engine's.
     WebEngineStart::prepare();

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void storedSignInWithTheRunAddress();
     void windowMapsWithItsContent_data();
     void windowMapsWithItsContent();
+    void withoutADisplaySaysSo();
 };
 
 namespace {
@@ -106,6 +107,12 @@ void TstAppBinary::startsWithoutTheWebEngineNorAGlDriver()
     const QByteArray mappedLater = later.readAll();
     QVERIFY(mappedLater.contains("libQt6Quick.so"));
     QVERIFY2(!mappedLater.contains("gstreamer-1.0/libgst"), "GStreamer's plugins were loaded before anything played");
+
+    // A normal start says nothing that reads as a fault (the desktop has no
+    // tunnel library, as expected), and its requests are no lines of their own.
+    app.log += app.process.readAllStandardError();
+    for (const char *fault : {"ERROR", "rror:", "failed", "Failed", "NETWORK: "})
+        QVERIFY2(!app.log.contains(fault), (fault + QByteArray("\n") + app.log.right(3000)).constData());
 
     app.process.kill();
     QVERIFY(app.process.waitForFinished(20000));
@@ -197,6 +204,28 @@ void TstAppBinary::windowMapsWithItsContent()
     QVERIFY2(under >= 0, "the window's area could not be read");
     QVERIFY2(under < 0.01, qPrintable(QStringLiteral("the window mapped showing what was under it (%1 % of it)")
                                           .arg(qRound(under * 100))));
+}
+
+// Started where there is no display (a terminal without a desktop, a
+// service): one plain line that says so and a failing exit, instead of Qt's
+// abort with its advice to reinstall.
+void TstAppBinary::withoutADisplaySaysSo()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env = environmentIn(home);
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(HEYIN_APP_BIN), {});
+    QVERIFY(app.waitForFinished(30000));
+    const QByteArray said = app.readAllStandardError();
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QVERIFY(app.exitCode() != 0);
+    QVERIFY2(said.contains("no display found"), said.constData());
+    QVERIFY2(!said.contains("Reinstalling"), said.constData());
+    QCOMPARE(said.count('\n'), 1);
 }
 
 QTEST_GUILESS_MAIN(TstAppBinary)
