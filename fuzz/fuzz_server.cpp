@@ -6,6 +6,7 @@
 #include "FuzzTarget.h"
 
 #include <QCoreApplication>
+#include <cstdlib>
 
 namespace {
 
@@ -15,7 +16,13 @@ fuzzserver::Server &server()
     static char name[] = "fuzz_server";
     static char *argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
-    static auto *instance = new fuzzserver::Server();
+    // Never destroyed (the fuzzer may end the process through exit() at any
+    // input), but the folder of its seeded store goes with the process.
+    static auto *instance = [] {
+        auto *made = new fuzzserver::Server();
+        std::atexit([] { server().dir.remove(); });
+        return made;
+    }();
     return *instance;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -22,6 +23,72 @@ std::string_view baseName(std::string_view path)
     if (slash != std::string_view::npos)
         path.remove_prefix(slash + 1);
     return path;
+}
+
+// A home, XDG folders and a temporary folder of the test's own for as long
+// as it runs, removed when it ends: whatever a test, Qt's test mode
+// (~/.qttest), the libraries under it or a program it starts write there
+// never reaches the user's folders, and nothing is left behind. GStreamer's
+// plugin registry, a cache every test shares and costs a second or more to
+// rebuild, is kept beside the test programs instead.
+class PrivateFolders
+{
+public:
+    explicit PrivateFolders(std::string_view test)
+    {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string pattern = (tmp && *tmp) ? tmp : "/tmp";
+        pattern += '/';
+        pattern += test;
+        pattern += "-XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            std::perror("test folders");
+            std::abort();
+        }
+        m_root = pattern;
+        set("HOME", m_root);
+        set("XDG_CONFIG_HOME", m_root / ".config");
+        set("XDG_DATA_HOME", m_root / ".local/share");
+        set("XDG_CACHE_HOME", m_root / ".cache");
+        set("XDG_STATE_HOME", m_root / ".local/state");
+        set("TMPDIR", m_root / "tmp");
+        if (!std::getenv("GST_REGISTRY"))
+            setenv("GST_REGISTRY", (programFolder().parent_path() / "gstreamer-registry.bin").c_str(), 1);
+    }
+    ~PrivateFolders()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+    PrivateFolders(const PrivateFolders &) = delete;
+    PrivateFolders &operator=(const PrivateFolders &) = delete;
+
+    static std::filesystem::path programFolder()
+    {
+        std::error_code ignored;
+        return std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path();
+    }
+
+private:
+    static void set(const char *name, const std::filesystem::path &folder)
+    {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        setenv(name, folder.c_str(), 1);
+    }
+
+    std::filesystem::path m_root;
+};
+
+int runTest(std::string_view name, TestMain main, int argc, char *argv[])
+{
+    // Started from anywhere, the test works in its program's folder, as under
+    // CTest: the PNG grabs it leaves for review land in the build tree, never
+    // in the checkout or wherever the shell stood.
+    std::error_code ignored;
+    std::filesystem::current_path(PrivateFolders::programFolder(), ignored);
+    const PrivateFolders folders(name);
+    return main(argc, argv);
 }
 
 } // namespace
@@ -46,7 +113,7 @@ int run(int argc, char *argv[])
     // everything else on the command line is Qt Test's.
     const std::string_view self = argc > 0 ? baseName(argv[0]) : std::string_view();
     if (const auto found = registry().find(self); found != registry().end())
-        return found->second(argc, argv);
+        return runTest(found->first, found->second, argc, argv);
     // Or the program itself with the test's name first: the test sees the
     // command line it would through its link, so its application name (and
     // with it its settings and data folders) is the test's own.
@@ -59,7 +126,7 @@ int run(int argc, char *argv[])
             args.insert(args.end(), argv + 2, argv + argc);
             args.push_back(nullptr);
             int count = argc - 1;
-            return found->second(count, args.data());
+            return runTest(found->first, found->second, count, args.data());
         }
     }
     std::fprintf(stderr, "usage: %s <test> [Qt Test options], or through the link named after the test; tests:\n",
