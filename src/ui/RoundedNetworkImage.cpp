@@ -90,6 +90,11 @@ QImage drawPicture(const QImage &image, const PictureDrawPlan &plan)
     return drawing;
 }
 
+QString overByteLimit()
+{
+    return u"more than the limit of %1 bytes"_s.arg(PictureDecoder::kWebMaxBytes);
+}
+
 // A decoded picture and, when the view had a box, its drawing.
 struct Prepared
 {
@@ -262,6 +267,8 @@ void RoundedNetworkImage::cancel()
     m_waitingToBeShown = false;
     m_waitingForSize = false;
     ++m_generation; // a job still on the worker finds no one to answer
+    m_pieces.clear();
+    m_received = 0;
     if (m_reply) {
         // Let go without abort(): deleting the reply stops its transfer just
         // the same, while abort() marks it cancelled, and an answer the
@@ -367,29 +374,72 @@ void RoundedNetworkImage::fetch()
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     m_reply = manager->get(request);
     QNetworkReply *reply = m_reply;
+    m_pieces.clear();
+    m_received = 0;
+    // A picture that says it is over the limit is not read at all.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > PictureDecoder::kWebMaxBytes)
+            refuse(u"%1 bytes announced, over the limit"_s.arg(length.toLongLong()));
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        if (!gather(reply))
+            refuse(overByteLimit());
+    });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+}
+
+bool RoundedNetworkImage::gather(QNetworkReply *reply)
+{
+    // Each piece is taken as the network handed it over (no copy), so the
+    // window's thread does a little per arrival and nothing at the end.
+    while (reply->bytesAvailable() > 0) {
+        QByteArray piece = reply->readAll();
+        if (piece.isEmpty())
+            break;
+        m_received += piece.size();
+        if (m_received > PictureDecoder::kWebMaxBytes)
+            return false;
+        m_pieces.append(std::move(piece));
+    }
+    return true;
+}
+
+void RoundedNetworkImage::refuse(const QString &why)
+{
+    logPrint(u"picture not shown ("_s + m_source.toDisplayString(QUrl::RemoveQuery) + u"): "_s + why);
+    cancel();
+    setStatus(Error);
 }
 
 void RoundedNetworkImage::finish(QNetworkReply *reply)
 {
     // Only the current read is still connected: cancel() disconnects the rest.
-    reply->deleteLater();
-    m_reply = nullptr;
     if (reply->error() != QNetworkReply::NoError) {
+        cancel();
         setStatus(Error);
         return;
     }
-    // Decoded (raster formats only, told by the bytes), kept on disk and
-    // drawn on the picture decoder's worker: a cover of 5600 × 5600 took
-    // 300 ms to decode, all of it a frozen window.
-    const quint64 generation = ++m_generation;
+    if (!gather(reply)) {
+        refuse(overByteLimit());
+        return;
+    }
+    QList<QByteArray> pieces = std::exchange(m_pieces, {});
+    cancel();
+    // Decoded (raster formats only, told by the bytes, within the budget of
+    // a picture from the web), kept on disk and drawn on the picture
+    // decoder's worker: a cover of 5600 × 5600 took 300 ms to decode, all of
+    // it a frozen window.
+    const quint64 generation = m_generation;
     PictureDecoder::Request request;
     request.bound = m_decodeSize;
     request.cover = m_shownSize;
-    QCoro::connect(PictureDecoder::onWorker<Prepared>([bytes = reply->readAll(), request, url = m_source,
+    request.maxPixels = PictureDecoder::kWebMaxPixels;
+    request.maxFrames = PictureDecoder::kWebMaxFrames;
+    QCoro::connect(PictureDecoder::onWorker<Prepared>([pieces = std::move(pieces), request, url = m_source,
                                                        decodeSize = m_decodeSize, shown = m_shownSize,
                                                        plan = drawSpec()] {
-                       PictureDecoder::Decoded decoded = PictureDecoder::decodeBytes(bytes, request);
+                       PictureDecoder::Decoded decoded = PictureDecoder::decodePieces(pieces, request);
                        if (decoded.ok())
                            DecodedImageCache::instance().insert(url, decodeSize, decoded.image, shown);
                        return prepared(std::move(decoded), plan);
@@ -400,7 +450,7 @@ void RoundedNetworkImage::finish(QNetworkReply *reply)
                        if (ready.picture.isNull()) {
                            logPrint(u"picture not shown ("_s + url.toDisplayString(QUrl::RemoveQuery) + u"): "_s
                                     + ready.detail);
-                           setStatus(Error); // not a raster picture
+                           setStatus(Error); // not a raster picture, or over the budget
                            return;
                        }
                        setPicture(ready.picture, ready.drawing, ready.drawnFor);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QPointer>
 #include <QQuickItem>
 #include <QSize>
@@ -98,6 +100,10 @@ private:
     // resize, when a missing copy means load() again) the network.
     void readFromDisk(bool readingBack);
     void fetch();
+    // Takes what has arrived into m_pieces; false once past the byte limit.
+    bool gather(QNetworkReply *reply);
+    // Drops the read and the bytes gathered; the fallback shows.
+    void refuse(const QString &why);
     void finish(QNetworkReply *reply);
     void setStatus(Status status);
     void cancel();
@@ -137,6 +143,11 @@ private:
     qint64 m_textureOf = 0;  // cacheKey() of the drawing the node shows
     QTimer *m_readBack = nullptr;
     QPointer<QNetworkReply> m_reply;
+    // The read's bytes as they came, handed whole to the decoder's worker:
+    // gathered into one array here, a large cover held the window for
+    // seconds copying it.
+    QList<QByteArray> m_pieces;
+    qint64 m_received = 0;
     quint64 m_generation = 0; // of the worker's job whose answer counts
     bool m_waitingToBeShown = false;
     bool m_decodeToShownSize = false;
