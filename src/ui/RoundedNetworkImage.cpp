@@ -4,11 +4,10 @@
 #include "ui/DecodedImageCache.h"
 #include "ui/ImageUtils.h"
 #include "ui/PictureDecoder.h"
+#include "ui/PictureFetch.h"
 
 #include <QCache>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QGuiApplication>
@@ -88,11 +87,6 @@ QImage drawPicture(const QImage &image, const PictureDrawPlan &plan)
     if (opaque)
         drawing.reinterpretAsFormat(QImage::Format_RGB32);
     return drawing;
-}
-
-QString overByteLimit()
-{
-    return u"more than the limit of %1 bytes"_s.arg(PictureDecoder::kWebMaxBytes);
 }
 
 // A decoded picture and, when the view had a box, its drawing.
@@ -267,17 +261,7 @@ void RoundedNetworkImage::cancel()
     m_waitingToBeShown = false;
     m_waitingForSize = false;
     ++m_generation; // a job still on the worker finds no one to answer
-    m_pieces.clear();
-    m_received = 0;
-    if (m_reply) {
-        // Let go without abort(): deleting the reply stops its transfer just
-        // the same, while abort() marks it cancelled, and an answer the
-        // network thread has already queued for it (a 404 that came in just
-        // now) is then a second error that Qt warns about.
-        QNetworkReply *reply = std::exchange(m_reply, nullptr);
-        reply->disconnect(this);
-        reply->deleteLater();
-    }
+    PictureFetch::cancel(std::exchange(m_read, {}));
 }
 
 QString RoundedNetworkImage::cacheKey() const
@@ -363,82 +347,42 @@ void RoundedNetworkImage::readFromDisk(bool readingBack)
 
 void RoundedNetworkImage::fetch()
 {
-    QQmlEngine *engine = qmlEngine(this);
-    QNetworkAccessManager *manager = engine ? engine->networkAccessManager() : nullptr;
-    if (!manager) {
+    if (!qmlEngine(this)) {
         setStatus(Error);
         return;
     }
-    QNetworkRequest request(m_source);
-    // The decoded copy is what is kept (DecodedImageCache), never the original.
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    m_reply = manager->get(request);
-    QNetworkReply *reply = m_reply;
-    m_pieces.clear();
-    m_received = 0;
-    // A picture that says it is over the limit is not read at all.
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > PictureDecoder::kWebMaxBytes)
-            refuse(u"%1 bytes announced, over the limit"_s.arg(length.toLongLong()));
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-        if (!gather(reply))
-            refuse(overByteLimit());
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+    const quint64 generation = ++m_generation;
+    m_read = std::make_shared<PictureFetch::Ticket>();
+    QCoro::connect(PictureFetch::fetch(m_source, PictureDecoder::kWebMaxBytes, m_read), this,
+                   [this, generation](const PictureFetch::Fetched &fetched) {
+                       if (generation != m_generation)
+                           return;
+                       m_read.reset();
+                       if (!fetched.ok) {
+                           if (!fetched.refused.isEmpty())
+                               logPrint(u"picture not shown ("_s + m_source.toDisplayString(QUrl::RemoveQuery)
+                                        + u"): "_s + fetched.refused);
+                           setStatus(Error);
+                           return;
+                       }
+                       decode(fetched.pieces);
+                   });
 }
 
-bool RoundedNetworkImage::gather(QNetworkReply *reply)
+void RoundedNetworkImage::decode(const QList<QByteArray> &pieces)
 {
-    // Each piece is taken as the network handed it over (no copy), so the
-    // window's thread does a little per arrival and nothing at the end.
-    while (reply->bytesAvailable() > 0) {
-        QByteArray piece = reply->readAll();
-        if (piece.isEmpty())
-            break;
-        m_received += piece.size();
-        if (m_received > PictureDecoder::kWebMaxBytes)
-            return false;
-        m_pieces.append(std::move(piece));
-    }
-    return true;
-}
-
-void RoundedNetworkImage::refuse(const QString &why)
-{
-    logPrint(u"picture not shown ("_s + m_source.toDisplayString(QUrl::RemoveQuery) + u"): "_s + why);
-    cancel();
-    setStatus(Error);
-}
-
-void RoundedNetworkImage::finish(QNetworkReply *reply)
-{
-    // Only the current read is still connected: cancel() disconnects the rest.
-    if (reply->error() != QNetworkReply::NoError) {
-        cancel();
-        setStatus(Error);
-        return;
-    }
-    if (!gather(reply)) {
-        refuse(overByteLimit());
-        return;
-    }
-    QList<QByteArray> pieces = std::exchange(m_pieces, {});
-    cancel();
     // Decoded (raster formats only, told by the bytes, within the budget of
     // a picture from the web), kept on disk and drawn on the picture
     // decoder's worker: a cover of 5600 × 5600 took 300 ms to decode, all of
     // it a frozen window.
-    const quint64 generation = m_generation;
+    const quint64 generation = ++m_generation;
     PictureDecoder::Request request;
     request.bound = m_decodeSize;
     request.cover = m_shownSize;
     request.maxPixels = PictureDecoder::kWebMaxPixels;
     request.maxFrames = PictureDecoder::kWebMaxFrames;
-    QCoro::connect(PictureDecoder::onWorker<Prepared>([pieces = std::move(pieces), request, url = m_source,
-                                                       decodeSize = m_decodeSize, shown = m_shownSize,
-                                                       plan = drawSpec()] {
+    QCoro::connect(PictureDecoder::onWorker<Prepared>([pieces, request, url = m_source, decodeSize = m_decodeSize,
+                                                       shown = m_shownSize, plan = drawSpec()] {
                        PictureDecoder::Decoded decoded = PictureDecoder::decodePieces(pieces, request);
                        if (decoded.ok())
                            DecodedImageCache::instance().insert(url, decodeSize, decoded.image, shown);
