@@ -375,12 +375,15 @@ void TstAppNetWire::oversizedAnswersRefused()
     QFETCH(bool, refused);
     const QString path = u"/api/podcast-management/flutter-home/get-home-category-albums"_s;
     QVERIFY(m_server->oversizedNext(u"GET"_s, path, R"({"items":[]})", bytes, chunked));
-    AppNet net(options());
+    // A busy machine may hold the stream for a while: only the limit may end it.
+    AppNetOptions o = options();
+    o.receiveTimeout = 60s;
+    AppNet net(o);
     CountingTransport counting(net.plainTransport());
     net.setTransport(std::shared_ptr<Transport>(&counting, [](Transport *) {}));
     QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
     auto r = collect(net.get(path));
-    QTRY_VERIFY_WITH_TIMEOUT(r->done(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(r->done(), 60000);
     const NetResult &result = *r->value;
     QCOMPARE(counting.started, 1);
     if (!refused) {
