@@ -17,6 +17,7 @@
 // of 100000 frames. Printed per case: the outcome, the time it took, and how
 // far the process's peak resident memory rose above where it stood before.
 #include "support/LoopGaps.h"
+#include "support/PictureBytes.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
 
@@ -27,7 +28,6 @@
 
 #include "BenchApp.h"
 
-#include <QBuffer>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
@@ -46,15 +46,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray pngOf(const QImage &image)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return png;
-}
 
 // Noise of a few bits per channel over a gradient: the picture does not
 // compress away, and its PNG stays inside the limit of a cover's bytes.
@@ -194,12 +185,7 @@ bool prepare(StandinServer &server, const Oversized &c)
         wide.fill(1);
         return server.serveMedia(c.path.mid(7), pngOf(wide));
     }
-    QByteArray gif = QByteArray::fromHex("474946383961" "01000100" "800000" "ffffff" "000000");
-    const QByteArray frame = QByteArray::fromHex("21f904000a000000" "2c00000000010001000002024401" "00");
-    for (int i = 0; i < 100000; ++i)
-        gif += frame;
-    gif += QByteArray::fromHex("3b");
-    return server.serveMedia(c.path.mid(7), gif);
+    return server.serveMedia(c.path.mid(7), manyFrameGif(100000));
 }
 
 QCoro::Task<> ask(AppNet &net, QString path, std::optional<NetResult> *out)

@@ -4,6 +4,7 @@
 #include "support/FailOnWarnings.h"
 #include "support/LogCapture.h"
 #include "support/LoopGaps.h"
+#include "support/PictureBytes.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
 #include "ui/DecodedImageCache.h"
@@ -76,25 +77,6 @@ qreal rimDistance(const QImage &shown, QPointF centre, QRgb picture, qreal from,
                + (share(x, y + 1) * (1 - fx) + share(x + 1, y + 1) * fx) * fy);
     }
     return from + covered;
-}
-
-QByteArray pngOf(const QImage &image)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return png;
-}
-
-// An animated GIF of `frames` frames of one pixel each.
-QByteArray manyFrameGif(int frames)
-{
-    QByteArray gif = QByteArray::fromHex("474946383961" "01000100" "800000" "ffffff" "000000");
-    const QByteArray frame = QByteArray::fromHex("21f904000a000000" "2c00000000010001000002024401" "00");
-    for (int i = 0; i < frames; ++i)
-        gif += frame;
-    return gif + QByteArray::fromHex("3b");
 }
 
 bool isGrey(QRgb pixel)
