@@ -34,9 +34,11 @@ enum class Failure {
 // (the largest seen: 5600 × 5600, 42 MB); one past them is refused before it
 // is decoded, since a decode holds all its pixels at once (20000 × 20000 is
 // 1.6 GB and minutes of a worker) and an animation's frames are counted by
-// reading through every one of them.
+// reading through every one of them. The pixels stay within Qt's own limit
+// for one decoded picture (128 MiB at four bytes a pixel), past which its
+// reader refuses with a warning instead.
 constexpr qint64 kWebMaxBytes = 48ll * 1024 * 1024;
-constexpr qint64 kWebMaxPixels = 40ll * 1000 * 1000;
+constexpr qint64 kWebMaxPixels = 32ll * 1000 * 1000;
 constexpr int kWebMaxFrames = 256;
 
 // Which raster formats count.
