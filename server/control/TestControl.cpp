@@ -15,6 +15,7 @@
 #include <cmath>
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <dirent.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -38,6 +39,10 @@ struct Injection
     bool hasBody = false; // "body" was given (an empty text included)
     std::vector<std::pair<std::string, std::string>> headers;
     int delayMs = 0;
+    // A canned answer of this many bytes: the body, then blanks (still the
+    // same JSON), streamed instead of held, for clients' answer-size limits.
+    qint64 padTo = 0;
+    bool chunked = false; // sent without a Content-Length
 };
 
 struct LogEntry
@@ -114,8 +119,46 @@ Injection injectionOf(const QJsonObject &object)
     for (auto it = headers.constBegin(); it != headers.constEnd(); ++it)
         injection.headers.emplace_back(it.key().toStdString(), it.value().toString().toStdString());
     injection.delayMs = qMax(0, object.value(QStringLiteral("delayMs")).toInt(0));
+    injection.padTo = qint64(object.value(QStringLiteral("padTo")).toDouble(0));
+    injection.chunked = object.value(QStringLiteral("chunked")).toBool(false);
     return injection;
 }
+
+// Streams `body` followed by blanks up to `total` bytes, a piece at a time, so
+// that an answer far larger than any real one costs the server no memory.
+class PaddedBody
+{
+public:
+    PaddedBody(QByteArray body, qint64 total) : m_body(std::move(body)), m_total(size_t(total)) {}
+
+    // Writes from `offset` at most `length` bytes; false once the client went.
+    bool write(size_t offset, size_t length, httplib::DataSink &sink) const
+    {
+        static const std::string blanks(64 * 1024, ' ');
+        const size_t end = std::min(m_total, offset + std::min(length, blanks.size()));
+        std::string piece;
+        piece.reserve(end - offset);
+        for (size_t at = offset; at < end;) {
+            if (at < size_t(m_body.size())) {
+                const size_t n = std::min(end, size_t(m_body.size())) - at;
+                piece.append(m_body.constData() + at, n);
+                at += n;
+            } else {
+                piece.append(blanks, 0, end - at);
+                at = end;
+            }
+        }
+        return sink.write(piece.data(), piece.size());
+    }
+    size_t total() const { return m_total; }
+
+private:
+    QByteArray m_body;
+    size_t m_total;
+};
+
+// The largest padded answer: far beyond any client's limit, and still bounded.
+constexpr qint64 kMaxPaddedBytes = 512ll * 1024 * 1024;
 
 // Closes the request's own socket before any answer is written: the client
 // sees the connection drop, not an answer.
@@ -343,6 +386,24 @@ bool applyInjected(const httplib::Request &req, httplib::Response &res)
     res.status = injection.status;
     const QString type = injection.contentType.isEmpty() ? QStringLiteral("application/json; charset=utf-8")
                                                          : injection.contentType;
+    if (injection.padTo > injection.body.size()) {
+        auto body = std::make_shared<PaddedBody>(injection.body, injection.padTo);
+        if (injection.chunked) {
+            res.set_chunked_content_provider(type.toStdString(), [body](size_t offset, httplib::DataSink &sink) {
+                if (offset >= body->total()) {
+                    sink.done();
+                    return true;
+                }
+                return body->write(offset, body->total() - offset, sink);
+            });
+        } else {
+            res.set_content_provider(body->total(), type.toStdString(),
+                                     [body](size_t offset, size_t length, httplib::DataSink &sink) {
+                                         return body->write(offset, length, sink);
+                                     });
+        }
+        return true;
+    }
     res.set_content(injection.body.toStdString(), type.toStdString());
     return true;
 }
@@ -403,6 +464,8 @@ void addCanned(const QJsonObject &canned)
     checkStatus(canned);
     Injection injection = injectionOf(canned);
     injection.mode = QStringLiteral("canned");
+    if (injection.padTo < 0 || injection.padTo > kMaxPaddedBytes)
+        throwValidation(QStringLiteral("padTo 必须在 0 到 536870912 之间"));
     QMutexLocker lock(&g_mutex);
     g_injections.push_back(injection);
 }

@@ -13,6 +13,7 @@ enum class NetErrorKind {
     Timeout,     // the client's own connect or receive timer fired
     Certificate, // the TLS handshake failed
     Cancelled,   // aborted by someone else
+    TooLarge,    // the answer passed the client's size limit and was dropped
     Unknown,     // anything else, e.g. the server closed the connection mid-request
 };
 

@@ -12,6 +12,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -30,7 +31,7 @@ namespace {
 QList<QPointer<QNetworkReply>> g_inFlight;
 
 // Why the transport ended a reply itself.
-enum class TimerFired { None, Connect, Receive, Redirect };
+enum class TimerFired { None, Connect, Receive, Redirect, TooLarge };
 
 int portOf(const QUrl &url)
 {
@@ -229,6 +230,27 @@ QCoro::Task<TransportReply> PlainTransport::fetch(TransportRequest request)
         if (request.receiveTimeout.count() > 0)
             receiveTimer.start(request.receiveTimeout);
     };
+    // An answer over the limit ends as soon as it says so (its length) or
+    // passes it (a chunked one): what arrived is dropped, never gathered.
+    // The mark is set at once: the last piece may finish the reply before the
+    // abort's turn comes.
+    const qint64 limit = request.maxAnswerBytes;
+    bool tooLarge = false;
+    const auto refuse = [abortLater, &tooLarge] {
+        if (!std::exchange(tooLarge, true))
+            abortLater(TimerFired::TooLarge);
+    };
+    if (limit > 0) {
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, &listening, [refuse, raw, limit] {
+            const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > limit)
+                refuse();
+        });
+        QObject::connect(raw, &QNetworkReply::downloadProgress, &listening, [refuse, limit](qint64 received, qint64) {
+            if (received > limit)
+                refuse();
+        });
+    }
     QObject::connect(raw, &QNetworkReply::requestSent, &listening, startReceiving);
     QObject::connect(raw, &QNetworkReply::requestSent, &listening, [&requestSent] { requestSent = true; });
     QObject::connect(raw, &QNetworkReply::metaDataChanged, &listening, startReceiving);
@@ -257,7 +279,7 @@ QCoro::Task<TransportReply> PlainTransport::fetch(TransportRequest request)
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError code = reply->error();
     out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    if (reply->isOpen())
+    if (reply->isOpen() && !tooLarge)
         out.body = reply->readAll();
 
     if (fired == TimerFired::Redirect) {
@@ -269,6 +291,16 @@ QCoro::Task<TransportReply> PlainTransport::fetch(TransportRequest request)
         e.message = badResponseMessage(e.statusCode,
                                        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(), {});
         out.statusCode = e.statusCode;
+        out.error = e;
+        out.body.clear();
+        co_return out;
+    }
+    if (tooLarge) {
+        NetError e;
+        e.kind = NetErrorKind::TooLarge;
+        e.message = u"Answer larger than %1 bytes"_s.arg(request.maxAnswerBytes);
+        LogUtils::network(u"dropped an answer over the size limit: "_s
+                          + request.url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery));
         out.error = e;
         out.body.clear();
         co_return out;

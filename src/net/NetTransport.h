@@ -19,12 +19,18 @@ using HeaderList = QList<std::pair<QByteArray, QByteArray>>;
 // direct route); a QHttpMultiPart would be consumed by the first send.
 struct TransportRequest
 {
+    // No answer of the REST API comes near this; one that passes it (a broken
+    // or hostile server, a wrong base URL serving a file) is refused as soon
+    // as it does, instead of being held and parsed whole.
+    static constexpr qint64 kMaxAnswerBytes = 16ll * 1024 * 1024;
+
     QByteArray method;
     QUrl url;
     HeaderList headers; // in sending order
     QByteArray body;
     std::chrono::milliseconds connectTimeout{15000};
     std::chrono::milliseconds receiveTimeout{30000};
+    qint64 maxAnswerBytes = kMaxAnswerBytes; // 0: none
 };
 
 struct TransportReply

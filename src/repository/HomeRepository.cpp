@@ -43,7 +43,12 @@ QCoro::Task<QList<HomeCategoryBean>> HomeRepository::queryHomeRecommendCategoryD
 
 QCoro::Task<QList<HomeCategoryBean>> HomeRepository::queryCategoryAndAlbumData(QVariantMap query) const
 {
-    return Repo::fetch<QList<HomeCategoryBean>>(
+    return Repo::valueOf(topCategoryAlbumsResult(std::move(query)));
+}
+
+QCoro::Task<RepoResult<QList<HomeCategoryBean>>> HomeRepository::topCategoryAlbumsResult(QVariantMap query) const
+{
+    return Repo::fetchResult<QList<HomeCategoryBean>>(
         homeCall(u"queryCategoryAndAlbumData"_s), RepoRequest::get(topCategoryAlbumsPath, QueryParams::fromMap(query)),
         &Repo::list<HomeCategoryBean>);
 }

@@ -74,6 +74,8 @@ public:
     QCoro::Task<RepoResult<QList<BannerBean>>> homeBannersResult() const;
     QCoro::Task<RepoResult<QList<HomeTopBean>>> topTabsResult() const;
     QCoro::Task<RepoResult<QList<HomeCategoryBean>>> homeCategoriesResult() const;
+    // {"CategoryId"}: a category tab's sections.
+    QCoro::Task<RepoResult<QList<HomeCategoryBean>>> topCategoryAlbumsResult(QVariantMap query) const;
     QCoro::Task<RepoResult<QList<RecommendHotTagBean>>> hotTagsResult(QVariantMap query) const;
     QCoro::Task<RepoResult<QList<AudioBean>>> todayEpisodesResult(QVariantMap query) const;
 

@@ -58,6 +58,18 @@ Decoded decode(QIODevice *device, const Request &request)
         return out;
     }
     const QSize stored = reader.size();
+    if (request.maxPixels > 0 && (!stored.isValid() || qint64(stored.width()) * stored.height() > request.maxPixels)) {
+        out.failure = Failure::TooLarge;
+        out.detail = stored.isValid() ? u"%1 x %2 pixels, over the budget"_s.arg(stored.width()).arg(stored.height())
+                                      : u"no size in its header"_s;
+        return out;
+    }
+    const int frames = request.maxFrames > 0 && reader.supportsAnimation() ? reader.imageCount() : 0;
+    if (frames > request.maxFrames) {
+        out.failure = Failure::TooLarge;
+        out.detail = u"%1 frames, over the budget"_s.arg(frames);
+        return out;
+    }
     if (request.exact.isValid()) {
         reader.setScaledSize(request.exact);
     } else if (stored.isValid() && !stored.isEmpty()) {
@@ -94,6 +106,20 @@ Decoded decodeBytes(const QByteArray &bytes, const Request &request)
     return decode(&buffer, request);
 }
 
+Decoded decodePieces(const QList<QByteArray> &pieces, const Request &request)
+{
+    if (pieces.size() == 1)
+        return decodeBytes(pieces.constFirst(), request);
+    qsizetype total = 0;
+    for (const QByteArray &piece : pieces)
+        total += piece.size();
+    QByteArray bytes;
+    bytes.reserve(total);
+    for (const QByteArray &piece : pieces)
+        bytes.append(piece);
+    return decodeBytes(bytes, request);
+}
+
 Decoded decodeFile(const QString &path, const Request &request)
 {
     // Only a plain file: opening a named pipe would wait for a writer.
@@ -118,6 +144,8 @@ QString failureText(Failure failure)
         return u"不是支持的图片格式"_s;
     case Failure::Damaged:
         return u"图片已损坏，无法读取"_s;
+    case Failure::TooLarge:
+        return u"图片过大，无法读取"_s;
     }
     return {};
 }

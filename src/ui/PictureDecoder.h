@@ -27,7 +27,19 @@ enum class Failure {
     Unreadable, // the file could not be opened
     NotPicture, // not one of the raster formats
     Damaged,    // a raster format that does not decode
+    TooLarge,   // over the request's budget of bytes, pixels or frames
 };
+
+// What a picture from the network may take. Real covers stay well inside
+// (the largest seen: 5600 × 5600, 42 MB); one past them is refused before it
+// is decoded, since a decode holds all its pixels at once (20000 × 20000 is
+// 1.6 GB and minutes of a worker) and an animation's frames are counted by
+// reading through every one of them. The pixels stay within Qt's own limit
+// for one decoded picture (128 MiB at four bytes a pixel), past which its
+// reader refuses with a warning instead.
+constexpr qint64 kWebMaxBytes = 48ll * 1024 * 1024;
+constexpr qint64 kWebMaxPixels = 32ll * 1000 * 1000;
+constexpr int kWebMaxFrames = 256;
 
 // Which raster formats count.
 enum class Formats {
@@ -45,6 +57,9 @@ struct Request
     // Exactly this size, proportions not kept (when valid; the others are
     // then ignored).
     QSize exact;
+    // Refused unread past these, told by the picture's header (0: no limit).
+    qint64 maxPixels = 0;
+    int maxFrames = 0;
 };
 
 struct Decoded
@@ -60,6 +75,9 @@ QList<QByteArray> formats(Formats which);
 // Decodes on the calling thread (a worker).
 Decoded decode(QIODevice *device, const Request &request);
 Decoded decodeBytes(const QByteArray &bytes, const Request &request);
+// The same for bytes gathered piece by piece as they arrived: they are joined
+// here, on the worker, not on the thread that gathered them.
+Decoded decodePieces(const QList<QByteArray> &pieces, const Request &request);
 Decoded decodeFile(const QString &path, const Request &request);
 
 // The decoder's workers: two, so that a page of huge covers leaves the

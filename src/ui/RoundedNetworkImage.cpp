@@ -4,11 +4,10 @@
 #include "ui/DecodedImageCache.h"
 #include "ui/ImageUtils.h"
 #include "ui/PictureDecoder.h"
+#include "ui/PictureFetch.h"
 
 #include <QCache>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QGuiApplication>
@@ -262,15 +261,7 @@ void RoundedNetworkImage::cancel()
     m_waitingToBeShown = false;
     m_waitingForSize = false;
     ++m_generation; // a job still on the worker finds no one to answer
-    if (m_reply) {
-        // Let go without abort(): deleting the reply stops its transfer just
-        // the same, while abort() marks it cancelled, and an answer the
-        // network thread has already queued for it (a 404 that came in just
-        // now) is then a second error that Qt warns about.
-        QNetworkReply *reply = std::exchange(m_reply, nullptr);
-        reply->disconnect(this);
-        reply->deleteLater();
-    }
+    PictureFetch::cancel(std::exchange(m_read, {}));
 }
 
 QString RoundedNetworkImage::cacheKey() const
@@ -356,40 +347,43 @@ void RoundedNetworkImage::readFromDisk(bool readingBack)
 
 void RoundedNetworkImage::fetch()
 {
-    QQmlEngine *engine = qmlEngine(this);
-    QNetworkAccessManager *manager = engine ? engine->networkAccessManager() : nullptr;
-    if (!manager) {
+    if (!qmlEngine(this)) {
         setStatus(Error);
         return;
     }
-    QNetworkRequest request(m_source);
-    // The decoded copy is what is kept (DecodedImageCache), never the original.
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    m_reply = manager->get(request);
-    QNetworkReply *reply = m_reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+    const quint64 generation = ++m_generation;
+    m_read = std::make_shared<PictureFetch::Ticket>();
+    QCoro::connect(PictureFetch::fetch(m_source, PictureDecoder::kWebMaxBytes, m_read), this,
+                   [this, generation](const PictureFetch::Fetched &fetched) {
+                       if (generation != m_generation)
+                           return;
+                       m_read.reset();
+                       if (!fetched.ok) {
+                           if (!fetched.refused.isEmpty())
+                               logPrint(u"picture not shown ("_s + m_source.toDisplayString(QUrl::RemoveQuery)
+                                        + u"): "_s + fetched.refused);
+                           setStatus(Error);
+                           return;
+                       }
+                       decode(fetched.pieces);
+                   });
 }
 
-void RoundedNetworkImage::finish(QNetworkReply *reply)
+void RoundedNetworkImage::decode(const QList<QByteArray> &pieces)
 {
-    // Only the current read is still connected: cancel() disconnects the rest.
-    reply->deleteLater();
-    m_reply = nullptr;
-    if (reply->error() != QNetworkReply::NoError) {
-        setStatus(Error);
-        return;
-    }
-    // Decoded (raster formats only, told by the bytes), kept on disk and
-    // drawn on the picture decoder's worker: a cover of 5600 × 5600 took
-    // 300 ms to decode, all of it a frozen window.
+    // Decoded (raster formats only, told by the bytes, within the budget of
+    // a picture from the web), kept on disk and drawn on the picture
+    // decoder's worker: a cover of 5600 × 5600 took 300 ms to decode, all of
+    // it a frozen window.
     const quint64 generation = ++m_generation;
     PictureDecoder::Request request;
     request.bound = m_decodeSize;
     request.cover = m_shownSize;
-    QCoro::connect(PictureDecoder::onWorker<Prepared>([bytes = reply->readAll(), request, url = m_source,
-                                                       decodeSize = m_decodeSize, shown = m_shownSize,
-                                                       plan = drawSpec()] {
-                       PictureDecoder::Decoded decoded = PictureDecoder::decodeBytes(bytes, request);
+    request.maxPixels = PictureDecoder::kWebMaxPixels;
+    request.maxFrames = PictureDecoder::kWebMaxFrames;
+    QCoro::connect(PictureDecoder::onWorker<Prepared>([pieces, request, url = m_source, decodeSize = m_decodeSize,
+                                                       shown = m_shownSize, plan = drawSpec()] {
+                       PictureDecoder::Decoded decoded = PictureDecoder::decodePieces(pieces, request);
                        if (decoded.ok())
                            DecodedImageCache::instance().insert(url, decodeSize, decoded.image, shown);
                        return prepared(std::move(decoded), plan);
@@ -400,7 +394,7 @@ void RoundedNetworkImage::finish(QNetworkReply *reply)
                        if (ready.picture.isNull()) {
                            logPrint(u"picture not shown ("_s + url.toDisplayString(QUrl::RemoveQuery) + u"): "_s
                                     + ready.detail);
-                           setStatus(Error); // not a raster picture
+                           setStatus(Error); // not a raster picture, or over the budget
                            return;
                        }
                        setPicture(ready.picture, ready.drawing, ready.drawnFor);

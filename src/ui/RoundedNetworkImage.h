@@ -1,22 +1,26 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QPointer>
 #include <QQuickItem>
 #include <QSize>
 #include <QTimer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 
-class QNetworkReply;
 struct PictureDrawPlan;
+namespace PictureFetch {
+struct Ticket;
+}
 
 // A picture from the web (http or https only; any other address is an error
 // and nothing is read; raster formats only, told by the bytes: anything else
-// is an error) decoded on the picture decoder's worker no larger than
-// decodeSize, drawn with rounded
-// corners and a box fit. Loads through the QML engine's network access
-// manager; decoded pictures are kept in memory and on disk
+// is an error) read on the picture fetch thread (PictureFetch) and decoded
+// on the picture decoder's worker no larger than decodeSize, drawn with
+// rounded corners and a box fit. Decoded pictures are kept in memory and on disk
 // (DecodedImageCache), keyed by address and decode size. A picture that is
 // not in memory is read only once the view is shown. With decodeToShownSize
 // it is decoded no larger than the view's box in device pixels either (just
@@ -98,7 +102,7 @@ private:
     // resize, when a missing copy means load() again) the network.
     void readFromDisk(bool readingBack);
     void fetch();
-    void finish(QNetworkReply *reply);
+    void decode(const QList<QByteArray> &pieces);
     void setStatus(Status status);
     void cancel();
     QString cacheKey() const;
@@ -136,7 +140,7 @@ private:
     QString m_drawingKey;
     qint64 m_textureOf = 0;  // cacheKey() of the drawing the node shows
     QTimer *m_readBack = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    std::shared_ptr<PictureFetch::Ticket> m_read; // the network read under way
     quint64 m_generation = 0; // of the worker's job whose answer counts
     bool m_waitingToBeShown = false;
     bool m_decodeToShownSize = false;

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void scalarAnswers();
     void failureKinds_data();
     void failureKinds();
+    void oversizedAnswersRefused_data();
+    void oversizedAnswersRefused();
     void queuedRequestsTimedFromTheirSending();
     void redirectsStayOnTheOrigin_data();
     void redirectsStayOnTheOrigin();
@@ -348,6 +350,53 @@ void TstAppNetWire::failureKinds()
     QCOMPARE(toasts.size(), 1);
     QCOMPARE(toasts.at(0).at(0).toString(), toast);
     QCOMPARE(m_loginPushes, 0);
+}
+
+// An answer larger than any the API gives is a failure with the usual toast,
+// found from its length before its body, or counted as a chunked one arrives
+// (stopped there: the row of 256 MiB would otherwise be read and parsed
+// whole); one at the limit is still an answer.
+void TstAppNetWire::oversizedAnswersRefused_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<bool>("refused");
+    const qint64 limit = TransportRequest::kMaxAnswerBytes;
+    QTest::addRow("length one byte over") << limit + 1 << false << true;
+    QTest::addRow("chunked, 256 MiB") << 256ll * 1024 * 1024 << true << true;
+    QTest::addRow("chunked, one byte over") << limit + 1 << true << true;
+    QTest::addRow("at the limit") << limit << false << false;
+}
+
+void TstAppNetWire::oversizedAnswersRefused()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(bool, chunked);
+    QFETCH(bool, refused);
+    const QString path = u"/api/podcast-management/flutter-home/get-home-category-albums"_s;
+    QVERIFY(m_server->oversizedNext(u"GET"_s, path, R"({"items":[]})", bytes, chunked));
+    // A busy machine may hold the stream for a while: only the limit may end it.
+    AppNetOptions o = options();
+    o.receiveTimeout = 60s;
+    AppNet net(o);
+    CountingTransport counting(net.plainTransport());
+    net.setTransport(std::shared_ptr<Transport>(&counting, [](Transport *) {}));
+    QSignalSpy toasts(&ToastHost::instance(), &ToastHost::toastRequested);
+    auto r = collect(net.get(path));
+    QTRY_VERIFY_WITH_TIMEOUT(r->done(), 60000);
+    const NetResult &result = *r->value;
+    QCOMPARE(counting.started, 1);
+    if (!refused) {
+        QVERIFY(result.ok());
+        QCOMPARE(result.object().value(u"items"_s).toArray().size(), 0);
+        QCOMPARE(toasts.size(), 0);
+        return;
+    }
+    QVERIFY(!result.ok());
+    QCOMPARE(int(result.error().kind), int(NetErrorKind::TooLarge));
+    QVERIFY(!result.failure().message.value_or(QString()).isEmpty());
+    QCOMPARE(toasts.size(), 1);
+    QCOMPARE(toasts.at(0).at(0).toString(), u"网络异常，稍后再试"_s);
 }
 
 // Qt sends six requests at once to a host; the rest wait in its queue. With a

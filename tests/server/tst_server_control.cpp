@@ -170,6 +170,15 @@ void TstServerControl::cannedAnswers()
     const auto text = m_server.send("POST", kDevice, "{}");
     QCOMPARE(text.body, QByteArray("true"));
     QCOMPARE(text.header("Content-Type"), QByteArray("text/plain"));
+
+    // Padded to a size: the body, then blanks; with its length or chunked.
+    for (const bool chunked : {false, true}) {
+        QVERIFY(m_server.oversizedNext(u"GET"_s, kSetting, R"({"a":1})", 100000, chunked));
+        const auto padded = m_server.get(kSetting);
+        QCOMPARE(padded.body.size(), 100000);
+        QCOMPARE(padded.json().toObject().value(u"a"_s).toInt(), 1);
+        QCOMPARE(padded.header("Content-Length").isEmpty(), chunked);
+    }
 }
 
 void TstServerControl::injectedAnswersGoOutAsGiven_data()
@@ -239,6 +248,8 @@ void TstServerControl::badInjectionsRefused_data()
     QTest::addRow("unknown mode") << u"faults"_s << QJsonObject{{u"mode"_s, u"explode"_s}};
     QTest::addRow("canned status 0") << u"canned"_s << QJsonObject{{u"status"_s, 0}};
     QTest::addRow("canned status 1000") << u"canned"_s << QJsonObject{{u"status"_s, 1000}};
+    QTest::addRow("canned padTo over 512 MiB") << u"canned"_s << QJsonObject{{u"padTo"_s, 536870913.0}};
+    QTest::addRow("canned padTo negative") << u"canned"_s << QJsonObject{{u"padTo"_s, -1}};
 }
 
 void TstServerControl::badInjectionsRefused()

@@ -301,6 +301,15 @@ bool StandinServer::canned(const QString &method, const QString &path, int statu
     return postControl(u"/_standin/canned"_s, answer);
 }
 
+bool StandinServer::oversizedNext(const QString &method, const QString &path, const QByteArray &body, qint64 bytes,
+                                  bool chunked)
+{
+    return postControl(u"/_standin/canned"_s,
+                       QJsonObject{{u"method"_s, method}, {u"path"_s, path}, {u"status"_s, 200},
+                                   {u"body"_s, QString::fromUtf8(body)}, {u"padTo"_s, double(bytes)},
+                                   {u"chunked"_s, chunked}});
+}
+
 QJsonArray StandinServer::outbox(const QString &email)
 {
     return get(u"/_standin/outbox?email="_s + QString::fromLatin1(QUrl::toPercentEncoding(email)))

@@ -84,6 +84,10 @@ public:
     bool canned(const QString &method, const QString &path, int status, const QByteArray &body,
                 const QString &contentType = QStringLiteral("application/json; charset=utf-8"), int count = 1,
                 const QJsonObject &query = {});
+    // The next matching request gets a 200 whose JSON `body` is padded with
+    // blanks to `bytes` (streamed by the server; chunked: no Content-Length).
+    bool oversizedNext(const QString &method, const QString &path, const QByteArray &body, qint64 bytes,
+                       bool chunked = false);
     QJsonArray outbox(const QString &email);      // newest first
     QString latestCode(const QString &email);     // empty when none
     bool setThrottle(qint64 bytesPerSecond);      // 0: off

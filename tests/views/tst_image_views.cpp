@@ -2,12 +2,15 @@
 #include "base/LogUtils.h"
 #include "support/QmlHarness.h" // releaseClosedWindowPictures()
 #include "support/FailOnWarnings.h"
+#include "support/LogCapture.h"
 #include "support/LoopGaps.h"
+#include "support/PictureBytes.h"
 #include "support/StandinServer.h"
 #include "support/TempAppDirs.h"
 #include "ui/DecodedImageCache.h"
 #include "ui/ImageUtils.h"
 #include "ui/OrientationUtils.h"
+#include "ui/PictureDecoder.h"
 #include "ui/RoundedNetworkImage.h"
 
 #include <QBuffer>
@@ -105,6 +108,8 @@ private Q_SLOTS:
     void roundPictureStaysRoundTurned();
     void hugeCoverKeepsTheWindowTurning();
     void vectorPictureRefusedUnopened();
+    void oversizedPicturesFallBackUndecoded_data();
+    void oversizedPicturesFallBackUndecoded();
 
 private:
     std::unique_ptr<QQmlApplicationEngine> load(const QString &file, const QVariantMap &properties = {});
@@ -568,6 +573,52 @@ void TstImageViews::vectorPictureRefusedUnopened()
     char events[4096];
     const ssize_t read = ::read(watch, events, sizeof events);
     QVERIFY2(read <= 0, "the file the picture names was opened");
+}
+
+void TstImageViews::oversizedPicturesFallBackUndecoded_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<QString>("why");
+    // A picture that would decode, with more bytes behind it than any cover has.
+    QByteArray padded = pngOf(noise(3));
+    padded.append(QByteArray(PictureDecoder::kWebMaxBytes + 1 - padded.size(), '\0'));
+    QTest::addRow("bytes, with its length") << padded << false << u"announced, over the limit"_s;
+    QTest::addRow("bytes, chunked") << padded << true << u"more than the limit of"_s;
+    // 7000 × 7000 one-bit pixels: small to send, 49 million pixels to decode.
+    QImage wide(7000, 7000, QImage::Format_Mono);
+    wide.fill(1);
+    QTest::addRow("pixels") << pngOf(wide) << false << u"7000 x 7000 pixels, over the budget"_s;
+    QTest::addRow("frames") << manyFrameGif(3000) << false << u"3000 frames, over the budget"_s;
+}
+
+// Covers past the limit of bytes, pixels or frames: the fallback shows, and
+// the log says which limit refused it before any decode.
+void TstImageViews::oversizedPicturesFallBackUndecoded()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, chunked);
+    QFETCH(QString, why);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u',');
+    const QString path = u"/media/image/oversized-"_s + tag + u".png"_s;
+    if (chunked) {
+        // Raw bytes cannot travel as the canned body's text: the server pads
+        // a picture's first bytes with blanks, as many as the row's bytes.
+        QVERIFY(m_server->oversizedNext(u"GET"_s, path, "GIF89a", bytes.size(), true));
+    } else {
+        QVERIFY(m_server->serveMedia(path.mid(u"/media/"_s.size()), bytes));
+    }
+    LogCapture log;
+    const QString address = m_server->baseUrl().toString() + path;
+    auto engine = load(u"AddressScene.qml"_s, {{u"address"_s, address}});
+    QVERIFY(!engine->rootObjects().isEmpty());
+    auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QQuickItem *normal = item(window, u"normal"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(normal->property("failed").toBool(), 15000);
+    QTRY_COMPARE(item(window, u"raw"_s)->property("status").toInt(), int(RoundedNetworkImage::Error));
+    QVERIFY(!normal->property("loaded").toBool());
+    QTRY_VERIFY2(log.containsPart(why), qPrintable(log.lines().join(u'\n')));
 }
 
 QTEST_MAIN(TstImageViews)

@@ -151,6 +151,7 @@ Page {
             RecommendSection {
                 objectName: "featuredSection"
                 visible: !root.viewModel.isInitialLoading && root.viewModel.hasFeaturedCategory
+                         && !root.viewModel.sectionsFailed
                 width: parent.width
                 pageState: recommendState
                 categoryId: root.viewModel.featuredCategory.category.id

@@ -9,7 +9,8 @@ Item {
     required property StateHomeRecommendPage pageState
     required property HomeRecommendViewModel viewModel
     readonly property bool loading: viewModel.isCategoryLoading
-    readonly property bool failed: !loading && viewModel.isError && viewModel.categoryList.length === 0
+    readonly property bool failed: !loading
+        && (viewModel.sectionsFailed || (viewModel.isError && viewModel.categoryList.length === 0))
 
     implicitHeight: loading ? 60 + loadingColumn.height + 60
                             : failed ? 60 + errorColumn.height + 60 : sections.height

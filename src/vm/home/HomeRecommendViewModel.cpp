@@ -240,7 +240,18 @@ QCoro::Task<> HomeRecommendViewModel::queryHomeBigCategoryData()
     QPointer<HomeRecommendViewModel> self(this);
     HomeRepository repo;
     auto request = repo.homeCategoriesResult();
-    const RepoResult<QList<HomeCategoryBean>> answer = co_await request;
+    RepoResult<QList<HomeCategoryBean>> answer = RepoResult<QList<HomeCategoryBean>>::failed({});
+    try {
+        answer = co_await request;
+    } catch (...) {
+        // Records the app cannot read: the sections' place says so (the
+        // error still goes to the caller, which logs it).
+        if (self && m_selectedTabId.isEmpty()) {
+            m_sectionsFailed = true;
+            Q_EMIT changed();
+        }
+        throw;
+    }
     if (!self)
         co_return;
     if (!answer.ok())
@@ -251,6 +262,7 @@ QCoro::Task<> HomeRecommendViewModel::queryHomeBigCategoryData()
         logPrint(u"请求已过期，忽略 (home categories)"_s);
         co_return;
     }
+    m_sectionsFailed = !answer.ok();
     m_categoryList.clear();
     if (!categories.isEmpty()) {
         m_featuredCategory = categories.first();
@@ -416,6 +428,7 @@ void HomeRecommendViewModel::changeCheckedTabIndexValue(const QString &tabId)
     m_categoryList.clear();
     m_featuredCategory.reset();
     m_featuredAlbumList.clear();
+    m_sectionsFailed = false;
     m_isInitialLoading = true;
     clearError();
     Q_EMIT changed();
@@ -477,17 +490,20 @@ QCoro::Task<> HomeRecommendViewModel::queryCategoryAndAlbumListByTab(QString cat
         co_return;
     }
     m_isCategoryLoading = true;
+    m_sectionsFailed = false;
     clearError();
     Q_EMIT changed();
     try {
         HomeRepository repo;
-        auto request = repo.queryCategoryAndAlbumData({{u"CategoryId"_s, categoryId}});
-        const QList<HomeCategoryBean> categories = co_await request;
+        auto request = repo.topCategoryAlbumsResult({{u"CategoryId"_s, categoryId}});
+        const RepoResult<QList<HomeCategoryBean>> answer = co_await request;
         if (!self)
             co_return;
+        const QList<HomeCategoryBean> categories = answer.valueOr({});
         if (requestId && !isCurrent(*requestId)) {
             logPrint(staleLine(u"请求已过期，忽略频道数据结果"_s, *requestId, m_currentRequestId));
         } else {
+            m_sectionsFailed = !answer.ok();
             m_categoryList.clear();
             if (!categories.isEmpty()) {
                 m_featuredCategory = categories.first();
@@ -507,6 +523,7 @@ QCoro::Task<> HomeRecommendViewModel::queryCategoryAndAlbumListByTab(QString cat
             logPrint(staleLine(u"请求已过期，忽略错误"_s, *requestId, m_currentRequestId) + u" "_s
                      + describeException(std::current_exception()));
         } else {
+            m_sectionsFailed = true;
             setError(u"加载频道数据失败，请重试"_s);
         }
     }
@@ -551,6 +568,7 @@ void HomeRecommendViewModel::refreshDoSomething()
         m_categoryList.clear();
         m_hotTagList.clear();
         m_featuredAlbumList.clear();
+        m_sectionsFailed = false;
         if (!m_selectedTabId.isEmpty()) {
             ++m_requestCounter;
             m_currentRequestId = m_requestCounter;

@@ -50,6 +50,9 @@ class HomeRecommendViewModel : public QObject
     Q_PROPERTY(bool isError READ isError NOTIFY changed)
     Q_PROPERTY(QString errorMsg READ errorMsg NOTIFY changed)
     Q_PROPERTY(bool isCategoryLoading READ isCategoryLoading NOTIFY changed)
+    // The selected tab's sections (the featured one with them) did not load:
+    // their place shows the error with 重试 instead of nothing.
+    Q_PROPERTY(bool sectionsFailed READ sectionsFailed NOTIFY changed)
     Q_PROPERTY(bool isTagLoading READ isTagLoading NOTIFY changed)
     Q_PROPERTY(int requestCounter READ requestCounter NOTIFY changed)
     Q_PROPERTY(int currentRequestId READ currentRequestId NOTIFY changed)
@@ -89,6 +92,7 @@ public:
     bool isError() const { return m_isError; }
     QString errorMsg() const { return m_errorMsg; }
     bool isCategoryLoading() const { return m_isCategoryLoading; }
+    bool sectionsFailed() const { return m_sectionsFailed; }
     bool isTagLoading() const { return m_isTagLoading; }
     int requestCounter() const { return m_requestCounter; }
     int currentRequestId() const { return m_currentRequestId; }
@@ -193,6 +197,7 @@ private:
     bool m_isError = false;
     QString m_errorMsg;
     bool m_isCategoryLoading = false;
+    bool m_sectionsFailed = false;
     bool m_isTagLoading = false;
     int m_requestCounter = 0;
     // Requests of the tab's load that failed (server away, error answer);
