@@ -310,7 +310,8 @@ void TstDesktopEdges::miniBarLineInTheColumn()
                             + edges::describe(column)));
 }
 
-// 收藏 → 合集 → ⋮: the album's menu opens over the column its row keeps to.
+// 收藏 → 合集 → ⋮ → 分享: the album's menu and then its share panel open
+// over the column its row keeps to.
 void TstDesktopEdges::albumMenuInTheColumn_data()
 {
     QTest::addColumn<QSize>("size");
@@ -336,8 +337,20 @@ void TstDesktopEdges::albumMenuInTheColumn()
     const QRectF column = edges::column(size);
     QTRY_VERIFY2(column.adjusted(-0.5, 0, 0.5, 0).contains(onScene(face)),
                  qPrintable(u"menu at "_s + edges::describe(onScene(face)) + u", column "_s + edges::describe(column)));
-    QMetaObject::invokeMethod(menu, "close");
-    QTRY_VERIFY(!menu->property("visible").toBool());
+    // 分享: the share panel opens by the button, over the same column.
+    QQuickItem *share = nullptr;
+    for (QQuickItem *entry : PageRig::menuEntries(menu))
+        if (entry->objectName() == u"shareEntry")
+            share = entry;
+    QVERIFY(share);
+    m_rig.click(share);
+    QQuickItem *panel = nullptr;
+    QTRY_VERIFY((panel = visible(u"sharePanel"_s)) && panel->width() > 0);
+    QTRY_VERIFY2(column.adjusted(-0.5, 0, 0.5, 0).contains(onScene(panel)),
+                 qPrintable(u"share panel at "_s + edges::describe(onScene(panel)) + u", column "_s
+                            + edges::describe(column)));
+    QTest::keyClick(m_rig.window(), Qt::Key_Escape);
+    QTRY_VERIFY(!visible(u"sharePanel"_s));
 }
 
 // A bar's trailing text action ends the page margin short of the window's
@@ -425,10 +438,16 @@ void TstDesktopEdges::playerBarHidesTheScrolledPage()
     QVERIFY(bar && list && title);
     QTRY_VERIFY(m_rig.settled() && !title->property("text").toString().isEmpty());
     QVERIFY(m_rig.parkMouse());
-    for (int i = 0; i < notches; ++i)
+    const auto offset = [list] {
+        return list->property("contentY").toDouble() - list->property("originY").toDouble();
+    };
+    // Notch by notch until it moved (a wheel turned while the list still
+    // lays out its rows can be taken back by the layout).
+    for (int i = 0; i < notches || (offset() <= 0 && i < notches + 4); ++i) {
         m_rig.wheelDown(list);
-    QTRY_VERIFY(!list->property("moving").toBool());
-    const qreal moved = list->property("contentY").toDouble() - list->property("originY").toDouble();
+        QTRY_VERIFY(!list->property("moving").toBool());
+    }
+    const qreal moved = offset();
     QVERIFY2(moved > 0, "the list did not scroll");
     QVERIFY(m_rig.parkMouse());
     QCoreApplication::processEvents();
