@@ -158,22 +158,14 @@ void TstDesktopEdges::cleanupTestCase()
 
 bool TstDesktopEdges::resize(QSize size)
 {
-    m_rig.window()->resize(size);
-    return QTest::qWaitFor([&] { return m_rig.window()->contentItem()->size() == QSizeF(size); });
+    return m_rig.resize(size);
 }
 
 QQuickItem *TstDesktopEdges::show(const QString &location)
 {
     if (!location.startsWith(u"home:"_s))
         return m_rig.open(location);
-    static const QStringList tabs{u"tabRecommend"_s, u"tabSubscription"_s, {}, u"tabSort"_s, u"tabMe"_s};
-    const int slot = location.mid(5).toInt();
-    QQuickItem *tab = nullptr;
-    if (!QTest::qWaitFor([&] { return (tab = visible(tabs.value(slot))) != nullptr; }))
-        return nullptr;
-    m_rig.click(tab);
-    QQuickItem *page = m_rig.currentPage()->findChild<QQuickItem *>(u"slot"_s + QString::number(slot));
-    return page && QTest::qWaitFor([page] { return page->isVisible(); }) ? page : nullptr;
+    return m_rig.showHomeTab(location.mid(5).toInt());
 }
 
 bool TstDesktopEdges::play(qint64 positionMs)
@@ -417,17 +409,17 @@ void TstDesktopEdges::playerScrollBarUnderTheBar()
 void TstDesktopEdges::playerBarHidesTheScrolledPage_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<int>("notches"); // of the mouse wheel
+    QTest::addColumn<int>("offset"); // px the list is scrolled
     for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
-        for (const int notches : {1, 2, 4})
-            QTest::addRow("%dx%d, %d notches", size.width(), size.height(), notches) << size << notches;
+        for (const int offset : {30, 60, 200})
+            QTest::addRow("%dx%d, %d px", size.width(), size.height(), offset) << size << offset;
     }
 }
 
 void TstDesktopEdges::playerBarHidesTheScrolledPage()
 {
     QFETCH(QSize, size);
-    QFETCH(int, notches);
+    QFETCH(int, offset);
     QVERIFY(resize(size));
     QVERIFY(play(60'000));
     QQuickItem *page = m_rig.open(u"/play/audio"_s);
@@ -438,17 +430,13 @@ void TstDesktopEdges::playerBarHidesTheScrolledPage()
     QVERIFY(bar && list && title);
     QTRY_VERIFY(m_rig.settled() && !title->property("text").toString().isEmpty());
     QVERIFY(m_rig.parkMouse());
-    const auto offset = [list] {
-        return list->property("contentY").toDouble() - list->property("originY").toDouble();
-    };
-    // Notch by notch until it moved (a wheel turned while the list still
-    // lays out its rows can be taken back by the layout).
-    for (int i = 0; i < notches || (offset() <= 0 && i < notches + 4); ++i) {
-        m_rig.wheelDown(list);
-        QTRY_VERIFY(!list->property("moving").toBool());
-    }
-    const qreal moved = offset();
-    QVERIFY2(moved > 0, "the list did not scroll");
+    // Room to scroll: the programme and the comments are in.
+    QTRY_VERIFY(list->property("contentHeight").toDouble() > list->height() + 200);
+    // Scrolled by `offset` px: part way through the bar's fade, and past it.
+    list->setProperty("contentY", list->property("originY").toDouble() + offset);
+    QTRY_VERIFY(!list->property("moving").toBool() && m_rig.settled());
+    const qreal moved = list->property("contentY").toDouble() - list->property("originY").toDouble();
+    QVERIFY2(qAbs(moved - offset) < 1, qPrintable(u"the list moved %1 px"_s.arg(moved)));
     QVERIFY(m_rig.parkMouse());
     QCoreApplication::processEvents();
     const QImage image = m_rig.window()->grabWindow();
