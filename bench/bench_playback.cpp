@@ -1,7 +1,8 @@
 // What playing and idling cost, run by hand on an X server (./dev bench
 // playback gives it an Xvfb of its own): build/bench/bench_playback
-// [--idle|--player] [seconds per window] [rounds] (--idle: the idle rows
-// alone; --player: the player page's playing rows alone).
+// [--idle|--player|--hidden] [seconds per window] [rounds] (--idle: the idle
+// rows alone; --player: the player page's playing rows alone; --hidden: the
+// window unmapped and minimised, beside the player page focused).
 //
 // The app runs in this process as it starts for a listener (the same start-up
 // steps, the stand-in server started here), with Qt Quick's software
@@ -16,7 +17,10 @@
 // otherwise): the machine may have no sound server. The player and settings
 // pages are measured twice, with the window focused (as a listener's window
 // in front) and unfocused (behind another window): the app draws and ticks
-// differently in each. Then, paused, it idles on the home (focused: the
+// differently in each. The player page is also left playing in a window
+// taken off the screen, unmapped (another workspace) and minimised, as a
+// window manager does both (the bench does it itself: no window manager
+// runs on its X server). Then, paused, it idles on the home (focused: the
 // banner carousel runs; unfocused: it stands), a programme page listing 100
 // episodes (10 loaded, more to come), the player page and the settings page,
 // each window starting 5 s after arriving, and prints the frames per second
@@ -53,6 +57,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <xcb/xcb.h>
 #include <functional>
@@ -212,6 +218,42 @@ public:
         return spinUntil([&] { return QGuiApplication::applicationState() == wanted; }, 5000);
     }
 
+    // Takes the window off the screen as a window manager does, or puts it
+    // back: unmapped (another workspace), or also marked iconic (minimised;
+    // Qt then reports the window minimised). Under the bench's bare X server
+    // no window manager does it. True once the app sees the window as it is.
+    bool mapped(bool on, bool iconic = false)
+    {
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11)
+            return false;
+        xcb_connection_t *c = x11->connection();
+        const auto window = xcb_window_t(this->window->winId());
+        const xcb_atom_t wmState = atom(c, "WM_STATE");
+        // ICCCM's WM_STATE: 1 normal, 3 iconic; no icon window.
+        const uint32_t state[2] = {on ? 1u : (iconic ? 3u : 1u), XCB_NONE};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, wmState, wmState, 32, 2, state);
+        if (on)
+            xcb_map_window(c, window);
+        else
+            xcb_unmap_window(c, window);
+        xcb_flush(c);
+        return spinUntil([&] {
+            const bool minimised = this->window->visibility() == QWindow::Minimized;
+            return on ? this->window->isExposed() && !minimised
+                      : !this->window->isExposed() && minimised == iconic;
+        }, 5000);
+    }
+
+    static xcb_atom_t atom(xcb_connection_t *c, const char *name)
+    {
+        xcb_intern_atom_reply_t *reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t out = reply ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return out;
+    }
+
     // The app's cost over one window, after a settling pause. With a file,
     // gst-launch-1.0 playbin plays it beside the app and its cost over the
     // same window is the floor.
@@ -276,6 +318,8 @@ int main(int argc, char *argv[])
     const bool idleOnly = args.removeAll(u"--idle"_s) > 0;
     // --player: the player page's rows alone (old and new builds in turn).
     const bool playerOnly = args.removeAll(u"--player"_s) > 0;
+    // --hidden: the window unmapped and minimised, beside the player page focused.
+    const bool hiddenOnly = args.removeAll(u"--hidden"_s) > 0;
     bench.seconds = args.size() > 1 ? args.at(1).toInt() : 30;
     const int rounds = args.size() > 2 ? args.at(2).toInt() : 3;
     bench.sink = qEnvironmentVariable("HEYIN_AUDIO_SINK");
@@ -355,7 +399,13 @@ int main(int argc, char *argv[])
     };
     const QVariantMap programmeArgs{{u"CategoryId"_s, programme}};
     const auto focused = [&](bool on, const std::function<bool()> &go) {
-        return [&bench, on, go] { return go() && bench.focus(on); };
+        return [&bench, on, go] { return bench.mapped(true) && go() && bench.focus(on); };
+    };
+    // The player page left on screen, then the window taken off it.
+    const auto hidden = [&](bool iconic) {
+        return [&bench, iconic] {
+            return bench.mapped(true) && bench.home() && bench.open(u"/play/audio"_s) && bench.mapped(false, iconic);
+        };
     };
     const auto player = [&] { return bench.home() && bench.open(u"/play/audio"_s); };
     const auto settings = [&] { return bench.home() && bench.open(u"/mine/setting"_s); };
@@ -366,9 +416,13 @@ int main(int argc, char *argv[])
         {"home", focused(false, home)},
         {"settings page, focused", focused(true, settings)},
         {"settings page, unfocused", focused(false, settings)},
+        {"window unmapped", hidden(false)},
+        {"window minimised", hidden(true)},
     };
     if (playerOnly)
         playing.resize(2);
+    if (hiddenOnly)
+        playing = {playing.front(), playing.at(playing.size() - 2), playing.back()};
     const std::vector<Place> idle{
         {"home, focused", focused(true, home)},
         {"home, unfocused", focused(false, home)},
@@ -472,7 +526,7 @@ int main(int argc, char *argv[])
                     median(floorCpu[place.name]),
                     median(ratios[place.name]));
 
-    if (playerOnly) {
+    if (playerOnly || hiddenOnly) {
         delete bench.app;
         return 0;
     }

@@ -12,7 +12,8 @@ Item {
     readonly property int dialogRadius: 10
 
     implicitWidth: 390
-    implicitHeight: 240
+    // As tall as its rows: the sheet shows no empty band under them.
+    implicitHeight: rows.implicitHeight
 
     CarmeGalleryViewModel {
         id: vm
@@ -20,6 +21,7 @@ Item {
     }
 
     Column {
+        id: rows
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top

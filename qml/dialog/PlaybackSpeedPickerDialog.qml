@@ -9,7 +9,9 @@ Item {
     objectName: "speedPickerDialog"
     required property RouteEntry route
     implicitWidth: 390
-    implicitHeight: 320
+    // The wheel's last row keeps off the window's bottom edge, as the
+    // picture chooser's "取消" does.
+    implicitHeight: header.height + wheel.height + ScreenMetrics.safeAreaBottom + 20
 
     PlaybackSpeedPickerViewModel {
         id: vm

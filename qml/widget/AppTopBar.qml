@@ -37,10 +37,13 @@ ToolBar {
         color: "#000000"
     }
 
+    // A trailing text ends the page margin short of the window's edge (the
+    // tool button's own side padding of 6 makes up the rest); an icon's 48-px
+    // button centres its icon about as far in.
     Row {
         id: trailing
         anchors.right: parent.right
-        anchors.rightMargin: 4
+        anchors.rightMargin: PageLayout.pageMargin - 6
         anchors.verticalCenter: parent.verticalCenter
     }
 }

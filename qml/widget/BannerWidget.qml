@@ -2,10 +2,11 @@ import QtQuick
 import Heyin
 
 // An auto-advancing carousel of equally sized pages with page dots over its
-// lower edge. It pauses while dragged, while hidden (under another page or
-// tab) and while the app is not active, and starts a fresh period some time
-// after a drag ends or when shown again. Taps outside the pages' own tap
-// areas report the current page.
+// lower edge (or under it). It pauses while dragged, while hidden (under
+// another page or tab, or its window minimised or unmapped) and while the app
+// is not active, and starts a fresh period some time after a drag ends or
+// when shown again. Taps outside the pages' own tap areas report the current
+// page.
 Item {
     id: root
     property real bannerWidth: 0
@@ -16,6 +17,10 @@ Item {
     property real dotWidth: 12
     property real dotHeight: 4
     property real dotSpacing: 4
+    // Under the pages instead of over their lower edge (for pages of several
+    // banners, whose middle is the gap between two), drawn in `dotColor`.
+    property bool dotsBelow: false
+    property color dotColor: "#FFFFFF"
     property int intervalSeconds: 3
     property int scrollDuration: 400
     readonly property alias carousel: carousel
@@ -34,7 +39,7 @@ Item {
         pageCount: pager.count
         intervalSeconds: root.intervalSeconds
         scrollDuration: root.scrollDuration
-        onScreen: root.visible
+        onScreen: root.visible && WindowShown.shown
         onAnimateToPage: (page, durationMs) => {
             slide.stop()
             slide.page = page
@@ -95,8 +100,7 @@ Item {
     Row {
         objectName: "bannerDots"
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 6
+        y: root.dotsBelow ? root.height + 6 : root.height - 6 - height
         Repeater {
             model: pager.count
             delegate: Item {
@@ -113,14 +117,14 @@ Item {
                     height: root.dotHeight
                     radius: 4
                     border.width: 0.5
-                    border.color: "#FFFFFF"
+                    border.color: root.dotColor
                     color: "transparent"
                     // The fill fades by its opacity in the scene graph, as the
                     // slide moves: no step of it touches an item.
                     Rectangle {
                         anchors.fill: parent
                         radius: 4
-                        color: "#FFFFFF"
+                        color: root.dotColor
                         opacity: parent.filled ? 1 : 0
                         Behavior on opacity {
                             OpacityAnimator { duration: root.scrollDuration }

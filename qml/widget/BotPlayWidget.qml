@@ -14,12 +14,13 @@ Rectangle {
     readonly property string title: item && item.title ? item.title : ""
     readonly property string author: item ? (item.artist ? item.artist : (item.album ? item.album : "")) : ""
     // The position follows the player only while the bar is shown: under
-    // another page each report would redraw the window for nothing, and the
-    // player reports at the drawn rate only while something shows it.
+    // another page, or in a window minimised or unmapped, each report would
+    // redraw the line for nothing, and the player reports at the drawn rate
+    // only while something shows it.
     readonly property real shownPosition: playingPosition.position
     PlayingPosition {
         id: playingPosition
-        active: root.visible
+        active: root.visible && WindowShown.shown
     }
     readonly property real progress: PlayerControls.progressFraction(root.shownPosition, AudioPlayerService.duration)
     readonly property bool playing: AudioPlayerService.playing
@@ -57,12 +58,13 @@ Rectangle {
         onClicked: NavigatorProxy.pushNamed("/play/audio")
     }
 
+    // Over the column the bar's content keeps to, as the line of that content.
     Rectangle {
         objectName: "progressLine"
         anchors.top: parent.top
-        anchors.left: parent.left
+        x: PageLayout.contentX(root.width)
         // Whole pixels: the line moves (and redraws) only when it grows by one.
-        width: Math.round(parent.width * root.progress)
+        width: Math.round(PageLayout.contentWidth(root.width) * root.progress)
         height: 2
         color: root.theme.primary
     }

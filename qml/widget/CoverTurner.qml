@@ -1,10 +1,12 @@
 import QtQuick
+import Heyin
 
 // The clock of a turning cover: `turns` goes from 0 to `cycleTurns` in
 // `cycleMs` and starts from 0 again. It steps `stepsPerSecond` times a second
 // instead of at the display's rate: a slow turn looks the same, and every
 // step redraws the window. It stands still (and asks for no frame) while not
-// playing or not on screen; playing again goes on from where it stood.
+// playing, not on screen or its window is not shown (minimised, unmapped);
+// playing again goes on from where it stood.
 //
 // With `followsBeat`, the clock has no timer of its own: it steps at each
 // change of `beat` (the player's position, which the page redraws anyway),
@@ -22,7 +24,7 @@ Timer {
     property bool followsBeat: false
     property var beat
     property real turns: 0
-    readonly property bool turning: playing && onScreen
+    readonly property bool turning: playing && onScreen && WindowShown.shown
     // Once played, the clock counts as running; `paused` while it stands.
     readonly property bool started: m_started
     readonly property bool paused: m_started && !turning

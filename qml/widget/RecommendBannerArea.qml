@@ -155,6 +155,10 @@ Item {
             dotWidth: 12
             dotHeight: 3
             dotSpacing: 6
+            // Under the group, in the area's margin: over it they sat on the
+            // gap between two banners.
+            dotsBelow: true
+            dotColor: "#BDBDBD"
             intervalSeconds: 8
             scrollDuration: 500
             // A tap beside the items opens the group's first banner.

@@ -35,10 +35,20 @@ Item {
         border.color: "#dddddd"
 
         readonly property rect anchorRect: DesktopShareSheet.origin
+        // The readable column the button sits in, if it does (a row's button
+        // does, a window bar's does not): the panel keeps to it as the row's
+        // menu does; else to the window.
+        readonly property real columnLeft: PageLayout.contentX(root.width)
+        readonly property real columnRight: columnLeft + PageLayout.contentWidth(root.width)
+        readonly property real anchorMiddle: anchorRect.x + anchorRect.width / 2
+        readonly property bool inColumn: anchorMiddle >= columnLeft && anchorMiddle <= columnRight
+                                         && columnRight - columnLeft >= width + 2 * root.margin
+        readonly property real leftmost: inColumn ? Math.max(columnLeft, root.margin) : root.margin
+        readonly property real rightmost: (inColumn ? Math.min(columnRight, root.width - root.margin)
+                                                    : root.width - root.margin) - width
         // Below the button when it fits, else above; kept inside the window.
         x: DesktopShareSheet.hasOrigin
-           ? Math.max(root.margin, Math.min(anchorRect.x + anchorRect.width / 2 - width / 2,
-                                            root.width - width - root.margin))
+           ? Math.max(leftmost, Math.min(anchorMiddle - width / 2, rightmost))
            : (root.width - width) / 2
         y: {
             if (!DesktopShareSheet.hasOrigin)

@@ -248,22 +248,14 @@ void TstDesktopLayout::cleanupTestCase()
 
 bool TstDesktopLayout::resize(QSize size)
 {
-    m_rig.window()->resize(size);
-    return QTest::qWaitFor([&] { return m_rig.window()->contentItem()->size() == QSizeF(size); });
+    return m_rig.resize(size);
 }
 
 QQuickItem *TstDesktopLayout::show(const QString &location)
 {
     if (!location.startsWith(u"home:"_s))
         return m_rig.open(location);
-    static const QStringList tabs{u"tabRecommend"_s, u"tabSubscription"_s, {}, u"tabSort"_s, u"tabMe"_s};
-    const int slot = location.mid(5).toInt();
-    QQuickItem *tab = visible(tabs.value(slot));
-    if (!tab)
-        return nullptr;
-    QTest::mouseClick(m_rig.window(), Qt::LeftButton, {}, tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2)).toPoint());
-    QQuickItem *page = m_rig.currentPage()->findChild<QQuickItem *>(u"slot"_s + QString::number(slot));
-    return page && QTest::qWaitFor([page] { return page->isVisible(); }) ? page : nullptr;
+    return m_rig.showHomeTab(location.mid(5).toInt());
 }
 
 QObject *TstDesktopLayout::openDialog(const QString &dialog)

@@ -130,6 +130,8 @@ private Q_SLOTS:
     void hiddenProgressStandsStill();
     void shownPositionIsTheMomentsOnReturn_data();
     void shownPositionIsTheMomentsOnReturn();
+    void unshownWindowStandsStill_data();
+    void unshownWindowStandsStill();
     void picturesDecodedAtTheirShownSize_data();
     void picturesDecodedAtTheirShownSize();
     void picturesHeldOnce_data();
@@ -541,6 +543,80 @@ void TstIdleDrawing::shownPositionIsTheMomentsOnReturn()
     QTRY_VERIFY(page->isVisible());
     QVERIFY(m_player->positionShown());
     QCOMPARE(shown->property(property), atHalf);
+    QVERIFY(waitTask(finished(service->pause())));
+}
+
+// A window minimised or unmapped (another workspace) shows nothing: what
+// shows the position stops following it, the player reports it only as
+// often as the item's end needs, and the turning covers stand. Shown again,
+// each shows the position of that moment at once and turns on.
+void TstIdleDrawing::unshownWindowStandsStill_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QVariant>("atHalf"); // what it shows at 300 s of 600
+    QTest::addColumn<QString>("turner"); // the item whose cover turns
+    QTest::addColumn<bool>("minimised"); // else unmapped
+    for (const bool minimised : {true, false}) {
+        const char *how = minimised ? "minimised" : "unmapped";
+        QTest::addRow("home ring, %s", how) << u"/"_s << u"progressRing"_s << QByteArray("fraction") << QVariant(0.5)
+                                            << u"homePlayButton"_s << minimised;
+        QTest::addRow("mini bar line, %s", how) << u"/program/details"_s << u"progressLine"_s << QByteArray("width")
+                                                << QVariant() << u"botPlayWidget"_s << minimised;
+        QTest::addRow("player time, %s", how) << u"/play/audio"_s << u"positionLabel"_s << QByteArray("text")
+                                              << QVariant(u"05:00"_s) << u"playerHead"_s << minimised;
+    }
+}
+
+void TstIdleDrawing::unshownWindowStandsStill()
+{
+    QFETCH(QVariant, atHalf);
+    QFETCH(QString, turner);
+    QFETCH(bool, minimised);
+    ShownPosition at;
+    showPosition(at);
+    if (QTest::currentTestFailed())
+        return;
+    const auto &[service, page, shown, property] = at;
+    if (!atHalf.isValid()) // the line spans the bar's column at the whole length
+        atHalf = QVariant(qRound(shown->parentItem()->width() * 0.5) * 1.0);
+    QQuickWindow *window = m_rig.window();
+    // The cover's clock (a CoverTurner) inside the item.
+    QObject *clock = nullptr;
+    if (auto *owner = page->findChild<QQuickItem *>(turner)) {
+        for (QObject *child : owner->findChildren<QObject *>(Qt::FindDirectChildrenOnly))
+            if (child->property("turning").isValid())
+                clock = child;
+    }
+    QVERIFY2(clock, qPrintable(turner));
+    const auto turning = [clock] { return clock->property("turning").toBool(); };
+    // The home may have restored the device's play history over the queue,
+    // paused, as the app does at its start.
+    if (!service->isPlaying())
+        QVERIFY(waitTask(finished(service->play())));
+    QTRY_VERIFY(m_player->positionShown());
+    QTRY_VERIFY(turning());
+
+    if (minimised)
+        window->showMinimized();
+    else
+        window->hide();
+    QTRY_VERIFY(!m_player->positionShown());
+    QTRY_VERIFY(!turning());
+    const QVariant before = shown->property(property);
+    for (qint64 at = 120'000; at <= 240'000; at += 30'000)
+        m_player->setPosition(at);
+    QTRY_COMPARE(service->currentPosition(), 240'000);
+    QCoreApplication::processEvents();
+    QCOMPARE(shown->property(property), before);
+    m_player->movePositionSilently(300'000);
+
+    window->showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY(m_player->positionShown());
+    QCOMPARE(shown->property(property), atHalf);
+    QTRY_VERIFY(turning());
     QVERIFY(waitTask(finished(service->pause())));
 }
 

@@ -253,6 +253,27 @@ public:
         return shown;
     }
 
+    // The window at `size`, once its content has taken it.
+    bool resize(QSize size)
+    {
+        window()->resize(size);
+        return QTest::qWaitFor([&] { return window()->contentItem()->size() == QSizeF(size); });
+    }
+
+    // Slot `slot` of the home frame (0 recommend, 1 subscriptions, 3
+    // categories, 4 me), shown by a click on its tab; null when it does not show.
+    QQuickItem *showHomeTab(int slot)
+    {
+        static const QStringList tabs{QStringLiteral("tabRecommend"), QStringLiteral("tabSubscription"), {},
+                                      QStringLiteral("tabSort"), QStringLiteral("tabMe")};
+        QQuickItem *tab = nullptr;
+        if (!QTest::qWaitFor([&] { return (tab = visibleItem(window()->contentItem(), tabs.value(slot))) != nullptr; }))
+            return nullptr;
+        click(tab);
+        QQuickItem *page = currentPage()->findChild<QQuickItem *>(QStringLiteral("slot") + QString::number(slot));
+        return page && QTest::qWaitFor([page] { return page->isVisible(); }) ? page : nullptr;
+    }
+
     // The first visible item named `name` under root, or null.
     static QQuickItem *visibleItem(QQuickItem *root, const QString &name)
     {

@@ -21,7 +21,7 @@ Item {
 
     HomePlayButtonState {
         id: buttonState
-        onScreen: root.visible
+        onScreen: root.visible && WindowShown.shown
     }
 
     // Ring: radius 22, line 3, white track.
@@ -103,6 +103,11 @@ Item {
             strokeWidth: 2
             color: root.primaryColor
         }
+    }
+
+    HoverWash {
+        visible: !root.loadingHistory
+        radius: width / 2
     }
 
     AbstractButton {

@@ -52,7 +52,9 @@ Page {
         ToolButton {
             objectName: "subscriptionListButton"
             anchors.right: parent.right
-            anchors.rightMargin: 4
+            // Its text ends the page margin short of the edge (6 of it the
+            // button's own padding).
+            anchors.rightMargin: PageLayout.pageMargin - 6
             anchors.verticalCenter: parent.verticalCenter
             contentItem: Label {
                 text: S.subscriptionListStr

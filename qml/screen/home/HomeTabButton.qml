@@ -20,6 +20,7 @@ AbstractButton {
         radius: 8
         color: root.pressed ? "#14000000" : "transparent"
     }
+    HoverWash { radius: 8 }
 
     contentItem: Item {
         Column {

@@ -32,12 +32,13 @@ Item {
     readonly property alias rotationRunning: turner.started
     readonly property alias rotationPaused: turner.paused
     // The position follows the player only while the head is shown: under
-    // another page each report would redraw the window for nothing, and the
-    // player reports at the drawn rate only while something shows it.
+    // another page, or in a window minimised or unmapped, each report would
+    // lay out the time for nothing, and the player reports at the drawn rate
+    // only while something shows it.
     readonly property real shownPosition: playingPosition.position
     PlayingPosition {
         id: playingPosition
-        active: head.visible
+        active: head.visible && WindowShown.shown
     }
 
     implicitHeight: column.implicitHeight + 24
@@ -66,7 +67,8 @@ Item {
         width: parent.width
         spacing: 0
 
-        Item { width: 1; height: ScreenMetrics.safeAreaTop + 48 + 30 }
+        // Under the page's top bar, which the list starts below.
+        Item { width: 1; height: 30 }
 
         Label {
             objectName: "headTitle"

@@ -28,11 +28,18 @@ Page {
     Column {
         anchors.fill: parent
 
+        // The list starts under the top bar: scrolled, nothing of it shows
+        // through the bar, and its scroll bar runs beside the list alone.
+        Item {
+            width: parent.width
+            height: appBar.height
+        }
+
         ListView {
             id: contentList
             objectName: "contentList"
             width: parent.width
-            height: parent.height - actionBar.height
+            height: parent.height - appBar.height - actionBar.height
             clip: true
             boundsBehavior: Flickable.DragAndOvershootBounds
             model: root.commentsOn ? root.vm.commentList : null
@@ -228,13 +235,13 @@ Page {
         }
     }
 
-    // The app bar over the top of the contentList.
+    // The app bar above the contentList, white as the head's top.
     Rectangle {
         id: appBar
         objectName: "appBar"
         width: parent.width
         height: ScreenMetrics.safeAreaTop + 48
-        color: Qt.rgba(1, 1, 1, root.vm.barAlpha / 255)
+        color: "#FFFFFF"
 
         IosBackButton {
             objectName: "backButton"

@@ -22,6 +22,7 @@ class PageLayout : public QObject
     Q_PROPERTY(qreal dialogMaxWidth READ dialogMaxWidth CONSTANT)
     Q_PROPERTY(qreal sheetMaxWidth READ sheetMaxWidth CONSTANT)
     Q_PROPERTY(qreal pictureCellMax READ pictureCellMax CONSTANT)
+    Q_PROPERTY(qreal pageMargin READ pageMargin CONSTANT)
 public:
     static PageLayout &instance();
     static PageLayout *create(QQmlEngine *, QJSEngine *);
@@ -35,12 +36,16 @@ public:
     static constexpr qreal kPictureCellMax = 140;
     // The widest window laid out as a phone.
     static constexpr qreal kPhoneMaxWidth = 480;
+    // What keeps a bar's trailing action off the window's edge, as the back
+    // chevron keeps off the other one.
+    static constexpr qreal kPageMargin = 16;
 
     static qreal readableWidth() { return kReadableWidth; }
     static qreal wideWidth() { return kWideWidth; }
     static qreal dialogMaxWidth() { return kDialogMaxWidth; }
     static qreal sheetMaxWidth() { return kSheetMaxWidth; }
     static qreal pictureCellMax() { return kPictureCellMax; }
+    static qreal pageMargin() { return kPageMargin; }
 
     // A window wider than a phone: a form's action follows its last field
     // instead of sitting at the window's bottom edge, as a phone's thumb wants.
