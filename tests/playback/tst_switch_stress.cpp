@@ -30,7 +30,9 @@
 
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -97,6 +99,22 @@ int stressSwitchCount()
 #else
     return 300;
 #endif
+}
+
+// Straight to the error stream: Qt Test stops printing messages after its
+// warnings limit, long before a run ends, and the app logs plenty.
+template<typename... Args>
+void stressLog(const char *format, Args... args)
+{
+    std::fprintf(stderr, format, args...);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+// The app's log during the run, whole: Qt Test would drop it after its limit.
+void stressMessages(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
 quint32 stressSeed()
@@ -253,8 +271,10 @@ void TestSwitchStress::randomSwitches()
 {
     const quint32 seed = stressSeed();
     const int switches = stressSwitchCount();
-    qInfo("switch stress: seed %u, %d switches (HEYIN_STRESS_SEED=%u replays it)", seed, switches, seed);
+    stressLog("switch stress: seed %u, %d switches (HEYIN_STRESS_SEED=%u replays it)", seed, switches, seed);
     m_random.seed(seed);
+    const QtMessageHandler testMessages = qInstallMessageHandler(stressMessages);
+    auto restoreMessages = qScopeGuard([testMessages] { qInstallMessageHandler(testMessages); });
     // Streamed entries in every format the stand-in serves, as one queue.
     waitTask(m_service->playNewQueue(withFormat(m_service->queue()), 0));
 
@@ -276,7 +296,7 @@ void TestSwitchStress::randomSwitches()
         ++steps;
         if (step->switches)
             ++done;
-        qInfo("switch stress step %d (switch %d): %s", steps, done, step->name);
+        stressLog("switch stress step %d (switch %d): %s", steps, done, step->name);
         takeStep(*step);
         // Some steps follow at once, inside the load or the buffering the
         // one before started; others after it has settled.
@@ -294,10 +314,18 @@ void TestSwitchStress::randomSwitches()
     QTRY_VERIFY_WITH_TIMEOUT(!m_service->queue().isEmpty(), 20000);
     const int last = int(m_service->queue().size()) - 1;
     PlayerControls::instance().playQueueItem(last);
-    QTRY_VERIFY_WITH_TIMEOUT(m_player->currentIndex() == last && m_player->processingState() == ProcessingState::Ready
-                                 && m_player->playing(),
-                             30000);
-    qInfo("switch stress: %d switches in %d steps, seed %u", done, steps, seed);
+    const auto describe = [this] {
+        return u"index %1, state %2, playing %3, service item %4, setting source %5"_s
+            .arg(m_player->currentIndex().value_or(-1))
+            .arg(int(m_player->processingState()))
+            .arg(m_player->playing())
+            .arg(m_service->currentMediaItem() ? m_service->currentMediaItem()->title : u"none"_s)
+            .arg(Hook::settingSource(m_service));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(m_player->currentIndex() == last && m_player->processingState() == ProcessingState::Ready
+                                  && m_player->playing(),
+                              qPrintable(describe()), 30000);
+    stressLog("switch stress: %d switches in %d steps, seed %u", done, steps, seed);
 }
 
 QTEST_MAIN(TestSwitchStress)
