@@ -309,8 +309,13 @@ void TestSwitchStress::randomSwitches()
             letLoopRun(int(m_random.bounded(gap * 60)));
     }
 
-    // Still one working player: a tap plays the entry tapped.
-    letLoopRun(200);
+    // Still one working player: a tap plays the entry tapped. Switches and
+    // restores still in line go first (a restore that was waiting for the
+    // server when the run ended would still take its turn after the tap).
+    for (int quiet = 0; quiet < 2; ++quiet) {
+        QTRY_VERIFY_WITH_TIMEOUT(!Hook::settingSource(m_service), 120000);
+        letLoopRun(3000);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!m_service->queue().isEmpty(), 20000);
     const int last = int(m_service->queue().size()) - 1;
     PlayerControls::instance().playQueueItem(last);
