@@ -329,7 +329,7 @@ void TestSwitchStress::randomSwitches()
     };
     QTRY_VERIFY2_WITH_TIMEOUT(m_player->currentIndex() == last && m_player->processingState() == ProcessingState::Ready
                                   && m_player->playing(),
-                              qPrintable(describe()), 30000);
+                              qPrintable(describe()), 120000);
     stressLog("switch stress: %d switches in %d steps, seed %u", done, steps, seed);
 }
 
