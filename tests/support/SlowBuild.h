@@ -7,6 +7,8 @@
 // waits without a number of their own are stretched by support/SlowBuildWaits.h.
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr int kSlowBuildFactor = 3;
+#elif defined(__SANITIZE_THREAD__)
+inline constexpr int kSlowBuildFactor = 5;
 #else
 inline constexpr int kSlowBuildFactor = 1;
 #endif
