@@ -21,6 +21,8 @@ namespace {
 // server's watcher (HttpServer), which waits for its requests.
 constexpr size_t kAcceptThreads = 2;
 constexpr size_t kPayloadLimit = 11 * 1024 * 1024; // uploads are limited to 10 MiB
+constexpr size_t kKeepAliveRequests = 10000;
+constexpr time_t kKeepAliveSeconds = 15;
 } // namespace
 
 bool standin::isLoopbackAddress(const QString &address)
@@ -47,6 +49,9 @@ int main(int argc, char *argv[])
                                      QStringLiteral("dir"), QStringLiteral(".run/server"));
     const QCommandLineOption mediaOpt(QStringLiteral("media-dir"), QStringLiteral("Folder of the media files."),
                                       QStringLiteral("dir"), QStringLiteral(HEYIN_SERVER_SOURCE_DIR "/media"));
+    const QCommandLineOption generatedOpt(QStringLiteral("generated-media-dir"),
+                                          QStringLiteral("Folder of the media the build encodes."),
+                                          QStringLiteral("dir"), QStringLiteral(HEYIN_SERVER_GENERATED_MEDIA_DIR));
     const QCommandLineOption originOpt(QStringLiteral("public-origin"),
                                        QStringLiteral("Origin of absolute addresses in answers."),
                                        QStringLiteral("url"));
@@ -56,7 +61,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption templateOpt(QStringLiteral("make-template"),
                                          QStringLiteral("Write a seeded store to <file> and exit."),
                                          QStringLiteral("file"));
-    parser.addOptions({bindOpt, portOpt, dataOpt, mediaOpt, originOpt, controlOpt, resetOpt, templateOpt});
+    parser.addOptions({bindOpt, portOpt, dataOpt, mediaOpt, generatedOpt, originOpt, controlOpt, resetOpt, templateOpt});
     parser.process(app);
 
     ServerOptions options;
@@ -68,6 +73,7 @@ int main(int argc, char *argv[])
     options.testControl = parser.isSet(controlOpt);
     options.reset = parser.isSet(resetOpt);
     setMediaDir(options.mediaDir);
+    setGeneratedMediaDir(QDir(parser.value(generatedOpt)).absolutePath());
 
     if (parser.isSet(templateOpt))
         return buildTemplate(QDir(parser.value(templateOpt)).absolutePath()) ? 0 : 1;
@@ -98,7 +104,11 @@ int main(int argc, char *argv[])
     HttpServer http;
     http.new_task_queue = [] { return new httplib::ThreadPool(kAcceptThreads); };
     http.set_payload_max_length(kPayloadLimit);
-    http.set_keep_alive_timeout(3);
+    // Keep-alive as an app's connection pool expects: many requests on one
+    // connection, and a pause between them of a listener reading a page.
+    // (An idle connection holds no worker: the watcher waits for it.)
+    http.set_keep_alive_max_count(kKeepAliveRequests);
+    http.set_keep_alive_timeout(kKeepAliveSeconds);
     const std::string host = options.bind.toStdString();
     int port = options.port;
     if (port == 0) {
@@ -110,6 +120,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "heyin-server: cannot bind %s:%d\n", host.c_str(), options.port);
         return 1;
     }
+    http.widenListenQueue();
     const QString hostPart = options.bind.contains(u':') ? u'[' + options.bind + u']' : options.bind;
     const QString origin = QStringLiteral("http://%1:%2").arg(hostPart).arg(port);
     options.publicOrigin = parser.isSet(originOpt) ? parser.value(originOpt) : origin;

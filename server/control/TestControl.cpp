@@ -53,6 +53,7 @@ struct LogEntry
 
 std::atomic<bool> g_enabled{false};
 std::atomic<qint64> g_throttle{0};
+std::atomic<bool> g_audioAsMpeg{false};
 QMutex g_mutex;
 std::deque<Injection> g_injections;
 std::deque<LogEntry> g_log;
@@ -487,6 +488,17 @@ void clearAll()
     g_injections.clear();
     g_log.clear();
     g_throttle = 0;
+    g_audioAsMpeg = false;
+}
+
+void setAudioAsMpeg(bool on)
+{
+    g_audioAsMpeg = on;
+}
+
+bool audioAsMpeg()
+{
+    return g_audioAsMpeg;
 }
 
 void setThrottle(qint64 bytesPerSecond)

@@ -43,7 +43,13 @@ qint64 elapsedMs();
 void addFault(const QJsonObject &fault);
 void addCanned(const QJsonObject &canned);
 QJsonArray requestsSince(qint64 sequence);
-void clearAll(); // faults, canned answers, request log, throttle
+void clearAll(); // faults, canned answers, request log, throttle, audio labels
+
+// Every audio episode offered under ".mp3" (and so served as "audio/mpeg")
+// whatever its format, as some podcast hosts label everything; off: each
+// under its own ending and type. Cleared with the rest.
+void setAudioAsMpeg(bool on);
+bool audioAsMpeg();
 
 void setThrottle(qint64 bytesPerSecond);
 qint64 throttle(); // 0: off

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -257,6 +258,29 @@ void HttpServer::dropRangeOutsideReads(std::string &bytes, size_t from)
 HttpServer::HttpServer()
 {
     set_read_timeout(kReadSilence);
+    // The library's own options, and the socket kept to widen its queue.
+    set_socket_options([this](socket_t sock) {
+        httplib::default_socket_options(sock);
+        m_listenSocket = sock;
+    });
+}
+
+void HttpServer::widenListenQueue()
+{
+    const int sock = m_listenSocket;
+    if (sock < 0)
+        return;
+    // The system's maximum; the kernel caps a larger value at it anyway.
+    int backlog = SOMAXCONN;
+    if (FILE *file = std::fopen("/proc/sys/net/core/somaxconn", "r")) {
+        int value = 0;
+        if (std::fscanf(file, "%d", &value) == 1 && value > 0)
+            backlog = value;
+        std::fclose(file);
+    }
+    // Listening again on a listening socket only changes its queue's length.
+    if (::listen(sock, backlog) != 0)
+        std::fprintf(stderr, "heyin-server: could not widen the listen queue (%d)\n", errno);
 }
 
 HttpServer::~HttpServer()

@@ -40,6 +40,12 @@ public:
     HttpServer();
     ~HttpServer() override;
 
+    // The listening socket's queue of connections not yet accepted, as long
+    // as the system allows (the library listens with a queue of 5: a burst of
+    // new connections overflowed it and waited out TCP's retransmission).
+    // Called after binding.
+    void widenListenQueue();
+
     // One connection's bytes as a client would send them (one or more
     // requests); returns what the server wrote back. No socket is involved.
     std::string processBytes(const std::string &input);
@@ -65,6 +71,7 @@ private:
     void work(Connection connection, const std::string &peer);
     bool serveOne(Connection &connection); // false: the connection is closed
 
+    std::atomic<int> m_listenSocket{-1};
     std::once_flag m_started;
     std::unique_ptr<httplib::ThreadPool> m_workers;
     std::thread m_watcher;

@@ -6,6 +6,7 @@ namespace {
 // Written once at start-up before the server listens, then only read.
 QString g_origin;
 QString g_mediaDir;
+QString g_generatedMediaDir;
 QString g_dataDir;
 } // namespace
 
@@ -34,6 +35,16 @@ void setMediaDir(const QString &dir)
 QString mediaDir()
 {
     return g_mediaDir;
+}
+
+void setGeneratedMediaDir(const QString &dir)
+{
+    g_generatedMediaDir = dir;
+}
+
+QString generatedMediaDir()
+{
+    return g_generatedMediaDir;
 }
 
 void setDataDir(const QString &dir)

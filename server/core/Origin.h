@@ -15,6 +15,10 @@ QString publicUrl(const QString &path);
 // --media-dir says otherwise), and the data folder (store, uploads).
 void setMediaDir(const QString &dir);
 QString mediaDir();
+// Media the build makes (the format episodes, encoded at build time): a
+// relative name not in the media folder is looked up here.
+void setGeneratedMediaDir(const QString &dir);
+QString generatedMediaDir();
 void setDataDir(const QString &dir);
 QString dataDir();
 QString uploadDir();

@@ -13,27 +13,37 @@
 
 namespace standin {
 
+namespace {
+
+void readManifest(const QString &dir, QHash<QString, MediaFileInfo> &files)
+{
+    QFile file(dir + QStringLiteral("/manifest.json"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "heyin-server: no media manifest in %s\n", qPrintable(dir));
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        std::fprintf(stderr, "heyin-server: unreadable media manifest: %s\n", qPrintable(error.errorString()));
+        return;
+    }
+    for (const QJsonValue &entry : doc.object().value(QStringLiteral("files")).toArray()) {
+        const QJsonObject o = entry.toObject();
+        files.insert(o.value(QStringLiteral("path")).toString(),
+                     {qint64(o.value(QStringLiteral("bytes")).toDouble()), o.value(QStringLiteral("duration")).toDouble()});
+    }
+}
+
+} // namespace
+
 const QHash<QString, MediaFileInfo> &mediaManifest()
 {
     static const QHash<QString, MediaFileInfo> manifest = [] {
         QHash<QString, MediaFileInfo> files;
-        QFile file(mediaDir() + QStringLiteral("/manifest.json"));
-        if (!file.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "heyin-server: no media manifest in %s\n", qPrintable(mediaDir()));
-            return files;
-        }
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-        if (error.error != QJsonParseError::NoError) {
-            std::fprintf(stderr, "heyin-server: unreadable media manifest: %s\n", qPrintable(error.errorString()));
-            return files;
-        }
-        for (const QJsonValue &entry : doc.object().value(QStringLiteral("files")).toArray()) {
-            const QJsonObject o = entry.toObject();
-            files.insert(o.value(QStringLiteral("path")).toString(),
-                         {qint64(o.value(QStringLiteral("bytes")).toDouble()),
-                          o.value(QStringLiteral("duration")).toDouble()});
-        }
+        readManifest(mediaDir(), files);
+        if (!generatedMediaDir().isEmpty())
+            readManifest(generatedMediaDir(), files);
         return files;
     }();
     return manifest;
@@ -49,8 +59,12 @@ QString mediaFilePath(const QString &relative)
     // Test control may have put another version of the file in its place.
     if (const QString replaced = control::mediaOverridePath(relative); !replaced.isEmpty())
         return replaced;
-    const QString path = mediaDir() + u'/' + relative;
-    return QFileInfo(path).isFile() ? path : QString();
+    if (const QString path = mediaDir() + u'/' + relative; QFileInfo(path).isFile())
+        return path;
+    if (generatedMediaDir().isEmpty())
+        return {};
+    const QString made = generatedMediaDir() + u'/' + relative;
+    return QFileInfo(made).isFile() ? made : QString();
 }
 
 } // namespace standin

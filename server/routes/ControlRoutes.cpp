@@ -110,6 +110,13 @@ void installControlRoutes(RouteContext &context)
         control::setThrottle(memberInt(jsonBody(req, true), QStringLiteral("bytesPerSecond")).value_or(0));
         sendJson(res, QJsonObject{{QStringLiteral("bytesPerSecond"), control::throttle()}});
     });
+    // {"asMpeg": true}: every audio episode offered as "<id>.mp3" and served
+    // as "audio/mpeg" whatever its format; false (or a reset): each under its
+    // own ending and type.
+    addRoute(context, Method::Post, QStringLiteral("/_standin/audio-labels"), [](const httplib::Request &req, httplib::Response &res) {
+        control::setAudioAsMpeg(memberBool(jsonBody(req, true), QStringLiteral("asMpeg")).value_or(false));
+        sendJson(res, QJsonObject{{QStringLiteral("asMpeg"), control::audioAsMpeg()}});
+    });
     addRoute(context, Method::Post, QStringLiteral("/_standin/version"), &version);
     addRoute(context, Method::Post, QStringLiteral("/_standin/media"), [](const httplib::Request &req, httplib::Response &res) {
         sendJson(res, control::replaceMedia(jsonBody(req)));

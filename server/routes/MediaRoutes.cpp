@@ -97,6 +97,18 @@ void serveFile(const httplib::Request &req, httplib::Response &res, const QStrin
                              });
 }
 
+// The Content-Type of an audio file by its ending; null for none we serve.
+const char *audioType(const QString &path)
+{
+    static const QHash<QString, const char *> types{
+        {QStringLiteral("mp3"), "audio/mpeg"}, {QStringLiteral("m4a"), "audio/mp4"},
+        {QStringLiteral("ogg"), "audio/ogg"},  {QStringLiteral("oga"), "audio/ogg"},
+        {QStringLiteral("opus"), "audio/ogg"}, {QStringLiteral("flac"), "audio/flac"},
+        {QStringLiteral("wav"), "audio/wav"},
+    };
+    return types.value(QFileInfo(path).suffix(), nullptr);
+}
+
 QString episodeMedia(const QString &episodeId, const QString &prefix)
 {
     const QString media = scalar(QStringLiteral("SELECT media_file FROM episodes WHERE id = ?"), {episodeId}).toString();
@@ -127,9 +139,21 @@ QString namedMedia(const QString &relative)
 
 void installMediaRoutes(RouteContext &context)
 {
-    addRoute(context, Method::Get, QStringLiteral("/media/audio/{id}.mp3"), [](const httplib::Request &req, httplib::Response &res) {
+    // Audio under its own ending with its own type, as podcast hosts serve
+    // it; under ".mp3" any audio file goes out as "audio/mpeg", as the
+    // stand-in served every episode before it had other formats (and as
+    // hosts that label everything MP3 still do; see control::audioAsMpeg).
+    addRoute(context, Method::Get, QStringLiteral("/media/audio/{id}.{ext}"), [](const httplib::Request &req, httplib::Response &res) {
         const QString path = episodeMedia(pathId(req, 1, QStringLiteral("文件不存在")), QStringLiteral("audio/"));
-        serveFile(req, res, path, {"audio/mpeg", true, false, false});
+        const QString ending = pathParam(req, 2);
+        if (ending == QStringLiteral("mp3")) {
+            serveFile(req, res, path, {"audio/mpeg", true, false, false});
+            return;
+        }
+        const char *type = audioType(path);
+        if (!type || QFileInfo(path).suffix() != ending)
+            throwNotFound(QStringLiteral("文件不存在"));
+        serveFile(req, res, path, {type, true, false, false});
     });
     addRoute(context, Method::Get, QStringLiteral("/media/video/{id}.mp4"), [](const httplib::Request &req, httplib::Response &res) {
         const QString path = episodeMedia(pathId(req, 1, QStringLiteral("文件不存在")), QStringLiteral("video/"));

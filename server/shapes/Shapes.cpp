@@ -1,8 +1,10 @@
 #include "shapes/Shapes.h"
 
+#include "control/TestControl.h"
 #include "core/Origin.h"
 #include "store/Db.h"
 
+#include <QFileInfo>
 #include <QSqlQuery>
 
 namespace standin::shapes {
@@ -68,8 +70,12 @@ QString imagePath(const QString &name)
 
 QString episodeMediaPath(const QString &episodeId, const QString &mediaFile)
 {
-    if (mediaFile.startsWith(QStringLiteral("audio/")))
-        return QStringLiteral("/media/audio/") + episodeId + QStringLiteral(".mp3");
+    if (mediaFile.startsWith(QStringLiteral("audio/"))) {
+        // Each file under its own ending, unless test control has every
+        // episode offered as MP3 (the server then labels them audio/mpeg).
+        const QString ending = control::audioAsMpeg() ? QStringLiteral("mp3") : QFileInfo(mediaFile).suffix();
+        return QStringLiteral("/media/audio/") + episodeId + u'.' + ending;
+    }
     if (mediaFile.startsWith(QStringLiteral("video/")))
         return QStringLiteral("/media/video/") + episodeId + QStringLiteral(".mp4");
     if (mediaFile.startsWith(QStringLiteral("web/")))

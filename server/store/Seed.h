@@ -8,7 +8,8 @@
 // "comment/...", "banner/...", and the search shapes "podcast/abc/<1..10>",
 // "episode/abc/<1..25>", "episode/xyz/<1..20>", "tag/english",
 // "category/abc-collections", "album/abc-category/<1..25>", "album/abc/<1..3>",
-// "album/xyz/<1..2>".
+// "album/xyz/<1..2>", and "podcast/formats", "album/formats",
+// "episode/formats/<mp3|m4a|vorbis|opus|flac|wav|short>".
 
 #include <QString>
 
@@ -30,6 +31,7 @@ void seedStore();
 void seedUsers();
 void seedCatalogue();
 void seedSearchCatalogue(); // part of seedCatalogue: the search and collection shapes
+void seedFormatsCatalogue(); // part of seedCatalogue: an episode in each audio format
 void seedActivity(); // subscriptions, favourites, history, comments, notifications
 void seedSettings(); // web addresses and the app version
 

@@ -354,6 +354,7 @@ void seedCatalogue()
     seedAlbums();
     seedBanners();
     seedSearchCatalogue();
+    seedFormatsCatalogue();
 }
 
 void seedStore()

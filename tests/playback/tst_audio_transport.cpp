@@ -53,6 +53,7 @@ private Q_SLOTS:
     void lastItemAtFullLengthStops_data();
     void lastItemAtFullLengthStops();
     void completionsWhileRunningAreDropped();
+    void oneCompletionPerPlaying();
     void raisingStepReachesZone();
     void toggleGoesFullCircle();
     void speedAndSwitchSetters();
@@ -445,6 +446,48 @@ void TestAudioTransport::completionsWhileRunningAreDropped()
     rig.clock.advance(1000);
     QVERIFY(!Hook::handlingCompletion(rig.service));
     QCOMPARE(reportsStarted, 1);
+}
+
+// The completion (the full length reported, the item finished) is one event
+// per playing of an item: not at every position past a length the stream got
+// wrong, once where a length that changed while playing now ends, and again
+// only after the item played before its end once more.
+void TestAudioTransport::oneCompletionPerPlaying()
+{
+    AudioServiceRig rig;
+    Reports made;
+    rig.service->setReportRoutineForTest([&made](MediaItem item, qint64 ms) -> QCoro::Task<> {
+        if (ms > 0)
+            made.made << episodeIdOf(item) + u"@"_s + QString::number(ms / 1000);
+        co_return;
+    });
+    startQueue(rig, 3, 2);
+    const auto completions = [&made] { return made.made.count(u"e2@60"_s); };
+    // A length of one second where the file holds sixty: positions past it
+    // are no end.
+    rig.player->setDuration(1000);
+    for (qint64 ms = 2000; ms <= 6000; ms += 250) {
+        rig.player->setPosition(ms);
+        rig.clock.advance(10);
+    }
+    QCOMPARE(completions(), 0);
+    // The stream now gives its true length: its end completes, once, however
+    // many positions it takes.
+    rig.player->setDuration(60000);
+    for (qint64 ms = 59000; ms <= 60400; ms += 200) {
+        rig.player->setPosition(ms);
+        rig.clock.advance(10);
+    }
+    QCOMPARE(completions(), 1);
+    rig.player->finishItem(); // the end of the stream after it: the same completion
+    rig.clock.advance(10);
+    QCOMPARE(completions(), 1);
+    // Played again from before its end: its next end completes again.
+    auto again = startTask(rig.service->seek(10000));
+    QVERIFY(rig.runUntil(again, 100));
+    rig.player->setPosition(60000);
+    rig.clock.advance(10);
+    QCOMPARE(completions(), 2);
 }
 
 void TestAudioTransport::raisingStepReachesZone()

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void fileKinds_data();
     void fileKinds();
     void manifestMatchesFiles();
+    void audioFormats_data();
+    void audioFormats();
     void droppedDownloadLeavesServerServing();
 
 private:
@@ -209,6 +212,57 @@ void TstServerMedia::manifestMatchesFiles()
         ++onDisk;
     }
     QCOMPARE(onDisk, files.size());
+}
+
+void TstServerMedia::audioFormats_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("magic"); // the container's first bytes
+    QTest::addColumn<int>("seconds");
+    QTest::addRow("MP3") << u"mp3"_s << u"mp3"_s << QByteArray("audio/mpeg") << QByteArray("ID3") << 80;
+    QTest::addRow("M4A") << u"m4a"_s << u"m4a"_s << QByteArray("audio/mp4") << QByteArray("ftyp") << 80;
+    QTest::addRow("Ogg Vorbis") << u"vorbis"_s << u"ogg"_s << QByteArray("audio/ogg") << QByteArray("OggS") << 80;
+    QTest::addRow("Opus") << u"opus"_s << u"opus"_s << QByteArray("audio/ogg") << QByteArray("OggS") << 80;
+    QTest::addRow("FLAC") << u"flac"_s << u"flac"_s << QByteArray("audio/flac") << QByteArray("fLaC") << 80;
+    QTest::addRow("WAV") << u"wav"_s << u"wav"_s << QByteArray("audio/wav") << QByteArray("RIFF") << 80;
+    QTest::addRow("7-s .oga") << u"short"_s << u"oga"_s << QByteArray("audio/ogg") << QByteArray("OggS") << 7;
+}
+
+// The format episodes: offered under their own ending with their own type,
+// or, with the control switch on, under ".mp3" as audio/mpeg; the same bytes
+// either way, and no other ending.
+void TstServerMedia::audioFormats()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, ending);
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, magic);
+    QFETCH(int, seconds);
+    const QString id = StandinServer::seedId(u"episode/formats/"_s + key);
+    auto labelsBack = qScopeGuard([&] { m_server.setAudioAsMpeg(false); });
+    QByteArray bytes;
+    for (const bool asMpeg : {false, true}) {
+        QVERIFY(m_server.setAudioAsMpeg(asMpeg));
+        const QJsonObject episode = m_server.get(u"/api/podcast-management/episode/flutter/"_s + id).json().toObject();
+        QCOMPARE(episode.value(u"duration"_s).toInt(), seconds);
+        const QUrl url(episode.value(u"fullUrl"_s).toString());
+        const QString expected = u"/media/audio/"_s + id + u'.' + (asMpeg ? u"mp3"_s : ending);
+        QCOMPARE(url.path(), expected);
+        const auto reply = m_server.get(url.path());
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.header("Content-Type"), asMpeg ? QByteArray("audio/mpeg") : type);
+        QCOMPARE(qint64(reply.body.size()),
+                 m_server.storeValue(u"SELECT size_bytes FROM episodes WHERE id = ?"_s, {id}).toLongLong());
+        QVERIFY2(reply.body.left(12).contains(magic), reply.body.left(12).toHex().constData());
+        if (asMpeg)
+            QCOMPARE(reply.body, bytes);
+        bytes = reply.body;
+    }
+    // Under an ending that is not its own it is not found.
+    const QString other = ending == u"wav"_s ? u"flac"_s : u"wav"_s;
+    QCOMPARE(m_server.get(u"/media/audio/"_s + id + u'.' + other).status, 404);
 }
 
 void TstServerMedia::droppedDownloadLeavesServerServing()

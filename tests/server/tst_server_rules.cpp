@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTimer>
@@ -39,6 +40,8 @@ private Q_SLOTS:
     void slowClientsOfTheSameAddress();
     void rangeIgnoredOutsideReads_data();
     void rangeIgnoredOutsideReads();
+    void listenQueueIsTheSystemsMaximum();
+    void keepAliveServesManyRequests();
 
 private:
     StandinServer m_server;
@@ -396,5 +399,42 @@ void TstServerRules::rangeIgnoredOutsideReads()
     QVERIFY(!answer.contains("HTTP/1.1 416"));
 }
 
+// A burst of new connections waits in the listen queue, not for TCP's
+// retransmission: the queue is as long as the system allows (ss shows a
+// listening socket's queue length as its Send-Q).
+void TstServerRules::listenQueueIsTheSystemsMaximum()
+{
+    QFile limit(u"/proc/sys/net/core/somaxconn"_s);
+    QVERIFY(limit.open(QIODevice::ReadOnly));
+    const int system = limit.readAll().trimmed().toInt();
+    QVERIFY(system > 0);
+    QProcess ss;
+    ss.start(u"ss"_s, {u"-ltnH"_s, u"sport = :%1"_s.arg(m_server.baseUrl().port())});
+    QVERIFY2(ss.waitForFinished(10000) && ss.exitCode() == 0, "ss (iproute2) did not run");
+    const QList<QByteArray> columns = ss.readAllStandardOutput().simplified().split(' ');
+    QVERIFY2(columns.size() >= 4 && columns.at(0) == "LISTEN", columns.join(' ').constData());
+    QCOMPARE(columns.at(2).toInt(), system);
+}
+
+// One connection carries an app's requests one after another, far more than
+// a handful, and stays open between them.
+void TstServerRules::keepAliveServesManyRequests()
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(m_server.baseUrl().port()));
+    QVERIFY(socket.waitForConnected(5000));
+    QByteArray received;
+    for (int i = 0; i < 50; ++i) {
+        socket.write("GET /api/podcast-management/flutter-setting/get HTTP/1.1\r\nHost: x\r\n\r\n");
+        while (received.count("HTTP/1.1 200") < i + 1) {
+            QVERIFY2(socket.waitForReadyRead(10000), qPrintable(u"no answer to request %1"_s.arg(i + 1)));
+            received += socket.readAll();
+        }
+        QVERIFY2(!received.contains("Connection: close"), qPrintable(u"request %1"_s.arg(i + 1)));
+        QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+    }
+}
+
 QTEST_MAIN(TstServerRules)
 #include "tst_server_rules.moc"
+

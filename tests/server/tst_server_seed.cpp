@@ -69,11 +69,11 @@ void TstServerSeed::counts_data()
     QTest::addRow("most sub-categories") << u"SELECT MAX(n) FROM (SELECT COUNT(s.id) n FROM categories t LEFT JOIN "
                                             "categories s ON s.parent_id = t.id WHERE t.is_top = 1 GROUP BY t.id)"_s
                                          << 2LL << 3LL;
-    QTest::addRow("programmes") << u"SELECT COUNT(*) FROM podcasts"_s << 34LL << 34LL;
+    QTest::addRow("programmes") << u"SELECT COUNT(*) FROM podcasts"_s << 35LL << 35LL;
     QTest::addRow("comments disabled") << u"SELECT COUNT(*) FROM podcasts WHERE comments_enabled = 0"_s << 1LL << 1LL;
     QTest::addRow("programme of 45") << u"SELECT MAX(n) FROM (SELECT COUNT(*) n FROM episodes GROUP BY podcast_id)"_s
                                      << 45LL << 45LL;
-    QTest::addRow("albums") << u"SELECT COUNT(*) FROM albums"_s << 78LL << 78LL;
+    QTest::addRow("albums") << u"SELECT COUNT(*) FROM albums"_s << 79LL << 79LL;
     QTest::addRow("sub-category of 12") << u"SELECT MAX(n) FROM (SELECT COUNT(*) n FROM albums WHERE category_id IN "
                                            "(SELECT id FROM categories WHERE parent_id IS NOT NULL) GROUP BY category_id)"_s
                                         << 12LL << 12LL;
@@ -89,7 +89,7 @@ void TstServerSeed::counts_data()
     QTest::addRow("single-object album") << u"SELECT COUNT(*) FROM albums a WHERE attachments_style = 'single-object' "
                                             "AND EXISTS (SELECT 1 FROM attachments t WHERE t.owner_id = a.id)"_s
                                          << 1LL << 1LL;
-    QTest::addRow("episodes") << u"SELECT COUNT(*) FROM episodes"_s << 395LL << 415LL;
+    QTest::addRow("episodes") << u"SELECT COUNT(*) FROM episodes"_s << 402LL << 422LL;
     QTest::addRow("episodes matching abc") << u"SELECT COUNT(*) FROM episodes WHERE name LIKE '%abc%' OR description LIKE '%abc%'"_s
                                            << 25LL << 25LL;
     QTest::addRow("episodes matching xyz") << u"SELECT COUNT(*) FROM episodes WHERE name LIKE '%xyz%' OR description LIKE '%xyz%'"_s
@@ -169,13 +169,17 @@ void TstServerSeed::idsAreStable()
 
 void TstServerSeed::durationsComeFromManifest()
 {
-    QFile manifestFile(QStringLiteral(HEYIN_TEST_SOURCE_DIR "/../server/media/manifest.json"));
-    QVERIFY(manifestFile.open(QIODevice::ReadOnly));
+    // The committed media's manifest and the one of the media the build encodes.
     QHash<QString, QPair<qint64, qint64>> manifest;
-    for (const QJsonValue &value : QJsonDocument::fromJson(manifestFile.readAll()).object().value(u"files"_s).toArray()) {
-        const QJsonObject o = value.toObject();
-        manifest.insert(o.value(u"path"_s).toString(),
-                        {qint64(o.value(u"bytes"_s).toDouble()), qRound64(o.value(u"duration"_s).toDouble())});
+    for (const QString &path : {QStringLiteral(HEYIN_TEST_SOURCE_DIR "/../server/media/manifest.json"),
+                                QStringLiteral(HEYIN_SEED_GENERATED_MEDIA_DIR "/manifest.json")}) {
+        QFile manifestFile(path);
+        QVERIFY2(manifestFile.open(QIODevice::ReadOnly), qPrintable(path));
+        for (const QJsonValue &value : QJsonDocument::fromJson(manifestFile.readAll()).object().value(u"files"_s).toArray()) {
+            const QJsonObject o = value.toObject();
+            manifest.insert(o.value(u"path"_s).toString(),
+                            {qint64(o.value(u"bytes"_s).toDouble()), qRound64(o.value(u"duration"_s).toDouble())});
+        }
     }
     QSqlQuery q(m_db);
     QVERIFY(q.exec(u"SELECT media_file, duration_s, size_bytes FROM episodes WHERE episode_type IN (0, 1, 2)"_s));

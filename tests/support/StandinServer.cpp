@@ -327,6 +327,11 @@ bool StandinServer::setThrottle(qint64 bytesPerSecond)
     return postControl(u"/_standin/throttle"_s, {{u"bytesPerSecond"_s, bytesPerSecond}});
 }
 
+bool StandinServer::setAudioAsMpeg(bool on)
+{
+    return postControl(u"/_standin/audio-labels"_s, {{u"asMpeg"_s, on}});
+}
+
 bool StandinServer::replaceMedia(const QString &relative, qint64 bytes, int seed)
 {
     return postControl(u"/_standin/media"_s, {{u"path"_s, relative}, {u"bytes"_s, double(bytes)}, {u"seed"_s, seed}});

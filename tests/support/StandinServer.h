@@ -91,6 +91,9 @@ public:
     QJsonArray outbox(const QString &email);      // newest first
     QString latestCode(const QString &email);     // empty when none
     bool setThrottle(qint64 bytesPerSecond);      // 0: off
+    // Every audio episode offered as "<id>.mp3" and served as audio/mpeg,
+    // whatever its format (as some hosts do); off: its own ending and type.
+    bool setAudioAsMpeg(bool on);
     bool setLatestVersion(const QJsonObject &version); // {} : no version configured
     bool setClock(const QDateTime &now);          // invalid: the real clock again
     // Another version of a media file ("audio/voice-1.mp3"): `bytes` generated

@@ -41,7 +41,9 @@ QString stateText(ProcessingState state)
     return u"ProcessingState."_s + processingStateName(state);
 }
 
-enum CompletionKind { PositionAtEnd = 0, CompletedState = 1 };
+// A position this far past the stream's length shows the length is not the
+// stream's (a demuxer's guess): it is no end.
+constexpr qint64 kPastLengthMs = 1000;
 
 } // namespace
 
@@ -133,16 +135,15 @@ void AudioPlayerService::setupListeners()
     m_downloadsSubscription = EventBus::instance().on<DownloadsChangedEvent>(
         this, [this](const DownloadsChangedEvent &) { followDownloads(); });
 
-    // 2. Completion trigger: positions at the end of a known duration, merged
-    //    with Completed states; a value equal to the one before is dropped.
-    connect(player, &IMediaPlayer::positionChanged, this, [this](qint64 positionMs) {
-        const auto duration = m_audioPlayer ? m_audioPlayer->duration() : std::nullopt;
-        if (duration && positionMs / 1000 >= *duration / 1000)
-            onCompletionCandidate(PositionAtEnd, positionMs);
-    });
+    // 2. Completion trigger: the end of the stream, or a position in the
+    //    last second of the length the stream gives (read at every position,
+    //    so a length that changes while playing moves the end with it). One
+    //    completion per playing of the item: a position before the end arms
+    //    the rule again (a new item, a seek back, a repeat).
+    connect(player, &IMediaPlayer::positionChanged, this, &AudioPlayerService::onPositionForCompletion);
     connect(player, &IMediaPlayer::playerStateChanged, this, [this](PlayerState state) {
         if (state.processingState == ProcessingState::Completed)
-            onCompletionCandidate(CompletedState, state.playing ? 1 : 0);
+            onCompletionCandidate();
     });
 
     // 3. The play order.
@@ -229,12 +230,24 @@ void AudioPlayerService::onCurrentIndexChanged()
     publishMediaItem(item);
 }
 
-void AudioPlayerService::onCompletionCandidate(int kind, qint64 value)
+void AudioPlayerService::onPositionForCompletion(qint64 positionMs)
 {
-    const std::pair<int, qint64> candidate{kind, value};
-    if (m_lastCompletionValue == candidate)
+    const auto duration = m_audioPlayer ? m_audioPlayer->duration() : std::nullopt;
+    if (!duration || *duration <= 0 || positionMs / 1000 < *duration / 1000) {
+        // Not at the end (or no length yet): the next end completes again.
+        m_completionArmed = true;
         return;
-    m_lastCompletionValue = candidate;
+    }
+    if (positionMs >= *duration + kPastLengthMs)
+        return;
+    onCompletionCandidate();
+}
+
+void AudioPlayerService::onCompletionCandidate()
+{
+    if (!m_completionArmed)
+        return;
+    m_completionArmed = false;
     // The rules run after the player's publishing step, never inside it.
     QMetaObject::invokeMethod(this, [this] { AppZone::spawn(handlePlaybackCompleted()); }, Qt::QueuedConnection);
 }

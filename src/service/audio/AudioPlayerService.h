@@ -212,7 +212,9 @@ private:
     void setupListeners();
     QCoro::Task<> registerSession();
     void onCurrentIndexChanged();
-    void onCompletionCandidate(int kind, qint64 value);
+    // The completion rule: one completion per playing of an item.
+    void onPositionForCompletion(qint64 positionMs);
+    void onCompletionCandidate();
     PlaybackState transformEvent(const PlaybackEvent &event) const;
     void handleBufferingState(const PlayerState &state);
     void onBufferingTimeout();
@@ -322,7 +324,9 @@ private:
 
     // Listener bookkeeping.
     std::optional<std::optional<int>> m_lastIndex;
-    std::optional<std::pair<int, qint64>> m_lastCompletionValue;
+    // The item's completion has not run since it last played before its
+    // end: it runs once, when playback reaches the end.
+    bool m_completionArmed = true;
     // The start detection's own values.
     bool m_previousPlaying = false;
     std::optional<MediaItem> m_lastStartRecordedItem;

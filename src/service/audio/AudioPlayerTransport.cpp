@@ -178,7 +178,7 @@ QCoro::Task<> AudioPlayerService::pauseWithDuration()
 QCoro::Task<> AudioPlayerService::handlePlaybackCompleted()
 {
     if (m_isHandlingCompletion || controlsGone())
-        co_return; // a value that arrives meanwhile is dropped, not queued
+        co_return; // a completion that arrives meanwhile is dropped, not queued
     m_isHandlingCompletion = true;
     QPointer<AudioPlayerService> self(this);
     // The rules act on the item that completed; a switch the listener makes
@@ -189,6 +189,12 @@ QCoro::Task<> AudioPlayerService::handlePlaybackCompleted()
         // The full length of the finished item.
         if (const auto item = currentMediaItem(); !isUpdate && item) {
             logPrint(u"Saving completed audio progress: "_s + QString::number(item->duration) + u"s"_s);
+            // The stop after the last item reports where it stands, the same
+            // place: this report is the item's one completion, so that stop
+            // takes it as already made.
+            m_lastSavedEpisodeId = episodeIdOf(*item);
+            m_lastSavedPositionSeconds = item->duration;
+            m_lastSaveTimeMs = m_clock->nowMs();
             co_await savePlayProgress(*item, item->duration * 1000);
         }
         if (self && (switchGeneration != m_switchGeneration || controlsGone())) {
@@ -231,8 +237,12 @@ QCoro::Task<> AudioPlayerService::handlePlaybackCompleted()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self)
+    if (self) {
         m_isHandlingCompletion = false;
+        // A completion that failed did not happen: the end may complete again.
+        if (failure)
+            m_completionArmed = true;
+    }
     if (failure)
         std::rethrow_exception(failure); // reaches the guarded zone
 }

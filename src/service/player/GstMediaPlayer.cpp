@@ -59,6 +59,9 @@ constexpr int kPositionReportMs = 250;
 // told of).
 constexpr int kUnshownReportMs = 10000;
 constexpr int kLengthSearchMs = 1000;
+// What the network queue keeps of a stream: a few minutes of a podcast's
+// usual rates; a seek outside it asks the server for a new range.
+constexpr quint64 kRingBufferBytes = 8 * 1024 * 1024;
 
 bool acceptedScheme(const QUrl &url)
 {
@@ -208,6 +211,14 @@ void GstMediaPlayer::buildPipeline()
     flags &= ~(guint(1) | guint(4));
     g_object_set(m_playbin, "flags", flags, nullptr);
     g_object_set(m_playbin, "volume", 1.0, nullptr);
+    // A network stream goes through a queue that, as a plain queue, only
+    // pushes: the demuxer then guesses the length. Ogg's guess (a jump to
+    // the end of the stream while the start is still arriving) gave an 80-s
+    // Vorbis one second, or a length with no seeking at all. With a ring
+    // buffer the queue answers range reads, and every demuxer reads the
+    // stream as it reads a file: the length from its index or last page,
+    // seeks by range, whatever type the server gave the file.
+    g_object_set(m_playbin, "ring-buffer-max-size", guint64(kRingBufferBytes), nullptr);
 
     GstBus *bus = gst_element_get_bus(m_playbin);
     gst_bus_set_sync_handler(bus, reinterpret_cast<GstBusSyncHandler>(&GstMediaPlayer::onBusSync), this, nullptr);
