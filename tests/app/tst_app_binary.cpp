@@ -110,9 +110,15 @@ void TstAppBinary::startsWithoutTheWebEngineNorAGlDriver()
 
     // A normal start says nothing that reads as a fault (the desktop has no
     // tunnel library, as expected), and its requests are no lines of their own.
+    // This test's X server comes without a D-Bus session, which a desktop has:
+    // the media session's line about it is the environment's, not the app's.
     app.log += app.process.readAllStandardError();
+    QByteArrayList lines = app.log.split('\n');
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        lines.removeIf([](const QByteArray &line) { return line.contains("no D-Bus session bus"); });
+    const QByteArray said = lines.join('\n');
     for (const char *fault : {"ERROR", "rror:", "failed", "Failed", "NETWORK: "})
-        QVERIFY2(!app.log.contains(fault), (fault + QByteArray("\n") + app.log.right(3000)).constData());
+        QVERIFY2(!said.contains(fault), QByteArray(QByteArray(fault) + "\n" + said.right(3000)).constData());
 
     app.process.kill();
     QVERIFY(app.process.waitForFinished(20000));

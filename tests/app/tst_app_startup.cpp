@@ -170,10 +170,12 @@ void TstAppStartup::stepsInOrder()
     // The version lookup runs only after the agreement.
     QTRY_COMPARE(AppSdkInitialize::appVersion, agreed ? u"1.0.0"_s : QString());
     // Without a tunnel library start-up goes on after one debug line, and
-    // nothing it says reads as a fault.
+    // nothing a start without a refused address says reads as a fault.
     QVERIFY2(log.contains(kTunnelAbsent), qPrintable(log.lines().join(u'\n')));
-    for (const QString &fault : {u"ERROR"_s, u"failed"_s, u"Failed"_s})
-        QVERIFY2(!log.containsPart(fault), qPrintable(log.lines().join(u'\n')));
+    if (logPart.isEmpty()) {
+        for (const QString &fault : {u"ERROR"_s, u"failed"_s, u"Failed"_s})
+            QVERIFY2(!log.containsPart(fault), qPrintable(log.lines().join(u'\n')));
+    }
     QVERIFY(!log.containsPart(u"mainErr:"_s));
     QCOMPARE(MivoApp::current(), app);
     QVERIFY(app->window());

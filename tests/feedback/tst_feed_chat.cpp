@@ -326,7 +326,8 @@ void TstFeedChat::messageTextCopies()
         }
         return nullptr;
     }()));
-    QCOMPARE(dragSelectAndCopy(m_rig.window(), text), first);
+    // Again until the list has settled where the listener's hand goes.
+    QTRY_COMPARE(dragSelectAndCopy(m_rig.window(), text), first);
     QCOMPARE(text->property("selectedText").toString(), first);
     m_rig.click(PageRig::visibleItems(m_rig.currentPage(), u"chatInput"_s).value(0));
     QTRY_COMPARE(text->property("selectedText").toString(), QString());

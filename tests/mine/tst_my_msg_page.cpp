@@ -467,9 +467,21 @@ void TstMyMsgPage::programmeLogoOnlyForAProgramme()
     QTRY_COMPARE(vm->feedbacks()->rowCount(), 1);
     QList<QQuickItem *> rows;
     QTRY_VERIFY(!(rows = PageRig::visibleItems(named(u"feedbackList"_s), u"feedbackRow"_s)).isEmpty());
-    QQuickItem *image = PageRig::child<QQuickItem>(rows.first(), u"feedbackProgrammeLogo"_s);
-    QVERIFY(image);
-    QCOMPARE(image->isVisible(), logo);
+    // Whatever the programme's picture (its logo, or the fallback where it
+    // fails to load), nothing of it shows for feedback about the app.
+    const auto pictureShown = [&] {
+        QList<QQuickItem *> items = rows.first()->childItems();
+        for (int i = 0; i < items.size(); ++i) {
+            QQuickItem *item = items.at(i);
+            if (!item->isVisible())
+                continue;
+            if (QByteArray(item->metaObject()->className()).startsWith("NormalImage"))
+                return true;
+            items.append(item->childItems());
+        }
+        return false;
+    };
+    QCOMPARE(pictureShown(), logo);
     QCOMPARE(PageRig::visibleItems(rows.first(), u"feedbackProgramme"_s).value(0)->property("text").toString().isEmpty(),
              !logo);
 }

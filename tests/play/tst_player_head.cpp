@@ -498,9 +498,10 @@ void TstPlayerHead::descriptionCopies()
     QTRY_COMPARE(text->property("text").toString(), description);
     host.window.requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(&host.window));
-    QCOMPARE(dragSelectAndCopy(&host.window, text), description);
+    // Again until the page has settled where the listener's hand goes.
+    QTRY_COMPARE(dragSelectAndCopy(&host.window, text), description);
 
-    const qreal oneLine = text->height();
+    const qreal oneLine = text->parentItem()->height();
     QString longer;
     for (int i = 0; i < 30; ++i)
         longer += description;
@@ -509,7 +510,8 @@ void TstPlayerHead::descriptionCopies()
     ManualClock::flush();
     QTRY_COMPARE(text->property("text").toString(), longer);
     QVERIFY(text->property("lineCount").toInt() > 2);
-    QVERIFY2(qAbs(text->height() - 2 * oneLine) <= 1, qPrintable(QString::number(text->height())));
+    const qreal shown = text->parentItem()->height();
+    QVERIFY2(qAbs(shown - 2 * oneLine) <= 1, qPrintable(QString::number(shown)));
     QVERIFY2(host.qml.warnings().isEmpty(), qPrintable(host.qml.warningText()));
 }
 

@@ -83,15 +83,22 @@ Item {
             color: "#000000"
         }
         Item { width: 1; height: 6 }
-        SelectableText {
-            objectName: "headDescription"
+        // Two lines at most; the lines past them are cut off.
+        Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: head.width - 50
-            horizontalAlignment: Text.AlignHCenter
-            text: head.extras.playingDescription ? String(head.extras.playingDescription) : ""
-            maximumLineCount: 2
-            font.pixelSize: 13
-            color: "#666666"
+            height: Math.min(description.implicitHeight,
+                             Math.ceil(description.contentHeight / Math.max(1, description.lineCount) * 2))
+            clip: true
+            SelectableText {
+                id: description
+                objectName: "headDescription"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: head.extras.playingDescription ? String(head.extras.playingDescription) : ""
+                font.pixelSize: 13
+                color: "#666666"
+            }
         }
         Item { width: 1; height: 20 }
 
