@@ -6,6 +6,7 @@
 #include "vm/play/PlayerControls.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <algorithm>
@@ -268,6 +269,12 @@ HEYIN_ITEM_WALK bool WindowKeys::onKeyPress(QKeyEvent *event)
 {
     if (isBackKey(event))
         return backOneStep(!event->isAutoRepeat());
+    // The desktop's quit key closes the window, the way its close button does.
+    if (event->matches(QKeySequence::Quit)) {
+        if (!event->isAutoRepeat())
+            QMetaObject::invokeMethod(m_window.data(), [window = m_window] { window->close(); }, Qt::QueuedConnection);
+        return true;
+    }
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
         m_focusMark.tabPressed();
