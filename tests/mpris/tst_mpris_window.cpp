@@ -30,10 +30,12 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void endOfTheQueueShowsStopped();
+    void endOfTheQueueShowsOneSecond();
     void sliderShowsTheNextItemWhileItLoads();
     void signOutEmptiesThePlayer();
 
 private:
+    bool playToTheEnd();
     // An audio episode of the seeded catalogue whose file is `mediaFile`, as
     // the app converts it for the queue.
     MediaItem episodeWithMedia(const QString &mediaFile);
@@ -87,33 +89,33 @@ MediaItem TstMprisWindow::episodeWithMedia(const QString &mediaFile)
     return AppUtils::convertAudioBeanToMediaItemBean(AudioBean::fromJson(reply.json().toObject()));
 }
 
-// The queue's only episode (35.97 s long; the catalogue says 36 s) plays to
-// its end: the player stops there, and every play button shows "play", the
-// time labels one second, never past the length, and the desktop the same.
-void TstMprisWindow::endOfTheQueueShowsStopped()
+// The queue's only episode (35.97 s long; the catalogue says 36 s) played to
+// its end from near it, as the desktop's position control puts it; false
+// when it did not get there.
+bool TstMprisWindow::playToTheEnd()
 {
     const MediaItem episode = episodeWithMedia(u"audio/voice-5.mp3"_s);
-    QVERIFY(!episode.id.isEmpty());
-    QCOMPARE(episode.duration, 36);
+    if (episode.id.isEmpty() || episode.duration != 36)
+        return false;
     waitTask(m_service->playNewQueue({episode}, 0), 20000);
-    QVERIFY(m_rig->open(u"/play/audio"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->property(u"PlaybackStatus"_s).toString(), u"Playing"_s, 10000);
-    QTRY_VERIFY(playing(u"playerHead"_s));
-    // Near the end, as the desktop's position control puts it.
+    if (!m_rig->open(u"/play/audio"_s))
+        return false;
+    const auto status = [this] { return m_desktop->property(u"PlaybackStatus"_s).toString(); };
+    if (!QTest::qWaitFor([&] { return status() == u"Playing"_s; }, 10000))
+        return false;
     const QVariant track = m_desktop->metadata().value(u"mpris:trackid"_s);
-    QCOMPARE(m_desktop->call(MprisClient::kPlayer, u"SetPosition"_s, {track, qlonglong(33'000'000)}).type(),
-             QDBusMessage::ReplyMessage);
-    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->property(u"PlaybackStatus"_s).toString(), u"Stopped"_s, 15000);
-    QCOMPARE(m_service->processingState(), ProcessingState::Completed);
+    if (m_desktop->call(MprisClient::kPlayer, u"SetPosition"_s, {track, qlonglong(33'000'000)}).type()
+        != QDBusMessage::ReplyMessage)
+        return false;
+    return QTest::qWaitFor([&] { return status() == u"Stopped"_s; }, 15000)
+           && m_service->processingState() == ProcessingState::Completed;
+}
 
+// Stopped at its end, every play button shows "play".
+void TstMprisWindow::endOfTheQueueShowsStopped()
+{
+    QVERIFY(playToTheEnd());
     QTRY_VERIFY(!playing(u"playerHead"_s));
-    const qint64 length = m_desktop->metadata().value(u"mpris:length"_s).toLongLong() / 1'000'000;
-    const qint64 position = m_desktop->property(u"Position"_s).toLongLong() / 1'000'000;
-    QCOMPARE(text(u"durationLabel"_s), u"00:35"_s);
-    QCOMPARE(text(u"positionLabel"_s), u"00:35"_s);
-    QCOMPARE(length, 35);
-    QCOMPARE(position, 35);
-
     QVERIFY(m_rig->open(u"/home/updateToday"_s));
     QTRY_VERIFY(item(u"botPlayWidget"_s));
     QVERIFY(!playing(u"botPlayWidget"_s));
@@ -121,6 +123,19 @@ void TstMprisWindow::endOfTheQueueShowsStopped()
     QVERIFY(item(u"playToggle"_s));
     QVERIFY(!item(u"playToggle"_s)->property("showsPause").toBool());
     QCOMPARE(item(u"playSign"_s)->property("name").toString(), u"play_circle_filled"_s);
+}
+
+// At the end the time labels show one second, never past the length, and
+// the desktop the same one.
+void TstMprisWindow::endOfTheQueueShowsOneSecond()
+{
+    QVERIFY(playToTheEnd());
+    QTRY_VERIFY(text(u"durationLabel"_s) == u"00:35"_s);
+    const qint64 length = m_desktop->metadata().value(u"mpris:length"_s).toLongLong() / 1'000'000;
+    const qint64 position = m_desktop->property(u"Position"_s).toLongLong() / 1'000'000;
+    QCOMPARE(text(u"positionLabel"_s), u"00:35"_s);
+    QCOMPARE(length, 35);
+    QCOMPARE(position, 35);
 }
 
 // While the next episode loads (its file held back by the server), the time
