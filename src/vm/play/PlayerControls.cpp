@@ -59,8 +59,7 @@ void PlayerControls::miniBarPlayPause()
         return;
     if (service->playsNow())
         AppZone::spawn(service->pause());
-    else if (service->processingState() == ProcessingState::Ready
-             || service->processingState() == ProcessingState::Completed)
+    else if (service->processingState() == ProcessingState::Ready)
         AppZone::spawn(service->play());
 }
 
