@@ -75,6 +75,15 @@ QString paramsText(const QueryParams &params)
 QCoro::Task<> AudioPlayerService::restorePlayHistoryAfterLogin()
 {
     logPrint(u"🎵 restorePlayHistoryAfterLogin called - reloading play history after login"_s);
+    // What the player holds was the identity before (the device's episode
+    // restored after a sign-out): playing it would report into this
+    // listener's history, who may have none of their own.
+    if (!controlsGone() && (currentMediaItem() || !queue().isEmpty())) {
+        QPointer<AudioPlayerService> self(this);
+        co_await emptyForSignOut();
+        if (!self)
+            co_return;
+    }
     co_await restoreFromServerPlayHistory();
 }
 

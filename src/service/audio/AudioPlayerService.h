@@ -293,7 +293,8 @@ private:
     std::optional<std::pair<MediaItem, qint64>> keepCurrentPosition();
     // The record and the report of a pause.
     void keepAndReport(const MediaItem &item, qint64 positionMs, QString failurePrefix);
-    // A sign-out: the listener's episode and queue leave the player.
+    // A sign-out (or a sign-in after one): the episode and queue of the
+    // identity before leave the player.
     QCoro::Task<> emptyForSignOut();
     // Sends the record the server has not confirmed (a quit or a kill while
     // it was away) before the server's history is read.
