@@ -5,6 +5,7 @@
 #include "app/QmlRegistration.h"
 #include "app/WindowGeometry.h"
 #include "base/AppError.h"
+#include "base/AppZone.h"
 #include "base/FirstFrameGate.h"
 #include "base/IntlUtils.h"
 #include "base/LogUtils.h"
@@ -54,6 +55,14 @@ MivoApp::MivoApp(QObject *parent) : QObject(parent), m_viewModel(new MivoViewMod
     });
     m_viewModel->initAppLocaleLanguage();
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MivoApp::onDetached);
+    // The desktop's session ends (a logout): where the listener is must be
+    // kept before the session manager ends the process.
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(gui, &QGuiApplication::commitDataRequest, this, [] {
+            if (AudioPlayerService *service = AppUtils::instance().audioService)
+                AppZone::guard([service] { service->keepPositionNow(); });
+        });
+    }
 }
 
 MivoApp::~MivoApp()
@@ -188,9 +197,12 @@ void MivoApp::onFirstFrame()
 
 void MivoApp::onDetached()
 {
-    // Only the audio service is torn down when the application is detached.
-    if (AudioPlayerService *service = AppUtils::instance().audioService)
+    // Only the audio service is torn down when the application is detached,
+    // after it kept where the listener is (a close is the usual way to stop).
+    if (AudioPlayerService *service = AppUtils::instance().audioService) {
+        AppZone::guard([service] { service->keepPositionAtQuit(); });
         service->dispose();
+    }
 }
 
 void MivoApp::shutdown()

@@ -6,6 +6,7 @@
 #include "vm/play/PlayerControls.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <algorithm>
@@ -269,6 +270,13 @@ HEYIN_ITEM_WALK bool WindowKeys::onKeyPress(QKeyEvent *event)
     if (isBackKey(event))
         return backOneStep(!event->isAutoRepeat());
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    // Ctrl+Q closes the window, the way its close button does (the platform's
+    // Quit binding is not defined on every platform plugin).
+    if ((event->key() == Qt::Key_Q && mods == Qt::ControlModifier) || event->matches(QKeySequence::Quit)) {
+        if (!event->isAutoRepeat())
+            QMetaObject::invokeMethod(m_window.data(), [window = m_window] { window->close(); }, Qt::QueuedConnection);
+        return true;
+    }
     if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
         m_focusMark.tabPressed();
         return false;

@@ -2,6 +2,7 @@
 #include "app/AppQuit.h"
 #include "app/AppStartup.h"
 #include "app/MivoApp.h"
+#include "app/QuitSignals.h"
 #include "base/LogUtils.h"
 #include "service/audio/AudioPlayerService.h"
 #include "ui/WebEngineStart.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationVersion(QStringLiteral(HEYIN_VERSION));
 
     setupGlobalDebugPrint();
+    QuitSignals::install();
 
     const std::optional<AppStartup::Options> options = AppStartup::readArguments(QCoreApplication::arguments());
     if (!options)

@@ -49,4 +49,7 @@ inline constexpr QStringView quarnAutoStart = u"quarn_auto_start";
 // its normal geometry also when it was maximized) and whether it was maximized.
 inline constexpr QStringView windowGeometry = u"windowGeometry";
 inline constexpr QStringView windowMaximized = u"windowMaximized"; // boolean
+// Ours: the playing episode and second last kept on this device, for a restart
+// that cannot hear the server (JSON text; see service/audio/KeptPosition.h).
+inline constexpr QStringView keptPlayPosition = u"keptPlayPosition";
 } // namespace PrefKeys

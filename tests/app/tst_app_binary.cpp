@@ -6,6 +6,7 @@
 // Nor is GStreamer started while the listener only browses: its registry and
 // plugins come with the player's first request. The window shows its first
 // frame from the moment it maps.
+#include "support/AppRun.h"
 #include "support/ScreenWatch.h"
 #include "support/StandinServer.h"
 
@@ -13,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <functional>
 #include <QtTest>
@@ -29,60 +29,13 @@ private Q_SLOTS:
     void withoutADisplaySaysSo();
 };
 
-namespace {
-// The app's own folders under `home`, the rest of the environment as it is.
-QProcessEnvironment environmentIn(const QTemporaryDir &home)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        env.insert(QString::fromLatin1(folder), home.filePath(QString::fromLatin1(folder)));
-    return env;
-}
-
-// The app binary started against `server` as ./dev run starts it; killed
-// when the test leaves, whatever its outcome.
-class AppRun
-{
-public:
-    AppRun(const QProcessEnvironment &env, const StandinServer &server)
-    {
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(HEYIN_APP_BIN), {QStringLiteral("--api-base-url"), server.baseUrl().toString()});
-    }
-    ~AppRun()
-    {
-        process.kill();
-        process.waitForFinished(20000);
-    }
-    Q_DISABLE_COPY_MOVE(AppRun)
-
-    // Reads the app's log until `done` says so or the app ends.
-    bool readLogUntil(const std::function<bool()> &done, int timeoutMs)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                log += process.readAllStandardError();
-                return done() || process.state() == QProcess::NotRunning;
-            },
-            timeoutMs);
-    }
-    bool readLogUntil(const char *mark, int timeoutMs)
-    {
-        return readLogUntil([&] { return log.contains(mark); }, timeoutMs);
-    }
-
-    QProcess process;
-    QByteArray log;
-};
-} // namespace
-
 void TstAppBinary::startsWithoutTheWebEngineNorAGlDriver()
 {
     StandinServer server;
     QVERIFY2(server.start(), qPrintable(server.output()));
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QProcessEnvironment env = environmentIn(home);
+    QProcessEnvironment env = appEnvironmentIn(home);
     env.insert(QStringLiteral("HEYIN_STARTUP_TRACE"), QStringLiteral("1"));
     AppRun app(env, server);
     QVERIFY(app.process.waitForStarted());
@@ -133,18 +86,9 @@ void TstAppBinary::storedSignInWithTheRunAddress()
     QVERIFY2(server.start(), qPrintable(server.output()));
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QProcessEnvironment env = environmentIn(home);
+    QProcessEnvironment env = appEnvironmentIn(home);
     env.insert(QStringLiteral("HEYIN_AUDIO_SINK"), QStringLiteral("fakesink sync=true"));
-    {
-        // The store as the app leaves it after a sign-in (every value as text).
-        QSettings prefs(home.filePath(QStringLiteral("XDG_CONFIG_HOME/heyin/heyin/preferences.ini")),
-                        QSettings::IniFormat);
-        prefs.setValue(QStringLiteral("token"), server.tokenFor(QStringLiteral("user/demo")));
-        prefs.setValue(QStringLiteral("id"), StandinServer::seedId(QStringLiteral("user/demo")));
-        prefs.setValue(QStringLiteral("agreeProtocol"), QStringLiteral("true"));
-        prefs.sync();
-        QCOMPARE(prefs.status(), QSettings::NoError);
-    }
+    QVERIFY(storeAppSignIn(home, server));
     const qint64 since = server.lastSequence();
     AppRun app(env, server);
     QVERIFY(app.process.waitForStarted());
@@ -187,7 +131,7 @@ void TstAppBinary::windowMapsWithItsContent()
     QVERIFY2(server.start(), qPrintable(server.output()));
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QProcessEnvironment env = environmentIn(home);
+    QProcessEnvironment env = appEnvironmentIn(home);
     env.remove(QStringLiteral("QT_QUICK_BACKEND"));
     if (!backend.isEmpty())
         env.insert(QStringLiteral("QT_QUICK_BACKEND"), backend);

@@ -86,6 +86,8 @@ private Q_SLOTS:
     void registrationTabsThroughTheCodeButton();
     void hoverShowsTheWash_data();
     void hoverShowsTheWash();
+    // Last: it closes the window.
+    void quitKeyClosesTheWindow();
 
 private:
     Navigator *navigator() const { return NavigateUtils::instance().navigator(); }
@@ -732,6 +734,15 @@ void TstDesktopInput::hoverShowsTheWash()
 
     QVERIFY(m_rig.parkMouse());
     QTRY_VERIFY(washes().isEmpty());
+}
+
+// Ctrl+Q ends the app as its window's close button does (what runs at quit
+// then runs as for a close).
+void TstDesktopInput::quitKeyClosesTheWindow()
+{
+    QVERIFY(m_rig.window()->isVisible());
+    QTest::keyClick(m_rig.window(), Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY(!m_rig.window()->isVisible());
 }
 
 QTEST_MAIN(TstDesktopInput)

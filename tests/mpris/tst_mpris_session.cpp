@@ -393,7 +393,9 @@ void TestMprisSession::lengthFallsBackToThePlayer_data()
     QTest::addColumn<qint64>("itemSeconds");
     QTest::addColumn<std::optional<qint64>>("playerMs");
     QTest::addColumn<qint64>("lengthUs"); // -1: left out
-    QTest::addRow("item's own") << qint64(110) << std::optional<qint64>(200'000) << qint64(110'000'000);
+    // The window shows the player's length once it knows it: so does the desktop.
+    QTest::addRow("player's once known") << qint64(110) << std::optional<qint64>(109'600) << qint64(109'000'000);
+    QTest::addRow("item's own before") << qint64(110) << std::optional<qint64>() << qint64(110'000'000);
     QTest::addRow("player's when the item has none") << qint64(0) << std::optional<qint64>(200'000)
                                                      << qint64(200'000'000);
     QTest::addRow("neither") << qint64(0) << std::optional<qint64>() << qint64(-1);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <poll.h>
 #include <time.h>
@@ -102,6 +103,23 @@ public:
         return double(under) / double(all);
     }
 
+    // Asks `window` to close as a window manager does when its close button
+    // is pressed (WM_DELETE_WINDOW).
+    void askToClose(xcb_window_t window)
+    {
+        const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+        const xcb_atom_t deleteWindow = atom("WM_DELETE_WINDOW");
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = protocols;
+        message.data.data32[0] = deleteWindow;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
+        xcb_flush(m_c);
+    }
+
     static int64_t nowNs()
     {
         timespec now{};
@@ -130,6 +148,14 @@ private:
         const int right = std::min<int>(origin->dst_x + geometry->width, screen->width_in_pixels);
         const int bottom = std::min<int>(origin->dst_y + geometry->height, screen->height_in_pixels);
         return {left, top, right - left, bottom - top};
+    }
+
+    xcb_atom_t atom(const char *name)
+    {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name), nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
     xcb_connection_t *m_c = nullptr;

@@ -226,8 +226,9 @@ Item {
             opacity: enabled ? 1 : 0.4
             width: parent.width
             height: 40
-            readonly property int durationS: Math.floor(AudioPlayerService.duration / 1000)
-            readonly property int positionS: Math.floor(head.shownPosition / 1000)
+            readonly property int durationS: PlayerControls.shownSeconds(AudioPlayerService.duration)
+            readonly property int positionS: PlayerControls.shownPositionSeconds(head.shownPosition,
+                                                                                 AudioPlayerService.duration)
             Label {
                 id: leftLabel
                 objectName: "positionLabel"

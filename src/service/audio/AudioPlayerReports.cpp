@@ -7,6 +7,7 @@
 #include "db/UserData.h"
 #include "repository/PlayHistoryRepository.h"
 #include "service/audio/AudioPlayerService.h"
+#include "service/audio/KeptPosition.h"
 #include "service/identity/DeviceIdentity.h"
 
 #include <QJsonDocument>
@@ -34,6 +35,9 @@ QVariantMap AudioPlayerService::reportBody(const MediaItem &item, qint64 seconds
 
 QCoro::Task<> AudioPlayerService::sendReport(QVariantMap body)
 {
+    // The device's record is settled once the server has this second.
+    const QString episodeId = body.value(u"episodeId"_s).toString();
+    const qint64 seconds = body.value(u"currentDuration"_s).toLongLong();
     // A device without a signed-in user is known by its stored device id.
     const QString userId = UserData::instance().getStringValue(PrefKeys::id);
     QString deviceId = UserData::instance().getStringValue(PrefKeys::myDefId);
@@ -42,6 +46,7 @@ QCoro::Task<> AudioPlayerService::sendReport(QVariantMap body)
         if (userId.isEmpty() && !deviceId.isEmpty())
             body.insert(u"deviceId"_s, deviceId);
         co_await m_reportSender(std::move(body));
+        KeptPosition::confirm(episodeId, seconds);
         co_return;
     }
     // Without either id the report would be refused and the history stay
@@ -51,7 +56,9 @@ QCoro::Task<> AudioPlayerService::sendReport(QVariantMap body)
         deviceId = co_await DeviceIdentity::instance().ensure();
     if (userId.isEmpty() && !deviceId.isEmpty())
         body.insert(u"deviceId"_s, deviceId);
-    co_await PlayHistoryRepository{}.addOneAudioPlayHistory(std::move(body));
+    const PlayHistoryBean stored = co_await PlayHistoryRepository{}.addOneAudioPlayHistory(std::move(body));
+    if (stored.episodeId)
+        KeptPosition::confirm(episodeId, seconds);
 }
 
 QCoro::Task<> AudioPlayerService::savePlayHistoryForAudio(MediaItem item, qint64 positionMs)

@@ -75,6 +75,15 @@ QString paramsText(const QueryParams &params)
 QCoro::Task<> AudioPlayerService::restorePlayHistoryAfterLogin()
 {
     logPrint(u"🎵 restorePlayHistoryAfterLogin called - reloading play history after login"_s);
+    // What the player holds was the identity before (the device's episode
+    // restored after a sign-out): playing it would report into this
+    // listener's history, who may have none of their own.
+    if (!controlsGone() && (currentMediaItem() || !queue().isEmpty())) {
+        QPointer<AudioPlayerService> self(this);
+        co_await emptyForSignOut();
+        if (!self)
+            co_return;
+    }
     co_await restoreFromServerPlayHistory();
 }
 
@@ -86,6 +95,20 @@ QCoro::Task<> AudioPlayerService::restoreFromServerPlayHistory()
     const quint64 generation = ++m_restoreGeneration;
     m_restoreMissedServer = false;
     logPrint(u"🎵 restoreFromServerPlayHistory: START"_s);
+    // A second kept while the server was away goes first: the history read
+    // next then holds it.
+    co_await sendKeptPosition();
+    if (!self || generation != m_restoreGeneration || controlsGone())
+        co_return;
+    co_await restoreFromServer(generation);
+    if (!self || generation != m_restoreGeneration || !m_restoreMissedServer || controlsGone())
+        co_return;
+    co_await restoreKeptPosition(generation);
+}
+
+QCoro::Task<> AudioPlayerService::restoreFromServer(quint64 generation)
+{
+    QPointer<AudioPlayerService> self(this);
     try {
         if (!networkConnectedNow()) {
             logPrint(u"🎵 No network connection available"_s);
@@ -211,53 +234,10 @@ QCoro::Task<> AudioPlayerService::restoreFromServerPlayHistory()
             co_return;
         }
 
-        // Listening since the last report would be lost by the loader's clean stop.
-        if (m_playbackStateSubject.value().playing) {
-            co_await stopCurrentAndSaveProgress();
-            if (!self || generation != m_restoreGeneration || controlsGone())
-                co_return;
-        }
-        // The restored item replaces whatever was current: a completion or a
-        // load of the item before it no longer acts.
-        const quint64 switchGeneration = beginListenerSwitch();
-        items = withDownloadSources(std::move(items));
-        publishQueue(items);
-
-        logPrint(u"🎵 Setting audio source for restored playlist..."_s);
-        QList<QUrl> sources;
-        for (const MediaItem &item : std::as_const(items)) {
-            const QUrl file = switchSourceFor(item.id); // a downloaded file by its file address
-            sources << (file.isEmpty() ? QUrl(item.id) : file);
-        }
-        const qint64 seconds = first.currentDuration < 1 ? 0 : first.currentDuration;
-        // The first play after a restore at a saved second is a resume: no
-        // 0-second start record may overwrite the saved position.
-        if (seconds > 0)
-            setSkipPlayStartSaving();
-        else
-            clearSkipPlayStartSaving();
-        bool loaded = false;
-        try {
-            auto loadTask = safeSetAudioSource(sources, *target, seconds * 1000);
-            co_await std::move(loadTask);
-            loaded = true;
-            logPrint(u"🎵 Audio source set successfully, index: "_s + QString::number(*target) + u", position: "_s
-                     + QString::number(seconds) + u"s"_s);
-        } catch (...) {
-            logPrint(u"🎵 Error setting audio source: "_s + describeException(std::current_exception()));
-        }
-        // Nothing was loaded to resume: the next play is a start of its own.
-        if (self && !loaded && switchGeneration == m_switchGeneration)
-            clearSkipPlayStartSaving();
-        if (!self)
-            co_return;
-        if (switchGeneration != m_switchGeneration || generation != m_restoreGeneration) {
-            logPrint(u"🎵 The listener or a newer restore moved on during the load, dropping this one"_s);
-            co_return;
-        }
-        publishMediaItem(items.at(*target));
-        logPrint(u"🎵 Restored current item: "_s + items.at(*target).title);
-        logPrint(u"🎵 Play history restored successfully"_s);
+        const bool restored = co_await loadRestored(std::move(items), *target,
+                                                    first.currentDuration < 1 ? 0 : first.currentDuration, generation);
+        if (restored)
+            logPrint(u"🎵 Play history restored successfully"_s);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -266,4 +246,56 @@ QCoro::Task<> AudioPlayerService::restoreFromServerPlayHistory()
         if (self)
             m_restoreMissedServer = true;
     }
+}
+
+QCoro::Task<bool> AudioPlayerService::loadRestored(QList<MediaItem> items, int target, qint64 seconds,
+                                                   quint64 generation)
+{
+    QPointer<AudioPlayerService> self(this);
+    // Listening since the last report would be lost by the loader's clean stop.
+    if (m_playbackStateSubject.value().playing) {
+        co_await stopCurrentAndSaveProgress();
+        if (!self || generation != m_restoreGeneration || controlsGone())
+            co_return false;
+    }
+    // The restored item replaces whatever was current: a completion or a
+    // load of the item before it no longer acts.
+    const quint64 switchGeneration = beginListenerSwitch();
+    items = withDownloadSources(std::move(items));
+    publishQueue(items);
+
+    logPrint(u"🎵 Setting audio source for restored playlist..."_s);
+    QList<QUrl> sources;
+    for (const MediaItem &item : std::as_const(items)) {
+        const QUrl file = switchSourceFor(item.id); // a downloaded file by its file address
+        sources << (file.isEmpty() ? QUrl(item.id) : file);
+    }
+    // The first play after a restore at a saved second is a resume: no
+    // 0-second start record may overwrite the saved position.
+    if (seconds > 0)
+        setSkipPlayStartSaving();
+    else
+        clearSkipPlayStartSaving();
+    bool loaded = false;
+    try {
+        auto loadTask = safeSetAudioSource(sources, target, seconds * 1000);
+        co_await std::move(loadTask);
+        loaded = true;
+        logPrint(u"🎵 Audio source set successfully, index: "_s + QString::number(target) + u", position: "_s
+                 + QString::number(seconds) + u"s"_s);
+    } catch (...) {
+        logPrint(u"🎵 Error setting audio source: "_s + describeException(std::current_exception()));
+    }
+    // Nothing was loaded to resume: the next play is a start of its own.
+    if (self && !loaded && switchGeneration == m_switchGeneration)
+        clearSkipPlayStartSaving();
+    if (!self)
+        co_return false;
+    if (switchGeneration != m_switchGeneration || generation != m_restoreGeneration) {
+        logPrint(u"🎵 The listener or a newer restore moved on during the load, dropping this one"_s);
+        co_return false;
+    }
+    publishMediaItem(items.at(target));
+    logPrint(u"🎵 Restored current item: "_s + items.at(target).title);
+    co_return true;
 }

@@ -67,6 +67,7 @@ AudioPlayerService::~AudioPlayerService()
     // Timer callbacks hold this object; none may fire after it is gone.
     m_bufferingTimer.cancel();
     m_errorClearTimer.cancel();
+    m_keepTimer.cancel();
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -121,6 +122,7 @@ QCoro::Task<> AudioPlayerService::initialize()
 {
     logPrint(u"🎵 === AudioPlayerService._initialize START ==="_s);
     setupListeners();
+    keepPositionWhilePlaying();
     logPrint(u"🎵 === AudioPlayerService._initialize END ==="_s);
     co_return;
 }
@@ -429,6 +431,7 @@ void AudioPlayerService::dispose()
         m_disposed = true;
         m_bufferingTimer.cancel();
         m_errorClearTimer.cancel();
+        m_keepTimer.cancel();
         // The desktop must not offer controls of a player that is going away.
         m_session->unregisterHandler();
         if (m_audioPlayer) {
@@ -473,6 +476,11 @@ qint64 AudioPlayerService::currentPosition() const
 bool AudioPlayerService::isPlaying() const
 {
     return m_audioPlayer && m_audioPlayer->playing();
+}
+
+bool AudioPlayerService::playsNow() const
+{
+    return ::playsNow(isPlaying(), processingState());
 }
 
 ProcessingState AudioPlayerService::processingState() const

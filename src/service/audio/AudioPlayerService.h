@@ -38,7 +38,8 @@ class AudioPlayerService : public QObject
     QML_SINGLETON
     Q_PROPERTY(QVariantMap currentMediaItem READ currentMediaItemMap NOTIFY currentMediaItemChanged)
     Q_PROPERTY(QVariantList queue READ queueList NOTIFY queueChanged)
-    Q_PROPERTY(bool playing READ isPlaying NOTIFY playerStateChanged)
+    // What the play buttons show: sound is coming out (playsNow()).
+    Q_PROPERTY(bool playing READ playsNow NOTIFY playerStateChanged)
     Q_PROPERTY(ProcessingStateNs::ProcessingState processingState READ processingState NOTIFY playerStateChanged)
     Q_PROPERTY(qint64 position READ currentPosition NOTIFY positionChanged)
     Q_PROPERTY(qint64 duration READ durationMs NOTIFY durationChanged)
@@ -131,6 +132,18 @@ public:
         m_reportRoutineForTest = std::move(routine);
     }
 
+    // ---- Keeping the position ----
+    // While playing, the position is kept this often, as a pause keeps it
+    // (the device's record and a report), so a process that is killed
+    // restarts no further back.
+    static constexpr qint64 kKeepWhilePlayingMs = 15000;
+    // Keeps the position as a pause does without waiting for the report:
+    // the desktop's session is ending.
+    void keepPositionNow();
+    // At quit, after the event loop ended: the same, and the report is
+    // waited for a short while in a loop of its own.
+    void keepPositionAtQuit();
+
     // ---- Restore of the last heard episode ----
     // Prepares the player, paused, at the episode and second the server's play
     // history records last, with its album as the queue. Never raises.
@@ -177,7 +190,10 @@ public:
     PlaybackMode playbackMode() const { return m_playbackMode; }
     bool stopAfterCurrent() const { return m_stopAfterCurrent; }
     double speed() const { return m_playbackSpeedSubject.value(); }
+    // The player's playing flag: still set once the item reached its end.
     bool isPlaying() const;
+    // Sound is coming out: what the buttons show and what they toggle.
+    bool playsNow() const;
     ProcessingState processingState() const;
     qint64 durationMs() const;
     IMediaPlayer *player() const { return m_audioPlayer; }
@@ -270,6 +286,28 @@ private:
     // Reports the position of a playing item (not awaited) and stops the player.
     QCoro::Task<> stopCurrentAndSaveProgress();
 
+    // Keeping the position (AudioPlayerKeep.cpp): the timer follows playing.
+    void keepPositionWhilePlaying();
+    void followPlayingForKeep();
+    // Writes the device's record of the current item and second and returns
+    // the item and position to report; nothing when there is nothing to keep
+    // (no item, second 0, or paused where the record already stands).
+    std::optional<std::pair<MediaItem, qint64>> keepCurrentPosition();
+    // The record and the report of a pause.
+    void keepAndReport(const MediaItem &item, qint64 positionMs, QString failurePrefix);
+    // A sign-out (or a sign-in after one): the episode and queue of the
+    // identity before leave the player.
+    QCoro::Task<> emptyForSignOut();
+    // Sends the record the server has not confirmed (a quit or a kill while
+    // it was away) before the server's history is read.
+    QCoro::Task<> sendKeptPosition();
+    // The server could not be heard: the episode and second of the record.
+    QCoro::Task<> restoreKeptPosition(quint64 generation);
+    // Queue, source at the second, paused, then the current item: the last
+    // step of a restore; false when it was dropped or failed.
+    QCoro::Task<bool> loadRestored(QList<MediaItem> items, int target, qint64 seconds, quint64 generation);
+    QCoro::Task<> restoreFromServer(quint64 generation);
+
     // The completion rules: report, stop after current, last item, play order.
     QCoro::Task<> handlePlaybackCompleted();
     // Sends a start record when a new item starts playing.
@@ -315,6 +353,7 @@ private:
     std::optional<qint64> m_bufferingStartTimeMs;
     bool m_isInitialLoading = false;
     TimerHandle m_errorClearTimer;
+    TimerHandle m_keepTimer;
     bool m_isHandlingCompletion = false;
 
     // Views of the player's own streams.
@@ -343,4 +382,5 @@ private:
     // Episode id -> network address of the entries queued since the start.
     QHash<QString, QString> m_networkAddresses;
     EventSubscription m_downloadsSubscription;
+    EventSubscription m_signOutSubscription;
 };

@@ -89,7 +89,7 @@ QCoro::Task<> AudioPlayerService::pause(bool fromVideoPage)
         if (!isUpdate && item) {
             const qint64 position = currentPosition();
             logPrint(u"Saving current audio progress on pause: "_s + secondsText(position) + u"s"_s);
-            saveInBackground(*item, position, u"Error in async pause progress save: "_s);
+            keepAndReport(*item, position, u"Error in async pause progress save: "_s);
         }
         co_await m_audioPlayer->pause();
         logPrint(u"Audio playback paused successfully"_s);

@@ -350,6 +350,9 @@ void GstMediaPlayer::loadCurrent(std::optional<qint64> startAtMs)
     }
     if (startAtMs && *startAtMs > 0)
         m_pendingSeekMs = startAtMs;
+    // What shows the position shows the new item's start while it loads,
+    // not where the item before it stood.
+    Q_EMIT positionChanged(position());
     const QUrl url = m_sources.value(m_index.value_or(0));
     setProcessing(ProcessingState::Loading);
     if (!m_playbin) {

@@ -27,6 +27,14 @@ struct PlayerState
     bool operator==(const PlayerState &) const = default;
 };
 
+// Sound is coming out: playing, and not stopped at the end of the item (a
+// player that reached the end keeps its playing flag). What the window's
+// buttons and the desktop's controls show.
+inline bool playsNow(bool playing, ProcessingState state)
+{
+    return playing && state != ProcessingState::Completed;
+}
+
 struct PlaybackEvent
 {
     ProcessingState processingState = ProcessingState::Idle;

@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "base/AppWindow.h"
 #include "base/AppZone.h"
+#include "base/PlaybackTime.h"
 #include "service/audio/AudioPlayerService.h"
 #include "service/session/MprisMetadata.h"
 #include "service/session/MprisPlayerAdaptor.h"
@@ -119,10 +120,10 @@ void MprisMediaSession::setQueue(const QList<MediaItem> &)
 QString MprisMediaSession::playbackStatus() const
 {
     const PlaybackState state = m_state.value_or(PlaybackState{});
+    if (playsNow(state.playing, state.processingState))
+        return u"Playing"_s;
     if (state.processingState == ProcessingState::Completed)
         return u"Stopped"_s;
-    if (state.playing)
-        return u"Playing"_s;
     const bool hasSource = m_service && m_service->player() && m_service->player()->hasSource();
     if (state.processingState == ProcessingState::Idle && !hasSource)
         return u"Stopped"_s;
@@ -144,19 +145,23 @@ double MprisMediaSession::rate() const
 
 qint64 MprisMediaSession::positionUs() const
 {
-    return m_service ? m_service->currentPosition() * 1000 : 0;
+    if (!m_service)
+        return 0;
+    return PlaybackTime::shownPositionMs(m_service->currentPosition(), lengthMs().value_or(0)) * 1000;
 }
 
 std::optional<qint64> MprisMediaSession::lengthMs() const
 {
     if (!m_item)
         return std::nullopt;
-    if (m_item->duration > 0)
-        return m_item->duration * 1000;
-    // An episode without a recorded duration: the player may know it.
-    if (m_service && m_service->durationMs() > 0)
-        return m_service->durationMs();
-    return std::nullopt;
+    // The length the window shows: the player's once it knows it (the
+    // catalogue's is rounded to a second of its own), in the same whole
+    // seconds.
+    const qint64 known = m_service ? m_service->durationMs() : 0;
+    const qint64 seconds = PlaybackTime::wholeSeconds(known > 0 ? known : m_item->duration * 1000);
+    if (seconds < 1)
+        return std::nullopt;
+    return seconds * 1000;
 }
 
 bool MprisMediaSession::seekedByJump(const PlaybackState &previous, const PlaybackState &next) const

@@ -1,9 +1,9 @@
 #include "vm/home/HomePlayButtonState.h"
 
+#include "base/PlaybackTime.h"
 #include "service/audio/AudioPlayerService.h"
 #include "utils/AppUtils.h"
 
-#include <algorithm>
 
 HomePlayButtonState::HomePlayButtonState(QObject *parent)
     : HomePlayButtonState(AppUtils::instance().audioService, parent)
@@ -26,11 +26,7 @@ void HomePlayButtonState::setOnScreen(bool onScreen)
 
 double HomePlayButtonState::ringFraction(std::optional<qint64> durationMs, qint64 positionMs)
 {
-    const qint64 d = durationMs.value_or(0) / 1000;
-    const qint64 p = positionMs / 1000;
-    if (d < 1)
-        return 0;
-    return std::clamp(double(p) / double(d), 0.0, 1.0);
+    return PlaybackTime::playedFraction(positionMs, durationMs.value_or(0));
 }
 
 void HomePlayButtonState::attach(AudioPlayerService *service)
@@ -64,7 +60,7 @@ void HomePlayButtonState::updateProgress()
 
 void HomePlayButtonState::updatePlaying()
 {
-    const bool playing = m_service && m_service->isPlaying();
+    const bool playing = m_service && m_service->playsNow();
     if (playing == m_playing)
         return;
     m_playing = playing;

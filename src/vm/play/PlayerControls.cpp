@@ -1,6 +1,7 @@
 #include "vm/play/PlayerControls.h"
 
 #include "base/AppZone.h"
+#include "base/PlaybackTime.h"
 #include "nav/NavigateUtils.h"
 #include "service/audio/AudioPlayerService.h"
 
@@ -32,7 +33,7 @@ void PlayerControls::playStartAudio()
     if (!service)
         return;
     const ProcessingState state = service->processingState();
-    if (service->isPlaying()) {
+    if (service->playsNow()) {
         AppZone::spawn(service->pauseWithDuration());
         return;
     }
@@ -56,7 +57,7 @@ void PlayerControls::miniBarPlayPause()
     AudioPlayerService *service = AudioPlayerService::instance();
     if (!service)
         return;
-    if (service->isPlaying())
+    if (service->playsNow())
         AppZone::spawn(service->pause());
     else if (service->processingState() == ProcessingState::Ready)
         AppZone::spawn(service->play());
@@ -178,8 +179,15 @@ QVariantMap PlayerControls::transportSizes(double width)
 
 double PlayerControls::progressFraction(qint64 positionMs, qint64 durationMs)
 {
-    const qint64 durationS = durationMs / 1000;
-    if (durationS < 1)
-        return 0;
-    return std::clamp(double(positionMs / 1000) / double(durationS), 0.0, 1.0);
+    return PlaybackTime::playedFraction(positionMs, durationMs);
+}
+
+qint64 PlayerControls::shownSeconds(qint64 durationMs)
+{
+    return PlaybackTime::wholeSeconds(durationMs);
+}
+
+qint64 PlayerControls::shownPositionSeconds(qint64 positionMs, qint64 durationMs)
+{
+    return PlaybackTime::shownPositionSeconds(positionMs, durationMs);
 }
