@@ -169,15 +169,21 @@ QString AccountRepository::maskedProfileText(const QJsonValue &answer)
 
 QCoro::Task<UserInfoBean> AccountRepository::queryMeInfo(RequestOptions options)
 {
-    co_return co_await Repo::fetch<UserInfoBean>(accountCall(u"queryMeInfo"_s, std::nullopt),
-                                                 RepoRequest::get(kMineInfoPath, {}, std::move(options)),
-                                                 [](const NetResult &answer) {
-                                                     if (answer.isAbsent())
-                                                         return UserInfoBean{};
-                                                     logPrint(u"Response from "_s + kMineInfoPath + u": "_s
-                                                              + maskedProfileText(answer.json()));
-                                                     return Repo::object<UserInfoBean>(answer);
-                                                 });
+    co_return co_await Repo::valueOf(queryMeInfoResult(std::move(options)));
+}
+
+QCoro::Task<RepoResult<UserInfoBean>> AccountRepository::queryMeInfoResult(RequestOptions options)
+{
+    co_return co_await Repo::fetchResult<UserInfoBean>(accountCall(u"queryMeInfo"_s, std::nullopt),
+                                                       RepoRequest::get(kMineInfoPath, {}, std::move(options)),
+                                                       [](const NetResult &answer) {
+                                                           if (answer.isAbsent())
+                                                               return UserInfoBean{};
+                                                           Repo::requireJson(answer);
+                                                           logPrint(u"Response from "_s + kMineInfoPath + u": "_s
+                                                                    + maskedProfileText(answer.json()));
+                                                           return Repo::object<UserInfoBean>(answer);
+                                                       });
 }
 
 QCoro::Task<UserInfoBean> AccountRepository::changeUserGender(QVariantMap params)

@@ -3,6 +3,7 @@
 #include "bean/AccountBeans.h"
 #include "net/NetBody.h"
 #include "net/NetResponse.h"
+#include "repository/RepositorySupport.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -47,6 +48,9 @@ public:
     // `options` lets a load the app makes by itself keep a 401 from opening
     // the login page.
     QCoro::Task<UserInfoBean> queryMeInfo(RequestOptions options = {});
+    // The same, telling a failed request (and its status) from an answer; an
+    // answer that is not JSON is a failure.
+    QCoro::Task<RepoResult<UserInfoBean>> queryMeInfoResult(RequestOptions options = {});
     QCoro::Task<UserInfoBean> changeUserGender(QVariantMap params);
     QCoro::Task<UserInfoBean> editUserAgeRange(QVariantMap params);
     // Also stores the returned profile in the preferences.

@@ -144,9 +144,9 @@ QCoro::Task<RepoResult<QList<CommentBean>>> CommentRepository::queryFeedbackList
                                                              &Repo::list<CommentBean>);
 }
 
-QueryParams CommentRepository::episodeCommentParams(const QString &episodeId, int page)
+QueryParams CommentRepository::episodeCommentParams(const QString &episodeId, int skipCount)
 {
-    return {{u"EpisodeId"_s, episodeId}, {u"MaxResultCount"_s, kCommentPageSize}, {u"SkipCount"_s, page * kCommentPageSize}};
+    return {{u"EpisodeId"_s, episodeId}, {u"MaxResultCount"_s, kCommentPageSize}, {u"SkipCount"_s, skipCount}};
 }
 
 QueryParams CommentRepository::replyPageParams(const CommentBean &comment)

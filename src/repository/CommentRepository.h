@@ -45,8 +45,9 @@ public:
     // What the callers send.
     static constexpr int kCommentPageSize = 10;
     static constexpr int kFeedbackPageSize = 10;
-    // Audio player page (page from 0); the video page always asks page 0.
-    static QueryParams episodeCommentParams(const QString &episodeId, int page);
+    // One page of top-level comments from `skipCount` (the video page always
+    // asks from 0).
+    static QueryParams episodeCommentParams(const QString &episodeId, int skipCount);
     // A first page of 2 replies while replyPage is 0, then pages of 5 that
     // start where the previous one ended.
     static QueryParams replyPageParams(const CommentBean &comment);

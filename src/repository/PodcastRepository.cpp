@@ -56,9 +56,14 @@ QCoro::Task<bool> PodcastRepository::queryPodcastSubscribeState(QString podcastI
 
 QCoro::Task<RepoResult<bool>> PodcastRepository::queryPodcastSubscribeStateResult(QString podcastId) const
 {
+    // An answer that is not JSON is no state (and fails with its toast),
+    // never "not subscribed".
     return Repo::fetchResult<bool>(podcastCall("queryPodcastSubscribeState"),
                                    RepoRequest::get(RepoPath::join(m_podcastStem, podcastId, m_isSubscribedSuffix)),
-                                   &Repo::boolean);
+                                   [](const NetResult &answer) {
+                                       Repo::requireJson(answer);
+                                       return Repo::boolean(answer);
+                                   });
 }
 
 QCoro::Task<bool> PodcastRepository::addSubscribePodcast(QString podcastId) const

@@ -6,6 +6,7 @@
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
 #include "nav/AppRouter.h"
+#include "play/AudioPageFixture.h"
 #include "support/AudioAppRig.h"
 #include "vm/common/PagedListModel.h"
 
@@ -19,6 +20,9 @@ struct LoadingPage
     QVariantMap args;
     bool signedIn = false;
     QStringList lists;
+    // Items whose texts come from the server besides the lists (the message
+    // tabs' counts): after recovery they read as on a page opened healthy.
+    QStringList texts = {};
 };
 Q_DECLARE_METATYPE(LoadingPage)
 
@@ -31,7 +35,7 @@ QMap<QString, LoadingPage> loadingPages()
     return {
         {u"MyCollectPage"_s, {u"/mine/collect"_s, {}, true, {u"episodeList"_s}}},
         {u"RecentlyPlayPage"_s, {u"/mine/recently"_s, {}, true, {u"historyList"_s}}},
-        {u"MyMsgPage"_s, {u"/mine/msg"_s, {}, true, {u"feedbackList"_s}}},
+        {u"MyMsgPage"_s, {u"/mine/msg"_s, {}, true, {u"feedbackList"_s}, {u"msgTab0"_s, u"msgTab1"_s}}},
         {u"FeedbackHistoryPage"_s, {u"/mine/feedbackHistory"_s, {}, true, {u"feedbackList"_s}}},
         {u"UpdateTodayPage"_s, {u"/home/updateToday"_s, {}, false, {u"todayList"_s}}},
         {u"MySubscriptionPage"_s, {u"/mine/subscription"_s, {}, true, {u"subscriptionList"_s}}},
@@ -71,8 +75,15 @@ const QSet<QString> kNotInTable{
 const QStringList kRetryNames{u"firstPageRetry"_s, u"retryButton"_s, u"errorRetry"_s};
 const QStringList kSpinnerNames{u"firstPageSpinner"_s, u"listSpinner"_s};
 const QString kAnyApi = u"/api/*"_s;
+const QString kEpisodesPath = u"/api/podcast-management/episode/flutter"_s;
+
+// How a row of a table makes the server fail one path.
+// Away stops the whole server.
+enum class Fault { ServerError, NotJson, Dropped, Redirect, Away };
 
 } // namespace
+
+Q_DECLARE_METATYPE(Fault)
 
 class TstPageFailures : public QObject
 {
@@ -88,6 +99,18 @@ private Q_SLOTS:
     void programmeKeepsItsSubscriptionAfterRecovery();
     void featuredMoreListsTheFeaturedAlbums();
     void offlineStartHomeTabsRecoverOnRetry();
+    void subscriptionTimelineFailsThenRecovers_data();
+    void subscriptionTimelineFailsThenRecovers();
+    void meTabKeepsTheListenerWithoutProfile_data();
+    void meTabKeepsTheListenerWithoutProfile();
+    void categoryFailureToastsOnce_data();
+    void categoryFailureToastsOnce();
+    void slowAlbumShowsItsSpinnerAlone();
+    void unknownSubscriptionIsNotDrawnAsNone_data();
+    void unknownSubscriptionIsNotDrawnAsNone();
+    void onePageLoadOneToast_data();
+    void onePageLoadOneToast();
+    void signInAfterA401LoadsThePageAgain();
 
 private:
     void signIn(bool on);
@@ -99,9 +122,49 @@ private:
     void retry(QQuickItem *page, const QStringList &lists);
     bool idle(QQuickItem *page) const;
     QList<int> rowCounts(QQuickItem *page, const QStringList &lists) const;
+    QStringList texts(QQuickItem *page, const QStringList &names) const;
     // The error view is up and the page's requests have all ended.
     void expectErrorView(QQuickItem *page, const QStringList &lists, const ToastSpy &toasts);
     void retryUnder(QQuickItem *page, const QStringList &lists, const std::function<bool()> &fault);
+
+    // Every request to `path` fails the way `fault` says until the next reset.
+    bool failPath(const QString &path, Fault fault)
+    {
+        switch (fault) {
+        case Fault::ServerError:
+            return m_rig.server.failNext(QString(), path, 503, 1000);
+        case Fault::NotJson:
+            return m_rig.server.garbageNext(QString(), path, 1000);
+        case Fault::Dropped:
+            return m_rig.server.dropNext(QString(), path, 1000);
+        case Fault::Redirect:
+            // Away from the REST origin, which the client does not follow.
+            return m_rig.server.addFault(
+                {{u"mode"_s, u"status"_s}, {u"path"_s, path}, {u"count"_s, 1000}, {u"status"_s, 302},
+                 {u"body"_s, u""_s},
+                 {u"headers"_s, QJsonObject{{u"Location"_s, u"http://127.0.0.2:9/elsewhere"_s}}}});
+        case Fault::Away:
+            stopServer();
+            return true;
+        }
+        return false;
+    }
+    // The server healthy again after failPath.
+    bool heal(bool signedIn)
+    {
+        if (m_serverStopped && !startServer())
+            return false;
+        const bool reset = m_rig.server.reset();
+        signIn(signedIn);
+        return reset;
+    }
+    static void addFaultRows()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addRow("5xx") << Fault::ServerError;
+        QTest::addRow("not JSON") << Fault::NotJson;
+        QTest::addRow("connection dropped") << Fault::Dropped;
+    }
 
     void stopServer()
     {
@@ -206,6 +269,16 @@ QList<int> TstPageFailures::rowCounts(QQuickItem *page, const QStringList &lists
     return counts;
 }
 
+QStringList TstPageFailures::texts(QQuickItem *page, const QStringList &names) const
+{
+    QStringList out;
+    for (const QString &name : names) {
+        QQuickItem *item = PageRig::visibleItem(page, name);
+        out << (item ? item->property("text").toString() : u"<none>"_s);
+    }
+    return out;
+}
+
 void TstPageFailures::expectErrorView(QQuickItem *page, const QStringList &lists, const ToastSpy &toasts)
 {
     QTRY_VERIFY_WITH_TIMEOUT(errorShown(page, lists) && idle(page), 20000);
@@ -276,6 +349,8 @@ void TstPageFailures::failuresShowTheErrorViewThenRecover()
     QVERIFY(shown);
     QTRY_VERIFY_WITH_TIMEOUT(idle(shown) && !rowCounts(shown, page.lists).contains(-1), 15000);
     const QList<int> reference = rowCounts(shown, page.lists);
+    QTRY_VERIFY(!texts(shown, page.texts).contains(u"<none>"_s));
+    const QStringList referenceTexts = texts(shown, page.texts);
     QVERIFY(!errorShown(shown, page.lists));
     QVERIFY(m_rig.home());
 
@@ -312,6 +387,7 @@ void TstPageFailures::failuresShowTheErrorViewThenRecover()
     ToastSpy toasts;
     retry(shown, page.lists);
     QTRY_VERIFY_WITH_TIMEOUT(idle(shown) && !errorShown(shown, page.lists) && rowCounts(shown, page.lists) == reference, 15000);
+    QCOMPARE(texts(shown, page.texts), referenceTexts);
     QCOMPARE(toasts.texts(), QStringList());
 }
 
@@ -387,6 +463,323 @@ void TstPageFailures::offlineStartHomeTabsRecoverOnRetry()
     QTRY_VERIFY_WITH_TIMEOUT(PageRig::visibleItem(sort, u"category1"_s), 15000);
     QTRY_VERIFY(PageRig::visibleItem(sort, u"programmeGrid"_s)->property("count").toInt() > 0);
     m_rig.click(PageRig::visibleItem(root, u"tabRecommend"_s));
+}
+
+void TstPageFailures::subscriptionTimelineFailsThenRecovers_data()
+{
+    addFaultRows();
+}
+
+// The subscription tab's timeline whose episodes fail: the error view with
+// 重试 and one toast (never "暂无数据"); tapping the selected programme and
+// coming back to the tab ask again; with the server healthy the timeline
+// fills.
+void TstPageFailures::subscriptionTimelineFailsThenRecovers()
+{
+    QFETCH(Fault, fault);
+    signIn(true);
+    m_rig.stopApp();
+    QVERIFY(m_rig.startApp());
+    // The start's own loads (the strip's among them) are over.
+    QVERIFY(m_rig.home());
+    QQuickItem *root = m_rig.window()->contentItem();
+    m_rig.click(PageRig::visibleItem(root, u"tabSubscription"_s));
+    QQuickItem *page = nullptr;
+    QTRY_VERIFY((page = PageRig::visibleItem(root, u"HomeSubscriptionPage"_s)));
+    QQuickItem *list = PageRig::visibleItem(page, u"episodeList"_s);
+    QVERIFY(list);
+    auto *timeline = list->property("paged").value<PagedListModel *>();
+    QTRY_VERIFY_WITH_TIMEOUT(idle(page) && timeline->count() > 0, 15000);
+    QList<QQuickItem *> programmes;
+    QTRY_VERIFY((programmes = PageRig::visibleItems(page, u"stripProgramme"_s)).size() >= 2);
+
+    const auto episodeAsks = [this](qint64 since) { return m_rig.server.requestCount(kEpisodesPath, since); };
+    const auto expectError = [&](const ToastSpy &toasts) {
+        QTRY_VERIFY_WITH_TIMEOUT(PageRig::visibleItem(page, u"firstPageRetry"_s) && idle(page), 20000);
+        QCOMPARE(timeline->status(), PagedListModel::FirstPageError);
+        QCOMPARE(PageRig::statusText(list), u"加载失败，请重试"_s);
+        QCOMPARE(timeline->count(), 0);
+        QVERIFY(!toasts.texts().isEmpty());
+    };
+
+    // Another programme whose episodes fail.
+    QVERIFY(failPath(kEpisodesPath, fault));
+    {
+        ToastHost::instance().dismiss();
+        ToastSpy toasts;
+        m_rig.click(programmes.at(1));
+        expectError(toasts);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY(m_rig.grab(u"failure-subscription-timeline-"_s + QString::fromLatin1(QTest::currentDataTag())));
+
+    // The selected programme tapped again asks again.
+    {
+        ToastHost::instance().dismiss();
+        ToastSpy toasts;
+        const qint64 since = m_rig.server.lastSequence();
+        m_rig.click(PageRig::visibleItems(page, u"stripProgramme"_s).at(1));
+        QTRY_VERIFY(episodeAsks(since) > 0);
+        expectError(toasts);
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    // Leaving the tab and coming back asks again.
+    {
+        m_rig.click(PageRig::visibleItem(root, u"tabRecommend"_s));
+        QTRY_VERIFY(!page->isVisible());
+        ToastHost::instance().dismiss();
+        ToastSpy toasts;
+        const qint64 since = m_rig.server.lastSequence();
+        m_rig.click(PageRig::visibleItem(root, u"tabSubscription"_s));
+        QTRY_VERIFY(page->isVisible());
+        QTRY_VERIFY(episodeAsks(since) > 0);
+        expectError(toasts);
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    // Healthy again: 重试 fills the timeline.
+    QVERIFY(heal(true));
+    ToastHost::instance().dismiss();
+    ToastSpy toasts;
+    m_rig.click(PageRig::visibleItem(page, u"firstPageRetry"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(idle(page) && timeline->count() > 0, 15000);
+    QVERIFY(!PageRig::visibleItem(page, u"firstPageRetry"_s));
+    QCOMPARE(toasts.texts(), QStringList());
+    m_rig.click(PageRig::visibleItem(root, u"tabRecommend"_s));
+}
+
+void TstPageFailures::meTabKeepsTheListenerWithoutProfile_data()
+{
+    addFaultRows();
+    QTest::addRow("refused redirect") << Fault::Redirect;
+    QTest::addRow("server away at start") << Fault::Away;
+}
+
+// Signed in, with the profile failing from the start: the me tab shows the
+// stored name with an error and 重试 (not "立即登录"), a tap on the head does
+// not open the sign-in page and the token stays; 重试 with the server healthy
+// shows the server's profile.
+void TstPageFailures::meTabKeepsTheListenerWithoutProfile()
+{
+    QFETCH(Fault, fault);
+    const QString infoPath = u"/api/podcast-management/account/get-mine-info"_s;
+    signIn(true);
+    UserData::getInstance().setStringValue(PrefKeys::displayId, u"上次的名字"_s);
+    m_rig.stopApp();
+    QVERIFY(failPath(infoPath, fault));
+    QVERIFY(m_rig.startApp());
+    QQuickItem *root = m_rig.window()->contentItem();
+    m_rig.click(PageRig::visibleItem(root, u"tabMe"_s));
+    QQuickItem *me = nullptr;
+    const auto meTab = [this] {
+        QQuickItem *tab = m_rig.currentPage()->findChild<QQuickItem *>(u"slot4"_s);
+        return tab && tab->isVisible() ? tab : nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT((me = meTab()), 15000);
+    const auto text = [&](const QString &name) {
+        QQuickItem *item = PageRig::visibleItem(me, name);
+        return item ? item->property("text").toString() : u"<none>"_s;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(PageRig::visibleItem(me, u"profileRetry"_s) && idle(me), 20000);
+    QCOMPARE(text(u"headTitle"_s), u"上次的名字"_s);
+    QCOMPARE(text(u"headSubtitle"_s), u"资料加载失败"_s);
+    QVERIFY(!PageRig::visibleItem(me, u"defaultUserIcon"_s));
+    QVERIFY(!UserData::getInstance().getStringValue(PrefKeys::token).isEmpty());
+    QVERIFY(m_rig.grab(u"failure-me-tab-"_s + QString::fromLatin1(QTest::currentDataTag())));
+
+    // The head opens the profile, not the sign-in page.
+    m_rig.click(PageRig::visibleItem(me, u"headTitle"_s));
+    QTRY_VERIFY(m_rig.currentRoute() && m_rig.currentRoute()->location() != u"/"_s);
+    QCOMPARE(m_rig.currentRoute()->location(), u"/mine/editProfile"_s);
+    NavigateUtils::instance().pop();
+    QTRY_VERIFY(m_rig.settled() && m_rig.currentRoute()->location() == u"/"_s);
+    QTRY_VERIFY_WITH_TIMEOUT((me = meTab()), 15000);
+
+    // Healthy again: 重试 brings the server's profile.
+    QVERIFY(heal(true));
+    const qint64 since = m_rig.server.lastSequence();
+    m_rig.click(PageRig::visibleItem(me, u"profileRetry"_s));
+    QTRY_VERIFY(m_rig.server.requestCount(infoPath, since) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!PageRig::visibleItem(me, u"profileRetry"_s) && idle(me), 15000);
+    QVERIFY(text(u"headSubtitle"_s) != u"资料加载失败"_s);
+    QVERIFY(text(u"headTitle"_s) != u"上次的名字"_s);
+    QCOMPARE(text(u"headTitle"_s), UserData::getInstance().getStringValue(PrefKeys::displayId));
+    m_rig.click(PageRig::visibleItem(root, u"tabRecommend"_s));
+}
+
+void TstPageFailures::categoryFailureToastsOnce_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addRow("5xx") << Fault::ServerError;
+    QTest::addRow("not JSON") << Fault::NotJson;
+}
+
+// A category of the 分类 tab whose programmes fail: its error view and one
+// toast, for an answer that is not JSON as for a 5xx; 重试 with the server
+// healthy shows the programmes.
+void TstPageFailures::categoryFailureToastsOnce()
+{
+    QFETCH(Fault, fault);
+    QQuickItem *root = m_rig.window()->contentItem();
+    m_rig.click(PageRig::visibleItem(root, u"tabSort"_s));
+    QQuickItem *sort = nullptr;
+    QTRY_VERIFY((sort = PageRig::visibleItem(root, u"HomeSortPage"_s)));
+    QTRY_VERIFY_WITH_TIMEOUT(PageRig::visibleItem(sort, u"category1"_s) && idle(sort), 15000);
+    QVERIFY(failPath(kAnyApi, fault));
+    ToastHost::instance().dismiss();
+    ToastSpy toasts;
+    m_rig.click(PageRig::visibleItem(sort, u"category1"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(PageRig::visibleItem(sort, u"firstPageRetry"_s) && idle(sort), 20000);
+    QCOMPARE(toasts.texts().size(), 1);
+
+    QVERIFY(heal(false));
+    ToastSpy none;
+    m_rig.click(PageRig::visibleItem(sort, u"firstPageRetry"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(idle(sort) && PageRig::visibleItem(sort, u"programmeGrid"_s)->property("count").toInt() > 0,
+                             15000);
+    QCOMPARE(none.texts(), QStringList());
+    m_rig.click(PageRig::visibleItem(root, u"tabRecommend"_s));
+}
+
+// An album whose answers are slow: its spinner alone while they are out,
+// never with "暂无数据" under it.
+void TstPageFailures::slowAlbumShowsItsSpinnerAlone()
+{
+    signIn(true);
+    QVERIFY(m_rig.server.delayNext(QString(), kAnyApi, 2500, 1000));
+    QQuickItem *page
+        = m_rig.open(u"/collect/recDetails"_s, QVariantMap{{u"albumId"_s, StandinServer::seedId(u"album/abc/1"_s)}});
+    QVERIFY(page);
+    QTRY_VERIFY(PageRig::visibleItem(page, u"listSpinner"_s));
+    const auto emptyTexts = [&] {
+        QStringList shown;
+        for (QQuickItem *item : PageRig::visibleItems(page, u"endText"_s))
+            shown << item->property("text").toString();
+        if (PageRig::visibleItem(page, u"noContentText"_s))
+            shown << u"noContentText"_s;
+        return shown;
+    };
+    // Every frame while it loads.
+    while (PageRig::visibleItem(page, u"listSpinner"_s)) {
+        QCOMPARE(emptyTexts(), QStringList());
+        QTest::qWait(20);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(idle(page) && PageRig::visibleItem(page, u"episodeList"_s)->property("count").toInt() > 0,
+                             15000);
+}
+
+void TstPageFailures::unknownSubscriptionIsNotDrawnAsNone_data()
+{
+    QTest::addColumn<bool>("player");
+    QTest::addColumn<Fault>("fault");
+    for (const bool player : {false, true}) {
+        const char *page = player ? "player" : "programme";
+        QTest::addRow("%s, 5xx", page) << player << Fault::ServerError;
+        QTest::addRow("%s, not JSON", page) << player << Fault::NotJson;
+    }
+}
+
+// The subscription state of a programme the listener subscribed to cannot
+// be had: no "订阅" / "+ 订阅" that would subscribe again, one toast; asked
+// again (a tap on the programme's chip, the player's 重试) with the server
+// healthy it reads "已订阅".
+void TstPageFailures::unknownSubscriptionIsNotDrawnAsNone()
+{
+    QFETCH(bool, player);
+    QFETCH(Fault, fault);
+    signIn(true);
+    const QString programme = StandinServer::seedId(u"podcast/1"_s);
+    const QString path = u"/api/podcast-management/podcast/"_s + programme + u"/is-subscribed"_s;
+    QVERIFY(failPath(path, fault));
+    ToastHost::instance().dismiss();
+    ToastSpy toasts;
+    QQuickItem *page = nullptr;
+    if (player) {
+        AudioPage::setPlaying(*m_rig.audio, AudioPage::seededItem(u"episode/1/1"_s, u"podcast/1"_s));
+        page = m_rig.open(u"/play/audio"_s);
+    } else {
+        page = m_rig.open(u"/program/details"_s, QVariantMap{{u"CategoryId"_s, programme}});
+    }
+    QVERIFY(page);
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig.server.requestCount(path) > 0 && idle(page), 20000);
+    const auto subscribeText = [&] {
+        QQuickItem *text = PageRig::visibleItem(page, u"subscribeText"_s);
+        return text ? text->property("text").toString() : u"<none>"_s;
+    };
+    QTRY_VERIFY(subscribeText() != u"加载中"_s);
+    QVERIFY2(subscribeText() != u"订阅"_s && subscribeText() != u"+ 订阅"_s, qPrintable(subscribeText()));
+    QCOMPARE(toasts.texts().size(), 1);
+    QVERIFY(m_rig.grab(u"failure-subscribe-state-"_s + QString::fromLatin1(QTest::currentDataTag())));
+
+    QVERIFY(heal(true));
+    const qint64 since = m_rig.server.lastSequence();
+    if (player) {
+        QVERIFY(PageRig::visibleItem(page, u"loadFailedArea"_s));
+        m_rig.click(PageRig::visibleItem(PageRig::visibleItem(page, u"loadFailedArea"_s), u"retryButton"_s));
+    } else {
+        QCOMPARE(subscribeText(), u"重试"_s);
+        m_rig.click(PageRig::visibleItem(page, u"subscribeChip"_s));
+    }
+    QTRY_VERIFY(m_rig.server.requestCount(path, since) > 0);
+    QTRY_COMPARE(subscribeText(), u"已订阅"_s);
+    // Asking again subscribed nothing.
+    QCOMPARE(m_rig.server.requestCount(u"/api/podcast-management/podcast/"_s + programme + u"/subscribe"_s, since), 0);
+}
+
+void TstPageFailures::onePageLoadOneToast_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addRow("messages") << u"/mine/msg"_s;
+    QTest::addRow("audio player") << u"/play/audio"_s;
+}
+
+// A page opened while the server answers 5xx tells the failure by one toast,
+// however many requests its load makes.
+void TstPageFailures::onePageLoadOneToast()
+{
+    QFETCH(QString, page);
+    m_rig.stopApp();
+    QVERIFY(m_rig.startApp());
+    QVERIFY(m_rig.home());
+    signIn(true);
+    if (page == u"/play/audio"_s)
+        AudioPage::setPlaying(*m_rig.audio, AudioPage::seededItem(u"episode/1/1"_s, u"podcast/1"_s));
+    QVERIFY(failPath(kAnyApi, Fault::ServerError));
+    ToastHost::instance().dismiss();
+    ToastSpy toasts;
+    QQuickItem *shown = m_rig.open(page);
+    QVERIFY(shown);
+    QTRY_VERIFY_WITH_TIMEOUT(errorShown(shown, {u"feedbackList"_s}) && idle(shown), 20000);
+    QCOMPARE(toasts.texts().size(), 1);
+}
+
+// A list page that met a 401 opened the sign-in page over itself; once the
+// listener has signed in there, the page loads again by itself (no 重试).
+void TstPageFailures::signInAfterA401LoadsThePageAgain()
+{
+    signIn(true);
+    const QString path = u"/api/podcast-management/episode/flutter/favorite"_s;
+    QVERIFY(m_rig.server.failNext(u"GET"_s, path, 401, 1,
+                                  R"({"error":{"code":"Unauthorized","message":"登录已过期，请重新登录"}})"));
+    // Opened as a listener opens it; the sign-in page comes over it at once.
+    QMetaObject::invokeMethod(m_rig.window(), "openRoute", Q_ARG(QVariant, u"/mine/collect"_s), Q_ARG(QVariant, QVariant()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig.currentRoute() && m_rig.currentRoute()->location() == u"/login/main"_s, 15000);
+    QTRY_VERIFY(m_rig.settled());
+    QQuickItem *login = m_rig.currentPage();
+    m_rig.typeInto(PageRig::visibleItem(login, u"userNameField"_s), u"demo"_s);
+    m_rig.typeInto(PageRig::visibleItem(login, u"passwordField"_s), StandinServer::demoPassword());
+    const qint64 since = m_rig.server.lastSequence();
+    m_rig.click(PageRig::visibleItem(login, u"loginButton"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig.currentRoute() && m_rig.currentRoute()->location() == u"/mine/collect"_s, 15000);
+    QQuickItem *page = m_rig.currentPage();
+    QTRY_VERIFY(m_rig.server.requestCount(path, since) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(idle(page) && !errorShown(page, {u"episodeList"_s})
+                                 && PageRig::visibleItem(page, u"episodeList"_s)->property("count").toInt() > 0,
+                             15000);
 }
 
 QTEST_MAIN(TstPageFailures)

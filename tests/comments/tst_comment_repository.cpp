@@ -195,7 +195,7 @@ private Q_SLOTS:
 
     void callerQueries()
     {
-        QCOMPARE(CommentRepository::episodeCommentParams(u"e1"_s, 2).encoded(), "EpisodeId=e1&MaxResultCount=10&SkipCount=20"_ba);
+        QCOMPARE(CommentRepository::episodeCommentParams(u"e1"_s, 20).encoded(), "EpisodeId=e1&MaxResultCount=10&SkipCount=20"_ba);
         QCOMPARE(CommentRepository::supportThreadParams(u"f1"_s).encoded(), "RepliedCommentId=f1"_ba);
         QCOMPARE(CommentRepository::feedbackListParams(1).encoded(), "MaxResultCount=10&SkipCount=10"_ba);
         QCOMPARE(CommentRepository::appCommentTypeFor({}), 3);

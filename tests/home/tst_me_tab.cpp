@@ -206,8 +206,10 @@ void TstMeTab::failedProfileStoresNothing()
     vm.setUserId(u"x"_s);
     QSignalSpy notified(&vm, &HomeMeViewModel::changed);
     meTabRun(vm.queryUserInfo());
-    QCOMPARE(vm.userId(), QString());
-    QCOMPARE(vm.userName(), QString());
+    // Still signed in: the stored name with the error.
+    QCOMPARE(vm.userId(), u"x"_s);
+    QCOMPARE(vm.userName(), u"kept"_s);
+    QVERIFY(vm.profileFailed());
     QCOMPARE(notified.size(), 1);
     QCOMPARE(fromFile(PrefKeys::displayId), u"kept"_s);
     QVERIFY(!fromFile(PrefKeys::token).isEmpty());

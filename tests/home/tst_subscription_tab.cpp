@@ -584,7 +584,7 @@ void TstSubscriptionTab::pageInTheWindow()
     }
 
     // A first page that raises (an answer of the wrong shape): the error view
-    // with "重试". (A failed request gives the empty list, which ends it.)
+    // with "重试", as a failed request or an answer that is not JSON gives.
     QVERIFY(m_rig.server.canned(u"GET"_s, kEpisodesPath, 200, R"({"items":[{"id":5,"name":7}]})"));
     paged->refresh();
     QTRY_COMPARE(paged->status(), PagedListModel::FirstPageError);

@@ -195,7 +195,8 @@ void TstAudioComments::reply()
     if (appended) {
         QTRY_COMPARE(vm->commentList()->at(1).replies.size(), repliesBefore + 1);
         QCOMPARE(vm->commentList()->at(1).replies.last().textValue(), u"同意"_s);
-        QCOMPARE(vm->commentList()->at(1).replyCount, target.replyCount);
+        // The count follows the stored reply at once.
+        QCOMPARE(vm->commentList()->at(1).replyCount, target.replyCount + 1);
         QCOMPARE(vm->mentionUserId(), QString());
         QCOMPARE(vm->repliedCommentId(), QString());
         QCOMPARE(vm->commentController(), QString());
@@ -259,7 +260,7 @@ void TstAudioComments::remove()
     QCOMPARE(m_env.requests(since, u"DELETE"_s, id).size(), answer.toBool() ? 1 : 0);
     if (reply) {
         QCOMPARE(vm->commentList()->at(parentRow).replies.size(), repliesBefore - (gone ? 1 : 0));
-        QCOMPARE(vm->commentList()->at(parentRow).replyCount, replyCountBefore);
+        QCOMPARE(vm->commentList()->at(parentRow).replyCount, replyCountBefore - (gone ? 1 : 0));
     } else {
         QCOMPARE(vm->commentList()->count(), countBefore - (gone ? 1 : 0));
         QCOMPARE(vm->commentList()->indexOfId(id) < 0, gone);
@@ -307,8 +308,10 @@ void TstAudioComments::commentsDisabled()
     QVERIFY(host.items(u"commentItem"_s).isEmpty());
     // Pull-up still asks for pages, kept but not shown.
     const qint64 since = m_env.server.lastSequence();
+    const int listed = vm->commentList()->count();
     QVERIFY(waitTask(done(vm->loadMoreDoSomething())));
-    QTRY_COMPARE(m_env.count(since, kComments, {{u"SkipCount"_s, 10}}), 1);
+    // The next page starts after the comments listed.
+    QTRY_COMPARE(m_env.count(since, kComments, {{u"SkipCount"_s, listed}}), 1);
     QVERIFY2(host.qml.warnings().isEmpty(), qPrintable(host.qml.warningText()));
 }
 

@@ -71,6 +71,9 @@ private Q_SLOTS:
     void holdActsOnWhatIsUnderThePointer();
     void endOfTheComments_data();
     void endOfTheComments();
+    void replyNamesItsCommentAndCounts_data();
+    void replyNamesItsCommentAndCounts();
+    void pagingAfterADeleteShowsEachOnce();
 
 private:
     QQuickItem *openPage(const QString &page);
@@ -389,6 +392,114 @@ void TstCommentDesktop::endOfTheComments()
     }
     if (bar)
         QTest::mouseRelease(m_rig.window(), Qt::LeftButton, {}, bottom);
+    QVERIFY(loaderGone());
+}
+
+void TstCommentDesktop::replyNamesItsCommentAndCounts_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addRow("audio") << u"audio"_s;
+    QTest::addRow("video") << u"video"_s;
+}
+
+// "回复" under a comment: the empty input names the commenter ("回复:" and
+// the name); the reply typed and sent with Return shows under the comment,
+// whose reply count grows at once, and the input invites a comment again.
+void TstCommentDesktop::replyNamesItsCommentAndCounts()
+{
+    QFETCH(QString, page);
+    const CommentDesktop::Episode &e = CommentDesktop::episodeOf(page);
+    QQuickItem *shown = openPage(page);
+    QVERIFY(shown);
+    const QString parent = sid(e.othersComment);
+    showRow(parent);
+    QQuickItem *comment = commentRow(parent);
+    QVERIFY(comment);
+    const QString name = PageRig::visibleItem(comment, u"commenterName"_s)->property("text").toString();
+    QVERIFY(!name.isEmpty());
+    const auto replyCount = [&] {
+        QQuickItem *row = commentRow(parent);
+        QQuickItem *count = row ? PageRig::visibleItem(row, u"replyCount"_s) : nullptr;
+        return count ? count->property("text").toString() : u"<none>"_s;
+    };
+    const QString before = replyCount();
+    const qint64 storedBefore
+        = m_rig.server.storeValue(u"SELECT COUNT(*) FROM comments WHERE replied_comment_id = ?"_s, {parent}).toLongLong();
+    QCOMPARE(before, QString::number(storedBefore));
+    auto *field = PageRig::child<QQuickItem>(shown, u"commentField"_s);
+    QVERIFY(field);
+    // The audio page's field says it as its placeholder, the video page in the hint over its field.
+    const auto cue = [&] {
+        if (page == u"audio"_s)
+            return field->property("placeholderText").toString();
+        auto *hint = PageRig::child<QQuickItem>(shown, u"inputHintText"_s);
+        return hint ? hint->property("text").toString() : u"<none>"_s;
+    };
+    QCOMPARE(cue(), u"写留言, 参与互动"_s);
+
+    m_rig.click(PageRig::visibleItem(comment, u"replyAction"_s));
+    QTRY_COMPARE(cue(), u"回复:"_s + name);
+    if (page == u"video"_s)
+        m_rig.click(PageRig::visibleItem(shown, u"inputHint"_s));
+    else
+        m_rig.click(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    const qint64 since = m_rig.server.lastSequence();
+    m_rig.typeInto(field, u"thanks"_s);
+    QTest::keyClick(m_rig.window(), Qt::Key_Return);
+    QTRY_COMPARE(m_rig.server.requestCount(u"/api/podcast-management/comments/create-episode-comment"_s, since,
+                                           u"POST"_s),
+                 1);
+    QTRY_COMPARE(m_rig.server
+                     .storeValue(u"SELECT COUNT(*) FROM comments WHERE replied_comment_id = ?"_s, {parent})
+                     .toLongLong(),
+                 storedBefore + 1);
+    QTRY_COMPARE(replyCount(), QString::number(storedBefore + 1));
+    QTRY_COMPARE(cue(), u"写留言, 参与互动"_s);
+    QVERIFY(loaderGone());
+}
+
+// One of the first ten comments deleted, the next pages still list every
+// comment the server holds once: the next page starts after the nine left.
+void TstCommentDesktop::pagingAfterADeleteShowsEachOnce()
+{
+    const CommentDesktop::Episode &e = CommentDesktop::kAudio;
+    QVERIFY(openPage(u"audio"_s));
+    const QString own = sid(e.ownComment);
+    showRow(own);
+    QQuickItem *text = PageRig::visibleItem(commentRow(own), u"commentText"_s);
+    QVERIFY(text);
+    QTest::mouseClick(m_rig.window(), Qt::RightButton, {},
+                      text->mapToScene(QPointF(text->width() / 2, text->height() / 2)).toPoint());
+    Navigator *navigator = NavigateUtils::instance().navigator();
+    QTRY_VERIFY(m_rig.topOverlayOpen());
+    m_rig.click(PageRig::visibleItem(m_rig.topOverlayFrame()->property("contentItem").value<QQuickItem *>(),
+                                     u"confirmButton"_s));
+    QTRY_VERIFY(navigator->overlays().isEmpty());
+    QTRY_VERIFY(!stored(own));
+    QTRY_COMPARE(viewModel()->commentList()->count(), 9);
+    QVERIFY(loaderGone());
+
+    const qint64 total = m_rig.server.storeValue(
+        u"SELECT COUNT(*) FROM comments WHERE episode_id = ? AND replied_comment_id IS NULL"_s, {sid(e.episode)})
+                             .toLongLong();
+    QCOMPARE(total, 24);
+    const qint64 since = m_rig.server.lastSequence();
+    CommentListModel *comments = viewModel()->commentList();
+    // End until the list has had its last page.
+    const auto allShown = [&] { return comments->count() >= total; };
+    for (int step = 0; step < 100 && !allShown(); ++step) {
+        QTest::keyClick(m_rig.window(), Qt::Key_End);
+        if (QTest::qWaitFor(allShown, 100))
+            break;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(comments->count(), int(total), 10000);
+    QCOMPARE(skipsAsked(since), (QStringList{u"9"_s, u"19"_s}));
+    QSet<QString> ids;
+    for (const CommentBean &comment : comments->comments())
+        ids.insert(comment.idValue());
+    QCOMPARE(ids.size(), int(total));
+    QVERIFY(!ids.contains(own));
     QVERIFY(loaderGone());
 }
 

@@ -70,9 +70,11 @@ Page {
                 width: parent.width
                 compact: root.landscape
                 signedIn: root.signedIn
+                failed: root.vm.profileFailed
                 userName: root.vm.userName
                 userAvatar: root.vm.userAvatar
                 onTapped: pageState.tapHead()
+                onRetryTapped: root.vm.startQueryUserInfo(false)
             }
 
             // Quick entries.

@@ -2,23 +2,27 @@ import QtQuick
 import QtQuick.Controls
 import Heyin
 
-// The me tab's profile head: name (or "立即登录"), subtitle, picture.
+// The me tab's profile head: name (or "立即登录"), subtitle, picture; signed
+// in with a profile that could not be loaded, the stored name over an error
+// with 重试.
 Item {
     id: root
     property bool compact: false
     property bool signedIn: false
+    property bool failed: false
     property string userName
     property string userAvatar
     readonly property real pictureSize: compact ? 45 : 80
 
     signal tapped()
+    signal retryTapped()
 
     objectName: "profileHead"
     implicitHeight: pictureSize + 16
 
     Column {
         anchors.left: parent.left
-        anchors.right: picture.left
+        anchors.right: retry.visible ? retry.left : picture.left
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         spacing: 6
@@ -36,7 +40,7 @@ Item {
         Label {
             objectName: "headSubtitle"
             width: parent.width
-            text: root.signedIn ? S.mineEditProfile : S.mineLoginTips
+            text: !root.signedIn ? S.mineLoginTips : root.failed ? "资料加载失败" : S.mineEditProfile
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -70,5 +74,16 @@ Item {
     MouseArea {
         anchors.fill: parent
         onClicked: root.tapped()
+    }
+
+    Button {
+        id: retry
+        objectName: "profileRetry"
+        visible: root.signedIn && root.failed
+        anchors.right: picture.left
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        text: "重试"
+        onClicked: root.retryTapped()
     }
 }

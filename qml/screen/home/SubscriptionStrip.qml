@@ -66,16 +66,20 @@ Rectangle {
 
         delegate: AbstractButton {
             id: item
+            objectName: "stripProgramme"
             required property var modelData
             required property int index
             readonly property bool selected: index === root.viewModel.checkSubIndex
             width: root.compact ? 60 : 65
             height: list.height
             onClicked: {
-                root.viewModel.changeSubIndexValue(index)
+                // Read before the tap: a new selection rebuilds the strip's
+                // items, this one with them.
                 const target = root.pageState.tapOffset(index, list.offset, list.width, list.maxExtent)
+                const view = list
+                root.pageState.tapProgramme(index)
                 if (target >= 0)
-                    list.scrollTo(target)
+                    view.scrollTo(target)
             }
             background: Item {}
             HoverWash { radius: 8 }

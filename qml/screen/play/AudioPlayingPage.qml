@@ -118,7 +118,7 @@ Page {
                 replyCount: model.replyCount
                 replies: model.replies
                 hasMoreReplies: model.hasMoreReplies
-                onReplyTapped: root.vm.setReplyCommentValue(commentId, commenterId)
+                onReplyTapped: root.vm.setReplyCommentValue(commentId, commenterId, commenterName)
                 onMoreRepliesTapped: root.vm.showMoreReplies(commentId)
                 onLongPressed: {
                     if (root.vm.canDelete(commenterId, false))
@@ -169,6 +169,7 @@ Page {
                     visible: root.commentsOn
                     width: root.commentsOn ? actionRow.width - favourite.width - download.width - 24 - 2 * actionBar.gap : 0
                     anchors.verticalCenter: parent.verticalCenter
+                    placeholder: root.vm.inputHint
                     text: root.vm.commentController
                     onTextChanged: if (text !== root.vm.commentController) root.vm.commentController = text
                     onSend: root.vm.sendInput()

@@ -80,6 +80,8 @@ Rectangle {
             anchors.right: parent.right
             anchors.rightMargin: 15
             anchors.verticalCenter: parent.verticalCenter
+            // Unknown while its ask failed: never drawn as "not subscribed".
+            visible: !block.vm.subscribeStateFailed
             subscribed: block.vm.isSubscribed
             busy: block.vm.subscribeBusy || block.vm.isSubscribeLoading
             onTapped: block.vm.toggleSubscription()

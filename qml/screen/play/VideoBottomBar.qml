@@ -67,7 +67,7 @@ Rectangle {
                         objectName: "inputHintText"
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 30
-                        text: bar.vm.mentionUserId !== "" ? "回复:" + bar.vm.mentionUserName : "写留言, 参与互动"
+                        text: bar.vm.inputHint
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.pixelSize: 14

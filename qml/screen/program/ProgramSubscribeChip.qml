@@ -2,15 +2,17 @@ import QtQuick
 import QtQuick.Controls
 import Heyin
 
-// The subscribe chip of the programme card: loading, busy, subscribed, or not.
+// The subscribe chip of the programme card: loading, busy, subscribed, not,
+// or unknown (its ask failed: a tap asks again).
 Rectangle {
     id: root
     required property ProgramDetailsViewModel vm
     readonly property color primary: MyTheme.lightTheme.primary
     readonly property bool stateLoading: vm.subscribeStateLoading
     readonly property bool busy: vm.subscribeBusy
-    readonly property bool subscribed: vm.subscribed
-    readonly property bool greyLook: stateLoading || subscribed
+    readonly property bool unknown: vm.subscribeStateFailed && !stateLoading
+    readonly property bool subscribed: vm.subscribed && !unknown
+    readonly property bool greyLook: stateLoading || subscribed || unknown
 
     objectName: "subscribeChip"
     implicitWidth: row.implicitWidth + 20
@@ -36,15 +38,15 @@ Rectangle {
         Icon {
             anchors.verticalCenter: parent.verticalCenter
             visible: !root.stateLoading && !root.busy
-            name: root.subscribed ? "check_circle" : "add_circle"
+            name: root.unknown ? "refresh" : root.subscribed ? "check_circle" : "add_circle"
             size: 16
-            color: root.subscribed ? "#9E9E9E" : "white"
+            color: root.subscribed || root.unknown ? "#9E9E9E" : "white"
         }
         Label {
             objectName: "subscribeText"
             textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
-            text: root.stateLoading ? "加载中" : (root.subscribed ? S.subscribedStr : S.homeSubscription)
+            text: root.stateLoading ? "加载中" : root.unknown ? "重试" : (root.subscribed ? S.subscribedStr : S.homeSubscription)
             font.pixelSize: 13
             color: root.greyLook ? "#757575" : "white"
         }

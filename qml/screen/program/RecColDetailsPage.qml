@@ -130,8 +130,9 @@ Page {
                 canLoadMore: viewModel.canLoadMore
                 hasMore: viewModel.canLoadMore
                 noMoreText: "到底了"
-                // A failed load shows the error view above instead.
-                emptyText: viewModel.loadFailed ? undefined : "暂无数据"
+                // A failed load shows the error view above instead, and a
+                // load under way its spinner alone.
+                emptyText: viewModel.loadFailed || viewModel.firstPageLoading || !viewModel.hasAlbum ? undefined : "暂无数据"
                 showIndicator: true
             }
             Item { width: 1; height: 20 }

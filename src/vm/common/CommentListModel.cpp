@@ -193,6 +193,8 @@ void CommentListModel::appendReply(const QString &repliedCommentId, const Commen
             continue;
         CommentBean comment = m_rows.at(row);
         comment.replies.append(reply);
+        // The count is the server's, which now holds the reply too.
+        comment.replyCount += 1;
         replaceAt(row, comment);
     }
 }
@@ -207,6 +209,7 @@ void CommentListModel::removeEntry(const QString &id, bool isReply, const QStrin
     if (row < 0 || m_rows.at(row).replies.isEmpty())
         return;
     CommentBean comment = m_rows.at(row);
-    comment.replies.removeIf([&](const CommentBean &r) { return r.idValue() == id; });
+    if (comment.replies.removeIf([&](const CommentBean &r) { return r.idValue() == id; }) > 0)
+        comment.replyCount = qMax(0, comment.replyCount - 1);
     replaceAt(row, comment);
 }

@@ -57,9 +57,11 @@ public:
     // replies not yet listed (by id) are appended; a short or empty page ends
     // them. No-op for an unlisted id.
     void mergeReplyPage(const QString &commentId, const QList<CommentBean> &page, int asked);
-    // A reply the listener stored, under every listed comment it answers.
+    // A reply the listener stored, under every listed comment it answers,
+    // whose reply count grows by one.
     void appendReply(const QString &repliedCommentId, const CommentBean &reply);
-    // A deleted entry: the top-level comment, or the reply under the comment it answers.
+    // A deleted entry: the top-level comment, or the reply under the comment
+    // it answers (whose reply count shrinks by one).
     void removeEntry(const QString &id, bool isReply, const QString &repliedCommentId);
 
     // The map QML reads for one comment or reply.

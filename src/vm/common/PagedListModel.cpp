@@ -2,12 +2,24 @@
 
 #include "base/AppError.h"
 #include "base/AppZone.h"
+#include "base/EventBus.h"
 
 #include <QPointer>
 
-PagedListModel::PagedListModel(QObject *parent) : RecordListModel(parent) {}
+PagedListModel::PagedListModel(QObject *parent) : RecordListModel(parent)
+{
+    // A first page that failed (a 401 opened the sign-in page over it) is
+    // asked again once the listener has signed in, without a 重试.
+    m_loginSubscription = EventBus::instance().on<LoginStateChangedEvent>(this, [this](const LoginStateChangedEvent &e) {
+        if (e.isLoggedIn && status() == FirstPageError)
+            refresh();
+    });
+}
 
-PagedListModel::~PagedListModel() = default;
+PagedListModel::~PagedListModel()
+{
+    m_loginSubscription.cancel();
+}
 
 // The order of the tests matters: an empty loaded list is "no items" even with
 // an error or a next key.

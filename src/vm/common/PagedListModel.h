@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/EventBus.h"
 #include "vm/common/RecordListModel.h"
 
 #include <QCoro/QCoroTask>
@@ -39,7 +40,7 @@ struct PagedPage
 // of the end (rowShown), once per ongoing phase. Every refresh starts a new
 // generation: a fetcher's page that arrives for an older one is dropped, so a
 // new keyword's list never shows the old keyword's rows. Nothing in flight is
-// cancelled.
+// cancelled. A list showing its first-page error asks again after a sign-in.
 class PagedListModel : public RecordListModel
 {
     Q_OBJECT
@@ -145,4 +146,5 @@ private:
     // A request whose answer has not been applied (a fetcher's, this generation).
     bool m_inFlight = false;
     int m_maxRowShown = -1;
+    EventSubscription m_loginSubscription;
 };

@@ -21,6 +21,7 @@ HomeMeViewModel::HomeMeViewModel(QObject *parent) : QObject(parent) {}
 
 void HomeMeViewModel::clearUser()
 {
+    m_profileFailed = false;
     m_userId.clear();
     m_userName.clear();
     m_userAvatar.clear();
@@ -35,12 +36,25 @@ QCoro::Task<> HomeMeViewModel::queryUserInfo(bool background)
     }
     QPointer<HomeMeViewModel> self(this);
     AccountRepository repository;
-    auto request = repository.queryMeInfo(RequestOptions{.headers = {}, .openLoginOn401 = !background});
-    const UserInfoBean profile = co_await request;
+    auto request = repository.queryMeInfoResult(RequestOptions{.headers = {}, .openLoginOn401 = !background});
+    const RepoResult<UserInfoBean> answer = co_await request;
     if (!self)
         co_return;
-    // The repository answers a failed request with a profile without id:
-    // storing it would blank the good profile already stored.
+    // Nothing is stored from a failure: it would blank the good profile
+    // already stored.
+    const bool signedOut = UserData::instance().getStringValue(PrefKeys::token).isEmpty();
+    if (!answer.ok() && answer.statusCode() != 401 && !signedOut) {
+        // The token is kept, so the listener is still signed in: what is
+        // stored stands until the profile can be had.
+        if (m_userId.isEmpty())
+            m_userId = UserData::instance().getStringValue(PrefKeys::id);
+        userProfileInfo();
+        m_profileFailed = !m_userId.isEmpty();
+        Q_EMIT changed();
+        co_return;
+    }
+    m_profileFailed = false;
+    const UserInfoBean profile = answer.ok() ? answer.value() : UserInfoBean{};
     if (profile.idValue().isEmpty()) {
         clearUser();
         Q_EMIT changed();

@@ -16,6 +16,9 @@ class HomeMeViewModel : public QObject
     Q_PROPERTY(QString userId READ userId WRITE setUserId NOTIFY changed)
     Q_PROPERTY(QString userName READ userName NOTIFY changed)
     Q_PROPERTY(QString userAvatar READ userAvatar NOTIFY changed)
+    // Signed in, but the last load of the profile failed: the stored profile
+    // is shown with an error and 重试.
+    Q_PROPERTY(bool profileFailed READ profileFailed NOTIFY changed)
     Q_PROPERTY(QString aboutUsUrl READ aboutUsUrl NOTIFY changed)
     Q_PROPERTY(QString faqUrl READ faqUrl NOTIFY changed)
     Q_PROPERTY(bool hasNewAppVersion READ hasNewAppVersion NOTIFY changed)
@@ -26,6 +29,7 @@ public:
     QString userId() const { return m_userId; }
     QString userName() const { return m_userName; }
     QString userAvatar() const { return m_userAvatar; }
+    bool profileFailed() const { return m_profileFailed; }
     QString aboutUsUrl() const { return m_aboutUsUrl; }
     QString faqUrl() const { return m_faqUrl; }
     bool hasNewAppVersion() const { return m_hasNewAppVersion; }
@@ -36,10 +40,13 @@ public:
     // A plain field write, as the frame makes it (no notification).
     void setUserId(const QString &userId) { m_userId = userId; }
 
-    // Refreshes the signed-in user's profile and stores it. A failed request
-    // or a profile without id clears the head and stores nothing. A
-    // background load (the tab's own, at start or after a sign-in event) does
-    // not open the login page on a 401: the head shows the signed-out view.
+    // Refreshes the signed-in user's profile and stores it. A 401 or a profile
+    // without id clears the head and stores nothing. Any other failure (the
+    // server away, 5xx, a refused redirect, an answer that is not JSON)
+    // keeps the listener signed in: the stored name and picture with
+    // profileFailed. A background load (the tab's own, at start or after a
+    // sign-in event) does not open the login page on a 401: the head shows
+    // the signed-out view.
     QCoro::Task<> queryUserInfo(bool background = false);
     Q_INVOKABLE void startQueryUserInfo(bool background = false);
     // userName and userAvatar from the stored profile; no notification.
@@ -70,6 +77,7 @@ protected:
     QString m_userId;
     QString m_userName;
     QString m_userAvatar;
+    bool m_profileFailed = false;
     QString m_aboutUsUrl;
     QString m_faqUrl;
     bool m_hasNewAppVersion = false;

@@ -4,6 +4,7 @@
 #include "base/LogUtils.h"
 #include "bean/JsonReader.h"
 #include "net/AppNet.h"
+#include "repository/RepositorySupport.h"
 
 #include <QPointer>
 
@@ -14,12 +15,23 @@ const QString HomeSortViewModel::kByCategoryPath = u"/api/podcast-management/pod
 const QString HomeSortViewModel::kTopsPath = u"/api/podcast-management/podcast/flutter/tops"_s;
 
 namespace {
+// An answer that is not JSON fails as a failed request does, with its toast.
+bool readable(const NetResult &answer, const QString &method)
+{
+    if (!answer.ok())
+        return false;
+    if (!answer.isText())
+        return true;
+    Repo::notJsonFailure(RepoCall{u"HomeSortViewModel"_s, method}, answer);
+    return false;
+}
+
 QCoro::Task<QList<PodcastBean>> fetchProgrammes(QString path, QueryParams query, QString failure)
 {
     try {
         auto request = AppNet::instance().get(path, std::move(query));
         const NetResult answer = co_await request;
-        if (!answer.ok())
+        if (!readable(answer, u"fetchProgrammes"_s))
             throw AppError(failure);
         co_return listOf<PodcastBean>(answer.json());
     } catch (const AppError &) {
@@ -57,7 +69,7 @@ QCoro::Task<> HomeSortViewModel::queryAllCategoryList()
     try {
         auto request = AppNet::instance().get(kCategoriesPath);
         const NetResult answer = co_await request;
-        if (answer.ok()) {
+        if (readable(answer, u"queryAllCategoryList"_s)) {
             list = listOf<CategoryBean>(answer.json());
             loaded = true;
         }

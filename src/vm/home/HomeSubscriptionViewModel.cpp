@@ -116,9 +116,11 @@ QCoro::Task<QList<AudioBean>> HomeSubscriptionViewModel::fetchEpisodesByPage(int
                              {u"SkipCount"_s, skipCount}};
     QList<AudioBean> rows;
     try {
+        // The result form: a failed or non-JSON answer is the timeline's
+        // error view, never an empty timeline.
         EpisodeRepository repository;
-        auto request = repository.queryPodcastAllEpisodeList(params);
-        rows = co_await request;
+        auto request = repository.queryPodcastAllEpisodeListResult(params);
+        rows = (co_await request).valueOrRaise();
     } catch (...) {
         throw AppError(u"加载节目列表失败，请重试"_s);
     }

@@ -317,6 +317,20 @@ void StateHomeSubscriptionPage::stripLaidOut()
     });
 }
 
+void StateHomeSubscriptionPage::tapProgramme(int index)
+{
+    if (!m_viewModel)
+        return;
+    if (index != m_viewModel->checkSubIndex()) {
+        m_viewModel->changeSubIndexValue(index);
+        return;
+    }
+    if (m_paging->status() == PagedListModel::FirstPageError)
+        m_paging->refresh();
+    else if (m_paging->hasError())
+        m_paging->retryLastFailedRequest();
+}
+
 // ---- Rows ----
 
 QString StateHomeSubscriptionPage::dayHeader(int index) const

@@ -61,6 +61,9 @@ public:
     Q_INVOKABLE void stripLaidOut();
     // The day header of a loaded row ("" for none).
     Q_INVOKABLE QString dayHeader(int index) const;
+    // A tap on programme `index` of the strip: another programme is selected;
+    // the selected one whose timeline failed is asked again.
+    Q_INVOKABLE void tapProgramme(int index);
     // A tap on a loaded row: other kinds open by kind, audio plays the loaded rows.
     Q_INVOKABLE void tapEpisode(int index);
     // "订阅列表", and what its closing reloads.

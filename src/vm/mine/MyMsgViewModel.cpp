@@ -67,7 +67,15 @@ MyMsgViewModel::MyMsgViewModel(QObject *parent) : QObject(parent)
     m_feedbacks.setFetcher([](int index) { return fetchUnreadPage(false, index); });
     m_replies.setPageSize(kPageSize);
     m_replies.setFetcher([](int index) { return fetchUnreadPage(true, index); });
-    spawnCounts();
+    // The counts go out with a first page (the page's load, and every 重试
+    // after a failed one) until they have been had: the requests of one load
+    // start together, so a failing server is told by one toast.
+    for (PagedListModel *list : {&m_feedbacks, &m_replies}) {
+        connect(list, &PagedListModel::pageRequested, this, [this](int key) {
+            if (key == 0 && !m_countsKnown && !m_countsAsked)
+                spawnCounts();
+        });
+    }
 }
 
 MyMsgViewModel::~MyMsgViewModel() = default;
@@ -112,19 +120,27 @@ void MyMsgViewModel::spawnCounts()
 QCoro::Task<> MyMsgViewModel::fetchCounts()
 {
     QPointer<MyMsgViewModel> self(this);
+    m_countsAsked = true;
     try {
         // Both asked at once: with the server away they fail together, and
         // the listener is told once rather than again a retry pause later.
         auto repliesTask = notifications(true, window(kCountWindow, 0));
         auto feedbackTask = notifications(false, window(kCountWindow, 0));
-        const QList<FeedbackBean> replyList = (co_await repliesTask).valueOr({});
-        const QList<FeedbackBean> feedbackList = (co_await feedbackTask).valueOr({});
+        const RepoResult<QList<FeedbackBean>> replyList = co_await repliesTask;
+        const RepoResult<QList<FeedbackBean>> feedbackList = co_await feedbackTask;
         if (!self)
             co_return;
-        self->m_replyCount = unread(replyList);
-        self->m_feedbackCount = unread(feedbackList);
+        self->m_countsAsked = false;
+        // A failed count keeps the one shown, and the next first page asks again.
+        if (replyList.ok())
+            self->m_replyCount = unread(replyList.value());
+        if (feedbackList.ok())
+            self->m_feedbackCount = unread(feedbackList.value());
+        self->m_countsKnown = replyList.ok() && feedbackList.ok();
         Q_EMIT self->countsChanged();
     } catch (...) {
+        if (self)
+            self->m_countsAsked = false;
         logPrint(u"ERROR: MyMsgViewModel.fetchCounts: "_s + describeException(std::current_exception()));
     }
 }

@@ -61,8 +61,8 @@ public:
     // commenter name + separator + text; either part empty when absent.
     Q_INVOKABLE static QString commentLine(const QVariant &record, const QString &separator);
 
-    // The unread notifications among the first 100 of each kind; a raise keeps
-    // the previous counts.
+    // The unread notifications among the first 100 of each kind; a failure or
+    // a raise keeps the previous counts.
     QCoro::Task<> fetchCounts();
     QCoro::Task<bool> readMsgComment(QString id);
     // Named after the routes they call: deleteComment removes a reply
@@ -98,6 +98,9 @@ private:
     QString m_avatar;
     int m_feedbackCount = 0;
     int m_replyCount = 0;
+    // The counts of the server (not a failure's zeros) are shown.
+    bool m_countsKnown = false;
+    bool m_countsAsked = false;
     PagedListModel m_feedbacks;
     PagedListModel m_replies;
 };

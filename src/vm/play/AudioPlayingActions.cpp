@@ -184,13 +184,6 @@ void AudioPlayingViewModel::showVideo()
 
 // ---- Comments ----
 
-void AudioPlayingViewModel::setReplyCommentValue(const QString &commentId, const QString &commenterId)
-{
-    m_mentionUserId = commenterId;
-    m_repliedCommentId = commentId;
-    Q_EMIT changed();
-}
-
 bool AudioPlayingViewModel::canDelete(const QString &commenterId, bool isReply)
 {
     if (!isReply) {

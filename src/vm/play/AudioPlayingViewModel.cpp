@@ -104,8 +104,13 @@ QCoro::Task<> AudioPlayingViewModel::queryCommentList()
     QPointer<AudioPlayingViewModel> self(this);
     const Ticket t = ticket();
     const int page = m_commentPage;
+    // A later page starts after the comments listed: the server's list is
+    // newest first, so a comment the listener posted (listed at the top) or
+    // deleted since moved it by as many as the list did, and a page counted
+    // by pages would show one twice or skip one.
+    const int skip = page == 0 ? 0 : int(m_commentList->count());
     CommentRepository repository;
-    auto request = repository.queryEpisodeCommentList(CommentRepository::episodeCommentParams(m_episodeId, page));
+    auto request = repository.queryEpisodeCommentList(CommentRepository::episodeCommentParams(m_episodeId, skip));
     const QList<CommentBean> answer = co_await request;
     if (!self || !current(t))
         co_return;

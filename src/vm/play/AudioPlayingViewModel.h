@@ -96,7 +96,6 @@ public:
     Q_INVOKABLE void showVideo();
 
     // ---- Comments ----
-    Q_INVOKABLE void setReplyCommentValue(const QString &commentId, const QString &commenterId);
     // Long press: re-reads "id" for a comment (not for a reply) and tells
     // whether the entry is the listener's own, so the page may offer deletion.
     Q_INVOKABLE bool canDelete(const QString &commenterId, bool isReply);

@@ -191,7 +191,22 @@ QCoro::Task<> PlayingBaseViewModel::sendCommentToServer()
 void PlayingBaseViewModel::clearReplyTarget()
 {
     m_mentionUserId.clear();
+    m_mentionUserName.clear();
     m_repliedCommentId.clear();
+}
+
+void PlayingBaseViewModel::setReplyCommentValue(const QString &commentId, const QString &commenterId,
+                                                const QString &commenterName)
+{
+    m_mentionUserId = commenterId;
+    m_repliedCommentId = commentId;
+    m_mentionUserName = commenterName;
+    Q_EMIT changed();
+}
+
+QString PlayingBaseViewModel::inputHint() const
+{
+    return m_mentionUserId.isEmpty() ? u"写留言, 参与互动"_s : u"回复:"_s + m_mentionUserName;
 }
 
 QCoro::Task<> PlayingBaseViewModel::sendReplyCommentToServer()

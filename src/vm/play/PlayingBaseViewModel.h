@@ -45,6 +45,9 @@ class PlayingBaseViewModel : public QObject
     Q_PROPERTY(QString commentController READ commentController WRITE setCommentController NOTIFY changed)
     Q_PROPERTY(bool showInputHint READ showInputHint NOTIFY changed)
     Q_PROPERTY(QString mentionUserId READ mentionUserId NOTIFY changed)
+    Q_PROPERTY(QString mentionUserName READ mentionUserName NOTIFY changed)
+    // What the empty input says: whom a reply is for, or the invitation to comment.
+    Q_PROPERTY(QString inputHint READ inputHint NOTIFY changed)
     Q_PROPERTY(QString repliedCommentId READ repliedCommentId NOTIFY changed)
 
 public:
@@ -69,6 +72,8 @@ public:
     void setCommentController(const QString &text);
     bool showInputHint() const { return m_showInputHint; }
     QString mentionUserId() const { return m_mentionUserId; }
+    QString mentionUserName() const { return m_mentionUserName; }
+    QString inputHint() const;
     QString repliedCommentId() const { return m_repliedCommentId; }
 
     // ---- Written by the page state ----
@@ -94,6 +99,9 @@ public:
     // ---- Comments ----
     QCoro::Task<> sendCommentToServer();
     QCoro::Task<> sendReplyCommentToServer();
+    // "回复" under a comment: the input addresses its commenter until a reply is stored.
+    Q_INVOKABLE void setReplyCommentValue(const QString &commentId, const QString &commenterId,
+                                          const QString &commenterName = QString());
     // What the send action of the input runs: a reply when someone is addressed.
     Q_INVOKABLE void sendInput();
     Q_INVOKABLE virtual void changeShowInputHintValue();
@@ -124,7 +132,7 @@ protected:
     // drops the answer.
     virtual bool keepFavouriteAnswer() { return true; }
     // Forgets whom the input addresses, once a reply has been sent.
-    virtual void clearReplyTarget();
+    void clearReplyTarget();
 
     QString m_episodeId;
     QString m_podcastId;
@@ -143,6 +151,7 @@ protected:
     QString m_commentController;
     bool m_showInputHint = true;
     QString m_mentionUserId;
+    QString m_mentionUserName;
     QString m_repliedCommentId;
     quint64 m_loadNumber = 0;
 };

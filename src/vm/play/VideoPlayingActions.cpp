@@ -49,21 +49,6 @@ void VideoPlayingViewModel::changeShowInputHintValue()
     Q_EMIT changed();
 }
 
-void VideoPlayingViewModel::clearReplyTarget()
-{
-    PlayingBaseViewModel::clearReplyTarget();
-    m_mentionUserName.clear();
-}
-
-void VideoPlayingViewModel::setReplyCommentValue(const QString &commentId, const QString &commenterId,
-                                                 const QString &commenterName)
-{
-    m_mentionUserId = commenterId;
-    m_repliedCommentId = commentId;
-    m_mentionUserName = commenterName;
-    Q_EMIT changed();
-}
-
 bool VideoPlayingViewModel::canDelete(const QString &commenterId) const
 {
     return !m_userId.isEmpty() && commenterId == m_userId;

@@ -26,7 +26,6 @@ class VideoPlayingViewModel : public PlayingBaseViewModel
     Q_PROPERTY(QString albumId READ albumId NOTIFY changed)
     Q_PROPERTY(bool collectBusy READ collectBusy NOTIFY changed)
     Q_PROPERTY(bool subscribeBusy READ subscribeBusy NOTIFY changed)
-    Q_PROPERTY(QString mentionUserName READ mentionUserName NOTIFY changed)
 
 public:
     explicit VideoPlayingViewModel(QObject *parent = nullptr);
@@ -41,7 +40,6 @@ public:
     QString albumId() const { return extra(MediaItemKeys::playingAlbumId); }
     bool collectBusy() const { return m_collectBusy; }
     bool subscribeBusy() const { return m_subscribeBusy; }
-    QString mentionUserName() const { return m_mentionUserName; }
 
     // ---- Written by the page state ----
     // The episode's identity and media item, once the set-up has found it.
@@ -60,13 +58,8 @@ public:
     // ---- Comments ----
     // Showing the hint again also empties the input.
     void changeShowInputHintValue() override;
-    Q_INVOKABLE void setReplyCommentValue(const QString &commentId, const QString &commenterId,
-                                          const QString &commenterName);
     // Own entries only, judged by the user id read when the page started.
     Q_INVOKABLE bool canDelete(const QString &commenterId) const;
-
-protected:
-    void clearReplyTarget() override;
 
 private:
     QString extra(const QString &key) const
@@ -76,5 +69,4 @@ private:
 
     StateEx m_state{QStringLiteral("VideoPlayingPage")};
     std::optional<MediaItem> m_mediaItem;
-    QString m_mentionUserName;
 };

@@ -157,12 +157,15 @@ QCoro::Task<> ProgramDetailsViewModel::queryPodcastSubscribedState()
         const RepoResult<bool> subscribed = co_await task;
         if (!self)
             co_return;
-        // A failed ask is no answer: the state shown stays, and 重试 asks again.
+        // A failed ask is no answer: the state is unknown until a tap on the
+        // chip or 重试 asks again.
+        m_subscribeStateFailed = !subscribed.ok();
         if (subscribed.ok())
             m_subscribed = subscribed.value();
     } catch (...) {
         if (!self)
             co_return;
+        m_subscribeStateFailed = true;
         logPrint(u"查询订阅状态失败: "_s + describeException(std::current_exception()));
     }
     m_subscribeStateLoading = false;
@@ -285,6 +288,10 @@ void ProgramDetailsViewModel::tapSubscribe()
 {
     if (m_subscribeStateLoading || m_subscribeBusy)
         return;
+    if (m_subscribeStateFailed) {
+        AppZone::spawn(queryPodcastSubscribedState());
+        return;
+    }
     if (LoginCheckUtils::instance().isUserLoggedIn())
         AppZone::spawn(addOrCancelSubscribedThisPodcast());
     else

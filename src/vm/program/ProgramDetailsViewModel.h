@@ -28,6 +28,9 @@ class ProgramDetailsViewModel : public DetailsPageViewModel
     Q_PROPERTY(QString descriptionText READ descriptionText NOTIFY changed)
     Q_PROPERTY(bool subscribed READ subscribed NOTIFY changed)
     Q_PROPERTY(bool subscribeStateLoading READ subscribeStateLoading NOTIFY changed)
+    // The last ask of the subscription state failed: it is not known, and a
+    // tap on the chip asks again rather than subscribing.
+    Q_PROPERTY(bool subscribeStateFailed READ subscribeStateFailed NOTIFY changed)
     Q_PROPERTY(bool subscribeBusy READ subscribeBusy NOTIFY changed)
     Q_PROPERTY(bool isProgram READ isProgram NOTIFY changed)
     Q_PROPERTY(RecordListModel *episodes READ episodes CONSTANT)
@@ -62,6 +65,7 @@ public:
     QString descriptionText() const;
     bool subscribed() const { return m_subscribed; }
     bool subscribeStateLoading() const { return m_subscribeStateLoading; }
+    bool subscribeStateFailed() const { return m_subscribeStateFailed; }
     bool subscribeBusy() const { return m_subscribeBusy; }
     bool isProgram() const { return m_isProgram; }
     RecordListModel *episodes() const { return m_episodeTab.rows; }
@@ -139,6 +143,7 @@ private:
     bool m_programmeFailed = false;
     bool m_subscribed = false;
     bool m_subscribeStateLoading = false;
+    bool m_subscribeStateFailed = false;
     bool m_subscribeBusy = false;
     bool m_isProgram = true;
     Tab m_episodeTab;
