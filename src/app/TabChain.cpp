@@ -37,9 +37,21 @@ bool takesLeftButton(const QObject *object)
     return object->property("acceptedButtons").toInt() & Qt::LeftButton;
 }
 
-// The TapHandler through which a click on item does something.
+HEYIN_ITEM_WALK bool isFlickableContent(const QQuickItem *item)
+{
+    const QQuickItem *view = item->parentItem();
+    return view && view->inherits("QQuickFlickable") && view->property("contentItem").value<QQuickItem *>() == item;
+}
+
+// The TapHandler through which a click on item does something. A handler
+// declared in a view lives on the view's content, which moves and may be
+// far wider than the view: the view is the control.
 HEYIN_ITEM_WALK QObject *tapHandlerOf(const QQuickItem *item)
 {
+    if (item->inherits("QQuickFlickable"))
+        item = item->property("contentItem").value<QQuickItem *>();
+    if (!item)
+        return nullptr;
     const QObjectList children = item->children();
     for (QObject *child : children) {
         if (child->inherits("QQuickTapHandler") && child->property("enabled").toBool() && takesLeftButton(child)
@@ -185,8 +197,7 @@ HEYIN_ITEM_WALK void sortSiblings(QList<QQuickItem *> &children)
 HEYIN_ITEM_WALK QList<QQuickItem *> readingOrder(QQuickItem *item)
 {
     QList<QQuickItem *> children = item->childItems();
-    QQuickItem *view = item->parentItem();
-    if (view && view->inherits("QQuickFlickable") && view->property("contentItem").value<QQuickItem *>() == item) {
+    if (QQuickItem *view = item->parentItem(); isFlickableContent(item)) {
         // A view's rows by their place in it, not by when it built them.
         const bool across = runsAcross(view);
         std::stable_sort(children.begin(), children.end(), [across](const QQuickItem *a, const QQuickItem *b) {
@@ -244,7 +255,7 @@ HEYIN_ITEM_WALK bool isStop(const QQuickItem *item)
         return true;
     if (item->inherits("QQuickMouseArea"))
         return takesLeftButton(item) && signalConnected(item, "clicked");
-    return tapHandlerOf(item) != nullptr;
+    return !isFlickableContent(item) && tapHandlerOf(item) != nullptr;
 }
 
 QList<QQuickItem *> stops(QQuickItem *root)

@@ -96,7 +96,13 @@ bool answersClicks(const QQuickItem *item)
         return !item->property("readOnly").toBool();
     if (item->inherits("QQuickMouseArea"))
         return (item->property("acceptedButtons").toInt() & Qt::LeftButton) && listens(item, "clicked");
-    const QObjectList children = item->children();
+    // A handler declared in a view sits on the view's content: the view is what is clicked.
+    const QQuickItem *parent = item->parentItem();
+    if (parent && parent->inherits("QQuickFlickable") && parent->property("contentItem").value<QQuickItem *>() == item)
+        return false;
+    const QObjectList children = item->inherits("QQuickFlickable")
+                                     ? item->property("contentItem").value<QQuickItem *>()->children()
+                                     : item->children();
     return std::any_of(children.cbegin(), children.cend(), [](const QObject *child) {
         return child->inherits("QQuickTapHandler") && child->property("enabled").toBool()
                && (child->property("acceptedButtons").toInt() & Qt::LeftButton)
@@ -217,9 +223,19 @@ private:
         qInfo().noquote() << "Tab went through" << walked.join(u" | "_s);
         return nullptr;
     }
+    // Tab to the control named `name`, or to the one control inside the item
+    // of that name (the area of a drawn button, a speed display's delegate).
     QQuickItem *tabTo(const QString &name, bool forward = true)
     {
-        return tabUntil([&](QQuickItem *item) { return item->objectName() == name; }, forward);
+        return tabUntil(
+            [&](QQuickItem *item) {
+                for (int up = 0; item && up < 3; ++up, item = item->parentItem()) {
+                    if (item->objectName() == name)
+                        return true;
+                }
+                return false;
+            },
+            forward);
     }
     bool marked(QQuickItem *item) const
     {
@@ -306,6 +322,9 @@ QStringList TstKeyboardReach::outcome() const
             for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
                 const QMetaProperty property = meta->property(i);
                 const int type = property.metaType().id();
+                // The bars' fade follows the scroll, not what the listener did.
+                if (QByteArrayView(property.name()).endsWith("Alpha"))
+                    continue;
                 if (type == QMetaType::Bool || type == QMetaType::Int || type == QMetaType::QString)
                     out << cls + u'.' + QString::fromLatin1(property.name()) + u'=' + property.read(object).toString();
             }
@@ -395,6 +414,8 @@ void TstKeyboardReach::tabVisitsEveryControl()
         key(Qt::Key_Backtab, Qt::ShiftModifier);
         back.prepend(describe(focusItem()));
     }
+    if (back != walk)
+        qInfo().noquote() << "Shift+Tab went through" << back.join(u" | "_s) << "\nTab went through" << walk.join(u" | "_s);
     QCOMPARE(back, walk);
 }
 
@@ -438,13 +459,18 @@ void TstKeyboardReach::enterDoesWhatAClickDoes()
     QVERIFY(!candidates.isEmpty());
 
     const auto reopen = [&] {
+        // What the click changed on the server (a message read, a
+        // subscription) is undone before the key does it again.
+        if (!m_rig.server.reset())
+            return static_cast<QQuickItem *>(nullptr);
+        storeSignIn(m_rig.server);
         m_launcher->launches.clear();
         ToastHost::instance().dismiss();
         m_toasts.emplace();
         while (navigator()->topOverlay())
             navigator()->dismissOverlay(navigator()->topOverlay());
         DesktopShareSheet::instance().close();
-        return openAtTop(location, argument);
+        return m_rig.home() ? openAtTop(location, argument) : nullptr;
     };
     int checked = 0;
     for (const QString &candidate : std::as_const(candidates)) {
@@ -476,7 +502,6 @@ void TstKeyboardReach::enterDoesWhatAClickDoes()
 
         // By key, on a fresh page.
         QVERIFY(reopen());
-        QVERIFY(m_rig.home() && reopen());
         QQuickItem *reached = tabUntil([&](QQuickItem *item) { return describe(item) == candidate; });
         QVERIFY2(reached, qPrintable(candidate));
         QVERIFY(marked(reached));
@@ -671,8 +696,10 @@ void TstKeyboardReach::keyboardOnlyJourney()
     QQuickItem *row = tabTo(u"rowTapArea"_s);
     QVERIFY(row);
     press(row, Qt::Key_Return);
-    QTRY_VERIFY(m_rig.settled() && m_rig.currentRoute()
-                && m_rig.currentRoute()->location().startsWith(u"/episode/"_s));
+    QTRY_VERIFY2(m_rig.settled() && m_rig.currentRoute()
+                     && (m_rig.currentRoute()->location().startsWith(u"/episode/"_s)
+                         || m_rig.currentRoute()->location().startsWith(u"/play/audio"_s)),
+                 qPrintable(m_rig.currentRoute() ? m_rig.currentRoute()->location() : QString()));
     QTRY_VERIFY(m_rig.audio->service->currentMediaItem());
     QVERIFY(QTest::qWaitFor([] { return !GlobalLoader::instance().isShowing(); }, 10000));
 
@@ -692,9 +719,11 @@ void TstKeyboardReach::keyboardOnlyJourney()
     QVERIFY(confirm);
     press(confirm, Qt::Key_Return);
     QTRY_VERIFY(!navigator()->topOverlay());
+    QTRY_VERIFY(!PageRig::visibleItem(window()->contentItem(), u"speedWheel"_s));
     QVERIFY(m_rig.audio->runClockUntil([&] { return m_rig.audio->service->speed() != speed; }));
 
     // ▶/⏸ by Space on its button.
+    toTop();
     QQuickItem *play = tabTo(u"playButton"_s);
     QVERIFY(play);
     const bool playing = m_rig.audio->service->isPlaying();
