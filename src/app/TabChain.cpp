@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QQuickWindow>
 #include <algorithm>
+#include <limits>
 
 // The walks meet the web view's own drawing item (see WindowKeys.cpp), and
 // read whether a signal is connected through QObject's protected check.
@@ -94,13 +95,16 @@ HEYIN_ITEM_WALK ListPlace listPlaceOf(QQuickItem *item)
     return {};
 }
 
-bool isInside(const QQuickItem *item, const QQuickItem *ancestor)
+// The index of the row of view that holds item: -1 for its header or
+// footer, INT_MIN outside the view.
+HEYIN_ITEM_WALK int rowIn(QQuickItem *view, const QQuickItem *item)
 {
-    for (const QQuickItem *at = item; at; at = at->parentItem()) {
-        if (at == ancestor)
-            return true;
+    const QQuickItem *content = view->property("contentItem").value<QQuickItem *>();
+    for (const QQuickItem *row = item; row; row = row->parentItem()) {
+        if (row->parentItem() == content)
+            return indexInView(view, row);
     }
-    return false;
+    return std::numeric_limits<int>::min();
 }
 
 // A view that lays its rows out left to right first.
@@ -281,14 +285,18 @@ HEYIN_ITEM_WALK QQuickItem *next(QQuickItem *root, QQuickItem *from, bool forwar
         return chain.at((chain.indexOf(at) + (forward ? 1 : n - 1)) % n);
     };
     QQuickItem *target = step();
-    // Leaving a list whose rows go on past those it has built: the next row
-    // (or the one before) is built and the walk goes into it.
+    // From a row of a list the walk goes to the row beside it, which the
+    // view may not have built (or no longer holds, scrolled far away): it
+    // is built first, and so is each after it that has no control.
     const ListPlace place = listPlaceOf(at);
     if (!place.view || place.index < 0)
         return target;
     const int count = place.view->property("count").toInt();
-    for (int index = place.index + (forward ? 1 : -1); index >= 0 && index < count && !isInside(target, place.view);
-         index += forward ? 1 : -1) {
+    const int direction = forward ? 1 : -1;
+    for (int index = place.index + direction; index >= 0 && index < count; index += direction) {
+        const int row = rowIn(place.view, target);
+        if (row == place.index || row == index)
+            break;
         if (!buildRow(place.view, index))
             break;
         chain = stops(root);

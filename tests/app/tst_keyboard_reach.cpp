@@ -11,6 +11,7 @@
 #include "support/AudioAppRig.h"
 #include "support/FakeUrlLauncher.h"
 #include "support/FakeVideoPlayer.h"
+#include "support/SeededRoutes.h"
 
 #include "base/GlobalLoader.h"
 #include "db/PrefKeys.h"
@@ -28,42 +29,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kMostTabs = 700;
-
-// The arguments and place of a route's page: the seeded records, so the page
-// shows its rows.
-QVariant reachArgument(const QString &path)
-{
-    using M = QVariantMap;
-    const auto id = [](const char16_t *slug) { return StandinServer::seedId(QString::fromUtf16(slug)); };
-    static const QHash<QString, QVariant> arguments{
-        {u"/podcast/feedback"_s, M{{u"EpisodeId"_s, id(u"episode/1/1")}}},
-        {u"/login/findPwd"_s, M{{u"displayId"_s, u"demo"_s}}},
-        {u"/mine/feedChat"_s, M{{u"data"_s, id(u"comment/feedback-1")}}},
-        {u"/program/details"_s, M{{u"CategoryId"_s, id(u"podcast/1")}}},
-        {u"/program/collectionRec"_s,
-         M{{u"podcastName"_s, u"少儿英语合集"_s}, {u"podcastId"_s, id(u"category/abc-collections")}}},
-        {u"/collect/recDetails"_s, M{{u"albumId"_s, id(u"album/1/1")}}},
-        {u"/program/zipCollection"_s, M{{u"zipTitle"_s, u"ABC英语精选 第1季"_s}, {u"albumId"_s, id(u"album/abc/1")}}},
-        {u"/search/programCollection"_s,
-         M{{u"isAlbumTab"_s, false}, {u"PodcastId"_s, id(u"podcast/1")}, {u"Filter"_s, u""_s}}},
-        {u"/web"_s, M{{u"webTitle"_s, u"关于"_s}, {u"webUrl"_s, u"about:blank"_s}}},
-        {u"/images/preview"_s, M{{u"text"_s, u"about:blank"_s}, {u"id"_s, u"h"_s}}},
-    };
-    return arguments.value(path);
-}
-
-QString reachLocation(const QString &path)
-{
-    QString location = path;
-    location.replace(u":podcastId"_s, StandinServer::seedId(u"podcast/1"_s));
-    location.replace(u":episodeId"_s, StandinServer::seedId(u"episode/1/1"_s));
-    location.replace(u":albumId"_s, StandinServer::seedId(u"album/1/1"_s));
-    if (path == u"/search/result"_s)
-        location += u"?q=英语"_s;
-    if (path == u"/play/video"_s)
-        location += u"?episodeId="_s + StandinServer::seedId(u"episode/2/5"_s);
-    return location;
-}
 
 // Whether a QML handler (or anything) listens to the signal `name`.
 class ReachSignalPeek : public QObject
@@ -351,8 +316,8 @@ void TstKeyboardReach::tabVisitsEveryControl_data()
         if (seen.contains(route.path))
             continue;
         seen << route.path;
-        const QString location = route.path == u"/"_s ? u"home:0"_s : reachLocation(route.path);
-        QTest::addRow("%s", qPrintable(route.path)) << location << reachArgument(route.path);
+        const QString location = route.path == u"/"_s ? u"home:0"_s : seededRouteLocation(route.path);
+        QTest::addRow("%s", qPrintable(route.path)) << location << seededRouteArgument(route.path);
     }
     for (const char *tab : {"home:1", "home:3", "home:4"})
         QTest::addRow("%s", tab) << QString::fromLatin1(tab) << QVariant();
@@ -382,8 +347,12 @@ void TstKeyboardReach::tabVisitsEveryControl()
     QList<QQuickItem *> visited;
     QStringList walk;
     bool round = false;
+    // A list that brings its next page as the walk reaches its end shows it
+    // before the next key, as to a listener who reads on.
+    const auto settle = [] { return QTest::qWaitFor([] { return PlainTransport::inFlightCount() == 0; }, 10000); };
     for (int tab = 0; tab < kMostTabs && !round; ++tab) {
         key(Qt::Key_Tab);
+        QVERIFY(settle());
         QQuickItem *item = focusItem();
         QVERIFY2(item && item != window()->contentItem(), qPrintable(u"Tab %1 left no focus"_s.arg(tab + 1)));
         if (tab == 0) {
@@ -412,6 +381,7 @@ void TstKeyboardReach::tabVisitsEveryControl()
     QStringList back;
     for (qsizetype i = 0; i < walk.size(); ++i) {
         key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(settle());
         back.prepend(describe(focusItem()));
     }
     if (back != walk)
