@@ -522,11 +522,11 @@ void TstKeyboardReach::arrowsGoFromRowToRow()
 void TstKeyboardReach::commentFieldGivesUpTab_data()
 {
     QTest::addColumn<QString>("location");
-    QTest::addRow("audio player") << u"/episode/"_s + StandinServer::seedId(u"episode/1/40"_s);
     QTest::addRow("video page") << u"/play/video?episodeId="_s + StandinServer::seedId(u"episode/2/5"_s);
 }
 
-// Tab in a comment field moves on (Shift+Tab back to it); it types no tab.
+// Tab in the video page's comment field moves on (Shift+Tab back to it); it
+// types no tab. The audio player's field: keyboardOnlyJourney.
 void TstKeyboardReach::commentFieldGivesUpTab()
 {
     QFETCH(QString, location);
@@ -713,6 +713,12 @@ void TstKeyboardReach::keyboardOnlyJourney()
     QQuickItem *field = tabUntil(fieldIn(u"commentField"_s));
     QVERIFY(field);
     type(comment);
+    // Tab leaves the field and Shift+Tab comes back to it; no tab typed.
+    key(Qt::Key_Tab);
+    QVERIFY(focusItem() != field);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focusItem(), field);
+    QCOMPARE(field->property("text").toString(), comment);
     const qint64 since = m_rig.server.lastSequence();
     key(Qt::Key_Return);
     QTRY_VERIFY(std::any_of(m_rig.server.requests(since).cbegin(), m_rig.server.requests(since).cend(),
