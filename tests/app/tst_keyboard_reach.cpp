@@ -560,22 +560,26 @@ void TstKeyboardReach::menuButtonKeepsItsMarkAfterEsc()
     QTRY_VERIFY(marked(more));
 }
 
-// A click in the comment field, then a click on a row's ⋮ and Esc on its
-// menu: the field does not get the focus back, so Space plays.
+// A click in the video page's comment field, then a click on full screen
+// and Esc out of it: the field does not get the focus back, so Space plays
+// instead of typing.
 void TstKeyboardReach::closingMenuLeavesTheFieldAlone()
 {
-    QQuickItem *page = openAtTop(u"/episode/"_s + StandinServer::seedId(u"episode/1/1"_s));
+    FakeVideoPlayer::Install fakeVideo;
+    QQuickItem *page = openAtTop(u"/play/video?episodeId="_s + StandinServer::seedId(u"episode/2/5"_s));
     QVERIFY(page);
-    QQuickItem *field = PageRig::visibleItem(page, u"commentField"_s);
-    QVERIFY(field);
+    QQuickItem *field = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((field = PageRig::visibleItem(page, u"commentField"_s)), 10000);
     m_rig.click(field);
     QTRY_VERIFY(field->hasActiveFocus());
-    QQuickItem *share = PageRig::visibleItem(page, u"shareButton"_s);
-    QVERIFY(share);
-    m_rig.click(share);
-    QTRY_VERIFY(PageRig::visibleItem(window()->contentItem(), u"sharePanel"_s));
+    QQuickItem *full = nullptr;
+    QTRY_VERIFY((full = PageRig::visibleItem(window()->contentItem(), u"fullScreenButton"_s)));
+    QObject *state = page->property("pageState").value<QObject *>();
+    QVERIFY(state);
+    m_rig.click(full);
+    QTRY_VERIFY(state->property("isFullScreen").toBool());
     key(Qt::Key_Escape);
-    QTRY_VERIFY(!PageRig::visibleItem(window()->contentItem(), u"sharePanel"_s));
+    QTRY_VERIFY(!state->property("isFullScreen").toBool());
     QVERIFY(!field->hasActiveFocus());
     key(Qt::Key_Space);
     QCOMPARE(field->property("text").toString(), QString());
