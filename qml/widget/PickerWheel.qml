@@ -21,6 +21,8 @@ Tumbler {
     Item {
         anchors.fill: parent
         z: 1
+        // The wheel itself takes Tab and turns by the arrows.
+        property bool tabStop: false
         // Eighths of a degree turned but not yet a whole notch, and a
         // touchpad's pixels not yet a whole row.
         property real notchRest: 0

@@ -19,9 +19,10 @@ Item {
         onCloseRequested: DesktopShareSheet.close()
     }
 
-    // Clicks outside the panel close it, like a sheet.
+    // Clicks outside the panel close it, like a sheet (Esc does by key).
     MouseArea {
         anchors.fill: parent
+        property bool tabStop: false
         onClicked: DesktopShareSheet.close()
     }
 

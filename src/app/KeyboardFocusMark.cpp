@@ -1,5 +1,8 @@
 #include "app/KeyboardFocusMark.h"
 
+#include "app/TabChain.h"
+#include "ui/WindowLayer.h"
+
 #include <QTimer>
 
 // The walks meet the web view's own drawing item (see WindowKeys.cpp).
@@ -7,28 +10,56 @@
 
 namespace {
 
-// Scrolls each view holding item (innermost first) just far enough to show
-// it whole, with a little room round it.
-HEYIN_ITEM_WALK void bringIntoView(QQuickItem *item)
+// The offset along one axis of view that shows the span [near, far) of its
+// own coordinates whole, with a little room round it, moving as little as it
+// can; `axis` is "Y" or "X".
+qreal showingOffset(const QQuickItem *view, const char *axis, qreal near, qreal far, qreal extent)
 {
     constexpr qreal room = 8;
+    const auto read = [view, axis](const char *name) {
+        return view->property(QByteArray(QByteArray(name) + axis).constData()).toDouble();
+    };
+    const bool vertical = axis[0] == 'Y';
+    const qreal offset = read("content");
+    const qreal first = read("origin") - view->property(vertical ? "topMargin" : "leftMargin").toDouble();
+    const qreal last = read("origin") + view->property(vertical ? "contentHeight" : "contentWidth").toDouble()
+                       + view->property(vertical ? "bottomMargin" : "rightMargin").toDouble() - extent;
+    qreal target = offset;
+    if (near < room)
+        target = offset + near - room;
+    else if (far > extent - room)
+        target = offset + qMin(far - extent + room, near - room);
+    return qBound(first, target, qMax(first, last));
+}
+
+// Scrolls each view holding item (innermost first) just far enough to show
+// it whole: a row of cards or tabs sideways, a page up or down.
+HEYIN_ITEM_WALK void bringIntoView(QQuickItem *item)
+{
     for (QQuickItem *view = item->parentItem(); view; view = view->parentItem()) {
         if (!view->inherits("QQuickFlickable") || !view->property("interactive").toBool())
             continue;
         const QRectF shown = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
-        const qreal contentY = view->property("contentY").toDouble();
-        const qreal top = view->property("originY").toDouble() - view->property("topMargin").toDouble();
-        const qreal bottom = view->property("originY").toDouble() + view->property("contentHeight").toDouble()
-                             + view->property("bottomMargin").toDouble() - view->height();
-        qreal target = contentY;
-        if (shown.top() < room)
-            target = contentY + shown.top() - room;
-        else if (shown.bottom() > view->height() - room)
-            target = contentY + qMin(shown.bottom() - view->height() + room, shown.top() - room);
-        target = qBound(top, target, qMax(top, bottom));
-        if (!qFuzzyCompare(target + 1, contentY + 1))
-            view->setProperty("contentY", target);
+        const qreal y = showingOffset(view, "Y", shown.top(), shown.bottom(), view->height());
+        if (!qFuzzyCompare(y + 1, view->property("contentY").toDouble() + 1))
+            view->setProperty("contentY", y);
+        if (view->property("contentWidth").toDouble() > view->width() + 1) {
+            const qreal x = showingOffset(view, "X", shown.left(), shown.right(), view->width());
+            if (!qFuzzyCompare(x + 1, view->property("contentX").toDouble() + 1))
+                view->setProperty("contentX", x);
+        }
     }
+}
+
+// An item of a menu, dialog, sheet or panel drawn over the page (or no item
+// at all, as while one closes).
+HEYIN_ITEM_WALK bool inLayer(const QQuickItem *item)
+{
+    for (; item; item = item->parentItem()) {
+        if (item->inherits("QQuickPopupItem") || item->inherits("QQuickOverlay") || qobject_cast<const WindowLayer *>(item))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -74,8 +105,18 @@ QQuickItem *KeyboardFocusMark::markedItem() const
 HEYIN_ITEM_WALK void KeyboardFocusMark::follow()
 {
     QQuickItem *item = m_window ? m_window->activeFocusItem() : nullptr;
+    // A menu or dialog opened from the keyboard hands the focus back to what
+    // opened it when it closes: the mark comes back with it.
+    const bool handedBack = item && item == m_beforeLayer;
     const bool fromKeyboard = item && item != m_window->contentItem()
-                              && (m_tabbing || item->property("visualFocus").toBool());
+                              && (m_tabbing || handedBack || item->property("visualFocus").toBool());
+    // Between: in a layer, or on something no key or click would stop at
+    // (the window's content, a page) while a layer hands the focus back.
+    const bool between = !item || inLayer(item) || !TabChain::isStop(item);
+    if (m_marked && item != m_marked && between && !inLayer(m_marked))
+        m_beforeLayer = m_marked;
+    else if (!between)
+        m_beforeLayer = nullptr;
     place(fromKeyboard ? item : nullptr);
 }
 

@@ -34,6 +34,9 @@ private:
     QPointer<QQuickWindow> m_window;
     QPointer<QQuickItem> m_mark;
     QPointer<QQuickItem> m_marked;
+    // The marked item the focus left for a layer (a menu, a dialog), until
+    // the focus lands outside one.
+    QPointer<QQuickItem> m_beforeLayer;
     QMetaObject::Connection m_focusConnection;
     bool m_tabbing = false;
 };

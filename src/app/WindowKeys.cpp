@@ -1,5 +1,6 @@
 #include "app/WindowKeys.h"
 
+#include "app/TabChain.h"
 #include "base/AppZone.h"
 #include "nav/Navigator.h"
 #include "ui/WindowLayer.h"
@@ -41,6 +42,21 @@ HEYIN_ITEM_WALK bool takesSpace(const QQuickItem *item)
     if (item->flags().testFlag(QQuickItem::ItemAcceptsInputMethod))
         return true;
     return item->property("visualFocus").toBool();
+}
+
+bool isArrowKey(int key)
+{
+    return key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+}
+
+// A menu moves through its entries with the arrows itself.
+HEYIN_ITEM_WALK bool inMenu(const QQuickItem *item)
+{
+    for (; item; item = item->parentItem()) {
+        if (item->inherits("QQuickPopupItem") && item->parent() && item->parent()->inherits("QQuickMenu"))
+            return true;
+    }
+    return false;
 }
 
 // Qt's buttons take focus on a press; a listener who clicks ⏮ and then presses
@@ -277,9 +293,45 @@ HEYIN_ITEM_WALK bool WindowKeys::onKeyPress(QKeyEvent *event)
             QMetaObject::invokeMethod(m_window.data(), [window = m_window] { window->close(); }, Qt::QueuedConnection);
         return true;
     }
-    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+        && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        // Ours, not Qt's chain (see TabChain), and never a text field's: a
+        // tab typed into a comment would keep the listener there.
         m_focusMark.tabPressed();
-        return false;
+        QQuickItem *target = TabChain::next(tabRoot(), m_window->activeFocusItem(), event->key() == Qt::Key_Tab);
+        if (!target)
+            return false;
+        target->forceActiveFocus(event->key() == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    if (isArrowKey(event->key()) && mods == Qt::NoModifier) {
+        // In a list or grid the arrows go from row to row.
+        QQuickItem *focus = m_window->activeFocusItem();
+        if (!focus || focus->flags().testFlag(QQuickItem::ItemAcceptsInputMethod) || inMenu(focus))
+            return false;
+        QQuickItem *target = TabChain::besideInList(focus, event->key());
+        if (!target)
+            return false;
+        // At the list's end the focus stays: the view's own key handling
+        // would move its current row and hand that row the focus.
+        if (target == focus)
+            return true;
+        m_focusMark.tabPressed();
+        target->forceActiveFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+        && mods == Qt::NoModifier) {
+        // A row, card, tick or link the keyboard reached answers Enter and
+        // Space as it answers a click.
+        QQuickItem *marked = m_focusMark.markedItem();
+        if (marked && !marked->inherits("QQuickAbstractButton")
+            && !marked->flags().testFlag(QQuickItem::ItemAcceptsInputMethod)) {
+            if (event->isAutoRepeat())
+                return true;
+            if (TabChain::activate(marked))
+                return true;
+        }
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
         // Qt's buttons press on Space only; Enter on a button the keyboard
@@ -326,6 +378,22 @@ HEYIN_ITEM_WALK bool WindowKeys::onKeyPress(QKeyEvent *event)
     default:
         return false;
     }
+}
+
+HEYIN_ITEM_WALK QQuickItem *WindowKeys::tabRoot() const
+{
+    QObject *layer = topLayer();
+    if (auto *item = qobject_cast<QQuickItem *>(layer))
+        return item;
+    if (layer) {
+        // A popup's own item, which holds its background and content.
+        for (auto *item = layer->property("contentItem").value<QQuickItem *>(); item; item = item->parentItem()) {
+            if (item->inherits("QQuickPopupItem"))
+                return item;
+        }
+        return nullptr;
+    }
+    return m_window ? m_window->contentItem() : nullptr;
 }
 
 QQuickItem *WindowKeys::currentPage() const
@@ -385,6 +453,17 @@ bool WindowKeys::scrollByKey(int key)
 
 void WindowKeys::keepFocusFromClick(const QPointF &windowPos)
 {
+    // A click beside the text field that holds the focus takes the focus out
+    // of it, as on any desktop: else the field keeps it under every click on
+    // a row or a button that takes none, and hands it back by itself each
+    // time a menu, dialog or full screen closes, where Space types spaces.
+    QQuickItem *focus = m_window->activeFocusItem();
+    if (focus && focus->flags().testFlag(QQuickItem::ItemAcceptsInputMethod)
+        && !focus->contains(focus->mapFromScene(windowPos))) {
+        focus->setFocus(false);
+        if (focus->hasActiveFocus())
+            m_window->contentItem()->forceActiveFocus(Qt::MouseFocusReason);
+    }
     if (QQuickItem *root = m_window->contentItem())
         dropClickFocus(root, windowPos);
 }

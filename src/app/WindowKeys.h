@@ -13,7 +13,9 @@
 // Esc, Alt+Left and the mouse's back button close the topmost layer (a menu,
 // a dialog or sheet, Qt's file dialog, a WindowLayer such as the share panel
 // or the video's full screen) and, with none up, ask to go back while a page
-// is pushed; Space plays or pauses (the page's own media
+// is pushed; Tab and Shift+Tab go through every control a click can use
+// (TabChain), the arrows from row to row of a list, and Enter and Space do
+// what a click does on a row, card, tick or link they reached; Space plays or pauses (the page's own media
 // where the page has playPauseByKey(), else the audio service) unless a text
 // field (or a control the keyboard focused) takes it; a mouse click leaves keyboard focus
 // where it was instead of parking it on the button clicked; Page Up/Down and
@@ -75,6 +77,8 @@ private:
     void keepFocusFromClick(const QPointF &windowPos);
     bool scrollByKey(int key);
     QQuickItem *scrollTarget() const;
+    // What Tab walks: the top layer, else the whole window.
+    QQuickItem *tabRoot() const;
     // The page on top of the stack, if any.
     QQuickItem *currentPage() const;
 

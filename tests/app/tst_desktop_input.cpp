@@ -125,7 +125,7 @@ private:
     // Tab until `name` holds the focus; null when it never does.
     QQuickItem *tabTo(const QString &name)
     {
-        for (int tabs = 0; tabs < 80; ++tabs) {
+        for (int tabs = 0; tabs < 400; ++tabs) {
             QTest::keyClick(m_rig.window(), Qt::Key_Tab);
             QQuickItem *item = m_rig.window()->activeFocusItem();
             if (item && item->objectName() == name)
@@ -421,7 +421,7 @@ void TstDesktopInput::focusRingFromTheKeyboardOnly()
     QVERIFY(rings().isEmpty());
 
     QQuickItem *focused = nullptr;
-    for (int tabs = 0; tabs < 80 && !focused; ++tabs) {
+    for (int tabs = 0; tabs < 400 && !focused; ++tabs) {
         QTest::keyClick(m_rig.window(), Qt::Key_Tab);
         QQuickItem *item = m_rig.window()->activeFocusItem();
         if (item && item->objectName() == button)

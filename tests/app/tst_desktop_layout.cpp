@@ -5,6 +5,7 @@
 // main page families at three window sizes go to the working folder.
 #include "support/AppSignIn.h"
 #include "support/PageRig.h"
+#include "support/SeededRoutes.h"
 
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
@@ -39,42 +40,6 @@ enum class Band {
     Wide,     // the 1080-px column of cards
     Window,   // the whole window (a picture, a camera, a page beside a side column)
 };
-
-// The arguments a route's page is opened with: the seeded records, so the
-// page shows its rows rather than its empty view. A route missing here is
-// opened with none (and still checked).
-QVariant argumentFor(const QString &path)
-{
-    using M = QVariantMap;
-    const auto id = [](const char16_t *slug) { return StandinServer::seedId(QString::fromUtf16(slug)); };
-    static const QHash<QString, QVariant> arguments{
-        {u"/podcast/feedback"_s, M{{u"EpisodeId"_s, id(u"episode/1/1")}}},
-        {u"/login/findPwd"_s, M{{u"displayId"_s, u"demo"_s}}},
-        {u"/mine/feedChat"_s, M{{u"data"_s, id(u"comment/feedback-1")}}},
-        {u"/program/details"_s, M{{u"CategoryId"_s, id(u"podcast/1")}}},
-        {u"/program/collectionRec"_s, M{{u"podcastName"_s, u"少儿英语合集"_s}, {u"podcastId"_s, id(u"category/abc-collections")}}},
-        {u"/collect/recDetails"_s, M{{u"albumId"_s, id(u"album/1/1")}}},
-        {u"/program/zipCollection"_s, M{{u"zipTitle"_s, u"ABC英语精选 第1季"_s}, {u"albumId"_s, id(u"album/abc/1")}}},
-        {u"/search/programCollection"_s, M{{u"isAlbumTab"_s, false}, {u"PodcastId"_s, id(u"podcast/1")}, {u"Filter"_s, u""_s}}},
-        {u"/web"_s, M{{u"webTitle"_s, u"关于"_s}, {u"webUrl"_s, u"about:blank"_s}}},
-        {u"/images/preview"_s, M{{u"text"_s, u"about:blank"_s}, {u"id"_s, u"h"_s}}},
-    };
-    return arguments.value(path);
-}
-
-// The location of a route's pattern with the seeded records in its parameters.
-QString locationFor(const QString &path)
-{
-    QString location = path;
-    location.replace(u":podcastId"_s, StandinServer::seedId(u"podcast/1"_s));
-    location.replace(u":episodeId"_s, StandinServer::seedId(u"episode/1/1"_s));
-    location.replace(u":albumId"_s, StandinServer::seedId(u"album/1/1"_s));
-    if (path == u"/search/result"_s)
-        location += u"?q=英语"_s;
-    if (path == u"/play/video"_s)
-        location += u"?episodeId="_s + StandinServer::seedId(u"episode/2/5"_s);
-    return location;
-}
 
 // Pages whose content is not a readable column: the recommend tab's cards,
 // pictures and cameras that fill the window, the category tab's grid beside
@@ -293,7 +258,7 @@ void TstDesktopLayout::everyPageInItsColumn_data()
     for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
         for (const QString &path : std::as_const(locations))
             QTest::addRow("%s %dx%d", qPrintable(path), size.width(), size.height())
-                << path << argumentFor(path) << size;
+                << path << seededRouteArgument(path) << size;
     }
 }
 
@@ -306,7 +271,7 @@ void TstDesktopLayout::everyPageInItsColumn()
     QVERIFY(resize(size));
     QQuickItem *page = location == u"/"_s ? show(u"home:0"_s)
                        : location.startsWith(u"home:"_s) ? show(location)
-                                                          : m_rig.open(locationFor(location), argument);
+                                                          : m_rig.open(seededRouteLocation(location), argument);
     if (!page && location == u"/web"_s)
         QSKIP("the page hands its address to the browser and closes itself");
     QVERIFY2(page, qPrintable(location));
@@ -505,7 +470,7 @@ void TstDesktopLayout::menuInTheColumn_data()
     for (const QSize size : kSizes) {
         QTest::addRow("episode row %d", size.width()) << albumLocation() << QVariant() << u"episodeMoreButton"_s << size;
         QTest::addRow("album row %d", size.width())
-            << u"/program/collectionRec"_s << argumentFor(u"/program/collectionRec"_s) << u"ownMenuButton"_s << size;
+            << u"/program/collectionRec"_s << seededRouteArgument(u"/program/collectionRec"_s) << u"ownMenuButton"_s << size;
     }
 }
 
@@ -543,7 +508,7 @@ void TstDesktopLayout::dividersDrawn_data()
     QTest::addColumn<QString>("divider");
     QTest::addRow("album's episode rows") << albumLocation() << QVariant() << u"episodeList"_s << u"rowDivider"_s;
     QTest::addRow("episode rows") << u"/home/updateToday"_s << QVariant() << u"todayList"_s << u"divider"_s;
-    QTest::addRow("album rows") << u"/program/collectionRec"_s << argumentFor(u"/program/collectionRec"_s)
+    QTest::addRow("album rows") << u"/program/collectionRec"_s << seededRouteArgument(u"/program/collectionRec"_s)
                                 << u"albumList"_s << u"albumDivider"_s;
 }
 
@@ -765,12 +730,12 @@ void TstDesktopLayout::grabs()
         {u"messages"_s, u"/mine/msg"_s, {}},
         {u"search"_s, u"/search/main"_s, {}},
         {u"scanner"_s, u"/scan/qr"_s, {}},
-        {u"video"_s, locationFor(u"/play/video"_s), {}},
+        {u"video"_s, seededRouteLocation(u"/play/video"_s), {}},
         {u"today"_s, u"/home/updateToday"_s, {}},
-        {u"collections"_s, u"/program/collectionRec"_s, argumentFor(u"/program/collectionRec"_s)},
+        {u"collections"_s, u"/program/collectionRec"_s, seededRouteArgument(u"/program/collectionRec"_s)},
         {u"section_more"_s, u"/program/collectionRec"_s,
          QVariantMap{{u"podcastName"_s, u"科技"_s}, {u"podcastId"_s, StandinServer::seedId(u"category/keji"_s)}}},
-        {u"collection_contents"_s, u"/program/zipCollection"_s, argumentFor(u"/program/zipCollection"_s)},
+        {u"collection_contents"_s, u"/program/zipCollection"_s, seededRouteArgument(u"/program/zipCollection"_s)},
         {u"handouts"_s, u"/program/handouts"_s, {}},
         {u"favourites"_s, u"/mine/collect"_s, {}},
         {u"subscriptions"_s, u"/mine/subscription"_s, {}},
@@ -778,7 +743,7 @@ void TstDesktopLayout::grabs()
         {u"service"_s, u"/mine/service"_s, {}},
         {u"questions"_s, u"/mine/question"_s, {}},
         {u"deeplink"_s, u"/demo/deeplink"_s, {}},
-        {u"chat"_s, u"/mine/feedChat"_s, argumentFor(u"/mine/feedChat"_s)},
+        {u"chat"_s, u"/mine/feedChat"_s, seededRouteArgument(u"/mine/feedChat"_s)},
         {u"forgot_password"_s, u"/login/finderFirst"_s, {}},
         {u"favourite_tags"_s, u"/login/favoriteTags"_s, {}},
         {u"onboarding_programmes"_s, u"/login/recSubProgram"_s, {}},

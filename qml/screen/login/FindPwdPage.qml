@@ -35,6 +35,8 @@ Page {
         MouseArea {
             width: flick.width
             height: Math.max(flick.height, flick.contentHeight)
+            // The page's background, not a control.
+            property bool tabStop: false
             onClicked: AppUtils.closeKeyboard(flick)
         }
 

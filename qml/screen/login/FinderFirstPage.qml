@@ -39,6 +39,8 @@ Page {
         MouseArea {
             width: flick.width
             height: flick.contentHeight
+            // The page's background, not a control.
+            property bool tabStop: false
             onClicked: AppUtils.closeKeyboard(flick)
         }
 

@@ -53,6 +53,7 @@ Rectangle {
     // A tap between the buttons stays on the bar: it does not hide the controls.
     MouseArea {
         anchors.fill: parent
+        property bool tabStop: false
         onClicked: bar.used()
     }
 

@@ -50,6 +50,8 @@ Rectangle {
     MouseArea {
         objectName: "tapLayer"
         anchors.fill: parent
+        // A tap on the picture shows or hides the controls; keys reach them as they are.
+        property bool tabStop: false
         visible: area.fullScreen
         onClicked: area.controller.tapVideo()
     }
