@@ -163,7 +163,7 @@ void TstAppBinary::withoutADisplaySaysSo()
 {
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QProcessEnvironment env = environmentIn(home);
+    QProcessEnvironment env = appEnvironmentIn(home);
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
     QProcess app;
