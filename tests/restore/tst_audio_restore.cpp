@@ -70,6 +70,8 @@ private Q_SLOTS:
     void pauseAfterRestoreReportsOnce();
     void restoreWhilePlayingReportsFirst();
     void overlappingRestoresOlderDrops();
+    void listenerChoiceDuringRestoreWins_data();
+    void listenerChoiceDuringRestoreWins();
     void switchAfterRestoreSendsStartRecord_data();
     void switchAfterRestoreSendsStartRecord();
     void stopAfterCurrentThenNextItemReports();
@@ -323,6 +325,46 @@ void TstAudioRestore::overlappingRestoresOlderDrops()
     QVERIFY(log.containsPart(u"🎵 A newer restore is running, dropping this one"_s));
     QCOMPARE(episodeIdOf(*service->currentMediaItem()), StandinServer::seedId(u"episode/1/45"_s));
     QCOMPARE(m_player->position(), qint64(20'000));
+}
+
+void TstAudioRestore::listenerChoiceDuringRestoreWins_data()
+{
+    QTest::addColumn<bool>("newQueue");
+    QTest::addRow("a tapped episode") << false;
+    QTest::addRow("a new queue played") << true;
+}
+
+// The start-up restore still waits for the server when the listener chooses
+// an episode: the choice stays, the restore's late answer changes nothing.
+void TstAudioRestore::listenerChoiceDuringRestoreWins()
+{
+    QFETCH(bool, newQueue);
+    UserData::instance().setStringValue(PrefKeys::id, StandinServer::seedId(u"user/demo"_s));
+    signInAs(m_server);
+    AudioPlayerService *service = makeService();
+    LogCapture log;
+    QVERIFY(m_server.delayNext(u"GET"_s, kListPath, 1500));
+    auto restore = service->restoreFromServerPlayHistory();
+    QTRY_VERIFY(log.containsPart(u"🎵 Fetching play history with params"_s));
+
+    const QList<MediaItem> chosen{seededItem(u"episode/1/1"_s), seededItem(u"episode/1/2"_s)};
+    if (newQueue)
+        run(service->playNewQueue(chosen, 1));
+    else
+        run(service->playMediaItemWithCurrentDuration(chosen.at(1), 0));
+    QTRY_VERIFY(m_player->playing());
+    QVERIFY(!log.containsPart(u"🎵 Found play history"_s)); // the answer was still held
+    run(std::move(restore));
+
+    QCOMPARE(episodeIdOf(*service->currentMediaItem()), episodeIdOf(chosen.at(1)));
+    QVERIFY(m_player->playing());
+    QVERIFY(service->isPlaying());
+    const QList<MediaItem> expectedQueue = newQueue ? chosen : QList<MediaItem>{chosen.at(1)};
+    QCOMPARE(service->queue().size(), expectedQueue.size());
+    for (int i = 0; i < expectedQueue.size(); ++i)
+        QCOMPARE(episodeIdOf(service->queue().at(i)), episodeIdOf(expectedQueue.at(i)));
+    QCOMPARE(m_player->calls().filter(QRegularExpression(u"^setSources"_s)).size(), 1);
+    QVERIFY(!log.containsPart(u"🎵 Play history restored successfully"_s));
 }
 
 void TstAudioRestore::switchAfterRestoreSendsStartRecord_data()

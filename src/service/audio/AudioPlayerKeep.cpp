@@ -151,7 +151,7 @@ QCoro::Task<> AudioPlayerService::sendKeptPosition()
     co_await savePlayProgress(record->item, record->seconds * 1000);
 }
 
-QCoro::Task<> AudioPlayerService::restoreKeptPosition(quint64 generation)
+QCoro::Task<> AudioPlayerService::restoreKeptPosition(RestoreTurn turn)
 {
     const std::optional<KeptPosition::Record> record = KeptPosition::read();
     if (!record || currentMediaItem())
@@ -160,5 +160,5 @@ QCoro::Task<> AudioPlayerService::restoreKeptPosition(quint64 generation)
              + QString::number(record->seconds) + u"s"_s);
     QList<MediaItem> items;
     items << record->item;
-    co_await loadRestored(std::move(items), 0, record->seconds, generation);
+    co_await loadRestored(std::move(items), 0, record->seconds, turn);
 }

@@ -92,21 +92,28 @@ QCoro::Task<> AudioPlayerService::restoreFromServerPlayHistory()
     if (controlsGone())
         co_return;
     QPointer<AudioPlayerService> self(this);
-    const quint64 generation = ++m_restoreGeneration;
+    // A play the listener starts while the server's answer is on its way is
+    // newer than the history: the restore then gives way to it.
+    const RestoreTurn turn{++m_restoreGeneration, m_switchGeneration};
     m_restoreMissedServer = false;
     logPrint(u"🎵 restoreFromServerPlayHistory: START"_s);
     // A second kept while the server was away goes first: the history read
     // next then holds it.
     co_await sendKeptPosition();
-    if (!self || generation != m_restoreGeneration || controlsGone())
+    if (!self || restoreOvertaken(turn) || controlsGone())
         co_return;
-    co_await restoreFromServer(generation);
-    if (!self || generation != m_restoreGeneration || !m_restoreMissedServer || controlsGone())
+    co_await restoreFromServer(turn);
+    if (!self || restoreOvertaken(turn) || !m_restoreMissedServer || controlsGone())
         co_return;
-    co_await restoreKeptPosition(generation);
+    co_await restoreKeptPosition(turn);
 }
 
-QCoro::Task<> AudioPlayerService::restoreFromServer(quint64 generation)
+bool AudioPlayerService::restoreOvertaken(RestoreTurn turn) const
+{
+    return turn.restore != m_restoreGeneration || turn.switches != m_switchGeneration;
+}
+
+QCoro::Task<> AudioPlayerService::restoreFromServer(RestoreTurn turn)
 {
     QPointer<AudioPlayerService> self(this);
     try {
@@ -228,14 +235,18 @@ QCoro::Task<> AudioPlayerService::restoreFromServer(quint64 generation)
         }
         if (items.isEmpty() || !target)
             co_return;
-        if (generation != m_restoreGeneration) {
+        if (turn.restore != m_restoreGeneration) {
             // Overlapping restores (start-up and sign-in): the newer identity's history wins.
             logPrint(u"🎵 A newer restore is running, dropping this one"_s);
             co_return;
         }
+        if (turn.switches != m_switchGeneration) {
+            logPrint(u"🎵 The listener chose what to play during the restore, dropping it"_s);
+            co_return;
+        }
 
         const bool restored = co_await loadRestored(std::move(items), *target,
-                                                    first.currentDuration < 1 ? 0 : first.currentDuration, generation);
+                                                    first.currentDuration < 1 ? 0 : first.currentDuration, turn);
         if (restored)
             logPrint(u"🎵 Play history restored successfully"_s);
     } catch (...) {
@@ -249,13 +260,13 @@ QCoro::Task<> AudioPlayerService::restoreFromServer(quint64 generation)
 }
 
 QCoro::Task<bool> AudioPlayerService::loadRestored(QList<MediaItem> items, int target, qint64 seconds,
-                                                   quint64 generation)
+                                                   RestoreTurn turn)
 {
     QPointer<AudioPlayerService> self(this);
     // Listening since the last report would be lost by the loader's clean stop.
     if (m_playbackStateSubject.value().playing) {
         co_await stopCurrentAndSaveProgress();
-        if (!self || generation != m_restoreGeneration || controlsGone())
+        if (!self || restoreOvertaken(turn) || controlsGone())
             co_return false;
     }
     // The restored item replaces whatever was current: a completion or a
@@ -291,7 +302,7 @@ QCoro::Task<bool> AudioPlayerService::loadRestored(QList<MediaItem> items, int t
         clearSkipPlayStartSaving();
     if (!self)
         co_return false;
-    if (switchGeneration != m_switchGeneration || generation != m_restoreGeneration) {
+    if (switchGeneration != m_switchGeneration || turn.restore != m_restoreGeneration) {
         logPrint(u"🎵 The listener or a newer restore moved on during the load, dropping this one"_s);
         co_return false;
     }

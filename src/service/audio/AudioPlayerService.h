@@ -298,15 +298,25 @@ private:
     // A sign-out (or a sign-in after one): the episode and queue of the
     // identity before leave the player.
     QCoro::Task<> emptyForSignOut();
+    // Where a restore started: the restore count and the listener's switch
+    // count of that moment.
+    struct RestoreTurn
+    {
+        quint64 restore = 0;
+        quint64 switches = 0;
+    };
     // Sends the record the server has not confirmed (a quit or a kill while
     // it was away) before the server's history is read.
     QCoro::Task<> sendKeptPosition();
     // The server could not be heard: the episode and second of the record.
-    QCoro::Task<> restoreKeptPosition(quint64 generation);
+    QCoro::Task<> restoreKeptPosition(RestoreTurn turn);
     // Queue, source at the second, paused, then the current item: the last
     // step of a restore; false when it was dropped or failed.
-    QCoro::Task<bool> loadRestored(QList<MediaItem> items, int target, qint64 seconds, quint64 generation);
-    QCoro::Task<> restoreFromServer(quint64 generation);
+    QCoro::Task<bool> loadRestored(QList<MediaItem> items, int target, qint64 seconds, RestoreTurn turn);
+    QCoro::Task<> restoreFromServer(RestoreTurn turn);
+    // A newer restore started, or the listener chose something to play,
+    // since the restore of `turn` began: its answer must not replace that.
+    bool restoreOvertaken(RestoreTurn turn) const;
 
     // The completion rules: report, stop after current, last item, play order.
     QCoro::Task<> handlePlaybackCompleted();
