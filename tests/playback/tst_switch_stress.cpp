@@ -1,20 +1,24 @@
 // Item switches at random, hundreds of them, through real GStreamer against
 // the stand-in over loopback: taps on the queue, the skip buttons, the end of
 // an item, the desktop's Next/Previous over a private session bus and a
-// restore from the stored profile, among streamed and downloaded entries,
-// paused and playing, at every offered speed, while downloads finish and the
-// cache is cleared. It is meant to run under the sanitizers (./dev sanitize,
-// ./dev sanitize thread), where a race between the player's thread and
-// GStreamer's streaming threads shows as a report instead of a rare crash.
+// restore from the stored profile, among streamed and downloaded entries in
+// every format podcasts publish in (MP3, M4A, Ogg Vorbis, Opus, FLAC, WAV),
+// served with their own type and as audio/mpeg, paused and playing, at every
+// offered speed, while downloads finish and the cache is cleared. It is meant
+// to run under the sanitizers (./dev sanitize, ./dev sanitize thread), where a
+// race between the player's thread and GStreamer's streaming threads shows as
+// a report instead of a rare crash.
 //
-// HEYIN_STRESS_SWITCHES sets the number of switches; HEYIN_STRESS_SEED replays
-// a run (each run logs its seed first, and every step as it takes it).
+// HEYIN_STRESS_SWITCHES sets the number of switches of each row;
+// HEYIN_STRESS_SEED replays a run (each run logs its seed first, and every
+// step as it takes it).
 #include "AudioServiceRig.h"
 #include "mpris/MprisClient.h"
 
 #include "base/AppZone.h"
 #include "base/CacheManager.h"
 #include "base/LogUtils.h"
+#include "bean/AudioBean.h"
 #include "db/DatabaseHelper.h"
 #include "db/UserData.h"
 #include "net/AppNet.h"
@@ -26,6 +30,7 @@
 #include "support/StandinServer.h"
 #include "support/TaskWait.h"
 #include "support/TempAppDirs.h"
+#include "utils/AppUtils.h"
 #include "vm/play/PlayerControls.h"
 
 #include <QDeadlineTimer>
@@ -41,17 +46,10 @@ namespace {
 // The speeds the speed picker offers.
 constexpr double kStressSpeeds[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
 
-// The stand-in's audio as the queue gets it: a format per row, each an
-// address pattern the episode's id goes into. A format the stand-in learns to
-// serve is one more row.
-struct StressFormat
-{
-    const char *name;
-    const char *path; // %1: the episode id
-};
-constexpr StressFormat kStressFormats[] = {
-    {"MP3", "/media/audio/%1.mp3"},
-};
+// The episodes of the stand-in's album in every format podcasts publish in
+// (an 80-s episode each, and a 7-s Ogg under ".oga"): they go into the queue
+// between the restored album's MP3 episodes, so neighbours differ in format.
+constexpr const char *kStressFormats[] = {"mp3", "m4a", "vorbis", "opus", "flac", "wav", "short"};
 
 enum class Step {
     Tap,
@@ -61,6 +59,7 @@ enum class Step {
     MprisPrevious,
     ToTheEnd,
     Restore,
+    NewQueue,
     PlayPause,
     Speed,
     Download,
@@ -82,6 +81,7 @@ constexpr StepWeight kStressSteps[] = {
     {Step::MprisPrevious, "mpris-previous", 3, true},
     {Step::ToTheEnd, "to-the-end", 2, true},
     {Step::Restore, "restore", 1, true},
+    {Step::NewQueue, "new-queue", 2, true},
     {Step::PlayPause, "play-pause", 5, false},
     {Step::Speed, "speed", 3, false},
     {Step::Download, "download", 2, false},
@@ -132,6 +132,7 @@ class TestSwitchStress : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void randomSwitches_data();
     void randomSwitches();
 
 private:
@@ -139,7 +140,8 @@ private:
     // Waits, with the loop running, until the current load has ended.
     bool settle(int ms);
     void takeStep(const StepWeight &step);
-    QList<MediaItem> withFormat(QList<MediaItem> items);
+    // The restored album's episodes with the formats album's between them.
+    QList<MediaItem> mixedQueue();
 
     std::unique_ptr<TempAppDirs> m_dirs;
     StandinServer m_server;
@@ -147,6 +149,8 @@ private:
     GstMediaPlayer *m_player = nullptr;
     AudioPlayerService *m_service = nullptr;
     QRandomGenerator m_random;
+    QList<MediaItem> m_restored;
+    QList<MediaItem> m_formats;
 };
 
 void TestSwitchStress::initTestCase()
@@ -173,6 +177,17 @@ void TestSwitchStress::initTestCase()
     waitTask(m_service->restoreFromServerPlayHistory(), 60000);
     QVERIFY2(m_service->queue().size() >= 3, "the restore gave no album to switch in");
     QTRY_VERIFY_WITH_TIMEOUT(m_player->processingState() == ProcessingState::Ready, 30000);
+    m_restored = m_service->queue();
+
+    const QString token = m_server.tokenFor();
+    for (const char *key : kStressFormats) {
+        const StandinServer::Reply reply = m_server.get(
+            u"/api/podcast-management/episode/flutter/"_s + StandinServer::seedId(u"episode/formats/"_s + QLatin1StringView(key)),
+            token);
+        QCOMPARE(reply.status, 200);
+        m_formats << AppUtils::convertAudioBeanToMediaItemBean(AudioBean::fromJson(reply.json().toObject()));
+        QVERIFY2(AudioPlayerService::isNetworkId(m_formats.last().id), qPrintable(m_formats.last().id));
+    }
 }
 
 void TestSwitchStress::cleanupTestCase()
@@ -203,15 +218,14 @@ bool TestSwitchStress::settle(int ms)
         ms);
 }
 
-QList<MediaItem> TestSwitchStress::withFormat(QList<MediaItem> items)
+QList<MediaItem> TestSwitchStress::mixedQueue()
 {
-    // Each streamed entry takes the format of its place, so neighbours differ.
-    for (int i = 0; i < items.size(); ++i) {
-        const QString episode = episodeIdOf(items.at(i));
-        if (episode.isEmpty() || !AudioPlayerService::isNetworkId(items.at(i).id))
-            continue;
-        const StressFormat &format = kStressFormats[size_t(i) % std::size(kStressFormats)];
-        items[i].id = m_server.url(QString::fromLatin1(format.path).arg(episode)).toString();
+    QList<MediaItem> items;
+    for (qsizetype i = 0; i < qMax(m_restored.size(), m_formats.size()); ++i) {
+        if (i < m_restored.size())
+            items << m_restored.at(i);
+        if (i < m_formats.size())
+            items << m_formats.at(i);
     }
     return items;
 }
@@ -246,6 +260,11 @@ void TestSwitchStress::takeStep(const StepWeight &step)
     case Step::Restore:
         AppZone::spawn(m_service->restoreFromServerPlayHistory());
         break;
+    case Step::NewQueue:
+        // A play from an episode list: the mixed queue again (a restore
+        // gives the last heard album alone), at any of its entries.
+        AppZone::spawn(m_service->playNewQueue(mixedQueue(), int(m_random.bounded(int(mixedQueue().size())))));
+        break;
     case Step::PlayPause:
         PlayerControls::instance().miniBarPlayPause();
         break;
@@ -267,16 +286,29 @@ void TestSwitchStress::takeStep(const StepWeight &step)
     }
 }
 
+void TestSwitchStress::randomSwitches_data()
+{
+    // Served with each format's own type, then every file as audio/mpeg (as
+    // some hosts label them): the player has to find the format itself.
+    QTest::addColumn<bool>("asMpeg");
+    QTest::addRow("own types") << false;
+    QTest::addRow("as audio/mpeg") << true;
+}
+
 void TestSwitchStress::randomSwitches()
 {
+    QFETCH(bool, asMpeg);
     const quint32 seed = stressSeed();
     const int switches = stressSwitchCount();
     stressLog("switch stress: seed %u, %d switches (HEYIN_STRESS_SEED=%u replays it)", seed, switches, seed);
     m_random.seed(seed);
     const QtMessageHandler testMessages = qInstallMessageHandler(stressMessages);
     auto restoreMessages = qScopeGuard([testMessages] { qInstallMessageHandler(testMessages); });
-    // Streamed entries in every format the stand-in serves, as one queue.
-    waitTask(m_service->playNewQueue(withFormat(m_service->queue()), 0));
+    QVERIFY(m_server.setAudioAsMpeg(asMpeg));
+    // Every entry streamed again (the row before downloaded some), in every
+    // format the stand-in serves, as one queue.
+    waitTask(DownloadManagerService::instance().clearWithFiles(&CacheManager::clearApplicationCache), 60000);
+    waitTask(m_service->playNewQueue(mixedQueue(), 0));
 
     int total = 0;
     for (const StepWeight &step : kStressSteps)
