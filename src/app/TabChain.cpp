@@ -257,8 +257,10 @@ HEYIN_ITEM_WALK bool isStop(const QQuickItem *item)
         return !item->property("readOnly").toBool();
     if (item->activeFocusOnTab())
         return true;
+    // A MouseArea's own enabled is not the item's: switched off, it takes no
+    // press while the item still counts as enabled.
     if (item->inherits("QQuickMouseArea"))
-        return takesLeftButton(item) && signalConnected(item, "clicked");
+        return item->property("enabled").toBool() && takesLeftButton(item) && signalConnected(item, "clicked");
     return !isFlickableContent(item) && tapHandlerOf(item) != nullptr;
 }
 

@@ -60,7 +60,8 @@ bool answersClicks(const QQuickItem *item)
     if (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
         return !item->property("readOnly").toBool();
     if (item->inherits("QQuickMouseArea"))
-        return (item->property("acceptedButtons").toInt() & Qt::LeftButton) && listens(item, "clicked");
+        return item->property("enabled").toBool() && (item->property("acceptedButtons").toInt() & Qt::LeftButton)
+               && listens(item, "clicked");
     // A handler declared in a view sits on the view's content: the view is what is clicked.
     const QQuickItem *parent = item->parentItem();
     if (parent && parent->inherits("QQuickFlickable") && parent->property("contentItem").value<QQuickItem *>() == item)
@@ -360,6 +361,10 @@ void TstKeyboardReach::tabVisitsEveryControl()
             const QRectF first = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
             QVERIFY2(first.top() < 200, qPrintable(u"the first Tab went to %1 at y %2"_s.arg(describe(item)).arg(first.top())));
         }
+        // A switched-off area (the list end's 到底了, a row whose card takes
+        // the click) does nothing on Enter: no stop.
+        QVERIFY2(!item->inherits("QQuickMouseArea") || item->property("enabled").toBool(),
+                 qPrintable(u"Tab stopped on %1, which takes no click"_s.arg(describe(item))));
         round = !visited.isEmpty() && item == visited.constFirst();
         if (!round) {
             visited << item;
