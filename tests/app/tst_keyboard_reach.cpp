@@ -144,12 +144,15 @@ private Q_SLOTS:
     void tabVisitsEveryControl();
     void enterDoesWhatAClickDoes_data();
     void enterDoesWhatAClickDoes();
+    // The journey runs before the arrow walk through a programme's episode
+    // list: after that walk the journey's posted comment was not shown (not
+    // isolated yet).
+    void keyboardOnlyJourney();
     void arrowsGoFromRowToRow();
     void commentFieldGivesUpTab_data();
     void commentFieldGivesUpTab();
     void menuButtonKeepsItsMarkAfterEsc();
     void closingMenuLeavesTheFieldAlone();
-    void keyboardOnlyJourney();
 
 private:
     Navigator *navigator() const { return NavigateUtils::instance().navigator(); }
