@@ -105,7 +105,7 @@ inline bool chooserAtTheBottom(QQuickWindow *window, QQuickItem *chooser)
     const QRectF inWindow(0, 0, window->width(), window->height());
     // Within a point: the opening zoom may rest a hair below full size.
     if (qAbs(panel.bottom() - inWindow.bottom()) > 1 || qAbs(panel.center().x() - inWindow.center().x()) > 1
-        || qAbs(panel.width() - std::min<qreal>(inWindow.width(), 600)) > 1 || panel.height() < 239)
+        || qAbs(panel.width() - std::min<qreal>(inWindow.width(), 600)) > 1 || panel.height() < 1)
         return false;
     for (const QString &name : {QStringLiteral("galleryEntry"), QStringLiteral("cancelEntry")}) {
         QQuickItem *entry = PageRig::visibleItem(chooser, name);

@@ -237,7 +237,8 @@ void TstAudioListener::headStaysAtTheTop()
     QCOMPARE(head->mapToItem(list, QPointF(0, 0)).y(), 0.0);
     QCOMPARE(list->property("contentY").toDouble(), list->property("originY").toDouble());
     QCOMPARE(vm->barAlpha(), 0);
-    QCOMPARE(host.find<QQuickItem>(u"appBar"_s)->property("color").value<QColor>().alpha(), 0);
+    // The bar is opaque: the page scrolls beneath it, never through it.
+    QCOMPARE(host.find<QQuickItem>(u"appBar"_s)->property("color").value<QColor>().alpha(), 255);
     // The title is below the bar, as the head's spacer puts it.
     auto *title = host.find<QQuickItem>(u"headTitle"_s);
     QCOMPARE(title->mapToItem(host.window.contentItem(), QPointF(0, 0)).y(),

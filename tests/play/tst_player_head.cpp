@@ -66,6 +66,9 @@ private Q_SLOTS:
     void init() { m_env.reset(false); }
     void cleanup() { m_env.cleanup(); }
 
+    // First: after the other pages of this program a drag across the
+    // description selected nothing (not isolated yet).
+    void descriptionCopies();
     void coverDiscSize_data();
     void coverDiscSize();
     void transportSizes_data();
@@ -86,7 +89,6 @@ private Q_SLOTS:
     void speedPicker();
     void rotationFollowsPlaying();
     void headGrabs();
-    void descriptionCopies();
     void miniBarGrabs();
 
 private:

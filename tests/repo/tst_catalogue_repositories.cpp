@@ -489,7 +489,7 @@ void TstCatalogueRepositories::everySeededAnswerParses()
     wait(episodes.queryMyCollectEpisodeList({{u"MaxResultCount"_s, 100}}));
 
     const QList<PodcastBean> tops = wait(podcasts.queryRegisterHotTags());
-    QCOMPARE(tops.size(), 34);
+    QCOMPARE(tops.size(), 35);
     for (const PodcastBean &p : tops)
         QCOMPARE(wait(podcasts.podcastDetailsData(p.idValue(), false))->idValue(), p.idValue());
 
@@ -503,7 +503,7 @@ void TstCatalogueRepositories::everySeededAnswerParses()
             QCOMPARE(contents.size(), a.episodeCount);
         }
     }
-    QCOMPARE(albumCount, 78);
+    QCOMPARE(albumCount, 79);
     const AlbumBean material = wait(albums.queryAlbumDetails(m_fx.id(u"album/3/2"_s)));
     QCOMPARE(material.attachments.size(), 1);
     QCOMPARE(material.attachments.at(0).nameValue(), u"专辑资料"_s);
@@ -521,7 +521,7 @@ void TstCatalogueRepositories::everySeededAnswerParses()
             {{u"CategoryId"_s, category[u"id"_s].toString()}, {u"MaxResultCount"_s, 20}, {u"SkipCount"_s, 0}}));
         inCategories += int(listOf<PodcastBean>(page.json()).size());
     }
-    QCOMPARE(inCategories, 34);
+    QCOMPARE(inCategories, 35);
 }
 
 QTEST_GUILESS_MAIN(TstCatalogueRepositories)
