@@ -143,6 +143,10 @@ void AudioPlayerService::keepPositionAtQuit()
 
 QCoro::Task<> AudioPlayerService::sendKeptPosition()
 {
+    // While something plays, its own report (the restore's first step) is
+    // newer than any kept second; the record stays pending for the next start.
+    if (currentMediaItem())
+        co_return;
     const std::optional<KeptPosition::Record> record = KeptPosition::read();
     if (!record || !record->pending || record->seconds <= 0)
         co_return;
