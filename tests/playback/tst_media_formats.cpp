@@ -26,6 +26,8 @@ private Q_SLOTS:
     void initTestCase();
     void playsTrueToTheFile_data();
     void playsTrueToTheFile();
+    void speedCarriesAcrossFormats_data();
+    void speedCarriesAcrossFormats();
 
 private:
     // The episode as the app gets it: the stand-in's answer, converted.
@@ -171,6 +173,63 @@ void TestMediaFormats::playsTrueToTheFile()
     QCOMPARE(reports.count(lengthMs / 1000), 1);
     for (qint64 second : reports)
         QVERIFY2(second <= lengthMs / 1000, qPrintable(QString::number(second)));
+}
+
+// ⏭ and ⏮ at 1.5x between an item whose decoded frames are larger (Opus at
+// 48 kHz, M4A and Vorbis as floats) and one whose frames are smaller (WAV and
+// FLAC as 16-bit at 22 kHz): the speed filter of the new item must start
+// empty. With the filter of the item before, the first buffer of the new one
+// read through a freed queue and took the process down.
+void TestMediaFormats::speedCarriesAcrossFormats_data()
+{
+    QTest::addColumn<QString>("larger");
+    QTest::addColumn<QString>("smaller");
+    QTest::addRow("Opus, WAV") << u"opus"_s << u"wav"_s;
+    QTest::addRow("M4A, WAV") << u"m4a"_s << u"wav"_s;
+    QTest::addRow("Vorbis, FLAC") << u"vorbis"_s << u"flac"_s;
+}
+
+void TestMediaFormats::speedCarriesAcrossFormats()
+{
+    QFETCH(QString, larger);
+    QFETCH(QString, smaller);
+    QVERIFY(m_server.reset());
+    m_token = m_server.tokenFor(u"user/newbie"_s);
+    const MediaItem first = episodeItem(u"episode/formats/"_s + larger);
+    const MediaItem second = episodeItem(u"episode/formats/"_s + smaller);
+    QVERIFY(!first.id.isEmpty() && !second.id.isEmpty());
+
+    auto *player = new GstMediaPlayer;
+    AudioPlayerService *service = AudioPlayerService::createForTest(player, &QtClock::instance(), new NullMediaSession);
+    auto reset = qScopeGuard([] { AudioPlayerService::resetForTest(); });
+    service->setReportSenderForTest([](QVariantMap) -> QCoro::Task<> { co_return; });
+    service->setPlaybackSpeed(1.5);
+    auto start = startTask(service->playNewQueue({first, second}, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(start->done, 15000);
+    QVERIFY2(start->error.isEmpty(), qPrintable(start->error));
+
+    // Plays on at 1.5x, a little further each round so the filter holds
+    // a different amount of samples at each switch.
+    const auto playsAtSpeed = [&](int index, qint64 forMs) {
+        QTRY_VERIFY_WITH_TIMEOUT(player->currentIndex() == index && player->playing()
+                                     && player->processingState() == ProcessingState::Ready,
+                                 10000);
+        QCOMPARE(player->speed(), 1.5);
+        const qint64 from = service->currentPosition();
+        QTRY_VERIFY_WITH_TIMEOUT(service->currentPosition() > from + forMs, 10000);
+    };
+    for (int round = 0; round < 4; ++round) {
+        playsAtSpeed(0, 600 + 170 * round);
+        if (QTest::currentTestFailed())
+            return;
+        auto next = startTask(service->skipToNext());
+        QTRY_VERIFY_WITH_TIMEOUT(next->done, 10000);
+        playsAtSpeed(1, 400 + 130 * round);
+        if (QTest::currentTestFailed())
+            return;
+        auto previous = startTask(service->skipToPrevious());
+        QTRY_VERIFY_WITH_TIMEOUT(previous->done, 10000);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMediaFormats)

@@ -199,9 +199,7 @@ void GstMediaPlayer::buildPipeline()
         return;
     }
     gst_object_ref_sink(m_playbin);
-    if (GstElement *tempo = gst_element_factory_make("scaletempo", nullptr))
-        g_object_set(m_playbin, "audio-filter", tempo, nullptr);
-    else
+    if (!giveNewTempoFilter())
         logPrint(u"ERROR: GStreamer scaletempo is missing; speed changes will change the pitch"_s);
     if (GstElement *sink = makeAudioSink(m_sinkFactory))
         g_object_set(m_playbin, "audio-sink", sink, nullptr);
@@ -325,10 +323,27 @@ void GstMediaPlayer::replaceSources(QList<QUrl> sources)
         m_sources = std::move(sources);
 }
 
+bool GstMediaPlayer::giveNewTempoFilter()
+{
+    GstElement *tempo = gst_element_factory_make("scaletempo", nullptr);
+    if (!tempo)
+        return false;
+    g_object_set(m_playbin, "audio-filter", tempo, nullptr);
+    return true;
+}
+
 void GstMediaPlayer::resetPipeline()
 {
-    if (m_playbin)
+    if (m_playbin) {
         gst_element_set_state(m_playbin, GST_STATE_NULL);
+        // scaletempo frees its sample queue when it stops but keeps the count
+        // of bytes in it; the next stream's first buffer at a speed other than
+        // 1x then moves that many bytes within the freed queue when the new
+        // stream's frames are smaller (an M4A or Opus item at 1.5x, then a WAV
+        // one): a crash on the streaming thread. Each item gets a filter of
+        // its own, which starts empty; the old one is dropped with the chain.
+        giveNewTempoFilter();
+    }
     // Messages still queued from the old source are dropped by generation.
     ++m_generation;
     m_loaded = false;

@@ -110,6 +110,8 @@ private:
     // How long after a read at this position the next one is due.
     int pollIntervalAt(qint64 positionMs) const;
     void resetPipeline();
+    // A new scaletempo as the audio filter; false when none is installed.
+    bool giveNewTempoFilter();
 
     GstElement *m_playbin = nullptr;
     std::atomic<quint64> m_generation{0};
