@@ -46,6 +46,14 @@ public:
             std::abort();
         }
         m_root = pattern;
+        // Whose run made the folder: the check after a run passes by the
+        // folders of another checkout's tests running at the same time.
+        if (const char *home = std::getenv("HOME")) {
+            if (std::FILE *owner = std::fopen((m_root / ".heyin-run-home").c_str(), "w")) {
+                std::fputs(home, owner);
+                std::fclose(owner);
+            }
+        }
         set("HOME", m_root);
         set("XDG_CONFIG_HOME", m_root / ".config");
         set("XDG_DATA_HOME", m_root / ".local/share");

@@ -17,10 +17,19 @@ start)
     touch "$folder/started"
     ;;
 check)
+    # A test program's folder names the home of the run that made it
+    # (.heyin-run-home): one of another checkout's run is not ours to judge.
     left=$(
         find "$folder/home" -mindepth 1 -maxdepth 3
         find "$tmp" -mindepth 1 -maxdepth 1 -newer "$folder/started" \
-            \( -name 'tst_*' -o -name 'fuzz_*' -o -name '*_tests_*' \) 2>/dev/null
+            \( -name 'tst_*' -o -name 'fuzz_*' -o -name '*_tests_*' \) 2>/dev/null |
+            while read -r found; do
+                owner=$(cat "$found/.heyin-run-home" 2>/dev/null || true)
+                [ -e "$found" ] || continue # removed by its test meanwhile
+                if [ -z "$owner" ] || [ "$owner" = "$folder/home" ]; then
+                    echo "$found"
+                fi
+            done
     )
     if [ -n "$left" ]; then
         echo "the tests left files outside their temporary folders:" >&2

@@ -218,9 +218,42 @@ void GstMediaPlayer::buildPipeline()
     // seeks by range, whatever type the server gave the file.
     g_object_set(m_playbin, "ring-buffer-max-size", guint64(kRingBufferBytes), nullptr);
 
+    g_signal_connect(m_playbin, "deep-element-removed", G_CALLBACK(&GstMediaPlayer::onElementRemoved), this);
+
     GstBus *bus = gst_element_get_bus(m_playbin);
     gst_bus_set_sync_handler(bus, reinterpret_cast<GstBusSyncHandler>(&GstMediaPlayer::onBusSync), this, nullptr);
     gst_object_unref(bus);
+}
+
+void GstMediaPlayer::onElementRemoved(GstElement *, GstElement *, GstElement *element, void *self)
+{
+    // Runs on whichever thread took the element out.
+    GstElementFactory *factory = gst_element_get_factory(element);
+    if (!factory || g_strcmp0(GST_OBJECT_NAME(factory), "queue2") != 0)
+        return;
+    auto *player = static_cast<GstMediaPlayer *>(self);
+    std::lock_guard lock(player->m_removedQueuesMutex);
+    player->m_removedQueues.push_back(static_cast<GstElement *>(gst_object_ref(element)));
+}
+
+void GstMediaPlayer::releaseRemovedQueues()
+{
+    std::vector<GstElement *> queues;
+    {
+        std::lock_guard lock(m_removedQueuesMutex);
+        queues.swap(m_removedQueues);
+    }
+    // A network stream's queue takes its ring buffer when the decoder behind
+    // it starts reading, which can be before the queue itself has started;
+    // it gives the buffer back only on its way down from PAUSED. A switch
+    // in that moment (the stream's type just found) drops the queue with its
+    // 8 MiB still held. Passing a dropped queue through PAUSED frees the
+    // buffer whatever state it was dropped in.
+    for (GstElement *queue : queues) {
+        gst_element_set_state(queue, GST_STATE_PAUSED);
+        gst_element_set_state(queue, GST_STATE_NULL);
+        gst_object_unref(queue);
+    }
 }
 
 GstMediaPlayer::~GstMediaPlayer()
@@ -231,8 +264,10 @@ GstMediaPlayer::~GstMediaPlayer()
     gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
     gst_object_unref(bus);
     gst_element_set_state(m_playbin, GST_STATE_NULL);
+    g_signal_handlers_disconnect_by_data(m_playbin, this);
     gst_object_unref(m_playbin);
     m_playbin = nullptr;
+    releaseRemovedQueues();
 }
 
 int GstMediaPlayer::onBusSync(GstBus *, GstMessage *message, void *self)
@@ -336,6 +371,7 @@ void GstMediaPlayer::resetPipeline()
 {
     if (m_playbin) {
         gst_element_set_state(m_playbin, GST_STATE_NULL);
+        releaseRemovedQueues();
         // scaletempo frees its sample queue when it stops but keeps the count
         // of bytes in it; the next stream's first buffer at a speed other than
         // 1x then moves that many bytes within the freed queue when the new
@@ -476,8 +512,10 @@ QCoro::Task<> GstMediaPlayer::reportErrorWithStatus(QString text, QUrl url, quin
 void GstMediaPlayer::failCurrentLoad(const QString &text)
 {
     m_errorReported = true;
-    if (m_playbin)
+    if (m_playbin) {
         gst_element_set_state(m_playbin, GST_STATE_NULL);
+        releaseRemovedQueues();
+    }
     ++m_generation;
     m_loaded = false;
     m_positionTimer.stop();

@@ -8,6 +8,8 @@
 #include <coroutine>
 #include <deque>
 #include <functional>
+#include <mutex>
+#include <vector>
 
 typedef struct _GstElement GstElement;
 typedef struct _GstMessage GstMessage;
@@ -92,6 +94,9 @@ private:
     void buildPipeline();
 
     static int onBusSync(GstBus *bus, GstMessage *message, void *self);
+    static void onElementRemoved(GstElement *playbin, GstElement *bin, GstElement *element, void *self);
+    // Frees what the network queues taken out of the pipeline still hold.
+    void releaseRemovedQueues();
     void handleMessage(GstMessage *message, quint64 generation);
     void loadCurrent(std::optional<qint64> startAtMs);
     void onPrerolled();
@@ -139,4 +144,6 @@ private:
     std::function<GstElement *()> m_sinkFactory; // the test's sink at construction
     bool m_ready = false;
     std::deque<std::coroutine_handle<>> m_readyWaiters;
+    std::mutex m_removedQueuesMutex;
+    std::vector<GstElement *> m_removedQueues; // each with a reference of ours
 };
