@@ -7,6 +7,7 @@
 // plugins come with the player's first request. The window shows its first
 // frame from the moment it maps.
 #include "support/AppRun.h"
+#include "support/SlowBuild.h"
 #include "support/ScreenWatch.h"
 #include "support/StandinServer.h"
 
@@ -40,7 +41,7 @@ void TstAppBinary::startsWithoutTheWebEngineNorAGlDriver()
     AppRun app(env, server);
     QVERIFY(app.process.waitForStarted());
 
-    QVERIFY(app.readLogUntil("HEYIN_STARTUP frame ", 60000));
+    QVERIFY(app.readLogUntil("HEYIN_STARTUP frame ", slowBuildMs(60000)));
     QVERIFY2(app.log.contains("HEYIN_STARTUP frame "), app.log.right(3000).constData());
 
     QFile maps(QStringLiteral("/proc/%1/maps").arg(app.process.processId()));
@@ -53,7 +54,7 @@ void TstAppBinary::startsWithoutTheWebEngineNorAGlDriver()
         QVERIFY2(!mapped.contains(driver), driver);
 
     // The home's rows drawn, the app at rest: still no GStreamer plugin.
-    QVERIFY(app.readLogUntil("first recommend row drawn", 30000));
+    QVERIFY(app.readLogUntil("first recommend row drawn", slowBuildMs(30000)));
     QTest::qWait(1000);
     QFile later(QStringLiteral("/proc/%1/maps").arg(app.process.processId()));
     QVERIFY(later.open(QIODevice::ReadOnly));
@@ -103,7 +104,7 @@ void TstAppBinary::storedSignInWithTheRunAddress()
         return QJsonObject();
     };
     QVERIFY(app.readLogUntil([&] { return app.log.contains("Restored current item") && !firstTo(profile).isEmpty(); },
-                             60000));
+                             slowBuildMs(60000)));
     QVERIFY2(app.log.contains("Restored current item"), app.log.right(3000).constData());
     for (const QString &path : {profile, history}) {
         QCOMPARE(firstTo(path).value(QStringLiteral("authorization")).toString(), QStringLiteral("bearer(valid)"));
@@ -141,9 +142,9 @@ void TstAppBinary::windowMapsWithItsContent()
     AppRun app(env, server);
     QVERIFY(app.process.waitForStarted());
 
-    const xcb_window_t window = screen.waitForMap(60000);
+    const xcb_window_t window = screen.waitForMap(slowBuildMs(60000));
     const double under = window ? screen.underShare(window) : -1;
-    const bool drew = app.readLogUntil("HEYIN_STARTUP frame ", 60000);
+    const bool drew = app.readLogUntil("HEYIN_STARTUP frame ", slowBuildMs(60000));
     const QByteArray &log = app.log;
     // Without a working driver the scene graph never gets its context (and
     // the app may end or never draw): nothing to check here then.
@@ -169,7 +170,7 @@ void TstAppBinary::withoutADisplaySaysSo()
     QProcess app;
     app.setProcessEnvironment(env);
     app.start(QStringLiteral(HEYIN_APP_BIN), {});
-    QVERIFY(app.waitForFinished(30000));
+    QVERIFY(app.waitForFinished(slowBuildMs(30000)));
     const QByteArray said = app.readAllStandardError();
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     QVERIFY(app.exitCode() != 0);

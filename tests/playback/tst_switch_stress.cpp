@@ -27,6 +27,7 @@
 #include "service/player/GstMediaPlayer.h"
 #include "service/session/MprisMediaSession.h"
 #include "support/AppSignIn.h"
+#include "support/SlowBuild.h"
 #include "support/StandinServer.h"
 #include "support/TaskWait.h"
 #include "support/TempAppDirs.h"
@@ -345,7 +346,7 @@ void TestSwitchStress::randomSwitches()
     // restores still in line go first (a restore that was waiting for the
     // server when the run ended would still take its turn after the tap).
     for (int quiet = 0; quiet < 2; ++quiet) {
-        QTRY_VERIFY_WITH_TIMEOUT(!Hook::settingSource(m_service), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Hook::settingSource(m_service), slowBuildMs(120000));
         letLoopRun(3000);
     }
     QTRY_VERIFY_WITH_TIMEOUT(!m_service->queue().isEmpty(), 20000);
@@ -361,7 +362,7 @@ void TestSwitchStress::randomSwitches()
     };
     QTRY_VERIFY2_WITH_TIMEOUT(m_player->currentIndex() == last && m_player->processingState() == ProcessingState::Ready
                                   && m_player->playing(),
-                              qPrintable(describe()), 120000);
+                              qPrintable(describe()), slowBuildMs(120000));
     stressLog("switch stress: %d switches in %d steps, seed %u", done, steps, seed);
 }
 

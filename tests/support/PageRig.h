@@ -284,6 +284,9 @@ public:
     // Typed key by key into a field, as a listener would (ASCII only).
     void typeInto(QQuickItem *field, const QString &text)
     {
+        // A page coming in gives its own field the focus when it is in: a
+        // field focused before that would lose the rest of the text.
+        (void)QTest::qWaitFor([this] { return settled(); }, 15000);
         field->forceActiveFocus();
         for (const QChar c : text)
             QTest::keyClick(window(), c.toLatin1());
