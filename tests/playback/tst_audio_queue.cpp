@@ -46,6 +46,7 @@ private Q_SLOTS:
 
     void loadsAreSerialised();
     void threeOverlappingLoadsEndWithTheLast();
+    void tapsPassedOverNeverLoad();
     void loadThatNeverCompletes();
     void rejectedLoad();
     void startPosition_data();
@@ -108,6 +109,29 @@ void TestAudioQueue::threeOverlappingLoadsEndWithTheLast()
     const QStringList calls = rig.player->calls();
     QCOMPARE(calls.filter(u"setSources"_s), (QStringList{u"setSources(1,@0)"_s, u"setSources(2,@0)"_s,
                                                          u"setSources(3,@0)"_s}));
+    QVERIFY(!Hook::settingSource(rig.service));
+}
+
+// Four taps while the first one's episode still loads: the two between are
+// passed over before their turn and never load; the last tap plays.
+void TestAudioQueue::tapsPassedOverNeverLoad()
+{
+    AudioServiceRig rig;
+    const QList<MediaItem> episodes = items(4);
+    QList<std::shared_ptr<TaskOutcome>> taps;
+    for (const MediaItem &episode : episodes) {
+        taps << startTask(rig.service->playMediaItemWithCurrentDuration(episode));
+        rig.clock.advance(10);
+    }
+    rig.clock.advance(1000);
+    QCOMPARE(rig.player->loadedSources().size(), 1);
+    rig.player->setAutoCompleteLoads(600000);
+    rig.player->completeLoad(600000);
+    for (const auto &tap : taps)
+        QVERIFY(rig.runUntil(tap, 5000));
+    QCOMPARE(rig.player->loadedSources().size(), 2);
+    QCOMPARE(rig.service->currentMediaItem()->id, episodes.last().id);
+    QVERIFY(rig.player->playing());
     QVERIFY(!Hook::settingSource(rig.service));
 }
 

@@ -262,7 +262,8 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
                  + QString::number(targetIndex));
         std::exception_ptr loadFailure;
         try {
-            co_await safeSetAudioSource(sources, targetIndex, startMs > 0 ? std::optional(startMs) : std::nullopt);
+            co_await safeSetAudioSource(sources, targetIndex, startMs > 0 ? std::optional(startMs) : std::nullopt,
+                                        switchGeneration);
             logPrint(u"Audio source set successfully"_s);
             if (!self || switchGeneration != m_switchGeneration || controlsGone()) {
                 // Passed over by a newer tap while it loaded: it never plays,
@@ -347,7 +348,7 @@ QCoro::Task<> AudioPlayerService::playNewQueue(QList<MediaItem> items, int index
         } else {
             clearSkipPlayStartSaving();
         }
-        co_await safeSetAudioSource(sources, index, initialPositionMs);
+        co_await safeSetAudioSource(sources, index, initialPositionMs, switchGeneration);
         if (!self || switchGeneration != m_switchGeneration || controlsGone()) {
             logPrint(u"A newer switch came during the load of the new queue, not playing it"_s);
             co_return;

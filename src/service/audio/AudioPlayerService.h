@@ -255,7 +255,10 @@ private:
 
     // The serialised loader and its helpers.
     class Completer;
-    QCoro::Task<> safeSetAudioSource(QList<QUrl> sources, int initialIndex, std::optional<qint64> initialPositionMs);
+    // A load for a listener's switch (forSwitch) that a newer switch passes
+    // over while it waits its turn ends without loading: the newer one loads.
+    QCoro::Task<> safeSetAudioSource(QList<QUrl> sources, int initialIndex, std::optional<qint64> initialPositionMs,
+                                     std::optional<quint64> forSwitch = std::nullopt);
     QCoro::Task<> loadSource(QList<QUrl> sources, int initialIndex, std::optional<qint64> initialPositionMs);
     QCoro::Task<> completeStopAndWait();
     QCoro::Task<> applyInitialPosition(qint64 targetMs);

@@ -103,7 +103,8 @@ AppError playerDisposed()
 } // namespace
 
 QCoro::Task<> AudioPlayerService::safeSetAudioSource(QList<QUrl> sources, int initialIndex,
-                                                     std::optional<qint64> initialPositionMs)
+                                                     std::optional<qint64> initialPositionMs,
+                                                     std::optional<quint64> forSwitch)
 {
     QPointer<AudioPlayerService> self(this);
     while (m_isSettingAudioSource) {
@@ -114,6 +115,12 @@ QCoro::Task<> AudioPlayerService::safeSetAudioSource(QList<QUrl> sources, int in
         } else if (!co_await serviceSleep(m_clock, 50, this)) {
             throw playerDisposed();
         }
+    }
+    // Taps in quick succession: only the last of those still waiting loads,
+    // instead of each in turn at the length of a load.
+    if (forSwitch && *forSwitch != m_switchGeneration) {
+        logPrint(u"Load passed over by a newer switch before its turn"_s);
+        co_return;
     }
     // Tested and set in one step of the loop: two loads cannot both pass.
     m_isSettingAudioSource = true;
