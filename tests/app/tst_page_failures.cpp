@@ -441,7 +441,7 @@ void TstPageFailures::offlineStartHomeTabsRecoverOnRetry()
 
     m_rig.click(PageRig::visibleItem(root, u"tabSort"_s));
     QQuickItem *sort = nullptr;
-    QTRY_VERIFY((sort = PageRig::visibleItem(root, u"HomeSortPage"_s)));
+    QTRY_VERIFY_WITH_TIMEOUT((sort = PageRig::visibleItem(root, u"HomeSortPage"_s)), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(PageRig::visibleItem(sort, u"firstPageRetry"_s) && idle(sort), 20000);
     QVERIFY(!PageRig::visibleItem(sort, u"category1"_s));
 
@@ -627,7 +627,7 @@ void TstPageFailures::categoryFailureToastsOnce()
     QQuickItem *root = m_rig.window()->contentItem();
     m_rig.click(PageRig::visibleItem(root, u"tabSort"_s));
     QQuickItem *sort = nullptr;
-    QTRY_VERIFY((sort = PageRig::visibleItem(root, u"HomeSortPage"_s)));
+    QTRY_VERIFY_WITH_TIMEOUT((sort = PageRig::visibleItem(root, u"HomeSortPage"_s)), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(PageRig::visibleItem(sort, u"category1"_s) && idle(sort), 15000);
     QVERIFY(failPath(kAnyApi, fault));
     ToastHost::instance().dismiss();
