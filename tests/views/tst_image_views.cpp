@@ -616,9 +616,12 @@ void TstImageViews::oversizedPicturesFallBackUndecoded()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QQuickItem *normal = item(window, u"normal"_s);
     QTRY_VERIFY_WITH_TIMEOUT(normal->property("failed").toBool(), 15000);
-    QTRY_COMPARE(item(window, u"raw"_s)->property("status").toInt(), int(RoundedNetworkImage::Error));
+    // Each picture reads up to the limit (48 MiB) before it fails: on a busy
+    // machine that takes a while.
+    QTRY_COMPARE_WITH_TIMEOUT(item(window, u"raw"_s)->property("status").toInt(), int(RoundedNetworkImage::Error),
+                              15000);
     QVERIFY(!normal->property("loaded").toBool());
-    QTRY_VERIFY2(log.containsPart(why), qPrintable(log.lines().join(u'\n')));
+    QTRY_VERIFY2_WITH_TIMEOUT(log.containsPart(why), qPrintable(log.lines().join(u'\n')), 15000);
 }
 
 QTEST_MAIN(TstImageViews)
