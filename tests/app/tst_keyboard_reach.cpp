@@ -77,7 +77,9 @@ bool answersClicks(const QQuickItem *item)
 }
 
 // The visible, enabled controls under item that the listener can see or
-// scroll to (menus and dialogs, drawn in the overlay, are layers of their own).
+// scroll to (menus and dialogs, drawn in the overlay, are layers of their
+// own); of a view that shows one page at a time (a carousel, a swipe view)
+// only the page in view.
 __attribute__((no_sanitize("vptr"))) void findControls(QQuickItem *item, const QRectF &window, bool scrolls,
                                                       QList<QQuickItem *> &out)
 {
@@ -87,6 +89,12 @@ __attribute__((no_sanitize("vptr"))) void findControls(QQuickItem *item, const Q
     if (item->isEnabled() && item->width() > 0 && item->height() > 0 && answersClicks(item)
         && (scrolls || window.intersects(box)))
         out << item;
+    constexpr int snapOneItem = 2;
+    if (item->inherits("QQuickListView") && item->property("snapMode").toInt() == snapOneItem) {
+        for (QQuickItem *child : item->childItems())
+            findControls(child, window.intersected(box), false, out);
+        return;
+    }
     const bool scroller = scrolls || (item->inherits("QQuickFlickable") && item->property("interactive").toBool());
     for (QQuickItem *child : item->childItems())
         findControls(child, window, scroller, out);
@@ -115,6 +123,20 @@ __attribute__((no_sanitize("vptr"))) bool showsText(const QQuickItem *item, cons
         return true;
     const QList<QQuickItem *> children = item->childItems();
     return std::any_of(children.cbegin(), children.cend(), [&](const QQuickItem *child) { return showsText(child, text); });
+}
+
+// On screen: inside the window and inside every view and clip that holds it.
+__attribute__((no_sanitize("vptr"))) bool inSight(const QQuickItem *item, const QSizeF &window)
+{
+    const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    if (!box.intersects(QRectF(QPointF(0, 0), window)))
+        return false;
+    for (const QQuickItem *holder = item->parentItem(); holder; holder = holder->parentItem()) {
+        if ((holder->clip() || holder->inherits("QQuickFlickable"))
+            && !box.intersects(holder->mapRectToScene(QRectF(0, 0, holder->width(), holder->height()))))
+            return false;
+    }
+    return true;
 }
 
 QString describe(const QQuickItem *item)
@@ -368,6 +390,10 @@ void TstKeyboardReach::tabVisitsEveryControl()
         // the click) does nothing on Enter: no stop.
         QVERIFY2(!item->inherits("QQuickMouseArea") || item->property("enabled").toBool(),
                  qPrintable(u"Tab stopped on %1, which takes no click"_s.arg(describe(item))));
+        // Where the listener sees it: brought into its list's view, never on
+        // a carousel's page out of view.
+        QVERIFY2(inSight(item, window()->size()),
+                 qPrintable(u"Tab %1 stopped on %2, out of sight"_s.arg(tab + 1).arg(describe(item))));
         round = !visited.isEmpty() && item == visited.constFirst();
         if (!round) {
             visited << item;
@@ -397,9 +423,6 @@ void TstKeyboardReach::tabVisitsEveryControl()
         QVERIFY(settle());
         back.prepend(describe(focusItem()));
     }
-    // Left: on the wide recommend tab Shift+Tab also stops at the banner
-    // group's pages that are out of view, which Tab passes by.
-    QEXPECT_FAIL("/", "Shift+Tab stops at the banner group's hidden pages on the wide recommend tab", Continue);
     if (back != walk)
         qInfo().noquote() << "Shift+Tab went through" << back.join(u" | "_s) << "\nTab went through" << walk.join(u" | "_s);
     QCOMPARE(back, walk);
