@@ -166,15 +166,12 @@ private Q_SLOTS:
     void tabVisitsEveryControl();
     void enterDoesWhatAClickDoes_data();
     void enterDoesWhatAClickDoes();
-    // The journey runs before the arrow walk through a programme's episode
-    // list: after that walk the journey's posted comment was not shown (not
-    // isolated yet).
-    void keyboardOnlyJourney();
     void arrowsGoFromRowToRow();
     void commentFieldGivesUpTab_data();
     void commentFieldGivesUpTab();
     void menuButtonKeepsItsMarkAfterEsc();
     void closingMenuLeavesTheFieldAlone();
+    void keyboardOnlyJourney();
 
 private:
     Navigator *navigator() const { return NavigateUtils::instance().navigator(); }
@@ -756,14 +753,21 @@ void TstKeyboardReach::keyboardOnlyJourney()
     QCOMPARE(field->property("text").toString(), comment);
     const qint64 since = m_rig.server.lastSequence();
     key(Qt::Key_Return);
-    QTRY_VERIFY(std::any_of(m_rig.server.requests(since).cbegin(), m_rig.server.requests(since).cend(),
-                            [](const QJsonValue &request) {
-                                return request.toObject().value(u"method"_s).toString() == u"POST"_s
-                                       && request.toObject().value(u"path"_s).toString().contains(u"comment"_s);
-                            }));
-    QTRY_VERIFY(std::any_of(PageRig::visibleItems(m_rig.currentPage(), u"commentItem"_s).cbegin(),
-                            PageRig::visibleItems(m_rig.currentPage(), u"commentItem"_s).cend(),
-                            [&](const QQuickItem *item) { return showsText(item, comment); }));
+    // Each look reads one list: begin and end of two lists made apart walk
+    // from one into memory that is not the other's.
+    const auto posted = [&] {
+        const QJsonArray requests = m_rig.server.requests(since);
+        return std::any_of(requests.cbegin(), requests.cend(), [](const QJsonValue &request) {
+            return request.toObject().value(u"method"_s).toString() == u"POST"_s
+                   && request.toObject().value(u"path"_s).toString().contains(u"comment"_s);
+        });
+    };
+    QTRY_VERIFY(posted());
+    const auto shown = [&] {
+        const QList<QQuickItem *> rows = PageRig::visibleItems(m_rig.currentPage(), u"commentItem"_s);
+        return std::any_of(rows.cbegin(), rows.cend(), [&](const QQuickItem *item) { return showsText(item, comment); });
+    };
+    QTRY_VERIFY(shown());
 
     // Home: the back chevron by Shift+Tab round from the top, or Esc.
     key(Qt::Key_Escape);
