@@ -22,6 +22,7 @@
 
 #include <QMetaMethod>
 #include <QPointer>
+#include <QScopeGuard>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -359,6 +360,30 @@ void TstKeyboardReach::tabVisitsEveryControl()
     if (!page && location == u"/web"_s)
         QSKIP("the page hands its address to the browser and closes itself");
     QVERIFY2(page, qPrintable(location));
+
+    // The carousels stand still for the walks: a page turned between Tab
+    // and Shift+Tab shows other banners to each (against a slow server the
+    // walks outlast a turn).
+    QList<QPointer<QObject>> carousels;
+    for (QQuickItem *pager : PageRig::visibleItems(window()->contentItem(), u"bannerPager"_s)) {
+        QObject *carousel = pager->parentItem()->property("carousel").value<QObject *>();
+        if (carousel && carousel->property("intervalSeconds").toInt() > 0)
+            carousels << carousel;
+    }
+    const auto turnAgain = qScopeGuard([&carousels] {
+        for (QObject *carousel : std::as_const(carousels)) {
+            if (carousel) {
+                carousel->setProperty("intervalSeconds", carousel->property("heldInterval"));
+                QMetaObject::invokeMethod(carousel, "startTimer");
+            }
+        }
+    });
+    for (QObject *carousel : std::as_const(carousels)) {
+        carousel->setProperty("heldInterval", carousel->property("intervalSeconds"));
+        carousel->setProperty("intervalSeconds", 0);
+        QMetaObject::invokeMethod(carousel, "releaseTimer");
+        QTRY_VERIFY(!carousel->property("isAutoScrolling").toBool());
+    }
 
     QList<QQuickItem *> expected;
     findControls(window()->contentItem(), QRectF(QPointF(0, 0), window()->size()), false, expected);
