@@ -33,11 +33,12 @@ qreal showingOffset(const QQuickItem *view, const char *axis, qreal near, qreal 
 }
 
 // Scrolls each view holding item (innermost first) just far enough to show
-// it whole: a row of cards or tabs sideways, a page up or down.
+// it whole: a row of cards or tabs sideways, a page up or down; a pager
+// keeps its page.
 HEYIN_ITEM_WALK void bringIntoView(QQuickItem *item)
 {
     for (QQuickItem *view = item->parentItem(); view; view = view->parentItem()) {
-        if (!view->inherits("QQuickFlickable") || !view->property("interactive").toBool())
+        if (!TabChain::scrollsToShow(view))
             continue;
         const QRectF shown = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
         const qreal y = showingOffset(view, "Y", shown.top(), shown.bottom(), view->height());

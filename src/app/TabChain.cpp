@@ -138,7 +138,30 @@ bool boxReadsBefore(const QRectF &ra, const QRectF &rb)
     return false;
 }
 
-void collect(QQuickItem *item, QList<QQuickItem *> &out);
+// Whether the walk may stop at item as far as the views and clips that
+// hold it go: a stop scrolled out of a view that scrolls for the walk counts
+// (the focus mark brings it into view), and from that view outwards the view
+// stands in for it; one clipped away by anything else, or on a pager's page
+// out of view, is not shown and is no stop.
+HEYIN_ITEM_WALK bool inSight(const QQuickItem *item)
+{
+    const QQuickItem *shown = item;
+    for (const QQuickItem *holder = item->parentItem(); holder; holder = holder->parentItem()) {
+        const bool view = holder->inherits("QQuickFlickable");
+        if (view && TabChain::scrollsToShow(holder)) {
+            shown = holder;
+            continue;
+        }
+        if (!holder->clip() && !(view && TabChain::isPager(holder)))
+            continue;
+        const QRectF box = shown->mapRectToItem(holder, QRectF(0, 0, shown->width(), shown->height()));
+        if (!box.intersects(QRectF(0, 0, holder->width(), holder->height())))
+            return false;
+    }
+    return true;
+}
+
+void collect(QQuickItem *item, QList<QQuickItem *> &out, const QQuickItem *keep = nullptr);
 
 // Where the first stop under item lies in item's parent with every view on
 // the way scrolled to its start, so the order does not change as the
@@ -214,16 +237,18 @@ HEYIN_ITEM_WALK QList<QQuickItem *> readingOrder(QQuickItem *item)
     return children;
 }
 
-HEYIN_ITEM_WALK void collect(QQuickItem *item, QList<QQuickItem *> &out)
+// The stops under item in reading order; `keep` counts even out of sight
+// (the one the walk goes on from, its page slid away under it).
+HEYIN_ITEM_WALK void collect(QQuickItem *item, QList<QQuickItem *> &out, const QQuickItem *keep)
 {
     // Popups are layers of their own (WindowKeys walks the top one alone).
     if (!item->isVisible() || item->opacity() <= 0.01 || item->inherits("QQuickOverlay"))
         return;
-    if (TabChain::isStop(item))
+    if (TabChain::isStop(item) && (item == keep || inSight(item)))
         out << item;
     const QList<QQuickItem *> children = readingOrder(item);
     for (QQuickItem *child : children)
-        collect(child, out);
+        collect(child, out, keep);
 }
 
 // Builds the list's row at index where it is not built yet, bringing it into
@@ -244,6 +269,17 @@ HEYIN_ITEM_WALK QQuickItem *buildRow(QQuickItem *view, int index)
 } // namespace
 
 namespace TabChain {
+
+HEYIN_ITEM_WALK bool isPager(const QQuickItem *view)
+{
+    constexpr int snapOneItem = 2; // ListView.SnapOneItem
+    return view->inherits("QQuickListView") && view->property("snapMode").toInt() == snapOneItem;
+}
+
+HEYIN_ITEM_WALK bool scrollsToShow(const QQuickItem *view)
+{
+    return view->inherits("QQuickFlickable") && view->property("interactive").toBool() && !isPager(view);
+}
 
 HEYIN_ITEM_WALK bool isStop(const QQuickItem *item)
 {
@@ -274,10 +310,21 @@ QList<QQuickItem *> stops(QQuickItem *root)
 
 HEYIN_ITEM_WALK QQuickItem *next(QQuickItem *root, QQuickItem *from, bool forward)
 {
-    QList<QQuickItem *> chain = stops(root);
+    // The stop that holds the focus is where the walk goes on from, in
+    // sight or not; a view or row holding it that is no stop, the stop
+    // round it.
+    QQuickItem *at = from;
+    while (at && !isStop(at))
+        at = at->parentItem();
+    const auto chainFrom = [root, &at] {
+        QList<QQuickItem *> out;
+        if (root)
+            collect(root, out, at);
+        return out;
+    };
+    QList<QQuickItem *> chain = chainFrom();
     if (chain.isEmpty())
         return nullptr;
-    QQuickItem *at = from;
     while (at && !chain.contains(at))
         at = at->parentItem();
     if (!at)
@@ -290,8 +337,10 @@ HEYIN_ITEM_WALK QQuickItem *next(QQuickItem *root, QQuickItem *from, bool forwar
     // From a row of a list the walk goes to the row beside it, which the
     // view may not have built (or no longer holds, scrolled far away): it
     // is built first, and so is each after it that has no control.
+    // A pager's other pages come by its own means (its slide, a swipe), not
+    // by the walk.
     const ListPlace place = listPlaceOf(at);
-    if (!place.view || place.index < 0)
+    if (!place.view || place.index < 0 || isPager(place.view))
         return target;
     const int count = place.view->property("count").toInt();
     const int direction = forward ? 1 : -1;
@@ -301,7 +350,7 @@ HEYIN_ITEM_WALK QQuickItem *next(QQuickItem *root, QQuickItem *from, bool forwar
             break;
         if (!buildRow(place.view, index))
             break;
-        chain = stops(root);
+        chain = chainFrom();
         if (!chain.contains(at))
             break;
         target = step();

@@ -20,7 +20,17 @@ namespace TabChain {
 // it says so with `property bool tabStop: false`.
 bool isStop(const QQuickItem *item);
 
-// The stops under root, in reading order.
+// A view that shows one page at a time (a carousel, a swipe view): its
+// pages out of view are none of the walk's.
+bool isPager(const QQuickItem *view);
+
+// A view the walk scrolls to show the stop it goes to: one the listener
+// scrolls, not a pager.
+bool scrollsToShow(const QQuickItem *view);
+
+// The stops under root, in reading order: those in sight, and those in a
+// view that scrolls to show them.
+
 QList<QQuickItem *> stops(QQuickItem *root);
 
 // The stop after (forward) or before `from` under root, round the ends; the

@@ -301,6 +301,17 @@ HEYIN_ITEM_WALK bool WindowKeys::onKeyPress(QKeyEvent *event)
         QQuickItem *target = TabChain::next(tabRoot(), m_window->activeFocusItem(), event->key() == Qt::Key_Tab);
         if (!target)
             return false;
+        // A view is a focus scope and hands the focus on to what in it last
+        // held it (a control, or the row it made current): Shift+Tab from a
+        // carousel's first banner to the carousel landed on that banner
+        // again, and stayed there. The stop itself takes it.
+        if (QQuickItem *inner = target->isFocusScope() ? target->scopedFocusItem() : nullptr) {
+            QQuickItem *innermost = inner;
+            while (innermost->isFocusScope() && innermost->scopedFocusItem())
+                innermost = innermost->scopedFocusItem();
+            if (TabChain::isStop(innermost) || target->inherits("QQuickItemView"))
+                inner->setFocus(false);
+        }
         target->forceActiveFocus(event->key() == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;
     }

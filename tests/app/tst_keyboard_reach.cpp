@@ -22,6 +22,7 @@
 
 #include <QMetaMethod>
 #include <QPointer>
+#include <QScopeGuard>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -77,7 +78,9 @@ bool answersClicks(const QQuickItem *item)
 }
 
 // The visible, enabled controls under item that the listener can see or
-// scroll to (menus and dialogs, drawn in the overlay, are layers of their own).
+// scroll to (menus and dialogs, drawn in the overlay, are layers of their
+// own); of a view that shows one page at a time (a carousel, a swipe view)
+// only the page in view.
 __attribute__((no_sanitize("vptr"))) void findControls(QQuickItem *item, const QRectF &window, bool scrolls,
                                                       QList<QQuickItem *> &out)
 {
@@ -87,6 +90,12 @@ __attribute__((no_sanitize("vptr"))) void findControls(QQuickItem *item, const Q
     if (item->isEnabled() && item->width() > 0 && item->height() > 0 && answersClicks(item)
         && (scrolls || window.intersects(box)))
         out << item;
+    constexpr int snapOneItem = 2;
+    if (item->inherits("QQuickListView") && item->property("snapMode").toInt() == snapOneItem) {
+        for (QQuickItem *child : item->childItems())
+            findControls(child, window.intersected(box), false, out);
+        return;
+    }
     const bool scroller = scrolls || (item->inherits("QQuickFlickable") && item->property("interactive").toBool());
     for (QQuickItem *child : item->childItems())
         findControls(child, window, scroller, out);
@@ -117,6 +126,20 @@ __attribute__((no_sanitize("vptr"))) bool showsText(const QQuickItem *item, cons
     return std::any_of(children.cbegin(), children.cend(), [&](const QQuickItem *child) { return showsText(child, text); });
 }
 
+// On screen: inside the window and inside every view and clip that holds it.
+__attribute__((no_sanitize("vptr"))) bool inSight(const QQuickItem *item, const QSizeF &window)
+{
+    const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    if (!box.intersects(QRectF(QPointF(0, 0), window)))
+        return false;
+    for (const QQuickItem *holder = item->parentItem(); holder; holder = holder->parentItem()) {
+        if ((holder->clip() || holder->inherits("QQuickFlickable"))
+            && !box.intersects(holder->mapRectToScene(QRectF(0, 0, holder->width(), holder->height()))))
+            return false;
+    }
+    return true;
+}
+
 QString describe(const QQuickItem *item)
 {
     if (!item)
@@ -144,15 +167,12 @@ private Q_SLOTS:
     void tabVisitsEveryControl();
     void enterDoesWhatAClickDoes_data();
     void enterDoesWhatAClickDoes();
-    // The journey runs before the arrow walk through a programme's episode
-    // list: after that walk the journey's posted comment was not shown (not
-    // isolated yet).
-    void keyboardOnlyJourney();
     void arrowsGoFromRowToRow();
     void commentFieldGivesUpTab_data();
     void commentFieldGivesUpTab();
     void menuButtonKeepsItsMarkAfterEsc();
     void closingMenuLeavesTheFieldAlone();
+    void keyboardOnlyJourney();
 
 private:
     Navigator *navigator() const { return NavigateUtils::instance().navigator(); }
@@ -341,6 +361,30 @@ void TstKeyboardReach::tabVisitsEveryControl()
         QSKIP("the page hands its address to the browser and closes itself");
     QVERIFY2(page, qPrintable(location));
 
+    // The carousels stand still for the walks: a page turned between Tab
+    // and Shift+Tab shows other banners to each (against a slow server the
+    // walks outlast a turn).
+    QList<QPointer<QObject>> carousels;
+    for (QQuickItem *pager : PageRig::visibleItems(window()->contentItem(), u"bannerPager"_s)) {
+        QObject *carousel = pager->parentItem()->property("carousel").value<QObject *>();
+        if (carousel && carousel->property("intervalSeconds").toInt() > 0)
+            carousels << carousel;
+    }
+    const auto turnAgain = qScopeGuard([&carousels] {
+        for (QObject *carousel : std::as_const(carousels)) {
+            if (carousel) {
+                carousel->setProperty("intervalSeconds", carousel->property("heldInterval"));
+                QMetaObject::invokeMethod(carousel, "startTimer");
+            }
+        }
+    });
+    for (QObject *carousel : std::as_const(carousels)) {
+        carousel->setProperty("heldInterval", carousel->property("intervalSeconds"));
+        carousel->setProperty("intervalSeconds", 0);
+        QMetaObject::invokeMethod(carousel, "releaseTimer");
+        QTRY_VERIFY(!carousel->property("isAutoScrolling").toBool());
+    }
+
     QList<QQuickItem *> expected;
     findControls(window()->contentItem(), QRectF(QPointF(0, 0), window()->size()), false, expected);
     QStringList expectedNames;
@@ -368,6 +412,10 @@ void TstKeyboardReach::tabVisitsEveryControl()
         // the click) does nothing on Enter: no stop.
         QVERIFY2(!item->inherits("QQuickMouseArea") || item->property("enabled").toBool(),
                  qPrintable(u"Tab stopped on %1, which takes no click"_s.arg(describe(item))));
+        // Where the listener sees it: brought into its list's view, never on
+        // a carousel's page out of view.
+        QVERIFY2(inSight(item, window()->size()),
+                 qPrintable(u"Tab %1 stopped on %2, out of sight"_s.arg(tab + 1).arg(describe(item))));
         round = !visited.isEmpty() && item == visited.constFirst();
         if (!round) {
             visited << item;
@@ -397,9 +445,6 @@ void TstKeyboardReach::tabVisitsEveryControl()
         QVERIFY(settle());
         back.prepend(describe(focusItem()));
     }
-    // Left: on the wide recommend tab Shift+Tab also stops at the banner
-    // group's pages that are out of view, which Tab passes by.
-    QEXPECT_FAIL("/", "Shift+Tab stops at the banner group's hidden pages on the wide recommend tab", Continue);
     if (back != walk)
         qInfo().noquote() << "Shift+Tab went through" << back.join(u" | "_s) << "\nTab went through" << walk.join(u" | "_s);
     QCOMPARE(back, walk);
@@ -733,14 +778,21 @@ void TstKeyboardReach::keyboardOnlyJourney()
     QCOMPARE(field->property("text").toString(), comment);
     const qint64 since = m_rig.server.lastSequence();
     key(Qt::Key_Return);
-    QTRY_VERIFY(std::any_of(m_rig.server.requests(since).cbegin(), m_rig.server.requests(since).cend(),
-                            [](const QJsonValue &request) {
-                                return request.toObject().value(u"method"_s).toString() == u"POST"_s
-                                       && request.toObject().value(u"path"_s).toString().contains(u"comment"_s);
-                            }));
-    QTRY_VERIFY(std::any_of(PageRig::visibleItems(m_rig.currentPage(), u"commentItem"_s).cbegin(),
-                            PageRig::visibleItems(m_rig.currentPage(), u"commentItem"_s).cend(),
-                            [&](const QQuickItem *item) { return showsText(item, comment); }));
+    // Each look reads one list: begin and end of two lists made apart walk
+    // from one into memory that is not the other's.
+    const auto posted = [&] {
+        const QJsonArray requests = m_rig.server.requests(since);
+        return std::any_of(requests.cbegin(), requests.cend(), [](const QJsonValue &request) {
+            return request.toObject().value(u"method"_s).toString() == u"POST"_s
+                   && request.toObject().value(u"path"_s).toString().contains(u"comment"_s);
+        });
+    };
+    QTRY_VERIFY(posted());
+    const auto shown = [&] {
+        const QList<QQuickItem *> rows = PageRig::visibleItems(m_rig.currentPage(), u"commentItem"_s);
+        return std::any_of(rows.cbegin(), rows.cend(), [&](const QQuickItem *item) { return showsText(item, comment); });
+    };
+    QTRY_VERIFY(shown());
 
     // Home: the back chevron by Shift+Tab round from the top, or Esc.
     key(Qt::Key_Escape);

@@ -74,6 +74,8 @@ private Q_SLOTS:
     void replyNamesItsCommentAndCounts_data();
     void replyNamesItsCommentAndCounts();
     void pagingAfterADeleteShowsEachOnce();
+    void spaceStaysWithThePlayer_data();
+    void spaceStaysWithThePlayer();
 
 private:
     QQuickItem *openPage(const QString &page);
@@ -501,6 +503,79 @@ void TstCommentDesktop::pagingAfterADeleteShowsEachOnce()
     QCOMPARE(ids.size(), int(total));
     QVERIFY(!ids.contains(own));
     QVERIFY(loaderGone());
+}
+
+void TstCommentDesktop::spaceStaysWithThePlayer_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("gesture");
+    QTest::addRow("hold") << u"audio"_s << u"hold"_s;
+    QTest::addRow("delete") << u"audio"_s << u"delete"_s;
+    QTest::addRow("full screen") << u"video"_s << u"full screen"_s;
+}
+
+// The listener clicks into the comment field, then holds someone's comment,
+// deletes one of their own through its hold and 确认, or turns full screen
+// on and off with its button: Space afterwards plays or pauses, and the
+// field neither holds a space nor has the focus.
+void TstCommentDesktop::spaceStaysWithThePlayer()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, gesture);
+    const CommentDesktop::Episode &e = CommentDesktop::episodeOf(page);
+    QQuickItem *shown = openPage(page);
+    QVERIFY(shown);
+    QObject *state = shown->property("pageState").value<QObject *>();
+    QVERIFY(state);
+    const auto playing = [&] {
+        return page == u"audio"_s ? m_rig.audio->service->isPlaying() : state->property("isPlaying").toBool();
+    };
+    if (page == u"video"_s)
+        QTRY_VERIFY(playing());
+    QQuickItem *field = PageRig::visibleItem(m_rig.currentPage(), u"commentField"_s);
+    QVERIFY(field);
+    m_rig.click(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    Navigator *navigator = NavigateUtils::instance().navigator();
+
+    if (gesture == u"full screen"_s) {
+        m_rig.click(PageRig::visibleItem(m_rig.window()->contentItem(), u"fullScreenButton"_s));
+        QTRY_VERIFY(state->property("isFullScreen").toBool());
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY((button = PageRig::visibleItem(m_rig.window()->contentItem(), u"fullScreenButton"_s)));
+        m_rig.click(button);
+        QTRY_VERIFY(!state->property("isFullScreen").toBool());
+    } else {
+        const QString held = sid(gesture == u"delete"_s ? e.ownComment : e.othersComment);
+        const qint64 since = m_rig.server.lastSequence();
+        showRow(held);
+        QQuickItem *text = PageRig::visibleItem(commentRow(held), u"commentText"_s);
+        QVERIFY(text);
+        QSignalSpy heldSpy(commentRow(held), SIGNAL(longPressed()));
+        const QPoint at = text->mapToScene(QPointF(text->width() / 2, text->height() / 2)).toPoint();
+        QTest::mousePress(m_rig.window(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE_WITH_TIMEOUT(heldSpy.count(), 1, 10000);
+        QTest::mouseRelease(m_rig.window(), Qt::LeftButton, {}, at);
+        if (gesture == u"delete"_s) {
+            QTRY_VERIFY(m_rig.topOverlayOpen());
+            QQuickItem *confirm = PageRig::visibleItem(
+                m_rig.topOverlayFrame()->property("contentItem").value<QQuickItem *>(), u"confirmButton"_s);
+            QVERIFY(confirm);
+            m_rig.click(confirm);
+            QTRY_VERIFY(navigator->overlays().isEmpty());
+            QTRY_COMPARE(deleted(since), QStringList{held});
+            QTRY_VERIFY(!commentRow(held));
+        }
+        settle(qMax(300, QGuiApplication::styleHints()->mousePressAndHoldInterval() / 2));
+        QVERIFY(navigator->overlays().isEmpty());
+    }
+    QVERIFY(loaderGone());
+
+    const bool before = playing();
+    QTest::keyClick(m_rig.window(), Qt::Key_Space);
+    QTRY_VERIFY(playing() != before);
+    QCOMPARE(field->property("text").toString(), QString());
+    QVERIFY(!field->hasActiveFocus());
 }
 
 QTEST_MAIN(TstCommentDesktop)

@@ -66,9 +66,6 @@ private Q_SLOTS:
     void init() { m_env.reset(false); }
     void cleanup() { m_env.cleanup(); }
 
-    // First: after the other pages of this program a drag across the
-    // description selected nothing (not isolated yet).
-    void descriptionCopies();
     void coverDiscSize_data();
     void coverDiscSize();
     void transportSizes_data();
@@ -89,6 +86,7 @@ private Q_SLOTS:
     void speedPicker();
     void rotationFollowsPlaying();
     void headGrabs();
+    void descriptionCopies();
     void miniBarGrabs();
 
 private:
@@ -500,6 +498,10 @@ void TstPlayerHead::descriptionCopies()
     QTRY_COMPARE(text->property("text").toString(), description);
     host.window.requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(&host.window));
+    // The page shows its head, at the list's top, however late the head grew.
+    auto *list = host.find<QQuickItem>(u"contentList"_s);
+    QVERIFY(list);
+    QTRY_COMPARE(list->property("contentY").toDouble(), list->property("originY").toDouble());
     // Again until the page has settled where the listener's hand goes.
     QTRY_COMPARE(dragSelectAndCopy(&host.window, text), description);
 

@@ -45,22 +45,43 @@ Page {
             model: root.commentsOn ? root.vm.commentList : null
             ScrollBar.vertical: ScrollBar { objectName: "contentScrollBar" }
             // The head is the header and grows as the answers arrive (title,
-            // description, the comment label); a taller header moves the top
-            // (originY) up under a content position that stays, which slid
-            // the head up under the bar. A list shown at its top stays there
-            // while the listener has not moved it away. Only the header's
-            // growth pins: the origin also moves while rows are laid out
-            // during a scroll, which must not pull the list back.
-            property real shownOffset: 0
-            function headerResized() {
-                if (shownOffset <= 0 && !moving && contentY !== originY)
+            // description, the cover, the comment label); a taller header
+            // moves the top (originY) up under a content position that stays,
+            // which slid the head up under the bar. A list shown at its top
+            // stays there while the listener has not moved it away. The view
+            // lays a grown header out in steps (its origin, then its content
+            // position, before or after the header's own height change): the
+            // steps of one layout are not the listener's, and the pin comes
+            // once they are over. A layout the header did not start (End, a
+            // wheel, rows laid out during a scroll) pins nothing.
+            property bool leftTop: false
+            property bool layingOut: false
+            property bool headerGrew: false
+            function laidOut() {
+                if (!layingOut)
+                    Qt.callLater(settle)
+                layingOut = true
+            }
+            function settle() {
+                if (headerGrew && !leftTop && !moving && contentY !== originY)
                     contentY = originY
+                leftTop = contentY - originY > 0.5
+                headerGrew = false
+                layingOut = false
+            }
+            function headerResized() {
+                headerGrew = true
+                laidOut()
             }
             onContentYChanged: {
-                shownOffset = contentY - originY
-                root.vm.changeBarBackground(shownOffset)
+                if (!layingOut)
+                    leftTop = contentY - originY > 0.5
+                root.vm.changeBarBackground(contentY - originY)
             }
-            onOriginYChanged: root.vm.changeBarBackground(contentY - originY)
+            onOriginYChanged: {
+                laidOut()
+                root.vm.changeBarBackground(contentY - originY)
+            }
             // The head, comments and footer share one readable column in the middle.
             readonly property real columnWidth: PageLayout.contentWidth(width)
             readonly property real columnX: PageLayout.contentX(width)
