@@ -33,7 +33,7 @@ HEYIN_ITEM_WALK bool signalConnected(const QObject *object, QByteArrayView name)
     return false;
 }
 
-bool takesLeftButton(const QObject *object)
+HEYIN_ITEM_WALK bool takesLeftButton(const QObject *object)
 {
     return object->property("acceptedButtons").toInt() & Qt::LeftButton;
 }
@@ -62,7 +62,7 @@ HEYIN_ITEM_WALK QObject *tapHandlerOf(const QQuickItem *item)
     return nullptr;
 }
 
-bool takesText(const QQuickItem *item)
+HEYIN_ITEM_WALK bool takesText(const QQuickItem *item)
 {
     return item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
 }
@@ -118,7 +118,7 @@ HEYIN_ITEM_WALK bool runsAcross(const QQuickItem *view)
            && view->property("contentHeight").toDouble() <= view->height() + 1;
 }
 
-QRectF boxOf(const QQuickItem *item)
+HEYIN_ITEM_WALK QRectF boxOf(const QQuickItem *item)
 {
     return QRectF(item->x(), item->y(), item->width(), item->height());
 }
