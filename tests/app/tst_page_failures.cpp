@@ -625,9 +625,19 @@ void TstPageFailures::categoryFailureToastsOnce()
 {
     QFETCH(Fault, fault);
     QQuickItem *root = m_rig.window()->contentItem();
-    m_rig.click(PageRig::visibleItem(root, u"tabSort"_s));
+    // On a busy machine the signed-out home may still be coming in (or a
+    // sign-in page its 401 opened going again) when the row starts, and the
+    // page stack takes no click while it moves: 分类 is tapped again then.
     QQuickItem *sort = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((sort = PageRig::visibleItem(root, u"HomeSortPage"_s)), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            if ((sort = PageRig::visibleItem(root, u"HomeSortPage"_s)))
+                return true;
+            if (QQuickItem *tab = PageRig::visibleItem(root, u"tabSort"_s); tab && m_rig.settled())
+                m_rig.click(tab);
+            return false;
+        }(),
+        15000);
     QTRY_VERIFY_WITH_TIMEOUT(PageRig::visibleItem(sort, u"category1"_s) && idle(sort), 15000);
     QVERIFY(failPath(kAnyApi, fault));
     ToastHost::instance().dismiss();
