@@ -101,6 +101,9 @@ void TstAudioRestore::init()
     // The preferences file outlives a row: every row starts without identity.
     UserData::instance().setStringValue(PrefKeys::id, u""_s);
     UserData::instance().setStringValue(PrefKeys::myDefId, u""_s);
+    // Nor a kept second: a row that ends before its last report's answer
+    // arrived leaves the record pending, and the next row would send it first.
+    UserData::instance().setStringValue(PrefKeys::keptPlayPosition, u""_s);
     signOutApp();
 }
 

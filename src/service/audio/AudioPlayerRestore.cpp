@@ -100,7 +100,9 @@ QCoro::Task<> AudioPlayerService::restoreFromServerPlayHistory()
     // A second kept while the server was away goes first: the history read
     // next then holds it.
     co_await sendKeptPosition();
-    if (!self || restoreOvertaken(turn) || controlsGone())
+    if (!self || controlsGone())
+        co_return;
+    if (restoreGivesWay(turn))
         co_return;
     co_await restoreFromServer(turn);
     if (!self || restoreOvertaken(turn) || !m_restoreMissedServer || controlsGone())
@@ -111,6 +113,20 @@ QCoro::Task<> AudioPlayerService::restoreFromServerPlayHistory()
 bool AudioPlayerService::restoreOvertaken(RestoreTurn turn) const
 {
     return turn.restore != m_restoreGeneration || turn.switches != m_switchGeneration;
+}
+
+bool AudioPlayerService::restoreGivesWay(RestoreTurn turn) const
+{
+    if (turn.restore != m_restoreGeneration) {
+        // Overlapping restores (start-up and sign-in): the newer identity's history wins.
+        logPrint(u"🎵 A newer restore is running, dropping this one"_s);
+        return true;
+    }
+    if (turn.switches != m_switchGeneration) {
+        logPrint(u"🎵 The listener chose what to play during the restore, dropping it"_s);
+        return true;
+    }
+    return false;
 }
 
 QCoro::Task<> AudioPlayerService::restoreFromServer(RestoreTurn turn)
@@ -235,15 +251,8 @@ QCoro::Task<> AudioPlayerService::restoreFromServer(RestoreTurn turn)
         }
         if (items.isEmpty() || !target)
             co_return;
-        if (turn.restore != m_restoreGeneration) {
-            // Overlapping restores (start-up and sign-in): the newer identity's history wins.
-            logPrint(u"🎵 A newer restore is running, dropping this one"_s);
+        if (restoreGivesWay(turn))
             co_return;
-        }
-        if (turn.switches != m_switchGeneration) {
-            logPrint(u"🎵 The listener chose what to play during the restore, dropping it"_s);
-            co_return;
-        }
 
         const bool restored = co_await loadRestored(std::move(items), *target,
                                                     first.currentDuration < 1 ? 0 : first.currentDuration, turn);

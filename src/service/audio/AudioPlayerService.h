@@ -320,6 +320,8 @@ private:
     // A newer restore started, or the listener chose something to play,
     // since the restore of `turn` began: its answer must not replace that.
     bool restoreOvertaken(RestoreTurn turn) const;
+    // Overtaken, with the reason in the log.
+    bool restoreGivesWay(RestoreTurn turn) const;
 
     // The completion rules: report, stop after current, last item, play order.
     QCoro::Task<> handlePlaybackCompleted();
