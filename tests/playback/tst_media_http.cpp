@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 
+#include <gst/gst.h>
+
 using namespace Qt::StringLiterals;
 
 class TestMediaHttp : public QObject
@@ -24,6 +26,7 @@ private Q_SLOTS:
     void endOfItem_data();
     void endOfItem();
     void speedCarriesOverSwitch();
+    void lateLowBufferingLevelIsStale();
     void notFoundGivesOneErrorWithStatus();
     void newerLoadInterrupts();
     void serviceSwitchesToSavedPosition();
@@ -143,6 +146,75 @@ void TestMediaHttp::speedCarriesOverSwitch()
         atSpeed = ratio > 1.3 && ratio < 1.7;
     }
     QVERIFY2(atSpeed, qPrintable(ratios.join(u", "_s)));
+}
+
+namespace {
+// The network queue inside the pipeline the given sink plays into.
+GstElement *networkQueueOf(GstElement *sink)
+{
+    GstObject *top = GST_OBJECT(gst_object_ref(sink));
+    while (GstObject *parent = gst_object_get_parent(top)) {
+        gst_object_unref(top);
+        top = parent;
+    }
+    GstElement *found = nullptr;
+    if (GST_IS_BIN(top)) {
+        GstIterator *queues = gst_bin_iterate_all_by_element_factory_name(GST_BIN(top), "queue2");
+        GValue item = G_VALUE_INIT;
+        if (gst_iterator_next(queues, &item) == GST_ITERATOR_OK)
+            found = GST_ELEMENT(g_value_dup_object(&item));
+        g_value_unset(&item);
+        gst_iterator_free(queues);
+    }
+    gst_object_unref(top);
+    return found;
+}
+} // namespace
+
+// The network queue can post a level it measured before a newer 100 % it has
+// already posted (two of its threads race for the lock it posts under). With
+// the whole file in, no later message follows: the player must not wait in
+// buffering for a level the queue no longer has.
+void TestMediaHttp::lateLowBufferingLevelIsStale()
+{
+    GstElement *sink = nullptr;
+    GstMediaPlayer::setAudioSinkFactoryForTest([&sink]() -> GstElement * {
+        sink = gst_element_factory_make("fakesink", nullptr);
+        g_object_set(sink, "sync", TRUE, nullptr);
+        return GST_ELEMENT(gst_object_ref(sink));
+    });
+    auto unref = qScopeGuard([&] {
+        GstMediaPlayer::setAudioSinkFactoryForTest({});
+        if (sink)
+            gst_object_unref(sink);
+    });
+    GstMediaPlayer player;
+    QVERIFY(load(player, {episodeUrl(44)}, 0));
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(player.position() > 500 && player.processingState() == ProcessingState::Ready, 8000);
+    QVERIFY(sink);
+    GstElement *queue = networkQueueOf(sink);
+    QVERIFY(queue);
+    auto unrefQueue = qScopeGuard([queue] { gst_object_unref(queue); });
+    // The whole file has arrived: the queue itself is no longer filling.
+    QTRY_VERIFY_WITH_TIMEOUT(([queue] {
+                                 GstQuery *query = gst_query_new_buffering(GST_FORMAT_PERCENT);
+                                 gboolean busy = TRUE;
+                                 if (gst_element_query(queue, query))
+                                     gst_query_parse_buffering_percent(query, &busy, nullptr);
+                                 gst_query_unref(query);
+                                 return !busy;
+                             }()),
+                             5000);
+
+    QSignalSpy states(&player, &IMediaPlayer::playerStateChanged);
+    gst_element_post_message(queue, gst_message_new_buffering(GST_OBJECT(queue), 12));
+    const qint64 from = player.position();
+    QTRY_VERIFY_WITH_TIMEOUT(player.position() > from + 1500, 5000);
+    QCOMPARE(player.processingState(), ProcessingState::Ready);
+    for (const QList<QVariant> &change : std::as_const(states))
+        QVERIFY(change.first().value<PlayerState>().processingState != ProcessingState::Buffering);
+    player.pause();
 }
 
 void TestMediaHttp::notFoundGivesOneErrorWithStatus()

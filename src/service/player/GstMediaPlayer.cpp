@@ -50,6 +50,8 @@ constexpr qint64 kNsPerMs = 1000000;
 // second: the slider moves and the player's cover steps in the frames these
 // reports redraw, so this rate is the player page's frame rate.
 constexpr int kPositionReportMs = 250;
+// How often a standing low buffering level is checked with the queue itself.
+constexpr int kBufferingCheckMs = 250;
 // Where nothing shows it, the position is read only to learn a stream's
 // length (a stream without a length header learns it while playing) and to
 // meet the item's end: the audio service takes a report in the item's last
@@ -155,6 +157,8 @@ GstMediaPlayer::GstMediaPlayer(QObject *parent) : IMediaPlayer(parent), m_sinkFa
 {
     m_positionTimer.setInterval(kPositionReportMs);
     connect(&m_positionTimer, &QTimer::timeout, this, &GstMediaPlayer::pollPosition);
+    m_bufferingWatch.setInterval(kBufferingCheckMs);
+    connect(&m_bufferingWatch, &QTimer::timeout, this, &GstMediaPlayer::checkBuffering);
 }
 
 bool GstMediaPlayer::startIfNeeded()
@@ -268,6 +272,7 @@ GstMediaPlayer::~GstMediaPlayer()
     gst_object_unref(m_playbin);
     m_playbin = nullptr;
     releaseRemovedQueues();
+    watchBufferingOf(nullptr);
 }
 
 int GstMediaPlayer::onBusSync(GstBus *, GstMessage *message, void *self)
@@ -306,7 +311,9 @@ void GstMediaPlayer::handleMessage(GstMessage *message, quint64 generation)
     case GST_MESSAGE_BUFFERING: {
         gint percent = 100;
         gst_message_parse_buffering(message, &percent);
-        onBuffering(percent);
+        const bool low = percent < 100 && stillBuffering(GST_MESSAGE_SRC(message));
+        watchBufferingOf(low ? GST_MESSAGE_SRC(message) : nullptr);
+        onBuffering(low ? percent : 100);
         break;
     }
     case GST_MESSAGE_DURATION_CHANGED:
@@ -385,6 +392,7 @@ void GstMediaPlayer::resetPipeline()
     m_loaded = false;
     m_errorReported = false;
     m_bufferPercent = 100;
+    watchBufferingOf(nullptr);
     m_pendingSeekMs.reset();
     m_seekTargetMs.reset();
     m_lastPositionMs = -1;
@@ -480,6 +488,45 @@ void GstMediaPlayer::onBuffering(int percent)
     }
 }
 
+bool GstMediaPlayer::stillBuffering(GstObject *queue)
+{
+    if (!queue || !GST_IS_ELEMENT(queue))
+        return true;
+    GstQuery *query = gst_query_new_buffering(GST_FORMAT_PERCENT);
+    gboolean busy = TRUE;
+    gint percent = 0;
+    if (gst_element_query(GST_ELEMENT(queue), query))
+        gst_query_parse_buffering_percent(query, &busy, &percent);
+    gst_query_unref(query);
+    return busy && percent < 100;
+}
+
+// The network queue's buffering messages can tell less than it holds. Its
+// writing thread makes a message, then waits for the lock under which its
+// reading thread posts a newer 100 %: the stale low figure arrives last. Or
+// it reaches 100 % on a path that posts nothing, and a flushing seek (the
+// speed applied at the start) clears what it was about to post. With the
+// whole file in, no later message comes, and the item would wait for the
+// buffering timeout. So while a low level stands, the queue itself is asked.
+void GstMediaPlayer::watchBufferingOf(GstObject *queue)
+{
+    if (m_bufferingQueue)
+        gst_object_unref(m_bufferingQueue);
+    m_bufferingQueue = queue ? GST_OBJECT(gst_object_ref(queue)) : nullptr;
+    if (m_bufferingQueue)
+        m_bufferingWatch.start();
+    else
+        m_bufferingWatch.stop();
+}
+
+void GstMediaPlayer::checkBuffering()
+{
+    if (m_bufferPercent < 100 && !stillBuffering(m_bufferingQueue)) {
+        watchBufferingOf(nullptr);
+        onBuffering(100);
+    }
+}
+
 void GstMediaPlayer::onError(QString text)
 {
     // GStreamer reports one failure from several elements: pass on the first.
@@ -519,6 +566,7 @@ void GstMediaPlayer::failCurrentLoad(const QString &text)
     ++m_generation;
     m_loaded = false;
     m_positionTimer.stop();
+    watchBufferingOf(nullptr);
     setProcessing(ProcessingState::Idle);
     const PlayerError error{PlayerError::Kind::Failed, text};
     Q_EMIT playbackError(error);

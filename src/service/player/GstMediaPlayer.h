@@ -12,6 +12,7 @@
 #include <vector>
 
 typedef struct _GstElement GstElement;
+typedef struct _GstObject GstObject;
 typedef struct _GstMessage GstMessage;
 typedef struct _GstBus GstBus;
 class QNetworkAccessManager;
@@ -97,6 +98,10 @@ private:
     static void onElementRemoved(GstElement *playbin, GstElement *bin, GstElement *element, void *self);
     // Frees what the network queues taken out of the pipeline still hold.
     void releaseRemovedQueues();
+    // Whether the element that posted a buffering level is still filling.
+    static bool stillBuffering(GstObject *queue);
+    void watchBufferingOf(GstObject *queue);
+    void checkBuffering();
     void handleMessage(GstMessage *message, quint64 generation);
     void loadCurrent(std::optional<qint64> startAtMs);
     void onPrerolled();
@@ -140,6 +145,8 @@ private:
     std::optional<qint64> m_seekTargetMs; // answered until the seek has settled
     qint64 m_lastPositionMs = -1;
     QTimer m_positionTimer;
+    QTimer m_bufferingWatch; // runs only while a level below 100 % stands
+    GstObject *m_bufferingQueue = nullptr; // a reference of ours
     QNetworkAccessManager *m_probe = nullptr;
     std::function<GstElement *()> m_sinkFactory; // the test's sink at construction
     bool m_ready = false;
