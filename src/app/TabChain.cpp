@@ -11,8 +11,9 @@
 // read whether a signal is connected through QObject's protected check.
 #define HEYIN_ITEM_WALK __attribute__((no_sanitize("vptr")))
 
-namespace {
+namespace TabChain {
 
+namespace {
 // QObject keeps "is this signal connected" to itself and its subclasses;
 // QML's handlers (onClicked, onTapped) count as connections there.
 class SignalPeek : public QObject
@@ -20,8 +21,9 @@ class SignalPeek : public QObject
 public:
     using QObject::isSignalConnected;
 };
+} // namespace
 
-HEYIN_ITEM_WALK bool signalConnected(const QObject *object, QByteArrayView name)
+HEYIN_ITEM_WALK bool listens(const QObject *object, QByteArrayView name)
 {
     const QMetaObject *meta = object->metaObject();
     for (int i = 0; i < meta->methodCount(); ++i) {
@@ -32,6 +34,12 @@ HEYIN_ITEM_WALK bool signalConnected(const QObject *object, QByteArrayView name)
     }
     return false;
 }
+
+} // namespace TabChain
+
+namespace {
+
+using TabChain::listens;
 
 HEYIN_ITEM_WALK bool takesLeftButton(const QObject *object)
 {
@@ -56,7 +64,7 @@ HEYIN_ITEM_WALK QObject *tapHandlerOf(const QQuickItem *item)
     const QObjectList children = item->children();
     for (QObject *child : children) {
         if (child->inherits("QQuickTapHandler") && child->property("enabled").toBool() && takesLeftButton(child)
-            && (signalConnected(child, "tapped") || signalConnected(child, "singleTapped")))
+            && (listens(child, "tapped") || listens(child, "singleTapped")))
             return child;
     }
     return nullptr;
@@ -296,7 +304,7 @@ HEYIN_ITEM_WALK bool isStop(const QQuickItem *item)
     // A MouseArea's own enabled is not the item's: switched off, it takes no
     // press while the item still counts as enabled.
     if (item->inherits("QQuickMouseArea"))
-        return item->property("enabled").toBool() && takesLeftButton(item) && signalConnected(item, "clicked");
+        return item->property("enabled").toBool() && takesLeftButton(item) && listens(item, "clicked");
     return !isFlickableContent(item) && tapHandlerOf(item) != nullptr;
 }
 
@@ -422,7 +430,7 @@ HEYIN_ITEM_WALK bool activate(QQuickItem *stop)
     const QEventPoint point;
     for (const char *signal : {"tapped(QEventPoint,Qt::MouseButton)", "singleTapped(QEventPoint,Qt::MouseButton)"}) {
         const int index = meta->indexOfSignal(signal);
-        if (index >= 0 && signalConnected(handler, meta->method(index).name()))
+        if (index >= 0 && listens(handler, meta->method(index).name()))
             meta->method(index).invoke(handler, Qt::DirectConnection, Q_ARG(QEventPoint, point),
                                        Q_ARG(Qt::MouseButton, Qt::LeftButton));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QQuickItem>
 
@@ -43,6 +44,10 @@ QQuickItem *next(QQuickItem *root, QQuickItem *from, bool forward);
 // first; `from` itself at the list's end. Null when `from` is in no list, or
 // the key goes across it.
 QQuickItem *besideInList(QQuickItem *from, int key);
+
+// Whether anything listens to the signal `name` of object; a QML handler
+// (onClicked, onTapped) counts.
+bool listens(const QObject *object, QByteArrayView name);
 
 // Does what a click on a stop that is not a button does (its MouseArea's
 // click, its TapHandler's tap). False when it has neither.

@@ -13,6 +13,7 @@
 #include "support/FakeVideoPlayer.h"
 #include "support/SeededRoutes.h"
 
+#include "app/TabChain.h"
 #include "base/GlobalLoader.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
@@ -31,24 +32,7 @@ namespace {
 
 constexpr int kMostTabs = 700;
 
-// Whether a QML handler (or anything) listens to the signal `name`.
-class ReachSignalPeek : public QObject
-{
-public:
-    using QObject::isSignalConnected;
-};
-
-__attribute__((no_sanitize("vptr"))) bool listens(const QObject *object, QByteArrayView name)
-{
-    const QMetaObject *meta = object->metaObject();
-    for (int i = 0; i < meta->methodCount(); ++i) {
-        const QMetaMethod method = meta->method(i);
-        if (method.methodType() == QMetaMethod::Signal && method.name() == name
-            && static_cast<const ReachSignalPeek *>(object)->isSignalConnected(method))
-            return true;
-    }
-    return false;
-}
+using TabChain::listens;
 
 // What a click can use, read from the item tree: buttons, fields that take
 // text, MouseAreas and TapHandlers whose click does something.

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void sameEpisodePlaying();
     void sameEpisodeSeekCorrects();
     void sameEpisodePausedReloads();
+    void sameEpisodeFinishedPlaysAgain();
     void insertPosition_data();
     void insertPosition();
     void missingLocalFile_data();
@@ -308,6 +309,28 @@ void TestAudioQueue::sameEpisodePausedReloads()
     QCOMPARE(rig.player->calls(), (QStringList{u"stop"_s, u"setSources(3,@1)"_s, u"play"_s}));
     QVERIFY(!Hook::manual(rig.service));
     QVERIFY(!Hook::forceStart(rig.service)); // consumed by the start detection
+}
+
+// The last item played to its end (its length as the player reads it a
+// second short of the catalogue's, so no stop follows): the player keeps its
+// playing flag, but nothing sounds and the window shows it stopped. A tap on
+// it in the list plays it again.
+void TestAudioQueue::sameEpisodeFinishedPlaysAgain()
+{
+    AudioServiceRig rig;
+    rig.player->setAutoCompleteLoads(600000);
+    auto start = startTask(rig.service->playNewQueue(items(3), 2));
+    QVERIFY(rig.runUntil(start, 2000));
+    rig.player->finishItem();
+    ManualClock::flush();
+    QCOMPARE(rig.player->processingState(), ProcessingState::Completed);
+    QVERIFY(rig.player->playing());
+    QVERIFY(!rig.service->playsNow());
+    rig.player->clearCalls();
+    auto again = startTask(rig.service->playMediaItemWithCurrentDuration(items(3).at(2), 0));
+    QVERIFY(rig.runUntil(again, 2000));
+    QVERIFY2(rig.player->calls().contains(u"setSources(3,@2)"_s), qPrintable(rig.player->calls().join(u',')));
+    QVERIFY(rig.service->playsNow());
 }
 
 void TestAudioQueue::insertPosition_data()

@@ -122,15 +122,17 @@ QCoro::Task<> AudioPlayerService::playMediaItemWithCurrentDuration(MediaItem ite
         // the network and the item asked for is its downloaded file: the file
         // plays from here on, where the stream was (the stream may be about
         // to fail, the server being away).
+        // An item played to its end keeps the player's playing flag, but it
+        // sounds no more: a tap on it plays it again.
         const auto current = currentMediaItem();
+        const bool sounding = playsNow();
         const bool toDownloadedFile = current && current->id != item.id && !isNetworkId(item.id);
-        if (m_playbackStateSubject.value().playing && current && sameEpisode(*current, item) && toDownloadedFile
-            && currentDurationMs <= 0) {
+        if (sounding && current && sameEpisode(*current, item) && toDownloadedFile && currentDurationMs <= 0) {
             currentDurationMs = currentPosition();
             logPrint(u"Same episode playing from the network, switching to its downloaded file at "_s
                      + secondsText(currentDurationMs) + u"s"_s);
         }
-        if (m_playbackStateSubject.value().playing && current && sameEpisode(*current, item) && !toDownloadedFile) {
+        if (sounding && current && sameEpisode(*current, item) && !toDownloadedFile) {
             if (currentDurationMs <= 0) {
                 logPrint(u"Same episode already playing, skipping switch"_s);
                 co_return;
