@@ -301,6 +301,15 @@ QCoro::Task<NetResult> AppNet::request(QByteArray method, QString path, QueryPar
     const quint64 number = m_nextRequest++;
     if (m_ended)
         co_return endedResult();
+    // Counted until the coroutine ends, whichever co_return ends it.
+    struct UnderWay
+    {
+        int &count;
+        explicit UnderWay(int &c) : count(c) { ++count; }
+        ~UnderWay() { --count; }
+        UnderWay(const UnderWay &) = delete;
+        UnderWay &operator=(const UnderWay &) = delete;
+    } underWay(m_underWay);
     NetError last;
     for (int attempt = 0; attempt < 2; ++attempt) {
         // Options are read per attempt: a token or base-URL change applies to

@@ -97,6 +97,11 @@ public:
     void endAll();
     bool ended() const { return m_ended; }
 
+    // Requests started and not ended yet: out on the wire, or waiting out the
+    // pause before they are sent again (which PlainTransport::inFlightCount()
+    // does not see). At zero no request of this client answers or fails later.
+    int requestsUnderWay() const { return m_underWay; }
+
     // The outcome of the connectivity check before the latest attempt. A
     // request to a loopback host (127.0.0.0/8, ::1, localhost) is sent even
     // when the check says there is no network.
@@ -155,6 +160,7 @@ private:
     bool m_runBaseUrl = false;
     bool m_ended = false;
     quint64 m_nextRequest = 0;
+    int m_underWay = 0;
     // Per toast text: the number of the first request started after it was shown.
     QHash<QString, quint64> m_toastedBefore;
     std::vector<std::weak_ptr<std::coroutine_handle<>>> m_pauses;

@@ -77,6 +77,14 @@ const QStringList kSpinnerNames{u"firstPageSpinner"_s, u"listSpinner"_s};
 const QString kAnyApi = u"/api/*"_s;
 const QString kEpisodesPath = u"/api/podcast-management/episode/flutter"_s;
 
+// A request sent without waiting for it, as a page sends its loads; `ended`
+// is set once it has answered or failed.
+QCoro::Task<> pageFailuresAskWithoutWaiting(QString path, std::shared_ptr<bool> ended)
+{
+    co_await AppNet::instance().get(std::move(path));
+    *ended = true;
+}
+
 // How a row of a table makes the server fail one path.
 // Away stops the whole server.
 enum class Fault { ServerError, NotJson, Dropped, Redirect, Away };
@@ -111,6 +119,7 @@ private Q_SLOTS:
     void onePageLoadOneToast_data();
     void onePageLoadOneToast();
     void signInAfterA401LoadsThePageAgain();
+    void homeWaitsOutRetryPauses();
 
 private:
     void signIn(bool on);
@@ -199,6 +208,11 @@ void TstPageFailures::cleanup()
     if (m_serverStopped)
         QVERIFY(m_rig.server.start());
     m_serverStopped = false;
+    // The row's requests end under its own faults and identity: one left in
+    // its retry pause (a start with the server away) went out in the next
+    // row, where it met that row's fault or, asked signed in and sent signed
+    // out, a 401 with its sign-in page over the home, and added a toast.
+    QTRY_VERIFY_WITH_TIMEOUT(AppNet::instance().requestsUnderWay() == 0, 20000);
     QVERIFY(m_rig.server.reset());
     ToastHost::instance().dismiss();
 }
@@ -251,7 +265,7 @@ void TstPageFailures::retry(QQuickItem *page, const QStringList &lists)
 
 bool TstPageFailures::idle(QQuickItem *page) const
 {
-    if (PlainTransport::inFlightCount() != 0)
+    if (AppNet::instance().requestsUnderWay() != 0)
         return false;
     for (const QString &name : kSpinnerNames)
         if (PageRig::visibleItem(page, name))
@@ -790,6 +804,21 @@ void TstPageFailures::signInAfterA401LoadsThePageAgain()
     QTRY_VERIFY_WITH_TIMEOUT(idle(page) && !errorShown(page, {u"episodeList"_s})
                                  && PageRig::visibleItem(page, u"episodeList"_s)->property("count").toInt() > 0,
                              15000);
+}
+
+// A request refused while the server is away waits out its pause before it
+// is sent again; the rig's way back home waits for it as for a request in
+// flight. Sent again seconds later, in the next row, it met that row's fault
+// (a second toast for one failure of the category page) or, asked signed in
+// and sent signed out, a 401 with the sign-in page over the home.
+void TstPageFailures::homeWaitsOutRetryPauses()
+{
+    signIn(true);
+    stopServer();
+    auto ended = std::make_shared<bool>(false);
+    AppZone::spawn(pageFailuresAskWithoutWaiting(u"/api/podcast-management/account/get-mine-info"_s, ended));
+    QVERIFY(m_rig.home());
+    QVERIFY(*ended);
 }
 
 QTEST_MAIN(TstPageFailures)

@@ -119,7 +119,9 @@ public:
         // The home's own requests end first where they can, so that a test's
         // log and its canned answers start after them; one the server holds
         // (a fault a test set up) does not keep the rig waiting for good.
-        if (QTest::qWaitFor([&] { return atHome() && PlainTransport::inFlightCount() == 0; }, 10000))
+        // Those waiting out their retry pause count too: sent again seconds
+        // later, they would meet the next step's faults and identity.
+        if (QTest::qWaitFor([&] { return atHome() && AppNet::instance().requestsUnderWay() == 0; }, 10000))
             return true;
         return QTest::qWaitFor(atHome, 5000);
     }
