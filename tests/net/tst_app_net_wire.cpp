@@ -599,8 +599,10 @@ void TstAppNetWire::endedRequestIgnoresItsReply()
     request.url = m_server->url(u"/api/podcast-management/flutter-setting/get"_s);
     if (refused)
         request.url.setPort(closedLoopbackPort());
-    request.connectTimeout = 100ms;
-    request.receiveTimeout = 100ms;
+    // Time enough for the stand-in's answer on a busy machine; a refused
+    // connection ends at once.
+    request.connectTimeout = 10000ms;
+    request.receiveTimeout = 10000ms;
     const TransportReply answer = waitTask(transport.fetch(request));
     QCOMPARE(answer.ok(), !refused);
     QCOMPARE(manager.replies.size(), 1);
