@@ -19,5 +19,6 @@ inline constexpr int kDefaultWaitMs = slowBuildMs(5000) * 2;
 #undef QTRY_VERIFY2
 #undef QTRY_COMPARE
 #define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, heyin::slowbuild::kDefaultWaitMs)
-#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, heyin::slowbuild::kDefaultWaitMs)
+#define QTRY_VERIFY2(expr, messageExpression) \
+    QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, heyin::slowbuild::kDefaultWaitMs)
 #define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, heyin::slowbuild::kDefaultWaitMs)
