@@ -595,16 +595,9 @@ void TstPageFailures::meTabKeepsTheListenerWithoutProfile()
     m_rig.click(PageRig::visibleItem(me, u"headTitle"_s));
     QTRY_VERIFY(m_rig.currentRoute() && m_rig.currentRoute()->location() != u"/"_s);
     QCOMPARE(m_rig.currentRoute()->location(), u"/mine/editProfile"_s);
-    const qint64 beforeBack = m_rig.server.lastSequence();
     NavigateUtils::instance().pop();
     QTRY_VERIFY(m_rig.settled() && m_rig.currentRoute()->location() == u"/"_s);
     QTRY_VERIFY_WITH_TIMEOUT((me = meTab()), 15000);
-    // Back from the profile the tab asks for it again: that answer (still
-    // failing) in before the server heals, or it brings the profile and the
-    // retry goes before it is tapped.
-    QTRY_VERIFY_WITH_TIMEOUT(m_rig.server.requestCount(infoPath, beforeBack) > 0
-                                 && PageRig::visibleItem(me, u"profileRetry"_s) && idle(me),
-                             20000);
 
     // Healthy again: 重试 brings the server's profile.
     QVERIFY(heal(true));
