@@ -462,7 +462,7 @@ bool WindowKeys::scrollByKey(int key)
     return true;
 }
 
-void WindowKeys::keepFocusFromClick(const QPointF &windowPos)
+HEYIN_ITEM_WALK void WindowKeys::keepFocusFromClick(const QPointF &windowPos)
 {
     // A click beside the text field that holds the focus takes the focus out
     // of it, as on any desktop: else the field keeps it under every click on

@@ -136,6 +136,17 @@ void TstAppBinary::windowMapsWithItsContent()
     env.remove(QStringLiteral("QT_QUICK_BACKEND"));
     if (!backend.isEmpty())
         env.insert(QStringLiteral("QT_QUICK_BACKEND"), backend);
+#if defined(__SANITIZE_ADDRESS__)
+    // The software GL driver (llvmpipe) compiles its shaders with LLVM, which
+    // registers their unwind tables with libgcc; libgcc then allocates while
+    // it holds its unwinder's lock, and AddressSanitizer's slow unwinder
+    // (./dev sanitize's default, for whole leak stacks) takes that lock again
+    // for the allocation: the app hangs in its first frame. This start keeps
+    // the fast unwinder.
+    if (backend.isEmpty())
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":fast_unwind_on_malloc=1"));
+#endif
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("QSG_INFO"), QStringLiteral("1"));
     env.insert(QStringLiteral("HEYIN_STARTUP_TRACE"), QStringLiteral("1"));

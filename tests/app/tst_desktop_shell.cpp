@@ -6,6 +6,7 @@
 // opens where and as large as it was when last closed.
 #include "support/AppSignIn.h"
 #include "support/PageRig.h"
+#include "support/SlowBuild.h"
 
 #include "app/WindowGeometry.h"
 #include "db/PrefKeys.h"
@@ -244,12 +245,14 @@ void TstDesktopShell::scrollBars()
     QVERIFY(bar->height() >= list->height() - 1);
     // The page's data in first: a header that grows keeps an unscrolled
     // list at its top.
-    QVERIFY(QTest::qWaitFor([] { return PlainTransport::inFlightCount() == 0; }, 10000));
+    QVERIFY(QTest::qWaitFor([] { return PlainTransport::inFlightCount() == 0; }, slowBuildMs(10000)));
     const double start = bar->property("position").toDouble();
-    QVERIFY(QTest::qWaitFor([&] {
-        m_rig.wheel(list, -120);
-        return bar->property("position").toDouble() > start;
-    }));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            m_rig.wheel(list, -120);
+            return bar->property("position").toDouble() > start;
+        },
+        slowBuildMs(5000)));
 }
 
 // The category grid at a size where all its first page fits: it asks for the

@@ -2,6 +2,7 @@
 
 #include "nav/Navigator.h"
 #include "support/FailOnWarnings.h"
+#include "support/SlowBuild.h"
 #include "support/TextSelection.h"
 #include "ui/SnackBarHost.h"
 #include "vm/common/CarmeGalleryViewModel.h"
@@ -113,7 +114,7 @@ private:
         auto *vm = page ? PageRig::child<FeedChatViewModel>(page) : nullptr;
         // The list fills once the whole thread is in.
         QQuickItem *list = page ? PageRig::child<QQuickItem>(page, u"chatList"_s) : nullptr;
-        if (!vm || !list || !QTest::qWaitFor([&] { return list->property("count").toInt() > 0; }, 10000))
+        if (!vm || !list || !QTest::qWaitFor([&] { return list->property("count").toInt() > 0; }, slowBuildMs(10000)))
             return nullptr;
         return vm;
     }
@@ -572,7 +573,9 @@ void TstFeedChat::pageClosedDuringUpload()
     }
     const auto usualExit = qScopeGuard([&] { stack->setProperty("popExit", popExit); });
     vm->setPendingPicture(writePicture(m_pictures.path(), u"late.png"_s, Qt::blue));
-    QVERIFY(m_rig.server.delayNext(u"POST"_s, kUploadPath, 400));
+    // Held long enough that the page is left before the answer, also where
+    // the stand-in's log is read slowly (the sanitizer build).
+    QVERIFY(m_rig.server.delayNext(u"POST"_s, kUploadPath, slowBuildMs(400)));
     const qint64 since = m_rig.server.lastSequence();
     vm->sendPicture();
     QTRY_COMPARE(requestsTo(m_rig.server, kUploadPath, since).size(), 1);
