@@ -17,10 +17,12 @@
 #include "base/GlobalLoader.h"
 #include "db/PrefKeys.h"
 #include "db/UserData.h"
+#include "net/AppNet.h"
 #include "nav/AppRouter.h"
 #include "nav/Navigator.h"
 #include "service/share/DesktopShareSheet.h"
 
+#include <QElapsedTimer>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QScopeGuard>
@@ -273,7 +275,17 @@ QQuickItem *TstKeyboardReach::openAtTop(const QString &location, const QVariant 
     } else {
         page = m_rig.open(location, argument);
     }
-    if (!page || !QTest::qWaitFor([] { return PlainTransport::inFlightCount() == 0; }, 10000))
+    // A page's requests can follow one another (the video page asks for the
+    // programme's subscription once the episode came): the walks start once
+    // none has been under way for half a second, so no control comes late.
+    QElapsedTimer calm;
+    calm.start();
+    const auto quiet = [&calm] {
+        if (AppNet::instance().requestsUnderWay() != 0)
+            calm.restart();
+        return calm.elapsed() >= 500;
+    };
+    if (!page || !QTest::qWaitFor(quiet, 15000))
         return nullptr;
     if (!QTest::qWaitFor([] { return !GlobalLoader::instance().isShowing(); }, 10000) || !m_rig.parkMouse())
         return nullptr;

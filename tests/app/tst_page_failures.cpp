@@ -612,11 +612,16 @@ void TstPageFailures::meTabKeepsTheListenerWithoutProfile()
     NavigateUtils::instance().pop();
     QTRY_VERIFY(m_rig.settled() && m_rig.currentRoute()->location() == u"/"_s);
     QTRY_VERIFY_WITH_TIMEOUT((me = meTab()), 15000);
+    // Back on the tab, it asks for the profile again: that request has
+    // failed too before the server heals, or it would bring the profile.
+    QTRY_VERIFY_WITH_TIMEOUT(PageRig::visibleItem(me, u"profileRetry"_s) && idle(me), 20000);
 
     // Healthy again: 重试 brings the server's profile.
     QVERIFY(heal(true));
     const qint64 since = m_rig.server.lastSequence();
-    m_rig.click(PageRig::visibleItem(me, u"profileRetry"_s));
+    QQuickItem *retry = PageRig::visibleItem(me, u"profileRetry"_s);
+    QVERIFY(retry);
+    m_rig.click(retry);
     QTRY_VERIFY(m_rig.server.requestCount(infoPath, since) > 0);
     QTRY_VERIFY_WITH_TIMEOUT(!PageRig::visibleItem(me, u"profileRetry"_s) && idle(me), 15000);
     QVERIFY(text(u"headSubtitle"_s) != u"资料加载失败"_s);
