@@ -15,6 +15,7 @@
 #include "vm/common/PageLayout.h"
 #include "vm/common/PagedListModel.h"
 
+#include <QElapsedTimer>
 #include <QScreen>
 
 using namespace Qt::StringLiterals;
@@ -245,7 +246,17 @@ void TstDesktopShell::scrollBars()
     QVERIFY(bar->height() >= list->height() - 1);
     // The page's data in first: a header that grows keeps an unscrolled
     // list at its top.
-    QVERIFY(QTest::qWaitFor([] { return PlainTransport::inFlightCount() == 0; }, slowBuildMs(10000)));
+    // The album page asks for its episodes twice, one request after the
+    // other: the list is read once none has been under way for half a second.
+    QElapsedTimer calm;
+    calm.start();
+    QVERIFY(QTest::qWaitFor(
+        [&calm] {
+            if (AppNet::instance().requestsUnderWay() != 0)
+                calm.restart();
+            return calm.elapsed() >= 500;
+        },
+        slowBuildMs(10000)));
     const double start = bar->property("position").toDouble();
     QVERIFY(QTest::qWaitFor(
         [&] {
