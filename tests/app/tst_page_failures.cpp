@@ -803,6 +803,20 @@ void TstPageFailures::signInAfterA401LoadsThePageAgain()
     m_rig.typeInto(PageRig::visibleItem(login, u"passwordField"_s), StandinServer::demoPassword());
     const qint64 since = m_rig.server.lastSequence();
     m_rig.click(PageRig::visibleItem(login, u"loginButton"_s));
+    // The sign-in is the stand-in's slowest answer (it derives the password's
+    // key and stores a session): against the sanitized stand-in on a busy
+    // machine it came after the 15 s the page gets below. The page comes back
+    // with the answer.
+    const auto signInAnswered = [&] {
+        for (const QJsonValue &entry : m_rig.server.requests(since)) {
+            const QJsonObject request = entry.toObject();
+            if (request.value(u"path"_s).toString() == u"/api/podcast-management/account/login-by-name"_s
+                && request.value(u"status"_s).toInt() != 0)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(signInAnswered(), slowBuildMs(30000));
     QTRY_VERIFY_WITH_TIMEOUT(m_rig.currentRoute() && m_rig.currentRoute()->location() == u"/mine/collect"_s, 15000);
     QQuickItem *page = m_rig.currentPage();
     QTRY_VERIFY(m_rig.server.requestCount(path, since) > 0);

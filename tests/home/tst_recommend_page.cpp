@@ -145,6 +145,8 @@ private:
     QQuickWindow *window() const { return qobject_cast<QQuickWindow *>(m_root.get()); }
     QQuickItem *page() const { return m_root->property("page").value<QQuickItem *>(); }
     void open(bool waitForLoad = true);
+    // The first load has ended: the tabs are there, nothing is loading.
+    bool loaded() const;
     void click(QQuickItem *item);
     void checkWarnings();
     int requestsTo(const QString &name, qint64 since);
@@ -192,6 +194,7 @@ void TstRecommendPage::init()
 
 void TstRecommendPage::cleanup()
 {
+    m_wire->release();
     checkWarnings();
     m_root.reset();
     m_vm.reset();
@@ -214,7 +217,12 @@ void TstRecommendPage::open(bool waitForLoad)
     QVERIFY(QTest::qWaitForWindowExposed(window()));
     NavigateUtils::instance().navigator()->start();
     if (waitForLoad)
-        QTRY_VERIFY(!m_vm->isInitialLoading() && !m_vm->isTagLoading() && !m_vm->topTabList().isEmpty());
+        QTRY_VERIFY(loaded());
+}
+
+bool TstRecommendPage::loaded() const
+{
+    return !m_vm->isInitialLoading() && !m_vm->isTagLoading() && !m_vm->topTabList().isEmpty();
 }
 
 void TstRecommendPage::click(QQuickItem *item)
@@ -633,11 +641,23 @@ void TstRecommendPage::chipKeepsThePagePut()
 
 void TstRecommendPage::errorLayerBlocks()
 {
-    // A late, malformed answer for today's episodes: the last step to end sets the error.
-    const QJsonObject late{{u"method"_s, u"GET"_s}, {u"path"_s, QString(kRecommendStem + u"get-today-episodes"_s)}, {u"status"_s, 200},
-                           {u"body"_s, u"{\"items\":[{\"id\":5}]}"_s}, {u"delayMs"_s, 600}};
-    QCOMPARE(m_server->send("POST", u"/_standin/canned"_s, QJsonDocument(late).toJson()).status, 200);
-    open();
+    // The closed page of the case before may still wait for answers: one of
+    // them would take the canned answer or be held in place of this page's.
+    QTRY_COMPARE(AppNet::instance().requestsUnderWay(), 0);
+    // A malformed answer for today's episodes that comes last: the last step
+    // to end sets the error. It is held until every other request of the
+    // first load has its answer (the banners after the tabs too); a fixed
+    // delay was outrun by the banners on a busy machine, which then cleared
+    // the error.
+    const QString todayPath = kRecommendStem + u"get-today-episodes"_s;
+    const QJsonObject malformed{{u"method"_s, u"GET"_s}, {u"path"_s, todayPath}, {u"status"_s, 200},
+                                {u"body"_s, u"{\"items\":[{\"id\":5}]}"_s}};
+    QCOMPARE(m_server->send("POST", u"/_standin/canned"_s, QJsonDocument(malformed).toJson()).status, 200);
+    m_wire->hold(todayPath);
+    open(false);
+    QTRY_VERIFY(m_wire->heldCount() == 1 && AppNet::instance().requestsUnderWay() == 1);
+    m_wire->release();
+    QTRY_VERIFY(loaded());
     QCOMPARE(m_vm->errorMsg(), u"加载每日推荐数据失败，请重试"_s);
     QQuickItem *layer = namedItems(page(), u"errorLayer"_s).first();
     QVERIFY(layer->isVisible());

@@ -7,7 +7,11 @@
 
 #include <QCoro/QCoroTask>
 #include <QTcpServer>
+#include <QTimer>
+#include <coroutine>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // Connectivity double: the test decides whether a network is there.
 class FakeConnectivity : public ConnectivityProvider
@@ -22,7 +26,9 @@ public:
     }
 };
 
-// Passes requests to the real plain transport and counts them.
+// Passes requests to the real plain transport and counts them. The answers
+// to one path can be held back once they have arrived, for a test that needs
+// them to come last, whatever the speed of the machine.
 class CountingTransport : public Transport
 {
 public:
@@ -32,13 +38,37 @@ public:
     QCoro::Task<TransportReply> fetch(TransportRequest request) override
     {
         ++started;
+        const bool held = !m_heldPath.isEmpty() && request.url.path() == m_heldPath;
         TransportReply reply = co_await m_inner.fetch(std::move(request));
+        if (held)
+            co_await Held{*this};
         ++finished;
         co_return reply;
     }
+    // Answers to `path` (as the URL's path) wait from now on until release().
+    void hold(const QString &path) { m_heldPath = path; }
+    // Answers arrived and waiting.
+    int heldCount() const { return int(m_held.size()); }
+    // The waiting answers go on, each on its own turn of the event loop, as
+    // answers do; later ones are no longer held.
+    void release()
+    {
+        m_heldPath.clear();
+        for (const std::coroutine_handle<> waiter : std::exchange(m_held, {}))
+            QTimer::singleShot(0, [waiter] { waiter.resume(); });
+    }
 
 private:
+    struct Held
+    {
+        CountingTransport &wire;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiter) { wire.m_held.push_back(waiter); }
+        void await_resume() const noexcept {}
+    };
     PlainTransport &m_inner;
+    QString m_heldPath;
+    std::vector<std::coroutine_handle<>> m_held;
 };
 
 // Keeps every request it passes on to the real plain transport.

@@ -466,9 +466,16 @@ void TstAppNetWire::redirectsStayOnTheOrigin()
     QTRY_VERIFY_WITH_TIMEOUT(r->done(), 10000);
 
     const QJsonArray here = m_server->requests(since);
+    // What reached the origin, for a failure to name it.
+    QStringList heard;
+    for (const QJsonValue &entry : here) {
+        const QJsonObject request = entry.toObject();
+        heard << request.value(u"path"_s).toString() + u" -> "_s
+                     + QString::number(request.value(u"status"_s).toInt());
+    }
     if (sameOrigin) {
         QVERIFY(r->value->ok());
-        QCOMPARE(here.size(), 2);
+        QVERIFY2(here.size() == 2, qPrintable(heard.join(u", "_s)));
         QCOMPARE(here.at(1).toObject().value(u"path"_s).toString(), to);
         QCOMPARE(here.at(1).toObject().value(u"authorization"_s).toString(), u"bearer(valid)"_s);
         QCOMPARE(toasts.size(), 0);
@@ -476,7 +483,7 @@ void TstAppNetWire::redirectsStayOnTheOrigin()
         QVERIFY(!r->value->ok());
         QCOMPARE(int(r->value->error().kind), int(NetErrorKind::BadResponse));
         QCOMPARE(r->value->error().statusCode, status);
-        QCOMPARE(here.size(), 1);
+        QVERIFY2(here.size() == 1, qPrintable(heard.join(u", "_s)));
         QVERIFY(log.containsPart(u"NETWORK: refused a redirect to another origin: "_s + other.baseUrl().toString()));
         QCOMPARE(toasts.size(), 1);
     }

@@ -79,6 +79,10 @@ private Q_SLOTS:
 private:
     AudioPlayerService *makeService();
     QJsonArray requestsTo(qint64 since, const QString &method, const QString &path);
+    // The reports after `since` that the server has read whole. It logs a
+    // request as soon as its head has come and adds the body and the status
+    // once it has read the rest: a report still on its way has an empty body.
+    QJsonArray reportsRead(qint64 since);
 
     std::unique_ptr<TempAppDirs> m_dirs;
     StandinServer m_server;
@@ -132,6 +136,16 @@ QJsonArray TstAudioRestore::requestsTo(qint64 since, const QString &method, cons
             matching.append(object);
     }
     return matching;
+}
+
+QJsonArray TstAudioRestore::reportsRead(qint64 since)
+{
+    QJsonArray read;
+    for (const QJsonValue &report : requestsTo(since, u"POST"_s, kReportPath)) {
+        if (report.toObject().value(u"status"_s).toInt() != 0)
+            read.append(report);
+    }
+    return read;
 }
 
 void TstAudioRestore::restore_data()
@@ -271,7 +285,7 @@ void TstAudioRestore::pauseAfterRestoreReportsOnce()
     QTRY_VERIFY(m_player->playing());
     m_player->setPosition(25'400);
     run(service->pause());
-    QTRY_COMPARE(requestsTo(since, u"POST"_s, kReportPath).size(), 1);
+    QTRY_COMPARE(reportsRead(since).size(), 1);
     // The first play resumes at the saved second: no 0-second start record
     // overwrites it; the pause reports the whole seconds heard.
     const QJsonArray posts = requestsTo(since, u"POST"_s, kReportPath);
@@ -300,6 +314,8 @@ void TstAudioRestore::restoreWhilePlayingReportsFirst()
     const qint64 since = m_server.lastSequence();
     run(service->restoreFromServerPlayHistory());
 
+    // The restore does not wait for the server to take its report.
+    QTRY_COMPARE(reportsRead(since).size(), 1);
     const QJsonArray posts = requestsTo(since, u"POST"_s, kReportPath);
     QCOMPARE(posts.size(), 1);
     QCOMPARE(bodyOf(posts.first()),
@@ -399,8 +415,8 @@ void TstAudioRestore::switchAfterRestoreSendsStartRecord()
     const MediaItem other = seededItem(u"episode/1/2"_s);
     run(service->playMediaItemWithCurrentDuration(other, 0));
     QTRY_VERIFY(m_player->playing());
-    QTRY_COMPARE(requestsTo(since, u"POST"_s, kReportPath).size(), 1);
-    QCOMPARE(bodyOf(requestsTo(since, u"POST"_s, kReportPath).first()),
+    QTRY_COMPARE(reportsRead(since).size(), 1);
+    QCOMPARE(bodyOf(reportsRead(since).first()),
              (QJsonObject{{u"episodeId"_s, episodeIdOf(other)}, {u"currentDuration"_s, 0}}));
 }
 
@@ -432,8 +448,8 @@ void TstAudioRestore::stopAfterCurrentThenNextItemReports()
     QTRY_VERIFY(!AudioPlayerService::isUpdate);
     m_player->setPosition(12'300);
     run(service->pause());
-    QTRY_COMPARE(requestsTo(since, u"POST"_s, kReportPath).size(), 2);
-    const QJsonArray posts = requestsTo(since, u"POST"_s, kReportPath);
+    QTRY_COMPARE(reportsRead(since).size(), 2);
+    const QJsonArray posts = reportsRead(since);
     QCOMPARE(bodyOf(posts.at(0)), (QJsonObject{{u"episodeId"_s, episodeIdOf(items.at(1))}, {u"currentDuration"_s, 0}}));
     QCOMPARE(bodyOf(posts.at(1)), (QJsonObject{{u"episodeId"_s, episodeIdOf(items.at(1))}, {u"currentDuration"_s, 12}}));
 }
