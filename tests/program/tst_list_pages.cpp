@@ -312,20 +312,26 @@ void TstListPages::scrollBarToTheEnd()
     QVERIFY(handle);
 
     // The next page comes slowly: the hand holds the handle at the bottom meanwhile.
-    QVERIFY(m_rig.server.delayNext(u"GET"_s, path, 1500));
+    QVERIFY(m_rig.server.delayNext(u"GET"_s, path, slowBuildMs(3000)));
     QQuickWindow *window = m_rig.window();
     const QPoint grip = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
     const QPoint bottom = bar->mapToScene(QPointF(bar->width() / 2, bar->height() - 1)).toPoint();
     QTest::mouseMove(window, grip);
     QTest::mousePress(window, Qt::LeftButton, {}, grip);
     QVERIFY(bar->property("pressed").toBool());
-    for (int y = grip.y(); y < bottom.y(); y += 10)
+    // Once the list has asked for the next page (a few rows before its end)
+    // the hand goes the rest of the way at once: what it does from there on
+    // falls within the answer's delay, however slowly the drag went (a drag
+    // step through the rows took seconds in the sanitized build on a busy
+    // machine, and the page came in before the hand had stopped).
+    for (int y = grip.y(); y < bottom.y() && skipsTo(path, before).size() == resting.size(); y += 10)
         QTest::mouseMove(window, QPoint(grip.x(), y), 16);
     QTest::mouseMove(window, bottom, 16);
     QTRY_COMPARE(skipsTo(path, before), expected);
     for (int turn = 0; turn < 10; ++turn)
         QTest::mouseMove(window, bottom + QPoint(0, turn % 2), 20);
-    QTRY_VERIFY_WITH_TIMEOUT(view->property("count").toInt() > firstCount, 10000);
+    QVERIFY2(view->property("count").toInt() == firstCount, "the next page came in before the hand had stopped");
+    QTRY_VERIFY_WITH_TIMEOUT(view->property("count").toInt() > firstCount, slowBuildMs(10000));
     QCOMPARE(skipsTo(path, before), expected);
     // Let go only now: with the page in, the bottom of the bar is the end of
     // a longer list, which may rightly ask for the page after.
