@@ -193,13 +193,20 @@ bool TstListPages::openAtRest(const QString &location, const QString &shape, con
             return false;
         m_rig.click(visibleNamed(tab));
     }
+    // At rest for half a second: a list that shows its end once its page is
+    // in asks for the next one a moment later, and that page would come in
+    // the middle of the row.
+    QElapsedTimer calm;
+    calm.start();
     const bool resting = QTest::qWaitFor([&] {
         out.view = PageRig::child<QQuickItem>(out.page, list);
-        if (!out.view || !out.view->isVisible() || out.view->property("count").toInt() == 0)
-            return false;
         const QStringList skips = skipsTo(path, before);
-        return !skips.isEmpty() && out.view->property("count").toInt() == pageSize * skips.size();
-    }, 10000);
+        if (!out.view || !out.view->isVisible() || out.view->property("count").toInt() == 0 || skips.isEmpty()
+            || out.view->property("count").toInt() != pageSize * skips.size()
+            || AppNet::instance().requestsUnderWay() != 0)
+            calm.restart();
+        return calm.elapsed() >= 500;
+    }, slowBuildMs(10000));
     if (!resting)
         return false;
     out.count = out.view->property("count").toInt();
@@ -311,8 +318,11 @@ void TstListPages::scrollBarToTheEnd()
     auto *handle = bar->property("contentItem").value<QQuickItem *>();
     QVERIFY(handle);
 
-    // The next page comes slowly: the hand holds the handle at the bottom meanwhile.
-    QVERIFY(m_rig.server.delayNext(u"GET"_s, path, slowBuildMs(3000)));
+    // The next page comes slowly: the hand holds the handle at the bottom
+    // meanwhile. The delay is for that page's request alone: another request
+    // to the same path took it once, and the page came at once.
+    QVERIFY(m_rig.server.delayNext(u"GET"_s, path, slowBuildMs(3000), 1,
+                                   {{u"SkipCount"_s, expected.constLast().toInt()}}));
     QQuickWindow *window = m_rig.window();
     const QPoint grip = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
     const QPoint bottom = bar->mapToScene(QPointF(bar->width() / 2, bar->height() - 1)).toPoint();
