@@ -193,9 +193,9 @@ bool TstListPages::openAtRest(const QString &location, const QString &shape, con
             return false;
         m_rig.click(visibleNamed(tab));
     }
-    // At rest for half a second: a list that shows its end once its page is
-    // in asks for the next one a moment later, and that page would come in
-    // the middle of the row.
+    // At rest for a second (three in the sanitized build): a list that shows
+    // its end once its page is in asks for the next one a moment later, and
+    // that page would come in the middle of the row.
     QElapsedTimer calm;
     calm.start();
     const bool resting = QTest::qWaitFor([&] {
@@ -205,7 +205,7 @@ bool TstListPages::openAtRest(const QString &location, const QString &shape, con
             || out.view->property("count").toInt() != pageSize * skips.size()
             || AppNet::instance().requestsUnderWay() != 0)
             calm.restart();
-        return calm.elapsed() >= 500;
+        return calm.elapsed() >= slowBuildMs(1000);
     }, slowBuildMs(10000));
     if (!resting)
         return false;
@@ -321,7 +321,7 @@ void TstListPages::scrollBarToTheEnd()
     // The next page comes slowly: the hand holds the handle at the bottom
     // meanwhile. The delay is for that page's request alone: another request
     // to the same path took it once, and the page came at once.
-    QVERIFY(m_rig.server.delayNext(u"GET"_s, path, slowBuildMs(3000), 1,
+    QVERIFY(m_rig.server.delayNext(u"GET"_s, path, slowBuildMs(5000), 1,
                                    {{u"SkipCount"_s, expected.constLast().toInt()}}));
     QQuickWindow *window = m_rig.window();
     const QPoint grip = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
@@ -338,7 +338,9 @@ void TstListPages::scrollBarToTheEnd()
         QTest::mouseMove(window, QPoint(grip.x(), y), 16);
     QTest::mouseMove(window, bottom, 16);
     QTRY_COMPARE(skipsTo(path, before), expected);
-    for (int turn = 0; turn < 10; ++turn)
+    // A few moves of the held hand: under the sanitizers the page came in
+    // while ten were still being made, three times as long delayed.
+    for (int turn = 0; turn < 4; ++turn)
         QTest::mouseMove(window, bottom + QPoint(0, turn % 2), 20);
     QVERIFY2(view->property("count").toInt() == firstCount, "the next page came in before the hand had stopped");
     QTRY_VERIFY_WITH_TIMEOUT(view->property("count").toInt() > firstCount, slowBuildMs(10000));
