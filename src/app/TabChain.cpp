@@ -1,6 +1,7 @@
 #include "app/TabChain.h"
 
 #include <QEventPoint>
+#include <QHash>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QQuickWindow>
@@ -169,18 +170,54 @@ HEYIN_ITEM_WALK bool inSight(const QQuickItem *item)
     return true;
 }
 
-void collect(QQuickItem *item, QList<QQuickItem *> &out, const QQuickItem *keep = nullptr);
+// What one walk through the tree has worked out, read again as it goes: the
+// reading order of an item's children hangs on where the first stop under
+// each of them lies, and that was worked out again from the whole subtree at
+// every level above it (a Tab on the wide home took 80 ms; bench_tab_walk).
+// The tree stands still during one walk.
+struct Walk
+{
+    QHash<const QQuickItem *, QQuickItem *> firstStops; // null: none under it
+    QHash<const QQuickItem *, QList<QQuickItem *>> orders;
+};
+
+HEYIN_ITEM_WALK bool walkedInto(const QQuickItem *item)
+{
+    // Popups are layers of their own (WindowKeys walks the top one alone).
+    return item->isVisible() && item->opacity() > 0.01 && !item->inherits("QQuickOverlay");
+}
+
+QList<QQuickItem *> readingOrder(QQuickItem *item, Walk &walk);
+
+// The first stop under item (item itself included) in the walk's order.
+HEYIN_ITEM_WALK QQuickItem *firstStopUnder(QQuickItem *item, Walk &walk)
+{
+    if (const auto known = walk.firstStops.constFind(item); known != walk.firstStops.constEnd())
+        return *known;
+    QQuickItem *first = nullptr;
+    if (walkedInto(item)) {
+        if (TabChain::isStop(item) && inSight(item)) {
+            first = item;
+        } else {
+            const QList<QQuickItem *> children = readingOrder(item, walk);
+            for (QQuickItem *child : children) {
+                if ((first = firstStopUnder(child, walk)))
+                    break;
+            }
+        }
+    }
+    walk.firstStops.insert(item, first);
+    return first;
+}
 
 // Where the first stop under item lies in item's parent with every view on
 // the way scrolled to its start, so the order does not change as the
 // listener scrolls; empty when it has none.
-HEYIN_ITEM_WALK QRectF firstStopBox(QQuickItem *item)
+HEYIN_ITEM_WALK QRectF firstStopBox(QQuickItem *item, Walk &walk)
 {
-    QList<QQuickItem *> stops;
-    collect(item, stops);
-    if (stops.isEmpty())
+    const QQuickItem *first = firstStopUnder(item, walk);
+    if (!first)
         return {};
-    const QQuickItem *first = stops.constFirst();
     QRectF box = first->mapRectToItem(item, QRectF(0, 0, first->width(), first->height()));
     for (const QQuickItem *view = first->parentItem(); view; view = view->parentItem()) {
         if (view->inherits("QQuickFlickable"))
@@ -196,7 +233,7 @@ HEYIN_ITEM_WALK QRectF firstStopBox(QQuickItem *item)
 // above it in the same column, comes first; of two drawn over each other (a
 // bar over the top of a list) the one whose first control shows first; the
 // others keep their order.
-HEYIN_ITEM_WALK void sortSiblings(QList<QQuickItem *> &children)
+HEYIN_ITEM_WALK void sortSiblings(QList<QQuickItem *> &children, Walk &walk)
 {
     QList<QRectF> boxes;
     for (const QQuickItem *child : std::as_const(children))
@@ -205,7 +242,7 @@ HEYIN_ITEM_WALK void sortSiblings(QList<QQuickItem *> &children)
     const auto firstStop = [&](QQuickItem *child) {
         auto found = firstStops.find(child);
         if (found == firstStops.end())
-            found = firstStops.insert(child, firstStopBox(child));
+            found = firstStops.insert(child, firstStopBox(child, walk));
         return *found;
     };
     const auto before = [&](qsizetype a, qsizetype b) {
@@ -229,8 +266,10 @@ HEYIN_ITEM_WALK void sortSiblings(QList<QQuickItem *> &children)
     }
 }
 
-HEYIN_ITEM_WALK QList<QQuickItem *> readingOrder(QQuickItem *item)
+HEYIN_ITEM_WALK QList<QQuickItem *> readingOrder(QQuickItem *item, Walk &walk)
 {
+    if (const auto known = walk.orders.constFind(item); known != walk.orders.constEnd())
+        return *known;
     QList<QQuickItem *> children = item->childItems();
     if (QQuickItem *view = item->parentItem(); isFlickableContent(item)) {
         // A view's rows by their place in it, not by when it built them.
@@ -239,24 +278,24 @@ HEYIN_ITEM_WALK QList<QQuickItem *> readingOrder(QQuickItem *item)
             return across ? std::pair(a->x(), a->y()) < std::pair(b->x(), b->y())
                           : std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
         });
-        return children;
+    } else {
+        sortSiblings(children, walk);
     }
-    sortSiblings(children);
+    walk.orders.insert(item, children);
     return children;
 }
 
 // The stops under item in reading order; `keep` counts even out of sight
 // (the one the walk goes on from, its page slid away under it).
-HEYIN_ITEM_WALK void collect(QQuickItem *item, QList<QQuickItem *> &out, const QQuickItem *keep)
+HEYIN_ITEM_WALK void collect(QQuickItem *item, QList<QQuickItem *> &out, const QQuickItem *keep, Walk &walk)
 {
-    // Popups are layers of their own (WindowKeys walks the top one alone).
-    if (!item->isVisible() || item->opacity() <= 0.01 || item->inherits("QQuickOverlay"))
+    if (!walkedInto(item))
         return;
     if (TabChain::isStop(item) && (item == keep || inSight(item)))
         out << item;
-    const QList<QQuickItem *> children = readingOrder(item);
+    const QList<QQuickItem *> children = readingOrder(item, walk);
     for (QQuickItem *child : children)
-        collect(child, out, keep);
+        collect(child, out, keep, walk);
 }
 
 // Builds the list's row at index where it is not built yet, bringing it into
@@ -311,8 +350,9 @@ HEYIN_ITEM_WALK bool isStop(const QQuickItem *item)
 QList<QQuickItem *> stops(QQuickItem *root)
 {
     QList<QQuickItem *> out;
+    Walk walk;
     if (root)
-        collect(root, out);
+        collect(root, out, nullptr, walk);
     return out;
 }
 
@@ -326,8 +366,9 @@ HEYIN_ITEM_WALK QQuickItem *next(QQuickItem *root, QQuickItem *from, bool forwar
         at = at->parentItem();
     const auto chainFrom = [root, &at] {
         QList<QQuickItem *> out;
+        Walk walk;
         if (root)
-            collect(root, out, at);
+            collect(root, out, at, walk);
         return out;
     };
     QList<QQuickItem *> chain = chainFrom();

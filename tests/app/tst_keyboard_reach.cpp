@@ -270,7 +270,7 @@ QQuickItem *TstKeyboardReach::openAtTop(const QString &location, const QVariant 
             return nullptr;
         m_rig.click(tab);
         page = m_rig.currentPage()->findChild<QQuickItem *>(u"slot"_s + QString::number(slot));
-        if (!page || !QTest::qWaitFor([page] { return page->isVisible(); }))
+        if (!page || !QTest::qWaitFor([page] { return page->isVisible(); }, slowBuildMs(5000)))
             return nullptr;
     } else {
         page = m_rig.open(location, argument);
@@ -285,9 +285,10 @@ QQuickItem *TstKeyboardReach::openAtTop(const QString &location, const QVariant 
             calm.restart();
         return calm.elapsed() >= 500;
     };
-    if (!page || !QTest::qWaitFor(quiet, 15000))
+    if (!page || !QTest::qWaitFor(quiet, slowBuildMs(15000)))
         return nullptr;
-    if (!QTest::qWaitFor([] { return !GlobalLoader::instance().isShowing(); }, 10000) || !m_rig.parkMouse())
+    if (!QTest::qWaitFor([] { return !GlobalLoader::instance().isShowing(); }, slowBuildMs(10000))
+        || !m_rig.parkMouse())
         return nullptr;
     toTop();
     return page;
@@ -393,8 +394,15 @@ void TstKeyboardReach::tabVisitsEveryControl()
     QStringList walk;
     bool round = false;
     // A list that brings its next page as the walk reaches its end shows it
-    // before the next key, as to a listener who reads on.
-    const auto settle = [] { return QTest::qWaitFor([] { return PlainTransport::inFlightCount() == 0; }, 10000); };
+    // before the next key, as to a listener who reads on. The view asks for
+    // that page when it lays out the rows the walk scrolled in, as the window
+    // is drawn: the walk draws it before it looks (the timeline's next page,
+    // asked for after the look, came in after the walk had gone round and
+    // Shift+Tab met its rows).
+    const auto settle = [this] {
+        (void)window()->grabWindow();
+        return QTest::qWaitFor([] { return AppNet::instance().requestsUnderWay() == 0; }, slowBuildMs(10000));
+    };
     for (int tab = 0; tab < kMostTabs && !round; ++tab) {
         key(Qt::Key_Tab);
         QVERIFY(settle());
@@ -520,9 +528,9 @@ void TstKeyboardReach::enterDoesWhatAClickDoes()
         if (!QRectF(QPointF(0, 0), window()->size()).contains(centre))
             continue;
         m_rig.click(target);
-        QVERIFY(QTest::qWaitFor([] { return PlainTransport::inFlightCount() == 0; }, 10000));
+        QVERIFY(QTest::qWaitFor([] { return AppNet::instance().requestsUnderWay() == 0; }, slowBuildMs(10000)));
         QTest::qWait(0);
-        QVERIFY(QTest::qWaitFor([this] { return m_rig.settled(); }));
+        QVERIFY(QTest::qWaitFor([this] { return m_rig.settled(); }, slowBuildMs(5000)));
         const QStringList byClick = outcome();
         if (byClick == before)
             continue;
@@ -533,7 +541,7 @@ void TstKeyboardReach::enterDoesWhatAClickDoes()
         QVERIFY2(reached, qPrintable(candidate));
         QVERIFY(marked(reached));
         key(keyUsed);
-        QVERIFY(QTest::qWaitFor([] { return PlainTransport::inFlightCount() == 0; }, 10000));
+        QVERIFY(QTest::qWaitFor([] { return AppNet::instance().requestsUnderWay() == 0; }, slowBuildMs(10000)));
         QTRY_VERIFY(m_rig.settled());
         QTRY_COMPARE(outcome(), byClick);
         ++checked;
@@ -645,7 +653,7 @@ void TstKeyboardReach::keyboardOnlyJourney()
     const auto at = [this](const QString &location) {
         return QTest::qWaitFor([&] {
             return m_rig.settled() && m_rig.currentRoute() && m_rig.currentRoute()->location() == location;
-        });
+        }, slowBuildMs(5000));
     };
     const auto press = [this](QQuickItem *item, int which) {
         QVERIFY(marked(item));
@@ -732,7 +740,7 @@ void TstKeyboardReach::keyboardOnlyJourney()
                          || m_rig.currentRoute()->location().startsWith(u"/play/audio"_s)),
                  qPrintable(m_rig.currentRoute() ? m_rig.currentRoute()->location() : QString()));
     QTRY_VERIFY(m_rig.audio->service->currentMediaItem());
-    QVERIFY(QTest::qWaitFor([] { return !GlobalLoader::instance().isShowing(); }, 10000));
+    QVERIFY(QTest::qWaitFor([] { return !GlobalLoader::instance().isShowing(); }, slowBuildMs(10000)));
 
     // The speed: its button, the wheel one step down, 确定.
     const double speed = m_rig.audio->service->speed();

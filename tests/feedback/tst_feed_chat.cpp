@@ -79,6 +79,14 @@ QQuickItem *newestRow(QQuickItem *page)
     return newest;
 }
 
+// The text of the newest message's row; empty when it is a picture or not built.
+QString newestText(QQuickItem *page)
+{
+    QQuickItem *row = newestRow(page);
+    QQuickItem *text = row ? PageRig::child<QQuickItem>(row, u"messageText"_s) : nullptr;
+    return text ? text->property("text").toString() : QString();
+}
+
 } // namespace
 
 class TstFeedChat : public QObject
@@ -105,6 +113,7 @@ private Q_SLOTS:
     void pictureThatCannotBeCompressed();
     void pageClosedDuringUpload_data();
     void pageClosedDuringUpload();
+    void newestShowsAfterRowsOfOtherHeights();
     void grabs();
 
 private:
@@ -119,6 +128,25 @@ private:
         return vm;
     }
     Navigator *navigator() const { return NavigateUtils::instance().navigator(); }
+    // Five texts, a picture and a last text sent to the open thread, each
+    // once it is in the thread.
+    bool sendTextsAndPicture(FeedChatViewModel *vm, const QString &pictureName)
+    {
+        const auto sendText = [vm](const QString &text) {
+            const qsizetype sent = vm->messages().size();
+            vm->setInputText(text);
+            vm->send();
+            return QTest::qWaitFor([&] { return vm->messages().size() == sent + 1; }, slowBuildMs(5000));
+        };
+        for (int i = 1; i <= 5; ++i) {
+            if (!sendText(u"第%1次试了，还是卡"_s.arg(i)))
+                return false;
+        }
+        vm->setPendingPicture(writePicture(m_pictures.path(), pictureName, QColor(u"#F5B7B1"_s)));
+        auto picture = vm->replyPlatformFeedback(true);
+        waitTask(std::move(picture));
+        return sendText(u"谢谢，已经好了"_s);
+    }
     // A tap on the input bar's picture icon; the chooser once it has opened.
     QQuickItem *openChooser()
     {
@@ -303,12 +331,7 @@ void TstFeedChat::sendText()
     QCOMPARE(sent.size(), 1);
     QCOMPARE(bodyOf(sent.first()), (QJsonObject{{u"repliedCommentId"_s, head}, {u"text"_s, u"still slow"_s}}));
     // The list follows the thread to the new message, above the input bar.
-    const auto newestText = [this] {
-        QQuickItem *row = newestRow(m_rig.currentPage());
-        QQuickItem *text = row ? PageRig::child<QQuickItem>(row, u"messageText"_s) : nullptr;
-        return text ? text->property("text").toString() : QString();
-    };
-    QTRY_COMPARE(newestText(), u"still slow"_s);
+    QTRY_COMPARE(newestText(m_rig.currentPage()), u"still slow"_s);
     QTRY_VERIFY(inView(m_rig.currentPage(), newestRow(m_rig.currentPage())));
 }
 
@@ -593,17 +616,27 @@ void TstFeedChat::pageClosedDuringUpload()
     QCOMPARE(requestsTo(m_rig.server, kAppCommentPath, since).size(), 0);
 }
 
+// After a run of texts and a picture (rows of very different heights, most
+// of them far above the view, whose heights the view guesses) the text
+// sent last shows wholly above the input bar.
+void TstFeedChat::newestShowsAfterRowsOfOtherHeights()
+{
+    FeedChatViewModel *vm = openChat();
+    QVERIFY(vm);
+    for (const QString &picture : {u"newest-1.png"_s, u"newest-2.png"_s}) {
+        QVERIFY(sendTextsAndPicture(vm, picture));
+        QTRY_VERIFY2(inView(m_rig.currentPage(), newestRow(m_rig.currentPage())), qPrintable(picture));
+    }
+}
+
 void TstFeedChat::grabs()
 {
     FeedChatViewModel *vm = openChat();
     QVERIFY(vm);
-    vm->setPendingPicture(writePicture(m_pictures.path(), u"grab.png"_s, QColor(u"#F5B7B1"_s)));
-    auto send = vm->replyPlatformFeedback(true);
-    waitTask(std::move(send));
-    const qsizetype before = vm->messages().size();
-    vm->setInputText(u"谢谢，已经好了"_s);
-    vm->send();
-    QTRY_COMPARE(vm->messages().size(), before + 1);
+    // A thread taller than the wide window, whatever the rows before sent
+    // to it: the seeded three messages fit there, and the wheel further up
+    // had nothing to move.
+    QVERIFY(sendTextsAndPicture(vm, u"grab.png"_s));
     QTRY_VERIFY(!GlobalLoader::instance().isShowing());
     ToastHost::instance().dismiss();
     QTRY_VERIFY_WITH_TIMEOUT(!PageRig::visibleItems(m_rig.currentPage(), u"messagePicture"_s).isEmpty(), 5000);

@@ -518,9 +518,12 @@ void TstPictureChooser::fileDialogScrollsWithTheWheel()
     auto *content = dialog->property("contentItem").value<QQuickItem *>();
     QQuickItem *dialogItem = content ? content->parentItem() : nullptr; // the popup's own item
     QVERIFY(dialogItem);
+    // (The home's banner carousel turns by itself: under the sanitizers the
+    // row outlasted its turn, 360 px sideways.)
     QList<QPair<QPointer<QQuickItem>, QPointF>> under;
     for (QQuickItem *item : m_rig.window()->findChildren<QQuickItem *>()) {
-        if (item->inherits("QQuickFlickable") && !dialogItem->isAncestorOf(item))
+        if (item->inherits("QQuickFlickable") && !dialogItem->isAncestorOf(item)
+            && item->objectName() != u"bannerPager"_s)
             under.append({item, QPointF(item->property("contentX").toReal(), item->property("contentY").toReal())});
     }
     QVERIFY(!under.isEmpty());
@@ -530,8 +533,19 @@ void TstPictureChooser::fileDialogScrollsWithTheWheel()
         m_rig.wheelDown(list);
     QTRY_VERIFY2(list->property("contentY").toReal() >= start + 60,
                  qPrintable(u"contentY %1 from %2"_s.arg(list->property("contentY").toReal()).arg(start)));
-    QTRY_VERIFY(rowShown(later));
+    // Read where the list comes to rest: quick notches flick it on past the
+    // next row, which shows only while it passes (a look that came between
+    // two of the sanitized build's slow frames missed it).
     QTRY_VERIFY(!list->property("moving").toBool());
+    const auto laterShown = [&] {
+        for (int n = last + 1; n <= 30; ++n) {
+            if (rowShown(u"photo-%1.png"_s.arg(n, 2, 10, QChar(u'0'))))
+                return true;
+        }
+        return false;
+    };
+    QVERIFY2(laterShown(), qPrintable(u"no row from %1 on in view at contentY %2"_s.arg(later).arg(
+                                          list->property("contentY").toReal())));
     for (const auto &[item, at] : std::as_const(under)) {
         QVERIFY(item);
         QCOMPARE(QPointF(item->property("contentX").toReal(), item->property("contentY").toReal()), at);

@@ -193,13 +193,20 @@ bool TstListPages::openAtRest(const QString &location, const QString &shape, con
             return false;
         m_rig.click(visibleNamed(tab));
     }
+    // At rest for a second (three in the sanitized build): a list that shows
+    // its end once its page is in asks for the next one a moment later, and
+    // that page would come in the middle of the row.
+    QElapsedTimer calm;
+    calm.start();
     const bool resting = QTest::qWaitFor([&] {
         out.view = PageRig::child<QQuickItem>(out.page, list);
-        if (!out.view || !out.view->isVisible() || out.view->property("count").toInt() == 0)
-            return false;
         const QStringList skips = skipsTo(path, before);
-        return !skips.isEmpty() && out.view->property("count").toInt() == pageSize * skips.size();
-    }, 10000);
+        if (!out.view || !out.view->isVisible() || out.view->property("count").toInt() == 0 || skips.isEmpty()
+            || out.view->property("count").toInt() != pageSize * skips.size()
+            || AppNet::instance().requestsUnderWay() != 0)
+            calm.restart();
+        return calm.elapsed() >= slowBuildMs(1000);
+    }, slowBuildMs(10000));
     if (!resting)
         return false;
     out.count = out.view->property("count").toInt();
@@ -311,21 +318,32 @@ void TstListPages::scrollBarToTheEnd()
     auto *handle = bar->property("contentItem").value<QQuickItem *>();
     QVERIFY(handle);
 
-    // The next page comes slowly: the hand holds the handle at the bottom meanwhile.
-    QVERIFY(m_rig.server.delayNext(u"GET"_s, path, 1500));
+    // The next page comes slowly: the hand holds the handle at the bottom
+    // meanwhile. The delay is for that page's request alone: another request
+    // to the same path took it once, and the page came at once.
+    QVERIFY(m_rig.server.delayNext(u"GET"_s, path, slowBuildMs(5000), 1,
+                                   {{u"SkipCount"_s, expected.constLast().toInt()}}));
     QQuickWindow *window = m_rig.window();
     const QPoint grip = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
     const QPoint bottom = bar->mapToScene(QPointF(bar->width() / 2, bar->height() - 1)).toPoint();
     QTest::mouseMove(window, grip);
     QTest::mousePress(window, Qt::LeftButton, {}, grip);
     QVERIFY(bar->property("pressed").toBool());
-    for (int y = grip.y(); y < bottom.y(); y += 10)
+    // Once the list has asked for the next page (a few rows before its end)
+    // the hand goes the rest of the way at once: what it does from there on
+    // falls within the answer's delay, however slowly the drag went (a drag
+    // step through the rows took seconds in the sanitized build on a busy
+    // machine, and the page came in before the hand had stopped).
+    for (int y = grip.y(); y < bottom.y() && skipsTo(path, before).size() == resting.size(); y += 10)
         QTest::mouseMove(window, QPoint(grip.x(), y), 16);
     QTest::mouseMove(window, bottom, 16);
     QTRY_COMPARE(skipsTo(path, before), expected);
-    for (int turn = 0; turn < 10; ++turn)
+    // A few moves of the held hand: under the sanitizers the page came in
+    // while ten were still being made, three times as long delayed.
+    for (int turn = 0; turn < 4; ++turn)
         QTest::mouseMove(window, bottom + QPoint(0, turn % 2), 20);
-    QTRY_VERIFY_WITH_TIMEOUT(view->property("count").toInt() > firstCount, 10000);
+    QVERIFY2(view->property("count").toInt() == firstCount, "the next page came in before the hand had stopped");
+    QTRY_VERIFY_WITH_TIMEOUT(view->property("count").toInt() > firstCount, slowBuildMs(10000));
     QCOMPARE(skipsTo(path, before), expected);
     // Let go only now: with the page in, the bottom of the bar is the end of
     // a longer list, which may rightly ask for the page after.

@@ -121,9 +121,9 @@ public:
         // (a fault a test set up) does not keep the rig waiting for good.
         // Those waiting out their retry pause count too: sent again seconds
         // later, they would meet the next step's faults and identity.
-        if (QTest::qWaitFor([&] { return atHome() && AppNet::instance().requestsUnderWay() == 0; }, 10000))
+        if (QTest::qWaitFor([&] { return atHome() && AppNet::instance().requestsUnderWay() == 0; }, slowBuildMs(10000)))
             return true;
-        return QTest::qWaitFor(atHome, 5000);
+        return QTest::qWaitFor(atHome, slowBuildMs(5000));
     }
 
     // Opens a location as a page would and waits until its page shows.

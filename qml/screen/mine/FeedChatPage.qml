@@ -37,6 +37,10 @@ Page {
         property: "contentY"
         duration: 200
         easing.type: Easing.OutCubic
+        // The end read from the view's height is a guess while rows far
+        // above it are not built (rows of other heights, a picture among
+        // texts): the view itself puts its last row and footer in view.
+        onFinished: list.positionViewAtEnd()
     }
 
     ListView {
