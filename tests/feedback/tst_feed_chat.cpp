@@ -9,6 +9,8 @@
 #include "vm/mine/FeedChatViewModel.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QQmlComponent>
 #include <QScopeGuard>
 #include <ctime>
@@ -128,14 +130,26 @@ private:
         return vm;
     }
     Navigator *navigator() const { return NavigateUtils::instance().navigator(); }
-    // Five texts, a picture and a last text sent to the open thread, each
-    // once it is in the thread.
+    // Five texts, written into the input bar (committed as an input method
+    // commits Chinese) and sent with 发布, a picture and a last text sent to
+    // the open thread, each once it is in the thread.
     bool sendTextsAndPicture(FeedChatViewModel *vm, const QString &pictureName)
     {
-        const auto sendText = [vm](const QString &text) {
+        const auto sendText = [this, vm](const QString &text) {
             const qsizetype sent = vm->messages().size();
-            vm->setInputText(text);
-            vm->send();
+            QQuickItem *input = PageRig::visibleItems(m_rig.currentPage(), u"chatInput"_s).value(0);
+            if (!input)
+                return false;
+            m_rig.click(input);
+            QObject *focused = QGuiApplication::focusObject();
+            if (!focused)
+                return false;
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QCoreApplication::sendEvent(focused, &commit);
+            if (vm->inputText() != text)
+                return false;
+            m_rig.click(PageRig::visibleItems(m_rig.currentPage(), u"chatSend"_s).value(0));
             return QTest::qWaitFor([&] { return vm->messages().size() == sent + 1; }, slowBuildMs(5000));
         };
         for (int i = 1; i <= 5; ++i) {
