@@ -42,6 +42,13 @@ namespace {
 
 using TabChain::listens;
 
+// Whether an item is built whole is kept to the item and its subclasses.
+class ItemPeek : public QQuickItem
+{
+public:
+    using QQuickItem::isComponentComplete;
+};
+
 HEYIN_ITEM_WALK bool takesLeftButton(const QObject *object)
 {
     return object->property("acceptedButtons").toInt() & Qt::LeftButton;
@@ -184,7 +191,11 @@ struct Walk
 HEYIN_ITEM_WALK bool walkedInto(const QQuickItem *item)
 {
     // Popups are layers of their own (WindowKeys walks the top one alone).
-    return item->isVisible() && item->opacity() > 0.01 && !item->inherits("QQuickOverlay");
+    // A view builds the rows beyond its edge a piece at a time between
+    // frames: one begun and not finished already hangs in the view, undrawn
+    // and not in its place, until the view takes it in.
+    return item->isVisible() && item->opacity() > 0.01 && !item->inherits("QQuickOverlay")
+           && static_cast<const ItemPeek *>(item)->isComponentComplete();
 }
 
 QList<QQuickItem *> readingOrder(QQuickItem *item, Walk &walk);

@@ -25,6 +25,8 @@
 #include <QElapsedTimer>
 #include <QMetaMethod>
 #include <QPointer>
+#include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QScopeGuard>
 #include <optional>
 
@@ -154,6 +156,7 @@ private Q_SLOTS:
     void enterDoesWhatAClickDoes_data();
     void enterDoesWhatAClickDoes();
     void arrowsGoFromRowToRow();
+    void tabWaitsForRowsBuiltBetweenFrames();
     void commentFieldGivesUpTab_data();
     void commentFieldGivesUpTab();
     void menuButtonKeepsItsMarkAfterEsc();
@@ -573,6 +576,89 @@ void TstKeyboardReach::arrowsGoFromRowToRow()
         key(Qt::Key_Up);
         QCOMPARE(describe(focusItem()), titles.at(i));
         QVERIFY(marked(focusItem()));
+    }
+}
+
+// A view builds the rows beyond its edge a piece at a time between frames;
+// one begun and not finished lies at the start of the view, undrawn and not
+// in its place, until the view takes it in (a slow machine leaves it so for
+// a few frames). Tab through the recommended programmes while one is so
+// goes from card to card in their order, each in sight, and to 进入首页 only
+// after the last; Shift+Tab goes back the same way.
+void TstKeyboardReach::tabWaitsForRowsBuiltBetweenFrames()
+{
+    // A phone's width: two cards a row, most rows beyond the view.
+    window()->resize(390, 800);
+    QTRY_COMPARE(window()->contentItem()->width(), 390.0);
+
+    // Builds in the background only when the test asks: one row is begun
+    // and left half made while the walk goes.
+    class HeldIncubation : public QQmlIncubationController
+    {
+    };
+    HeldIncubation held;
+    QQmlEngine *engine = qmlEngine(window());
+    QVERIFY(engine);
+    QQmlIncubationController *own = engine->incubationController();
+    engine->setIncubationController(&held);
+    const auto release = qScopeGuard([&] {
+        held.incubateFor(60000);
+        engine->setIncubationController(own);
+    });
+
+    QQuickItem *page = openAtTop(u"/login/recSubProgram"_s);
+    QVERIFY(page);
+    QQuickItem *grid = PageRig::visibleItem(page, u"programmeGrid"_s);
+    QVERIFY(grid);
+    const int count = grid->property("count").toInt();
+    // More rows than the view shows, so it builds some as the walk goes.
+    const int rows = (count + grid->property("columns").toInt() - 1) / grid->property("columns").toInt();
+    QVERIFY2(rows * grid->property("cellHeight").toDouble() > 3 * grid->height(), qPrintable(u"%1 rows"_s.arg(rows)));
+    QQuickItem *content = grid->property("contentItem").value<QQuickItem *>();
+    // The card an item lies on, as the view counts them: -2 for one the view
+    // has not taken in, -1 off the view.
+    const auto cardOf = [grid, content](QQuickItem *item) {
+        while (item && item->parentItem() != content)
+            item = item->parentItem();
+        if (!item)
+            return -1;
+        int index = -1;
+        QMetaObject::invokeMethod(grid, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, item->x() + 1),
+                                  Q_ARG(qreal, item->y() + 1));
+        QQuickItem *built = nullptr;
+        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, built), Q_ARG(int, index));
+        return built == item ? index : -2;
+    };
+    const auto halfBuilt = [&] {
+        const QList<QQuickItem *> children = content->childItems();
+        return std::any_of(children.cbegin(), children.cend(), [&](QQuickItem *child) { return cardOf(child) == -2; });
+    };
+    const auto stepTo = [&](bool forward, int expected) {
+        key(forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+        (void)window()->grabWindow();
+        QQuickItem *item = focusItem();
+        if (!item)
+            return u"no focus"_s;
+        const int card = cardOf(item);
+        if (expected < 0 ? item->objectName() != u"homeButton"_s : card != expected)
+            return u"went to %1 (card %2, -2: one not in its place)"_s.arg(describe(item)).arg(card);
+        if (!inSight(item, window()->size()))
+            return u"%1 out of sight at y %2"_s.arg(describe(item)).arg(item->mapToScene(QPointF()).y());
+        return QString();
+    };
+
+    QVERIFY(tabTo(u"subscribePill"_s));
+    QCOMPARE(cardOf(focusItem()), 0);
+    for (int sliver = 0; sliver < 20 && !halfBuilt(); ++sliver)
+        held.incubateFor(0);
+    QVERIFY(halfBuilt());
+    for (int card = 1; card <= count; ++card) {
+        const QString wrong = stepTo(true, card < count ? card : -1);
+        QVERIFY2(wrong.isEmpty(), qPrintable(u"Tab after card %1: "_s.arg(card - 1) + wrong));
+    }
+    for (int card = count - 1; card >= 0; --card) {
+        const QString wrong = stepTo(false, card);
+        QVERIFY2(wrong.isEmpty(), qPrintable(u"Shift+Tab to card %1: "_s.arg(card) + wrong));
     }
 }
 
