@@ -1,5 +1,7 @@
 #include "TestProgram.h"
 
+#include "nav/RouteEntry.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -113,6 +115,11 @@ bool add(const char *sourceFile, TestMain main)
         std::abort();
     }
     return added;
+}
+
+void finishSuspendedWork()
+{
+    RouteResult::finishAll();
 }
 
 int run(int argc, char *argv[])

@@ -21,6 +21,13 @@ bool add(const char *sourceFile, TestMain main);
 // main() of every test program.
 int run(int argc, char *argv[]);
 
+// After the last test function, while the application object still stands:
+// as the app does on quit, the steps that were left paused (a service's
+// pause woken by its deletion in cleanupTestCase) end now, not in a turn of
+// the event loop that never comes; left waiting, their frames and all they
+// hold would be reported as leaks.
+void finishSuspendedWork();
+
 } // namespace heyin::testprogram
 
 #undef QTEST_MAIN_WRAPPER
@@ -32,7 +39,9 @@ int run(int argc, char *argv[]);
         __VA_ARGS__ \
         TestObject tc; \
         QTEST_SET_MAIN_SOURCE_PATH \
-        return QTest::qExec(&tc, argc, argv); \
+        const int heyinTestResult = QTest::qExec(&tc, argc, argv); \
+        heyin::testprogram::finishSuspendedWork(); \
+        return heyinTestResult; \
     } \
     [[maybe_unused]] static const bool heyinTestAdded_##TestObject = \
         heyin::testprogram::add(__FILE__, heyinTestMain_##TestObject);
