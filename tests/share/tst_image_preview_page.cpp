@@ -7,7 +7,9 @@
 #include "support/PageRig.h"
 #include "vm/episode/ImagePreviewViewModel.h"
 
+#include <QElapsedTimer>
 #include <QImageReader>
+#include <QJsonDocument>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -141,12 +143,26 @@ void TstImagePreviewPage::failedDownloads()
 void TstImagePreviewPage::withoutAddress()
 {
     QVERIFY(openPreview({{u"id"_s, u"tag"_s}}));
-    const qint64 since = m_rig.server.lastSequence();
+    // What the home and the page asked for is in first: on a busy machine a
+    // cover asked for before the tap reached the stand-in after it.
+    qint64 since = m_rig.server.lastSequence();
+    QElapsedTimer still;
+    still.start();
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (const qint64 last = m_rig.server.lastSequence(); last != since) {
+                since = last;
+                still.restart();
+            }
+            return still.elapsed() >= 500;
+        },
+        slowBuildMs(10000)));
     ToastSpy toasts;
     m_rig.click(named(u"saveButton"_s));
     QCOMPARE(toasts.texts(), QStringList{u"图片地址为空"_s});
     QVERIFY(!PageRig::child<ImagePreviewViewModel>(m_page)->saving());
-    QVERIFY(m_rig.server.requests(since).isEmpty());
+    const QJsonArray heard = m_rig.server.requests(since);
+    QVERIFY2(heard.isEmpty(), QJsonDocument(heard).toJson(QJsonDocument::Compact).constData());
 }
 
 void TstImagePreviewPage::closingWhileSaving()
