@@ -404,6 +404,9 @@ void TstKeyboardReach::tabVisitsEveryControl()
     // Shift+Tab met its rows).
     const auto settle = [this] {
         (void)window()->grabWindow();
+        // The list reports the rows the draw showed in a later turn of the
+        // event loop (Qt.callLater) and asks there: that turn comes first.
+        QCoreApplication::processEvents();
         return QTest::qWaitFor([] { return AppNet::instance().requestsUnderWay() == 0; }, slowBuildMs(10000));
     };
     for (int tab = 0; tab < kMostTabs && !round; ++tab) {
