@@ -1,7 +1,11 @@
 #pragma once
 
 // What the benchmarks that run the whole app share: the event loop turned for
-// a while or until something holds, and the environment of a first start.
+// a while or until something holds, the environment of a first start, and
+// the stand-in server the app is pointed at.
+#include "net/AppNet.h"
+#include "support/StandinServer.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -10,6 +14,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstdio>
 #include <functional>
 
 inline void spin(int ms)
@@ -51,4 +56,16 @@ inline void useFirstStartEnvironment(const QTemporaryDir &profile)
     qputenv("XDG_CONFIG_HOME", (profile.path() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (profile.path() + QStringLiteral("/data")).toLocal8Bit());
     qputenv("XDG_CACHE_HOME", (profile.path() + QStringLiteral("/cache")).toLocal8Bit());
+}
+
+// Starts the stand-in server and points the app's requests at it, as `./dev
+// run` does; false, said on stderr, when the server did not start.
+inline bool startStandinForApp(StandinServer &server)
+{
+    if (!server.start()) {
+        std::fprintf(stderr, "the stand-in server did not start\n");
+        return false;
+    }
+    AppNet::instance().setRunBaseUrl(server.baseUrl().toString());
+    return true;
 }

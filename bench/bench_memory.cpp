@@ -187,11 +187,8 @@ int main(int argc, char *argv[])
     const int openings = args.size() > 1 ? qMax(2, args.at(1).toInt()) : 50;
 
     StandinServer server;
-    if (!server.start()) {
-        std::fprintf(stderr, "the stand-in server did not start\n");
+    if (!startStandinForApp(server))
         return 1;
-    }
-    AppNet::instance().setRunBaseUrl(server.baseUrl().toString());
     Bench bench;
     MivoApp *app = QCoro::waitFor(AppStartup::run());
     if (!app || !(bench.window = app->window())) {

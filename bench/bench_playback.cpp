@@ -325,11 +325,8 @@ int main(int argc, char *argv[])
     bench.sink = qEnvironmentVariable("HEYIN_AUDIO_SINK");
 
     StandinServer server;
-    if (!server.start()) {
-        std::fprintf(stderr, "the stand-in server did not start\n");
+    if (!startStandinForApp(server))
         return 1;
-    }
-    AppNet::instance().setRunBaseUrl(server.baseUrl().toString());
     const QString programme = makeProgramme(server, u"bench-programme/100"_s, 100);
 
     bench.app = QCoro::waitFor(AppStartup::run());

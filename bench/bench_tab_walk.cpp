@@ -63,11 +63,8 @@ int main(int argc, char *argv[])
     const int tabs = args.size() > 1 ? qMax(10, args.at(1).toInt()) : 300;
 
     StandinServer server;
-    if (!server.start()) {
-        std::fprintf(stderr, "the stand-in server did not start\n");
+    if (!startStandinForApp(server))
         return 1;
-    }
-    AppNet::instance().setRunBaseUrl(server.baseUrl().toString());
     MivoApp *app = QCoro::waitFor(AppStartup::run());
     QQuickWindow *window = app ? app->window() : nullptr;
     if (!window) {
