@@ -60,6 +60,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sys/resource.h>
 #include <xcb/xcb.h>
 #include <functional>
 #include <map>
@@ -91,6 +92,17 @@ double mainThreadSeconds()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Times this process's main (GUI) thread went to sleep and was woken so far
+// (its voluntary context switches): each wake-up costs the thread the
+// kernel's round trip and Qt's event loop turn besides the work it was woken
+// for. Called on the main thread.
+long mainThreadWakeups()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
 }
 
 // CPU seconds of this whole process so far, every thread, to the nanosecond.
@@ -149,6 +161,7 @@ struct Window
     double framesPerSecond = 0;
     double playedSeconds = 0; // how far playback went over the window
     double mainThreadPerMinute = 0; // seconds, the GUI thread's share
+    double mainWakeupsPerSecond = 0; // the GUI thread's
     std::map<std::string, double> threadsPerMinute; // seconds, by thread name
     double floorPerMinute = 0; // seconds, gst-launch-1.0 playbin's beside the app
 };
@@ -278,6 +291,7 @@ public:
         const std::map<std::string, double> threads0 = threadSeconds();
         const double cpu0 = processSeconds();
         const double main0 = mainThreadSeconds();
+        const long wakeups0 = mainThreadWakeups();
         const int frames0 = frames;
         const qint64 position0 = service->currentPosition();
         QElapsedTimer clock;
@@ -285,7 +299,8 @@ public:
         spin(seconds * 1000);
         const double elapsed = clock.nsecsElapsed() / 1e9;
         Window out{(processSeconds() - cpu0) * 60 / elapsed, (frames - frames0) / elapsed,
-                   (service->currentPosition() - position0) / 1000.0, (mainThreadSeconds() - main0) * 60 / elapsed, {}};
+                   (service->currentPosition() - position0) / 1000.0, (mainThreadSeconds() - main0) * 60 / elapsed, 0, {}, 0};
+        out.mainWakeupsPerSecond = double(mainThreadWakeups() - wakeups0) / elapsed;
         if (!floorFile.isEmpty()) {
             out.floorPerMinute = (cpuSeconds(floorPid) - floor0) * 60 / elapsed;
             gst.kill();
@@ -478,7 +493,7 @@ int main(int argc, char *argv[])
         return ok ? 0 : 1;
     }
 
-    std::map<std::string, std::vector<double>> ratios, appCpu, appFps, floorCpu, mainCpu;
+    std::map<std::string, std::vector<double>> ratios, appCpu, appFps, floorCpu, mainCpu, mainWakeups;
     for (int round = 0; round < rounds; ++round) {
         // The places in turn, the first one moving along each round.
         std::map<std::string, Window> got;
@@ -496,6 +511,7 @@ int main(int argc, char *argv[])
             appCpu[place.name].push_back(w.cpuPerMinute);
             appFps[place.name].push_back(w.framesPerSecond);
             mainCpu[place.name].push_back(w.mainThreadPerMinute);
+            mainWakeups[place.name].push_back(w.mainWakeupsPerSecond);
             floorCpu[place.name].push_back(w.floorPerMinute);
             ratios[place.name].push_back(w.cpuPerMinute / w.floorPerMinute);
             std::printf("; %s %.2f s/min beside playbin %.2f (%.1fx, %.1f fps, played %.0f s)", place.name,
@@ -517,10 +533,10 @@ int main(int argc, char *argv[])
 
     std::printf("\nplaying, medians of %d rounds:\n", rounds);
     for (const Place &place : playing)
-        std::printf("  app on the %s: %.2f s CPU per minute (GUI thread %.2f), %.1f fps; playbin beside it %.2f; "
-                    "%.2fx playbin (paired)\n",
-                    place.name, median(appCpu[place.name]), median(mainCpu[place.name]), median(appFps[place.name]),
-                    median(floorCpu[place.name]),
+        std::printf("  app on the %s: %.2f s CPU per minute (GUI thread %.2f, woken %.1f times a second), %.1f fps; "
+                    "playbin beside it %.2f; %.2fx playbin (paired)\n",
+                    place.name, median(appCpu[place.name]), median(mainCpu[place.name]),
+                    median(mainWakeups[place.name]), median(appFps[place.name]), median(floorCpu[place.name]),
                     median(ratios[place.name]));
 
     if (playerOnly || hiddenOnly) {

@@ -2,21 +2,165 @@
 
 #include "ui/SceneGraphBackend.h"
 
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Whether install() took Qt's own wait away: every frame is then paced here.
+bool g_everyFrame = false;
+
+// One per window, its child, made at the window's first frame request once
+// install() ran, or when a motion first runs there. It holds a frame request
+// back until its time and then makes the frame itself:
+// - once installed, until a refresh after the window's last frame ended;
+// - while a motion holds the window, until two refreshes after its last frame
+//   began (one refresh in two), unless the listener moved something in the
+//   last half second.
+class WindowPacer : public QObject
+{
+public:
+    explicit WindowPacer(QQuickWindow *window)
+        : QObject(window)
+        , m_window(window)
+    {
+        setObjectName(name());
+        const qreal rate = FramePacing::refreshRate(window->screen() ? window->screen() : QGuiApplication::primaryScreen());
+        m_refreshNs = qint64(1e9 / rate);
+        m_held.setSingleShot(true);
+        m_held.setTimerType(Qt::PreciseTimer);
+        connect(&m_held, &QTimer::timeout, this, [this] {
+            QEvent request(QEvent::UpdateRequest);
+            QCoreApplication::sendEvent(m_window, &request);
+        });
+        // The software renderer shows its frames on the window thread.
+        connect(window, &QQuickWindow::frameSwapped, this, [this] {
+            m_frameEnd.start();
+            // Whatever was asked for before is drawn: a request after this
+            // frame asks again.
+            m_held.stop();
+        }, Qt::DirectConnection);
+        window->installEventFilter(this);
+    }
+
+    static WindowPacer *find(QObject *window)
+    {
+        // Found by name: the class has no meta-object of its own to be found by.
+        return static_cast<WindowPacer *>(window->findChild<QObject *>(name(), Qt::FindDirectChildrenOnly));
+    }
+
+    static WindowPacer *of(QQuickWindow *window)
+    {
+        WindowPacer *pacer = find(window);
+        return pacer ? pacer : new WindowPacer(window);
+    }
+
+    void hold(bool on) { m_motions += on ? 1 : -1; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_window)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            m_lastInput.start();
+            return false;
+        case QEvent::UpdateRequest: {
+            // Timers end on the millisecond: less than one left is due.
+            const qint64 waitNs = wait();
+            if (waitNs >= 1000000) {
+                if (!m_held.isActive())
+                    m_held.start(int((waitNs + 999999) / 1000000));
+                return true;
+            }
+            m_held.stop();
+            m_frameStart.start();
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    static QString name() { return QStringLiteral("heyinFramePacer"); }
+
+    qint64 wait() const
+    {
+        qint64 ns = 0;
+        if (g_everyFrame && m_frameEnd.isValid())
+            ns = m_refreshNs - m_frameEnd.nsecsElapsed();
+        const bool listenerMoves = m_lastInput.isValid() && m_lastInput.elapsed() <= 500;
+        if (m_motions > 0 && m_frameStart.isValid() && !listenerMoves)
+            ns = std::max(ns, 2 * m_refreshNs - m_frameStart.nsecsElapsed());
+        return ns;
+    }
+
+    QQuickWindow *m_window;
+    qint64 m_refreshNs = 0;
+    int m_motions = 0;
+    QTimer m_held;
+    QElapsedTimer m_frameStart;
+    QElapsedTimer m_frameEnd;
+    QElapsedTimer m_lastInput;
+};
+
+// Gives every window of the application its pacer at its first frame request.
+class WindowWatcher : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest && !WindowPacer::find(watched)) {
+            if (auto *window = qobject_cast<QQuickWindow *>(watched)) {
+                // Its filter is in place for this request already.
+                WindowPacer::of(window);
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 void FramePacing::install()
 {
-    if (qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME") || !SceneGraphBackend::isSoftware())
+    if (g_everyFrame || !SceneGraphBackend::isSoftware() || !qApp)
         return; // a GPU's buffer swap waits for the display
-    const qreal rate = refreshRate(QGuiApplication::primaryScreen());
+    const QByteArray idle = qgetenv("QT_QPA_UPDATE_IDLE_TIME");
+    if (!idle.isNull() && idle != "0")
+        return;
     // Qt reads it once, at the first window's first request for a frame.
-    qputenv("QT_QPA_UPDATE_IDLE_TIME", QByteArray::number(std::max(1, int(std::floor(1000.0 / rate)))));
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    g_everyFrame = true;
+    qApp->installEventFilter(new WindowWatcher(qApp));
 }
 
 qreal FramePacing::refreshRate(const QScreen *screen)
 {
     return screen && screen->refreshRate() >= 1 ? screen->refreshRate() : 60.0;
+}
+
+void FramePacing::holdMotion(QQuickWindow *window, bool on)
+{
+    if (!window || !SceneGraphBackend::isSoftware())
+        return;
+    WindowPacer::of(window)->hold(on);
 }

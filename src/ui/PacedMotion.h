@@ -5,6 +5,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class QQuickItem;
+class QQuickWindow;
 
 // Marks a motion that runs by itself, nobody's hand on it (a carousel's
 // timed slide): while it runs, the software renderer draws the item's window
@@ -42,5 +43,5 @@ private:
 
     QPointer<QQuickItem> m_item;
     bool m_running = false;
-    QPointer<QObject> m_pacer; // the window's pacer this motion holds, if any
+    QPointer<QQuickWindow> m_window; // the window this motion holds, if any
 };
