@@ -239,15 +239,39 @@ void TstEntryPoints::episodeKinds()
     m_launcher->opens = launcherAccepts;
     ToastLog toastLog;
     LogCapture log;
+    // What the tap opened, read as it opened: the web page hands its address
+    // on and closes itself a moment later, which a slow turn of the event
+    // loop can let happen before the page is looked at. The stack's other
+    // moves are kept for a failure to name.
+    Navigator *navigator = NavigateUtils::instance().navigator();
+    QList<std::pair<QString, QVariantMap>> opened; // location and argument
+    QStringList moves;
+    QList<QMetaObject::Connection> watching{
+        connect(navigator, &Navigator::pushed, this,
+                [&](RouteEntry *entry) {
+                    opened.append({entry->location(), entry->argument().toMap()});
+                    moves << u"push "_s + entry->location();
+                }),
+        connect(navigator, &Navigator::popped, this,
+                [&](RouteEntry *entry) { moves << u"pop "_s + entry->location(); }),
+        connect(navigator, &Navigator::replaced, this,
+                [&](RouteEntry *entry) { moves << u"replace by "_s + entry->location(); })};
+    const auto stopWatching = qScopeGuard([&] {
+        for (const QMetaObject::Connection &connection : std::as_const(watching))
+            disconnect(connection);
+    });
     EpisodeNavigationUtils::navigateToEpisode(episode);
     QCoreApplication::processEvents();
 
     QCOMPARE(toastLog.texts(), toasts);
     if (route.isEmpty()) {
         QCOMPARE(NavigateUtils::instance().navigator()->depth(), 1);
+        QCOMPARE(moves, QStringList());
     } else {
-        QTRY_COMPARE(top()->location(), route);
-        const QVariantMap given = top()->argument().toMap();
+        QTRY_VERIFY2(!opened.isEmpty(), qPrintable(moves.join(u", "_s)));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.constFirst().first, route);
+        const QVariantMap &given = opened.constFirst().second;
         for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
             QCOMPARE(given.value(it.key()), it.value());
     }
