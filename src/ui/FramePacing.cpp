@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -49,15 +48,10 @@ public:
         window->installEventFilter(this);
     }
 
-    static WindowPacer *find(QObject *window)
-    {
-        // Found by name: the class has no meta-object of its own to be found by.
-        return static_cast<WindowPacer *>(window->findChild<QObject *>(name(), Qt::FindDirectChildrenOnly));
-    }
-
     static WindowPacer *of(QQuickWindow *window)
     {
-        WindowPacer *pacer = find(window);
+        // Found by name: the class has no meta-object of its own to be found by.
+        auto *pacer = static_cast<WindowPacer *>(window->findChild<QObject *>(name(), Qt::FindDirectChildrenOnly));
         return pacer ? pacer : new WindowPacer(window);
     }
 
@@ -128,11 +122,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::UpdateRequest && !WindowPacer::find(watched)) {
-            if (auto *window = qobject_cast<QQuickWindow *>(watched)) {
-                // Its filter is in place for this request already.
+        if (event->type() == QEvent::UpdateRequest) {
+            // A new pacer's filter is in place for this request already.
+            if (auto *window = qobject_cast<QQuickWindow *>(watched))
                 WindowPacer::of(window);
-            }
         }
         return false;
     }
