@@ -47,6 +47,7 @@ Rectangle {
 
     CoverTurner {
         id: turner
+        item: cover
         cycleTurns: 6.2831854
         playing: root.playing
         onScreen: root.visible
@@ -87,8 +88,6 @@ Rectangle {
             radius: 24
             anchors.verticalCenter: parent.verticalCenter
             url: root.extras.playingAlbumIcon ? String(root.extras.playingAlbumIcon) : ""
-            // Drawn modulo one turn, so long sessions never grow the angle.
-            rotation: (root.turns % 1) * 360
         }
 
         Column {

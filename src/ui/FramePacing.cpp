@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 
@@ -14,6 +15,29 @@ namespace {
 
 // Whether install() took Qt's own wait away: every frame is then paced here.
 bool g_everyFrame = false;
+// Qt's raster painting hands every fill, text and picture more than about a
+// hundred lines high to the global thread pool in pieces, one per idle
+// thread, and the window thread sleeps until they are done. For a frame at
+// rest (the player's turning cover, a quarter of a second apart) the waking
+// and waiting cost more than the painting: each piece wakes a thread of its
+// own. Such a frame is painted by one helper, its pieces one after another;
+// a frame the listener waits on (input, a window resized or shown, a motion
+// or an animation running) by as many as the pool had. Set before each
+// frame, on the window thread that paints it.
+int g_helpersInMotion = 0;
+
+bool within(const QElapsedTimer &clock, qint64 ms)
+{
+    return clock.isValid() && clock.elapsed() <= ms;
+}
+
+void setPaintHelpers(bool inMotion)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int wanted = inMotion ? g_helpersInMotion : 1;
+    if (pool->maxThreadCount() != wanted)
+        pool->setMaxThreadCount(wanted);
+}
 
 // One per window, its child, made at the window's first frame request once
 // install() ran, or when a motion first runs there. It holds a frame request
@@ -73,6 +97,11 @@ protected:
         case QEvent::TouchEnd:
             m_lastInput.start();
             return false;
+        case QEvent::Expose:
+        case QEvent::Resize:
+            // Drawn whole: as for input, the listener waits on it.
+            m_lastReshape.start();
+            return false;
         case QEvent::UpdateRequest: {
             // Timers end on the millisecond: less than one left is due.
             const qint64 waitNs = wait();
@@ -82,6 +111,8 @@ protected:
                 return true;
             }
             m_held.stop();
+            if (g_everyFrame)
+                setPaintHelpers(inMotion());
             m_frameStart.start();
             return false;
         }
@@ -98,10 +129,18 @@ private:
         qint64 ns = 0;
         if (g_everyFrame && m_frameEnd.isValid())
             ns = m_refreshNs - m_frameEnd.nsecsElapsed();
-        const bool listenerMoves = m_lastInput.isValid() && m_lastInput.elapsed() <= 500;
+        const bool listenerMoves = within(m_lastInput, 500);
         if (m_motions > 0 && m_frameStart.isValid() && !listenerMoves)
             ns = std::max(ns, 2 * m_refreshNs - m_frameStart.nsecsElapsed());
         return ns;
+    }
+
+    // Whether the frame about to start is one of several in a row, or one the
+    // listener's hand asked for, rather than a lone change at rest.
+    bool inMotion() const
+    {
+        const bool frameAgo = m_frameEnd.isValid() && m_frameEnd.nsecsElapsed() < 3 * m_refreshNs;
+        return m_motions > 0 || frameAgo || within(m_lastInput, 500) || within(m_lastReshape, 500);
     }
 
     QQuickWindow *m_window;
@@ -111,6 +150,7 @@ private:
     QElapsedTimer m_frameStart;
     QElapsedTimer m_frameEnd;
     QElapsedTimer m_lastInput;
+    QElapsedTimer m_lastReshape;
 };
 
 // Gives every window of the application its pacer at its first frame request.
@@ -143,6 +183,7 @@ void FramePacing::install()
     // Qt reads it once, at the first window's first request for a frame.
     qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     g_everyFrame = true;
+    g_helpersInMotion = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     qApp->installEventFilter(new WindowWatcher(qApp));
 }
 

@@ -29,7 +29,7 @@ QCoro::Task<bool> finished(QCoro::Task<> task)
     co_return true;
 }
 
-// "Owner/objectName (class)" of each animation or repeating timer that runs
+// "Owner/objectName (class)" of each animation, repeating timer or cover clock that runs
 // (and is not paused) inside an item that is not visible.
 void hiddenRunners(QQuickItem *item, bool hiddenAbove, QStringList &out)
 {
@@ -39,7 +39,9 @@ void hiddenRunners(QQuickItem *item, bool hiddenAbove, QStringList &out)
             const char *kind = child->metaObject()->className();
             const bool animation = child->inherits("QQuickAbstractAnimation");
             const bool repeatingTimer = child->inherits("QQmlTimer") && child->property("repeat").toBool();
-            if (!animation && !repeatingTimer)
+            // A turning cover's clock: its own timer runs while "running".
+            const bool coverClock = child->inherits("CoverTurner");
+            if (!animation && !repeatingTimer && !coverClock)
                 continue;
             if (child->property("running").toBool() && !child->property("paused").toBool()) {
                 out << (item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className())

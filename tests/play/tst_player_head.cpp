@@ -15,6 +15,7 @@
 
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using namespace AudioPage;
@@ -447,6 +448,15 @@ void TstPlayerHead::rotationFollowsPlaying()
     QVERIFY(head);
     QTRY_VERIFY(head->property("rotationRunning").toBool());
     QTRY_VERIFY(head->property("turns").toDouble() > 0.001);
+    // The cover is drawn at the clock's angle, modulo one turn.
+    auto *disc = host.find<QQuickItem>(u"discCover"_s);
+    QVERIFY(disc);
+    const auto drawnAtClock = [&] {
+        return qAbs(disc->rotation() - std::fmod(head->property("turns").toDouble(), 1.0) * 360) < 1e-6;
+    };
+    QVERIFY(drawnAtClock());
+    QTRY_VERIFY(disc->rotation() > 1);
+    QVERIFY(drawnAtClock());
     QVERIFY(waitTask(done(rig.player->pause())));
     ManualClock::flush();
     QTRY_VERIFY(head->property("rotationPaused").toBool());

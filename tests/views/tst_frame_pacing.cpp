@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QThreadPool>
 #include <QtTest>
 #include <memory>
 
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void initTestCase();
     void changeAtRestDrawnAtOnce();
     void frameAskedInEveryFrameWaitsForTheRefresh();
+    void paintHelpersFollowWhatTheFrameIs();
 
 private:
     std::unique_ptr<QQuickWindow> scene(const QByteArray &inside);
@@ -90,6 +92,59 @@ void TstFramePacing::frameAskedInEveryFrameWaitsForTheRefresh()
     QVERIFY2(frames >= 3, qPrintable(u"%1 frames"_s.arg(frames)));
     QVERIFY2(frames <= int(elapsedMs / refreshMs) + 2,
              qPrintable(u"%1 frames in %2 ms: more than one every %3 ms"_s.arg(frames).arg(elapsedMs).arg(refreshMs)));
+}
+
+// Qt's raster painting shares large fills out to the global thread pool, a
+// piece per idle thread. A frame at rest (one change, as the player's turning
+// cover four times a second) is painted by one helper; a frame the listener
+// waits on, or one of an animation, by as many as the pool had.
+void TstFramePacing::paintHelpersFollowWhatTheFrameIs()
+{
+    const int helpers = QThreadPool::globalInstance()->maxThreadCount();
+    if (helpers < 2)
+        QSKIP("one thread in the pool: nothing to choose between");
+    auto window = scene("Rectangle { objectName: 'box'; anchors.fill: parent; color: 'red'\n"
+                        "  focus: true\n"
+                        "  Keys.onSpacePressed: color = 'yellow'\n"
+                        "  Rectangle { objectName: 'spinner'; width: 50; height: 50; color: 'green'\n"
+                        "    RotationAnimator on rotation { id: spin; from: 0; to: 360; duration: 1000;"
+                        " loops: Animation.Infinite; running: false } } }");
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // The helpers allowed while each frame is painted.
+    QList<int> painted;
+    connect(window.get(), &QQuickWindow::beforeRendering, this,
+            [&] { painted << QThreadPool::globalInstance()->maxThreadCount(); }, Qt::DirectConnection);
+    // At rest after its first frames (shown and exposed half a second ago).
+    QTest::qWait(700);
+
+    auto *box = window->findChild<QQuickItem *>(u"box"_s);
+    QVERIFY(box);
+    painted.clear();
+    box->setProperty("color", QColor(Qt::blue));
+    QTRY_VERIFY(!painted.isEmpty());
+    QCOMPARE(painted, QList<int>{1});
+
+    // A key: the listener waits on what it changes.
+    QTest::qWait(100);
+    painted.clear();
+    QTest::keyClick(window.get(), Qt::Key_Space);
+    QTRY_VERIFY(!painted.isEmpty());
+    QCOMPARE(painted.first(), helpers);
+    QCOMPARE(window->grabWindow().pixelColor(100, 100), QColor(Qt::yellow));
+
+    // At rest again, then an animation: its first frame is a lone change, the
+    // ones after it follow each other.
+    QTest::qWait(700);
+    painted.clear();
+    auto *spinner = window->findChild<QQuickItem *>(u"spinner"_s);
+    QVERIFY(spinner);
+    QObject *spin = spinner->findChild<QObject *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(spin && spin->inherits("QQuickAbstractAnimation"));
+    spin->setProperty("running", true);
+    QTRY_VERIFY(painted.size() >= 5);
+    QCOMPARE(painted.mid(1), QList<int>(painted.size() - 1, helpers));
+    spin->setProperty("running", false);
 }
 
 QTEST_MAIN(TstFramePacing)

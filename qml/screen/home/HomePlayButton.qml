@@ -71,7 +71,6 @@ Item {
         radius: 40
         opacity: 0.7
         url: buttonState.coverUrl
-        rotation: turner.turns * 360
     }
 
     // 1.57079635 turns per 30-s cycle, from 0 again at each cycle's end. It
@@ -83,6 +82,7 @@ Item {
     readonly property alias rotationTicking: turner.running
     CoverTurner {
         id: turner
+        item: cover
         cycleTurns: 1.57079635
         stepsPerSecond: 3
         playing: buttonState.playing

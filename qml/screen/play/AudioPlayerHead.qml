@@ -35,7 +35,7 @@ Item {
     // another page, or in a window minimised or unmapped, each report would
     // lay out the time for nothing, and the player reports at the drawn rate
     // only while something shows it.
-    readonly property real shownPosition: playingPosition.position
+    readonly property alias shownPosition: playingPosition.position
     PlayingPosition {
         id: playingPosition
         active: head.visible && WindowShown.shown
@@ -54,12 +54,12 @@ Item {
 
     CoverTurner {
         id: turner
+        item: discCover
         cycleTurns: 1.57079635
         stepsPerSecond: 4
         playing: head.playing
         onScreen: head.visible
-        followsBeat: true
-        beat: head.shownPosition
+        beat: playingPosition
     }
 
     Column {
@@ -124,13 +124,13 @@ Item {
                 border.width: 7
             }
             NormalImage {
+                id: discCover
                 objectName: "discCover"
                 anchors.centerIn: parent
                 width: head.disc * 0.85
                 height: width
                 radius: width / 2
                 url: head.extras.playingAlbumIcon ? String(head.extras.playingAlbumIcon) : ""
-                rotation: (head.turns % 1) * 360
             }
             Rectangle {
                 anchors.centerIn: parent
@@ -227,8 +227,7 @@ Item {
             width: parent.width
             height: 40
             readonly property int durationS: PlayerControls.shownSeconds(AudioPlayerService.duration)
-            readonly property int positionS: PlayerControls.shownPositionSeconds(head.shownPosition,
-                                                                                 AudioPlayerService.duration)
+            readonly property int positionS: playingPosition.shownSeconds
             Label {
                 id: leftLabel
                 objectName: "positionLabel"

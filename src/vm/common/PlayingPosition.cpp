@@ -1,5 +1,6 @@
 #include "vm/common/PlayingPosition.h"
 
+#include "base/PlaybackTime.h"
 #include "service/audio/AudioPlayerService.h"
 
 // The QML singleton's own instance: the items that show the position read
@@ -30,6 +31,7 @@ void PlayingPosition::setActive(bool active)
 void PlayingPosition::follow(bool on)
 {
     QObject::disconnect(m_reports);
+    QObject::disconnect(m_length);
     if (!m_service)
         return;
     m_service->setPositionShownBy(this, on);
@@ -39,7 +41,9 @@ void PlayingPosition::follow(bool on)
     // the moment is read when it shows again.
     m_reports = connect(m_service, &AudioPlayerService::positionChanged, this,
                         [this] { show(m_service->positionStream().value()); });
+    m_length = connect(m_service, &AudioPlayerService::durationChanged, this, &PlayingPosition::showSeconds);
     show(m_service->currentPosition());
+    showSeconds();
 }
 
 void PlayingPosition::show(qint64 positionMs)
@@ -48,4 +52,14 @@ void PlayingPosition::show(qint64 positionMs)
         return;
     m_position = positionMs;
     Q_EMIT positionChanged();
+    showSeconds();
+}
+
+void PlayingPosition::showSeconds()
+{
+    const qint64 seconds = PlaybackTime::shownPositionSeconds(m_position, m_service ? m_service->durationMs() : 0);
+    if (seconds == m_shownSeconds)
+        return;
+    m_shownSeconds = seconds;
+    Q_EMIT shownSecondsChanged();
 }

@@ -19,6 +19,9 @@ class PlayingPosition : public QObject
     QML_ELEMENT
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
     Q_PROPERTY(qint64 position READ position NOTIFY positionChanged)
+    // The whole seconds shown for it (never past a known length): changes
+    // once a second, so what shows only seconds is laid out once a second.
+    Q_PROPERTY(qint64 shownSeconds READ shownSeconds NOTIFY shownSecondsChanged)
 public:
     // Follows the audio service QML reaches (made here if QML has not yet).
     explicit PlayingPosition(QObject *parent = nullptr);
@@ -30,17 +33,22 @@ public:
     void setActive(bool active);
     // In ms; while inactive, the position it had when it became inactive.
     qint64 position() const { return m_position; }
+    qint64 shownSeconds() const { return m_shownSeconds; }
 
 Q_SIGNALS:
     void activeChanged();
     void positionChanged();
+    void shownSecondsChanged();
 
 private:
     void follow(bool on);
     void show(qint64 positionMs);
+    void showSeconds();
 
     QPointer<AudioPlayerService> m_service;
     bool m_active = true;
     qint64 m_position = 0;
+    qint64 m_shownSeconds = 0;
     QMetaObject::Connection m_reports;
+    QMetaObject::Connection m_length;
 };

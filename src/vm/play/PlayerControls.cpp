@@ -186,8 +186,3 @@ qint64 PlayerControls::shownSeconds(qint64 durationMs)
 {
     return PlaybackTime::wholeSeconds(durationMs);
 }
-
-qint64 PlayerControls::shownPositionSeconds(qint64 positionMs, qint64 durationMs)
-{
-    return PlaybackTime::shownPositionSeconds(positionMs, durationMs);
-}

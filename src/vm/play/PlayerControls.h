@@ -57,10 +57,9 @@ public:
     // Whole seconds of the position over whole seconds of the duration, in [0, 1];
     // 0 for a duration under one second.
     Q_INVOKABLE static double progressFraction(qint64 positionMs, qint64 durationMs);
-    // The seconds the time labels show (base/PlaybackTime.h): the length, and
-    // the position, never past the length.
+    // The seconds the length's label shows (base/PlaybackTime.h); the
+    // position's are PlayingPosition's.
     Q_INVOKABLE static qint64 shownSeconds(qint64 durationMs);
-    Q_INVOKABLE static qint64 shownPositionSeconds(qint64 positionMs, qint64 durationMs);
 
 private:
     PlayerControls() = default;
