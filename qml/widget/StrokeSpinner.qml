@@ -1,4 +1,5 @@
 import QtQuick
+import Heyin
 
 // A circular stroke spinner: a three-quarter arc turning on a full track.
 //
@@ -6,12 +7,19 @@ import QtQuick
 // Quick's software renderer draws a Shape past its ancestors' clip (a row's
 // or a next page's spinner showed outside its list or carousel). The arc is
 // painted once (again when its look changes); the turning moves the picture.
+//
+// It turns only while its window is on screen, and by an animation of the
+// window thread, which stops the moment it is told to. A scene-graph animator
+// stops at the window's next frame: one stopped while the window was
+// minimised or unmapped (a load that ended meanwhile) woke the window thread
+// at the display's rate until the window came back.
 Item {
     id: root
     property color color: "white"
     property color trackColor: "transparent"
     property real strokeWidth: 2
     property bool running: visible
+    readonly property bool windowShown: WindowShown.shown
     implicitWidth: 40
     implicitHeight: 40
 
@@ -43,12 +51,12 @@ Item {
             c.arc(x, y, root.radius, -Math.PI / 2, Math.PI, false)
             c.stroke()
         }
-        RotationAnimator on rotation {
+        RotationAnimation on rotation {
             from: 0
             to: 360
             duration: 1000
             loops: Animation.Infinite
-            running: root.running
+            running: root.running && root.windowShown
         }
     }
 }

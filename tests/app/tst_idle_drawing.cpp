@@ -13,6 +13,7 @@
 #include "support/TaskWait.h"
 #include "ui/AppLifecycle.h"
 #include "ui/RoundedNetworkImage.h"
+#include "ui/WindowShown.h"
 #include "utils/AppUtils.h"
 #include "vm/common/PagedListModel.h"
 #include "vm/home/BannerWidgetState.h"
@@ -104,6 +105,23 @@ QStringList oversizedPictures(QQuickItem *page, int &checked)
     return out;
 }
 
+// Counts the ticks of Qt's animation clock (the timer that advances every
+// running animation, about sixty a second) while it lives.
+class AnimationTicks : public QObject
+{
+public:
+    AnimationTicks() { qApp->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Timer && qstrcmp(watched->metaObject()->className(), "QDefaultAnimationDriver") == 0)
+            ++count;
+        return false;
+    }
+};
+
 // The turning spinner's animator inside a StrokeSpinner.
 bool spinnerTurns(QQuickItem *spinner)
 {
@@ -134,6 +152,8 @@ private Q_SLOTS:
     void shownPositionIsTheMomentsOnReturn();
     void unshownWindowStandsStill_data();
     void unshownWindowStandsStill();
+    void spinnerEndedUnshownStandsStill_data();
+    void spinnerEndedUnshownStandsStill();
     void picturesDecodedAtTheirShownSize_data();
     void picturesDecodedAtTheirShownSize();
     void picturesHeldOnce_data();
@@ -619,6 +639,74 @@ void TstIdleDrawing::unshownWindowStandsStill()
     QTRY_VERIFY(m_player->positionShown());
     QCOMPARE(shown->property(property), atHalf);
     QTRY_VERIFY(turning());
+    QVERIFY(waitTask(finished(service->pause())));
+}
+
+void TstIdleDrawing::spinnerEndedUnshownStandsStill_data()
+{
+    QTest::addColumn<bool>("minimised"); // else unmapped
+    QTest::newRow("minimised") << true;
+    QTest::newRow("unmapped") << false;
+}
+
+// A spinner turning when the window goes off screen, whose wait ends while
+// it is off (the player's stream buffering, then ready): nothing turns on
+// after it, and nothing runs until the window shows again. A scene-graph
+// animator stops only at the window's next frame, so its clock went on
+// ticking sixty times a second while the window was minimised or unmapped.
+void TstIdleDrawing::spinnerEndedUnshownStandsStill()
+{
+    QFETCH(bool, minimised);
+    AudioPlayerService *service = playSomething();
+    QVERIFY(service);
+    QVERIFY(m_rig.startApp());
+    QVERIFY(m_rig.home());
+    QQuickItem *page = m_rig.open(u"/play/audio"_s);
+    QVERIFY(page);
+    auto *spinner = page->findChild<QQuickItem *>(u"playSpinner"_s);
+    QVERIFY(spinner);
+    // The home may have restored the device's play history over the queue,
+    // paused, as the app does at its start.
+    if (!service->isPlaying())
+        QVERIFY(waitTask(finished(service->play())));
+    m_player->setBuffering();
+    QTRY_VERIFY(spinner->isVisible());
+    QQuickWindow *window = m_rig.window();
+    // Drawn turning.
+    int frames = 0;
+    auto counting = connect(window, &QQuickWindow::frameSwapped, this, [&] { ++frames; });
+    QTRY_VERIFY(frames >= 3);
+    disconnect(counting);
+
+    if (minimised)
+        window->showMinimized();
+    else
+        window->hide();
+    QTRY_VERIFY(!WindowShown::isShown(window));
+    m_player->setReady();
+    QTRY_VERIFY(!spinner->isVisible());
+    // Whatever else moved a moment ago (the window's own fades) comes to an
+    // end: the clock then stands.
+    int ticked = 0;
+    for (int look = 0; look < 10; ++look) {
+        AnimationTicks ticks;
+        QTest::qWait(300);
+        ticked = ticks.count;
+        if (ticked == 0)
+            break;
+    }
+    QVERIFY2(ticked == 0, qPrintable(u"the animation clock still ticked %1 times in 300 ms, 3 s off screen"_s.arg(ticked)));
+
+    window->showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    m_player->setBuffering();
+    QTRY_VERIFY(spinner->isVisible());
+    // Back on screen, it turns again.
+    frames = 0;
+    counting = connect(window, &QQuickWindow::frameSwapped, this, [&] { ++frames; });
+    QTRY_VERIFY(frames >= 3);
+    disconnect(counting);
+    m_player->setReady();
     QVERIFY(waitTask(finished(service->pause())));
 }
 
