@@ -99,8 +99,11 @@ protected:
             return false;
         case QEvent::Expose:
         case QEvent::Resize:
-            // Drawn whole: as for input, the listener waits on it.
+            // Drawn whole: as for input, the listener waits on it. An exposed
+            // window draws from this event, without a frame request.
             m_lastReshape.start();
+            if (g_everyFrame)
+                setPaintHelpers(true);
             return false;
         case QEvent::UpdateRequest: {
             // Timers end on the millisecond: less than one left is due.

@@ -145,6 +145,21 @@ void TstFramePacing::paintHelpersFollowWhatTheFrameIs()
     QTRY_VERIFY(painted.size() >= 5);
     QCOMPARE(painted.mid(1), QList<int>(painted.size() - 1, helpers));
     spin->setProperty("running", false);
+
+    // Shown again after a change at rest and a while away: drawn whole, as
+    // the listener waits on it.
+    QTest::qWait(700);
+    painted.clear();
+    box->setProperty("color", QColor(Qt::red));
+    QTRY_COMPARE(painted, QList<int>{1});
+    window->hide();
+    QTRY_VERIFY(!window->isExposed());
+    QTest::qWait(700);
+    painted.clear();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY(!painted.isEmpty());
+    QCOMPARE(painted.first(), helpers);
 }
 
 QTEST_MAIN(TstFramePacing)
