@@ -236,6 +236,12 @@ void TstIdleDrawing::showPosition(ShownPosition &at)
     m_player->setPosition(60'000);
     QVERIFY(m_rig.startApp());
     QVERIFY(m_rig.home());
+    // The home restores the device's play history over the queue once; under
+    // load its answer came after the row had played and moved the position,
+    // and took the position back to the restored item's start.
+    QObject *home = homeFrame() ? homeFrame()->property("viewModel").value<QObject *>() : nullptr;
+    QVERIFY(home);
+    QTRY_VERIFY_WITH_TIMEOUT(home->property("historyLoaded").toBool(), 20000);
     at.page = location == u"/"_s ? homeFrame() : m_rig.open(location, QVariantMap{{u"CategoryId"_s, programme}});
     QVERIFY(at.page);
     at.shown = at.page->findChild<QQuickItem *>(item);
