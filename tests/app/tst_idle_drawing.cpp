@@ -177,6 +177,9 @@ private:
     // A fresh app in a window of `size`, playing, with `location` ("/" for
     // the home) open and no picture in the memory cache; null on trouble.
     QQuickItem *openWithPictures(const QString &location, QSize size);
+    // The app started over the playing service, with the player page open on
+    // the home; null on trouble.
+    QQuickItem *openPlayerPage();
 
     PageRig m_rig;
     FakeMediaPlayer *m_player = nullptr;
@@ -247,6 +250,13 @@ void TstIdleDrawing::showPosition(ShownPosition &at)
     at.shown = at.page->findChild<QQuickItem *>(item);
     QVERIFY(at.shown);
     QTRY_VERIFY(at.shown->isVisible());
+}
+
+QQuickItem *TstIdleDrawing::openPlayerPage()
+{
+    if (!m_rig.startApp() || !m_rig.home())
+        return nullptr;
+    return m_rig.open(u"/play/audio"_s);
 }
 
 QQuickItem *TstIdleDrawing::homeFrame() const
@@ -329,9 +339,7 @@ void TstIdleDrawing::playerUnderAPageStandsStill()
     AudioPlayerService *service = playSomething();
     QVERIFY(service);
     m_player->runPositionClock(250);
-    QVERIFY(m_rig.startApp());
-    QVERIFY(m_rig.home());
-    QQuickItem *page = m_rig.open(u"/play/audio"_s);
+    QQuickItem *page = openPlayerPage();
     QVERIFY(page);
     auto *head = page->findChild<QQuickItem *>(u"playerHead"_s);
     QVERIFY(head);
@@ -362,9 +370,7 @@ void TstIdleDrawing::playerCoverStepsWithThePosition()
 {
     AudioPlayerService *service = playSomething();
     QVERIFY(service);
-    QVERIFY(m_rig.startApp());
-    QVERIFY(m_rig.home());
-    QQuickItem *page = m_rig.open(u"/play/audio"_s);
+    QQuickItem *page = openPlayerPage();
     QVERIFY(page);
     auto *cover = page->findChild<QQuickItem *>(u"discCover"_s);
     auto *label = page->findChild<QQuickItem *>(u"positionLabel"_s);
@@ -665,9 +671,7 @@ void TstIdleDrawing::spinnerEndedUnshownStandsStill()
     QFETCH(bool, minimised);
     AudioPlayerService *service = playSomething();
     QVERIFY(service);
-    QVERIFY(m_rig.startApp());
-    QVERIFY(m_rig.home());
-    QQuickItem *page = m_rig.open(u"/play/audio"_s);
+    QQuickItem *page = openPlayerPage();
     QVERIFY(page);
     auto *spinner = page->findChild<QQuickItem *>(u"playSpinner"_s);
     QVERIFY(spinner);
